@@ -1,0 +1,60 @@
+#pragma once
+// Text basics over UTF-8 std::string. "Characters" are extended grapheme
+// clusters (ICU break iterator); UTF-16 offsets appear only where a caller
+// speaks them (Accessibility ranges, limits counted in UTF-16 units, regex
+// ranges). Every function accepts any bytes: invalid UTF-8 is read as U+FFFD.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmoran::platform {
+
+// --- encoding -------------------------------------------------------------
+bool isValidUtf8(std::string_view text);
+// Replaces every invalid sequence with U+FFFD; valid text comes back as is.
+std::string repairUtf8(std::string_view text);
+std::u16string toUtf16(std::string_view text);
+// Lone surrogates become U+FFFD.
+std::string fromUtf16(std::u16string_view text);
+std::u32string toUtf32(std::string_view text);
+std::string fromUtf32(std::u32string_view text);
+std::string fromScalar(char32_t scalar);
+std::size_t utf16Length(std::string_view text);
+// Offset conversions; an offset inside a sequence is rounded down to its start.
+std::size_t utf16Offset(std::string_view text, std::size_t utf8Offset);
+std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);
+
+// --- characters (extended grapheme clusters) -------------------------------
+std::size_t characterCount(std::string_view text);
+// The text split into characters, as views into `text`.
+std::vector<std::string_view> characters(std::string_view text);
+// The first / last n characters (all of the text when it has fewer).
+std::string_view prefixCharacters(std::string_view text, std::size_t n);
+std::string_view suffixCharacters(std::string_view text, std::size_t n);
+// Byte offset where character number n starts (text.size() when past the end).
+std::size_t characterOffset(std::string_view text, std::size_t n);
+
+// --- trimming ---------------------------------------------------------------
+// White space: U+0009 and category Zs.
+bool isWhitespace(char32_t c);
+// White space and line breaks: the above plus U+000A..U+000D, U+0085, Zl, Zp.
+bool isWhitespaceOrNewline(char32_t c);
+std::string_view trimWhitespace(std::string_view text);
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
+// True when the text is empty or holds only white space and line breaks.
+bool isBlank(std::string_view text);
+
+// --- case and normalization (locale-free) ----------------------------------
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+// Unicode default case folding.
+std::string caseFolded(std::string_view text);
+// Case- and diacritic-insensitive folding: NFD, marks removed, case folded, NFC.
+std::string folded(std::string_view text);
+std::string nfc(std::string_view text);
+std::string nfd(std::string_view text);
+// The platform's string equality: canonically equivalent texts are equal.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+}  // namespace velmoran::platform

@@ -1,0 +1,33 @@
+#pragma once
+// The design's Task: work on its own thread with cooperative cancellation.
+// A Task handle is cheap to copy; dropping every handle does not stop or join
+// the work (tasks outlive their creator, as in the design).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+namespace velmoran::platform {
+
+class Task {
+public:
+    Task() = default;  // an empty handle: cancel() and wait() do nothing
+    static Task start(std::function<void(std::stop_token)> fn);
+
+    void cancel() const;
+    bool isCancelled() const;
+    bool isFinished() const;
+    // Blocks until the work has returned (or thrown; the exception is dropped
+    // after being kept for error()).
+    void wait() const;
+    bool waitFor(std::chrono::milliseconds timeout) const;
+    std::stop_token token() const;
+    // The exception the work ended with, if any.
+    std::exception_ptr error() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace velmoran::platform

@@ -1,0 +1,50 @@
+#pragma once
+// The kit's one way into regular expressions: a process-wide cache of
+// compiled ICU patterns under one lock. Case-insensitive unless `exactly`;
+// "\b" means a boundary of Latin-script words only. A pattern that does not
+// compile matches nothing and never throws.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/regex.h>
+
+namespace velmoran::Find {
+
+// The whole match followed by each group; a group that took no part is nullopt.
+using Groups = std::vector<std::optional<std::string>>;
+
+// A range in UTF-16 code units of the searched text.
+struct Range {
+    std::size_t location = 0;
+    std::size_t length = 0;
+    friend bool operator==(const Range&, const Range&) = default;
+};
+
+struct Match {
+    Range range;
+    Groups groups;
+};
+
+// The compiled pattern, from the cache; nullptr when it does not compile.
+std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool exactly = false);
+
+bool has(std::string_view pattern, std::string_view text, bool exactly = false);
+// Every match replaced by the ICU template ("$0", "$1", "\\" escapes).
+std::string replace(std::string_view pattern, std::string_view text, std::string_view templ,
+                    bool exactly = false);
+std::optional<Groups> first(std::string_view pattern, std::string_view text);
+std::vector<Groups> all(std::string_view pattern, std::string_view text);
+std::vector<Match> ranges(std::string_view pattern, std::string_view text);
+
+// A text as a pattern that matches it literally / as a literal template.
+std::string escapedPattern(std::string_view text);
+std::string escapedTemplate(std::string_view text);
+
+// How many compiled patterns the cache holds (for tests and diagnostics).
+std::size_t cacheCount();
+
+}  // namespace velmoran::Find

@@ -1,0 +1,27 @@
+# velmoran_area(<target> <dir> [EXCLUDE file...]): a static library of every
+# .cpp in <dir>. Areas without sources yet make no target.
+function(velmoran_area target dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC velmoran_options velmoran_deps)
+endfunction()
+
+# velmoran_tests(<name> <dir> <libs...>): one GoogleTest executable of every
+# .cpp in <dir>, registered with CTest.
+function(velmoran_tests name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE velmoran_test_support ${ARGN} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
+endfunction()
