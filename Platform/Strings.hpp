@@ -21,13 +21,19 @@ std::u32string toUtf32(std::string_view text);
 std::string fromUtf32(std::u32string_view text);
 std::string fromScalar(char32_t scalar);
 std::size_t utf16Length(std::string_view text);
-// Offset conversions; an offset inside a sequence is rounded down to its start.
+// Offset conversions; an offset inside a sequence is rounded down to its start,
+// one past the end gives the end. Ill-formed bytes count as the U+FFFD (one
+// unit) that each maximal bad subpart reads as.
 std::size_t utf16Offset(std::string_view text, std::size_t utf8Offset);
 std::size_t utf8Offset(std::string_view text, std::size_t utf16Offset);
 
 // --- characters (extended grapheme clusters) -------------------------------
 std::size_t characterCount(std::string_view text);
-// The text split into characters, as views into `text`.
+// The text split into characters, as views into `text`. The views always
+// cover the original bytes end to end; an ill-formed sequence breaks as the
+// U+FFFD it reads as, so its view holds the original bad bytes (repair first
+// when the pieces must be valid UTF-8). Counts and cuts of a text agree with
+// those of its repair.
 std::vector<std::string_view> characters(std::string_view text);
 // The first / last n characters (all of the text when it has fewer).
 std::string_view prefixCharacters(std::string_view text, std::size_t n);
@@ -36,6 +42,7 @@ std::string_view suffixCharacters(std::string_view text, std::size_t n);
 std::size_t characterOffset(std::string_view text, std::size_t n);
 
 // --- trimming ---------------------------------------------------------------
+// Trimming works on scalars, as the platform's character-set trims do.
 // White space: U+0009 and category Zs.
 bool isWhitespace(char32_t c);
 // White space and line breaks: the above plus U+000A..U+000D, U+0085, Zl, Zp.
@@ -50,7 +57,8 @@ std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
 // Unicode default case folding.
 std::string caseFolded(std::string_view text);
-// Case- and diacritic-insensitive folding: NFD, marks removed, case folded, NFC.
+// Case- and diacritic-insensitive folding: NFD, nonspacing marks (Mn)
+// removed, case folded, NFC. Spacing marks stay: they are vowels in many scripts.
 std::string folded(std::string_view text);
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);

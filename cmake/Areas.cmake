@@ -21,7 +21,7 @@ function(velmoran_tests name dir)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE velmoran_test_support ${ARGN} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE velmoran_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
 endfunction()
