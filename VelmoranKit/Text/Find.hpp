@@ -29,6 +29,12 @@ struct Match {
     Groups groups;
 };
 
+// What every "\b" of a pattern is rewritten to before it is compiled: a
+// position with a Latin word character (ASCII letters, digits, underscore,
+// Latin-1 letters, Latin Extended-A/B and Additional) on exactly one side.
+inline constexpr std::string_view latinWordBoundary =
+    R"((?:(?<![A-Za-z0-9_\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u024F\u1E00-\u1EFF])(?=[A-Za-z0-9_\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u024F\u1E00-\u1EFF])|(?<=[A-Za-z0-9_\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u024F\u1E00-\u1EFF])(?![A-Za-z0-9_\u00C0-\u00D6\u00D8-\u00F6\u00F8-\u024F\u1E00-\u1EFF])))";
+
 // The compiled pattern, from the cache; nullptr when it does not compile.
 std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool exactly = false);
 

@@ -1,0 +1,256 @@
+#include "VelmoranKit/Text/Find.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace velmoran {
+namespace {
+
+using Find::Groups;
+using std::nullopt;
+
+// A pattern no other test uses, so that storing it is always a miss.
+std::string uniquePattern() {
+    static std::atomic<int> next{0};
+    return "uq" + std::to_string(next++) + "z";
+}
+
+// Brings the cache to exactly one entry by driving it through its emptying.
+void emptyCache() {
+    while (Find::cacheCount() <= 900) ASSERT_TRUE(Find::cached(uniquePattern()));
+    ASSERT_TRUE(Find::cached(uniquePattern()));
+    ASSERT_EQ(Find::cacheCount(), 1u);
+}
+
+TEST(Find, WordBoundaryIsTheLatinExpression) {
+    EXPECT_EQ(Find::latinWordBoundary.size(), 279u);
+    const auto compiled = Find::cached("\\b");
+    ASSERT_TRUE(compiled);
+    std::string source;
+    compiled->pattern().toUTF8String(source);
+    EXPECT_EQ(source, Find::latinWordBoundary);
+}
+
+struct HasCase {
+    const char* pattern;
+    const char* text;
+    bool exactly;
+    bool expected;
+};
+
+class FindHas : public ::testing::TestWithParam<HasCase> {};
+
+TEST_P(FindHas, MatchesAsTheKitReadsPatterns) {
+    const HasCase& c = GetParam();
+    EXPECT_EQ(Find::has(c.pattern, c.text, c.exactly), c.expected) << c.pattern << " in " << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindHas,
+    ::testing::Values(
+        // Case-insensitive unless exactly.
+        HasCase{"hello", "HELLO", false, true}, HasCase{"hello", "HELLO", true, false},
+        HasCase{"hello", "hello", true, true},
+        // \b is a Latin word boundary; Hangul is invisible to it.
+        HasCase{"\\bcat\\b", "the cat.", false, true}, HasCase{"\\bcat\\b", "concat", false, false},
+        HasCase{"\\bcat\\b", "고양이cat이야", false, true}, HasCase{"\\b내일\\b", "내일", false, false},
+        HasCase{"\\b내일\\b", "내일 봐", false, false}, HasCase{"\\bcafé\\b", "un café noir", false, true},
+        HasCase{"\\bcaf\\b", "café", false, false}, HasCase{"\\bnaïve\\b", "so NAÏVE!", false, true},
+        HasCase{"\\bcat\\b", "catкот", false, true},
+        // \B keeps the engine's own meaning.
+        HasCase{"\\Bcat", "concat", false, true}, HasCase{"\\Bcat", "cat", false, false},
+        // An escaped backslash before "b" and \Q...\E text stay literal.
+        HasCase{"a\\\\b", "a\\b", false, true}, HasCase{"\\Q\\b\\E!", "x\\b!", false, true},
+        // No options beyond case: "." stops at line ends, ^ and $ hold the text's ends,
+        // spaces and "#" are literal.
+        HasCase{"a.b", "a\nb", false, false}, HasCase{"^b", "a\nb", false, false},
+        HasCase{"a$", "a\nb", false, false}, HasCase{"a b", "ab", false, false},
+        HasCase{"a #b", "a #b", false, true},
+        // Invalid UTF-8 in the text reads as U+FFFD and does not crash.
+        HasCase{"a", "\xff\xfe""a", false, true}, HasCase{"\\x{FFFD}", "ok\xc3", false, true},
+        HasCase{"b", "\xed\xa0\x80", false, false}));
+
+TEST(Find, BothModesTakeTheirOwnEntry) {
+    emptyCache();
+    const std::string pattern = uniquePattern();
+    ASSERT_TRUE(Find::cached(pattern, false));
+    ASSERT_TRUE(Find::cached(pattern, true));
+    EXPECT_EQ(Find::cacheCount(), 3u);
+    EXPECT_EQ(Find::cached(pattern, false), Find::cached(pattern, false));
+    EXPECT_NE(Find::cached(pattern, false), Find::cached(pattern, true));
+    EXPECT_EQ(Find::cacheCount(), 3u);
+}
+
+TEST(Find, InsensitivePatternStartingWithEqualsDoesNotStandInForAnExactOne) {
+    // "=" before a pattern is how an exact pattern's key is told apart; an
+    // insensitive "=cow" must not be served to an exact "cow".
+    ASSERT_TRUE(Find::cached("=cow", false));
+    EXPECT_TRUE(Find::has("cow", "cow", true));
+    EXPECT_FALSE(Find::has("cow", "COW", true));
+    EXPECT_TRUE(Find::has("=cow", "=COW", false));
+}
+
+TEST(Find, PatternThatDoesNotCompileMatchesNothingAndIsNotStored) {
+    for (const char* broken : {"(abc", "a)", "[z-a]", "\\", "x{2,1}"}) {
+        SCOPED_TRACE(broken);
+        const std::size_t before = Find::cacheCount();
+        EXPECT_EQ(Find::cached(broken), nullptr);
+        EXPECT_EQ(Find::cached(broken, true), nullptr);
+        EXPECT_FALSE(Find::has(broken, "abc (abc a)"));
+        EXPECT_FALSE(Find::has(broken, "abc (abc a)", true));
+        EXPECT_EQ(Find::replace(broken, "abc (abc", "x"), "abc (abc");
+        EXPECT_EQ(Find::first(broken, "abc (abc"), nullopt);
+        EXPECT_TRUE(Find::all(broken, "abc (abc").empty());
+        EXPECT_TRUE(Find::ranges(broken, "abc (abc").empty());
+        EXPECT_EQ(Find::cacheCount(), before);
+    }
+}
+
+TEST(Find, EmptiesOnlyWhenStoringBeyondNineHundredAndOne) {
+    emptyCache();
+    const std::string early = uniquePattern();
+    const auto held = Find::cached(early);
+    while (Find::cacheCount() < 900) ASSERT_TRUE(Find::cached(uniquePattern()));
+    ASSERT_TRUE(Find::cached(uniquePattern()));
+    EXPECT_EQ(Find::cacheCount(), 901u);
+    EXPECT_EQ(Find::cached(early), held);  // a hit stores nothing
+    EXPECT_EQ(Find::cacheCount(), 901u);
+
+    const std::string last = uniquePattern();
+    const auto newest = Find::cached(last);
+    EXPECT_EQ(Find::cacheCount(), 1u);
+    EXPECT_EQ(Find::cached(last), newest);
+    EXPECT_EQ(Find::cacheCount(), 1u);
+    // A pattern a caller still holds outlives the emptying.
+    EXPECT_TRUE(held);
+    std::string source;
+    held->pattern().toUTF8String(source);
+    EXPECT_EQ(source, early);
+}
+
+TEST(Find, GroupsGiveAbsentAndEmptyApart) {
+    EXPECT_EQ(Find::first("(a)|(b)", "b"), (Groups{"b", nullopt, "b"}));
+    EXPECT_EQ(Find::first("(x?)y", "y"), (Groups{"y", ""}));
+    EXPECT_EQ(Find::first("(\\d+)", "none"), nullopt);
+    // Always case-insensitive; groups come back as UTF-8.
+    EXPECT_EQ(Find::first("(CAFÉ) (\\p{Hangul}+)", "un café 내일"), (Groups{"café 내일", "café", "내일"}));
+    EXPECT_EQ(Find::all("(\\w)(\\d)?", "a1 B"),
+              (std::vector<Groups>{{"a1", "a", "1"}, {"B", "B", nullopt}}));
+    EXPECT_TRUE(Find::all("q", "abc").empty());
+}
+
+TEST(Find, RangesCountUtf16Units) {
+    const auto found = Find::ranges("o(k)", "😀 ok, 한 OK");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].range, (Find::Range{3, 2}));
+    EXPECT_EQ(found[0].groups, (Groups{"ok", "k"}));
+    EXPECT_EQ(found[1].range, (Find::Range{9, 2}));
+    EXPECT_EQ(found[1].groups, (Groups{"OK", "K"}));
+    // Empty matches advance rather than repeat.
+    EXPECT_EQ(Find::ranges("x*", "ab").size(), 3u);
+}
+
+struct ReplaceCase {
+    const char* pattern;
+    const char* text;
+    const char* templ;
+    bool exactly;
+    const char* expected;
+};
+
+class FindReplace : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(FindReplace, ExpandsTheTemplatePerMatch) {
+    const ReplaceCase& c = GetParam();
+    EXPECT_EQ(Find::replace(c.pattern, c.text, c.templ, c.exactly), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindReplace,
+    ::testing::Values(ReplaceCase{"(\\d+)", "a 12 b 3", "[$1]", false, "a [12] b [3]"},
+                      ReplaceCase{"cat", "Cat cat CAT", "dog", false, "dog dog dog"},
+                      ReplaceCase{"cat", "Cat cat CAT", "dog", true, "Cat dog CAT"},
+                      ReplaceCase{"\\bcat\\b", "cat concat 내cat", "<$0>", false, "<cat> concat 내<cat>"},
+                      ReplaceCase{"(a)|(b)", "ab", "[$2]", false, "[][b]"},
+                      ReplaceCase{"x", "x", "\\$1\\\\", false, "$1\\"},
+                      ReplaceCase{"😀", "a😀b", "é", false, "aéb"},
+                      // A broken template leaves the text as it was.
+                      ReplaceCase{"(a)", "banana", "$9", false, "banana"},
+                      ReplaceCase{"(a)", "banana", "x$", false, "banana"},
+                      // No match returns the very bytes given, even ill-formed ones.
+                      ReplaceCase{"q", "a\xff", "z", false, "a\xff"}));
+
+TEST(Find, EscapedTextsMatchLiterally) {
+    for (const std::string text : {"a.b*c", "\\b", "x\\E(y", "\\Q[a-z]{2}", "$1 (x)|^", "a\\", "한글 ? #", "tab\there"}) {
+        SCOPED_TRACE(text);
+        const std::string pattern = Find::escapedPattern(text);
+        EXPECT_EQ(Find::first(pattern, "<" + text + ">"), (Groups{text}));
+        EXPECT_EQ(Find::replace("x", "x", Find::escapedTemplate(text)), text);
+    }
+    EXPECT_FALSE(Find::has(Find::escapedPattern("a.b"), "axb"));
+}
+
+TEST(Find, RunawayBacktrackingEndsAsNoMatch) {
+    const auto start = std::chrono::steady_clock::now();
+    // Exponential on a short text: the engine's time limit stops it.
+    const std::string shortText = std::string(40, 'a') + "!";
+    EXPECT_FALSE(Find::has("^(a+)+$", shortText));
+    EXPECT_EQ(Find::replace("(a*)*b", shortText, "x"), shortText);
+    EXPECT_EQ(Find::first("(a|a)*b", shortText), nullopt);
+    // On a megabyte the same patterns exhaust the engine's backtrack stack.
+    const std::string text = std::string(1 << 20, 'a') + "!";
+    EXPECT_FALSE(Find::has("^(a+)+$", text));
+    EXPECT_TRUE(Find::all("(a|aa)+$", text).empty());
+    EXPECT_EQ(Find::replace("(a*)*b", text, "x"), text);
+    // A deep repetition exhausts the engine's backtrack stack rather than ours.
+    const std::string pairs = [] {
+        std::string s;
+        for (int i = 0; i < (1 << 19); ++i) s += "ab";
+        return s;
+    }();
+    EXPECT_NO_THROW(Find::all("(?:a|b)*c", pairs));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST(Find, LongTextsAreSearchedToTheEnd) {
+    // A word-table alternation over a megabyte must not be cut off by the guard above.
+    std::string text;
+    while (text.size() < (1u << 20)) text += "lorem ipsum dolor sit amet ";
+    text += "see you TOMORROW";
+    const std::string words = "\\b(?:today|tonight|tomorrow|yesterday|monday|tuesday|wednesday|thursday|friday)\\b";
+    EXPECT_TRUE(Find::has(words, text));
+    const auto found = Find::ranges(words, text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].groups, (Groups{"TOMORROW"}));
+}
+
+TEST(Find, ManyThreadsShareTheCacheWhileItEmpties) {
+    constexpr int threads = 8;
+    constexpr int rounds = 300;  // 2400 new patterns: the cache empties more than once
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([t, &wrong] {
+            for (int i = 0; i < rounds; ++i) {
+                const std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
+                const std::string number = std::to_string(t * 1000 + i);
+                const auto got = Find::first(key + "=(\\d+)", "x " + key + "=" + number + " y");
+                if (got != Groups{key + "=" + number, number}) ++wrong;
+                if (!Find::has("\\bshared\\b", "a SHARED b") || Find::has("\\bshared\\b", "unshared")) ++wrong;
+                if (Find::replace("(\\d)", "a1", "<$1>", true) != "a<1>") ++wrong;
+                if (Find::cached("(broken")) ++wrong;
+            }
+        });
+    }
+    for (auto& th : pool) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(Find::cacheCount(), 901u);
+}
+
+}  // namespace
+}  // namespace velmoran
