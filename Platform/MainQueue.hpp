@@ -21,16 +21,22 @@ class MainQueue {
 public:
     static MainQueue& shared();
 
-    // Queues fn to run after everything queued before it. Callable from any thread.
+    // Queues fn to run after everything queued before it. Callable from any
+    // thread. Work that throws is dropped with its error; the queue goes on.
     void async(std::function<void()> fn);
-    // Queues fn once `delay` has passed on the queue's clock.
+    // Queues fn once `delay` has passed on the queue's clock (a delay of zero
+    // or less queues it at once). Cancelling the item before fn starts, even
+    // after its timer has fired, means fn never runs.
     std::shared_ptr<WorkItem> after(Clock::Duration delay, std::function<void()> fn);
-    // True on the thread that is currently serving the queue.
+    // True on the thread that is currently serving the queue (run(),
+    // runUntil() or drain()).
     bool isCurrent() const;
 
     // Serves the queue on the calling thread until stop(). The helper's main
-    // calls this last and never returns from it.
+    // calls this last and never returns from it. One thread serves at a time.
     void run();
+    // Makes run() return once the work in hand is done; when nobody is
+    // serving, the next run() returns at once. Callable from any thread.
     void stop();
 
     // For tests: serve the queue on the calling thread until pred() holds
@@ -41,7 +47,8 @@ public:
     // until the queue is empty. Delayed items not yet due stay queued.
     void drain();
 
-    // Timers of after() use this clock (the system clock by default).
+    // Timers of after() use this clock (the system clock by default; nullptr
+    // restores it). Items already scheduled stay on the clock they were given.
     void setClock(std::shared_ptr<Clock> clock);
     std::shared_ptr<Clock> clock() const;
 

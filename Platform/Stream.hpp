@@ -3,6 +3,7 @@
 // reader. The reader blocks in next(); when the reader cancels or is
 // destroyed, the producer's stop token fires and its termination handlers
 // run once. That is how a stream "stops its work when the reader stops".
+// One thread reads at a time; any number of threads may produce.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -34,27 +35,73 @@ struct StreamState {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<T> buffer;
-    bool finished = false;      // producer finished or failed
+    bool finished = false;      // no more values will come (finished, failed or cancelled)
     bool terminated = false;    // termination handlers have run (or are running)
     std::exception_ptr failure;
     std::stop_source stop;
     std::vector<std::function<void()>> onTermination;
 
-    // Marks the stream terminated and runs the handlers outside the lock.
-    void terminate(bool byReader) {
+    // The producer's end: buffered values stay readable, then the end or the failure.
+    void end(std::exception_ptr error) {
         std::vector<std::function<void()>> handlers;
         {
             std::lock_guard lock(mutex);
-            if (terminated) return;
-            terminated = true;
+            if (finished) return;
             finished = true;
-            if (byReader) buffer.clear();
-            handlers.swap(onTermination);
+            failure = std::move(error);
+            if (!terminated) {
+                terminated = true;
+                handlers.swap(onTermination);
+            }
         }
         ready.notify_all();
-        if (byReader) stop.request_stop();
-        for (auto& h : handlers) h();
+        runHandlers(handlers);
     }
+
+    // The reader's end: nothing more is read, not even what is buffered or a
+    // failure, and the producer's token fires even when it had already
+    // finished (a finished producer may still hold work keyed to it).
+    void cancel() {
+        std::vector<std::function<void()>> handlers;
+        std::deque<T> dropped;
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+            failure = nullptr;
+            dropped.swap(buffer);
+            if (!terminated) {
+                terminated = true;
+                handlers.swap(onTermination);
+            }
+        }
+        ready.notify_all();
+        stop.request_stop();
+        runHandlers(handlers);
+        // `dropped` dies here, outside the lock: values may own resources.
+    }
+
+    // Handlers run outside the lock, each once; one that throws does not keep
+    // the others from running, nor escape from a destructor.
+    static void runHandlers(std::vector<std::function<void()>>& handlers) noexcept {
+        for (auto& h : handlers) {
+            try {
+                h();
+            } catch (...) {
+            }
+        }
+    }
+};
+
+// Shared by every copy of one Continuation. When the last copy goes, the
+// stream finishes: a producer that forgets to finish (or dies on an error
+// path that skips it) must not leave the reader blocked for ever.
+template <class T>
+struct ProducerLink {
+    std::shared_ptr<StreamState<T>> state;
+    explicit ProducerLink(std::shared_ptr<StreamState<T>> s) : state(std::move(s)) {}
+    ~ProducerLink() { state->end(nullptr); }
+    ProducerLink(const ProducerLink&) = delete;
+    ProducerLink& operator=(const ProducerLink&) = delete;
 };
 
 }  // namespace detail
@@ -62,51 +109,46 @@ struct StreamState {
 template <class T>
 class Continuation {
 public:
-    // Queues a value. Returns false (and drops it) once the stream has ended.
+    // Queues a value. Returns false (and drops it) once the stream has ended;
+    // yielding after the end is never an error.
     bool yield(T value) const {
+        auto& state = link_->state;
         {
-            std::lock_guard lock(state_->mutex);
-            if (state_->finished) return false;
-            state_->buffer.push_back(std::move(value));
+            std::lock_guard lock(state->mutex);
+            if (state->finished) return false;
+            state->buffer.push_back(std::move(value));
         }
-        state_->ready.notify_one();
+        state->ready.notify_one();
         return true;
     }
     // Ends the stream; the reader sees the buffered values and then the end.
-    void finish() const { end(nullptr); }
+    void finish() const { link_->state->end(nullptr); }
     // Ends the stream; after the buffered values the reader's next() rethrows.
-    void fail(std::exception_ptr error) const { end(std::move(error)); }
+    void fail(std::exception_ptr error) const { link_->state->end(std::move(error)); }
     // Runs once when the stream ends for any reason (finish, fail, the reader
-    // cancelling or going away). Runs at once when it has already ended.
+    // cancelling or going away, the last copy of the continuation going
+    // away). Runs at once, on the calling thread, when it has already ended.
     void onTermination(std::function<void()> fn) const {
+        auto& state = link_->state;
         {
-            std::lock_guard lock(state_->mutex);
-            if (!state_->terminated) {
-                state_->onTermination.push_back(std::move(fn));
+            std::lock_guard lock(state->mutex);
+            if (!state->terminated) {
+                state->onTermination.push_back(std::move(fn));
                 return;
             }
         }
         fn();
     }
     // Fires when the reader stops reading.
-    std::stop_token stopToken() const { return state_->stop.get_token(); }
-    bool isCancelled() const { return state_->stop.stop_requested(); }
+    std::stop_token stopToken() const { return link_->state->stop.get_token(); }
+    bool isCancelled() const { return link_->state->stop.stop_requested(); }
 
 private:
     friend std::pair<Stream<T>, Continuation<T>> makeStream<T>();
-    explicit Continuation(std::shared_ptr<detail::StreamState<T>> s) : state_(std::move(s)) {}
+    explicit Continuation(std::shared_ptr<detail::StreamState<T>> s)
+        : link_(std::make_shared<detail::ProducerLink<T>>(std::move(s))) {}
 
-    void end(std::exception_ptr error) const {
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->finished) return;
-            state_->finished = true;
-            state_->failure = std::move(error);
-        }
-        state_->terminate(false);
-    }
-
-    std::shared_ptr<detail::StreamState<T>> state_;
+    std::shared_ptr<detail::ProducerLink<T>> link_;
 };
 
 template <class T>
@@ -148,9 +190,10 @@ public:
         return take(lock);
     }
 
-    // Stops reading: the producer's stop token fires and buffered values are dropped.
+    // Stops reading: the producer's stop token fires, buffered values and a
+    // pending failure are dropped, and next() gives nullopt from now on.
     void cancel() {
-        if (state_) state_->terminate(true);
+        if (state_) state_->cancel();
     }
 
     // Reads every value; returns them in order. Rethrows a failure.

@@ -3,6 +3,7 @@
 // A Task handle is cheap to copy; dropping every handle does not stop or join
 // the work (tasks outlive their creator, as in the design).
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -11,14 +12,16 @@ namespace velmoran::platform {
 
 class Task {
 public:
-    Task() = default;  // an empty handle: cancel() and wait() do nothing
+    Task() = default;  // an empty handle: cancel() and wait() do nothing, it counts as finished
+    // Runs fn on a new detached thread with the task's stop token. Whatever fn
+    // throws (Cancelled included) is kept for error() and goes no further.
     static Task start(std::function<void(std::stop_token)> fn);
 
     void cancel() const;
     bool isCancelled() const;
     bool isFinished() const;
-    // Blocks until the work has returned (or thrown; the exception is dropped
-    // after being kept for error()).
+    // Blocks until the work has returned or thrown, and its captures have
+    // been released. Does not rethrow: ask error().
     void wait() const;
     bool waitFor(std::chrono::milliseconds timeout) const;
     std::stop_token token() const;

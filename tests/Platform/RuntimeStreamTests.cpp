@@ -1,0 +1,212 @@
+// The runtime's Stream: order, ends, failures, and the reader stopping the producer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/Stream.hpp"
+
+namespace velmoran::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Stream, DeliversValuesInOrderThenTheEnd) {
+    auto [stream, producer] = makeStream<int>();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(producer.yield(i));
+    producer.finish();
+    EXPECT_FALSE(producer.yield(99));  // after the end: dropped, not an error
+    producer.finish();
+    EXPECT_EQ(stream.collect(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(stream.next(), std::nullopt);
+}
+
+TEST(Stream, FailureComesOnlyAfterTheBufferedValuesAndOnlyOnce) {
+    auto [stream, producer] = makeStream<std::string>();
+    producer.yield("a");
+    producer.yield("b");
+    producer.fail(std::make_exception_ptr(std::runtime_error("broken")));
+    producer.finish();  // the first end wins
+    EXPECT_EQ(stream.next(), "a");
+    EXPECT_EQ(stream.next(), "b");
+    EXPECT_THROW(stream.next(), std::runtime_error);
+    EXPECT_EQ(stream.next(), std::nullopt);
+}
+
+TEST(Stream, NextBlocksUntilAValueArrivesFromAnotherThread) {
+    auto [stream, producer] = makeStream<int>();
+    bool timedOut = false;
+    EXPECT_EQ(stream.nextFor(5ms, &timedOut), std::nullopt);
+    EXPECT_TRUE(timedOut);
+    std::thread t([producer = producer] {
+        producer.yield(1);
+        producer.finish();
+    });
+    EXPECT_EQ(stream.next(), 1);
+    EXPECT_EQ(stream.nextFor(2s, &timedOut), std::nullopt);
+    EXPECT_FALSE(timedOut);
+    t.join();
+}
+
+TEST(Stream, CancelDropsWhatIsBufferedIncludingAFailure) {
+    auto [stream, producer] = makeStream<int>();
+    producer.yield(1);
+    producer.fail(std::make_exception_ptr(std::runtime_error("never seen")));
+    stream.cancel();
+    EXPECT_EQ(stream.next(), std::nullopt);
+    // Even a producer that had already finished sees the reader go.
+    EXPECT_TRUE(producer.isCancelled());
+    EXPECT_TRUE(producer.stopToken().stop_requested());
+}
+
+TEST(Stream, TerminationHandlersRunOnceAndLateOnesAtOnce) {
+    auto [stream, producer] = makeStream<int>();
+    int runs = 0;
+    producer.onTermination([&] { ++runs; });
+    producer.onTermination([] { throw std::runtime_error("a handler that throws"); });
+    producer.onTermination([&] { ++runs; });  // still runs after the one that threw
+    producer.finish();
+    EXPECT_EQ(runs, 2);
+    stream.cancel();
+    producer.fail(std::make_exception_ptr(std::runtime_error("late")));
+    EXPECT_EQ(runs, 2);
+    producer.onTermination([&] { ++runs; });
+    EXPECT_EQ(runs, 3);
+}
+
+TEST(Stream, CancelRacingFinishRunsTheHandlerExactlyOnce) {
+    for (int i = 0; i < 500; ++i) {
+        auto [stream, producer] = makeStream<int>();
+        std::atomic<int> runs{0};
+        producer.onTermination([&] { ++runs; });
+        std::atomic<bool> go{false};
+        std::thread reader([&, s = std::move(stream)]() mutable {
+            while (!go) std::this_thread::yield();
+            s.cancel();
+        });
+        std::thread writer([&, producer = producer] {
+            while (!go) std::this_thread::yield();
+            producer.yield(1);
+            producer.finish();
+        });
+        go = true;
+        reader.join();
+        writer.join();
+        ASSERT_EQ(runs, 1) << "iteration " << i;
+        // A handler registered once it is all over runs straight away, once.
+        producer.onTermination([&] { ++runs; });
+        ASSERT_EQ(runs, 2);
+    }
+}
+
+TEST(Stream, DestroyingTheReaderRacingTheLastProducerGoingRunsTheHandlerOnce) {
+    for (int i = 0; i < 500; ++i) {
+        std::atomic<int> runs{0};
+        std::atomic<bool> go{false};
+        std::thread reader, writer;
+        {
+            auto [stream, producer] = makeStream<int>();
+            producer.onTermination([&] { ++runs; });
+            reader = std::thread([&, s = std::move(stream)]() mutable {
+                while (!go) std::this_thread::yield();
+                Stream<int> gone = std::move(s);
+            });
+            writer = std::thread([&, p = std::move(producer)]() mutable {
+                while (!go) std::this_thread::yield();
+                p.yield(1);
+                auto last = std::move(p);  // the last copy goes: the stream ends
+            });
+        }
+        go = true;
+        reader.join();
+        writer.join();
+        ASSERT_EQ(runs, 1) << "iteration " << i;
+    }
+}
+
+TEST(Stream, DroppingEveryContinuationEndsTheStream) {
+    Stream<int> stream;
+    {
+        auto [s, producer] = makeStream<int>();
+        stream = std::move(s);
+        auto copy = producer;
+        copy.yield(1);
+    }
+    EXPECT_EQ(stream.nextFor(2s), 1);
+    bool timedOut = true;
+    EXPECT_EQ(stream.nextFor(2s, &timedOut), std::nullopt);
+    EXPECT_FALSE(timedOut);
+}
+
+// A producer that would run for ever unless the reader's going stops it.
+// The promise is shared with the body, which may still be returning from
+// set_value when the test ends.
+struct EndlessProducer {
+    std::shared_ptr<std::promise<void>> exited = std::make_shared<std::promise<void>>();
+    std::future<void> exitedFuture = exited->get_future();
+
+    Stream<int> start() {
+        return Stream<int>::spawn([exited = exited](const Continuation<int>& out) {
+            auto token = out.stopToken();
+            for (int i = 0; !token.stop_requested(); ++i) {
+                out.yield(i);
+                std::this_thread::yield();
+            }
+            exited->set_value();
+        });
+    }
+    bool hasExited() { return exitedFuture.wait_for(2s) == std::future_status::ready; }
+};
+
+TEST(Stream, ReaderCancellingMidStreamStopsASpawnedProducer) {
+    EndlessProducer producer;
+    auto stream = producer.start();
+    EXPECT_EQ(stream.next(), 0);
+    EXPECT_EQ(stream.next(), 1);
+    EXPECT_EQ(stream.next(), 2);
+    stream.cancel();
+    EXPECT_TRUE(producer.hasExited());
+    EXPECT_EQ(stream.next(), std::nullopt);
+}
+
+TEST(Stream, DestroyingTheReaderStopsASpawnedProducer) {
+    EndlessProducer producer;
+    {
+        auto stream = producer.start();
+        EXPECT_EQ(stream.next(), 0);
+    }
+    EXPECT_TRUE(producer.hasExited());
+}
+
+TEST(Stream, SpawnedBodyThatThrowsFailsTheStreamAfterItsValues) {
+    auto stream = Stream<int>::spawn([](const Continuation<int>& out) {
+        out.yield(1);
+        out.yield(2);
+        throw std::runtime_error("body failed");
+    });
+    EXPECT_EQ(stream.next(), 1);
+    EXPECT_EQ(stream.next(), 2);
+    try {
+        stream.next();
+        FAIL() << "the failure was not rethrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "body failed");
+    }
+}
+
+TEST(Stream, SpawnedBodyThatReturnsFinishesTheStream) {
+    auto stream = Stream<std::unique_ptr<int>>::spawn([](const auto& out) {
+        out.yield(std::make_unique<int>(4));
+    });
+    auto values = stream.collect();
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(*values[0], 4);
+}
+
+}  // namespace
+}  // namespace velmoran::platform
