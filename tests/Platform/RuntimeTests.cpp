@@ -159,13 +159,15 @@ TEST(SystemClock, TimersFireInDeadlineOrderAndCancelledOnesNever) {
     auto clock = Clock::system();
     Log log;
     auto t0 = clock->now();
-    auto second = clock->schedule(t0 + 4ms, [&] { log.add("second"); });
-    auto cancelled = clock->schedule(t0 + 1ms, [&] { log.add("cancelled"); });
-    auto first = clock->schedule(t0 + 2ms, [&] { log.add("first"); });
+    // The cancelled timer is due between the other two but far enough out
+    // that a loaded machine still cancels it before it is due.
+    auto cancelled = clock->schedule(t0 + 60ms, [&] { log.add("cancelled"); });
     cancelled->cancel();
+    auto second = clock->schedule(t0 + 80ms, [&] { log.add("second"); });
+    auto first = clock->schedule(t0 + 40ms, [&] { log.add("first"); });
     ASSERT_TRUE(log.waitForSize(2));
     EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"first", "second"}));
-    EXPECT_GE(clock->now(), t0 + 4ms);
+    EXPECT_GE(clock->now(), t0 + 80ms);
 }
 
 TEST(SystemClock, SleepPassesTimeAndEndsEarlyWhenTheTokenStops) {
