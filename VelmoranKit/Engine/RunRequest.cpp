@@ -1,0 +1,7 @@
+#include "VelmoranKit/Engine/RunRequest.hpp"
+
+namespace velmoran {
+
+platform::Calendar RunRequest::newCalendar() { return platform::Calendar::current(); }
+
+}  // namespace velmoran
