@@ -1,0 +1,143 @@
+#pragma once
+// Small, allocation-free walks over UTF-8 text shared by the language rules:
+// scalars, byte-bounded cuts at scalar starts, and Hangul syllable parts.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <unicode/uchar.h>
+
+#include "Platform/Strings.hpp"
+
+namespace velmoran::TextScan {
+
+// The scalar at `i`, moving `i` past it. A malformed byte reads as U+FFFD and
+// moves one byte, so any bytes are walked in linear time.
+inline char32_t nextScalar(std::string_view text, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    std::size_t length = 0;
+    char32_t scalar = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        length = 2;
+        scalar = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3;
+        scalar = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4;
+        scalar = b0 & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        scalar = (scalar << 6) | (b & 0x3F);
+    }
+    i += length;
+    return scalar;
+}
+
+inline std::optional<char32_t> firstScalar(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::size_t i = 0;
+    return nextScalar(text, i);
+}
+
+inline bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// At most the first `maxBytes` bytes, ending where a scalar starts.
+inline std::string_view cutAtScalar(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && isContinuation(text[end])) --end;
+    return text.substr(0, end);
+}
+
+// At most the last `maxBytes` bytes, starting where a scalar starts.
+inline std::string_view lastAtScalar(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t start = text.size() - maxBytes;
+    while (start < text.size() && isContinuation(text[start])) ++start;
+    return text.substr(start);
+}
+
+// Whether any scalar has a Unicode numeric value.
+inline bool hasNumeric(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char32_t c = nextScalar(text, i);
+        if (c < 0x80) {
+            if (c >= '0' && c <= '9') return true;
+            continue;
+        }
+        if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE) return true;
+    }
+    return false;
+}
+
+// The text as valid UTF-8: a view of the caller's text when it already is,
+// else of a repaired copy.
+class Valid {
+public:
+    explicit Valid(std::string_view text) : view_(text) {
+        if (!platform::isValidUtf8(text)) {
+            owned_ = platform::repairUtf8(text);
+            view_ = owned_;
+        }
+    }
+    Valid(const Valid&) = delete;
+    Valid& operator=(const Valid&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    std::string owned_;
+    std::string_view view_;
+};
+
+// --- Hangul syllables (U+AC00..U+D7A3) ---------------------------------------
+
+inline constexpr char32_t firstSyllable = 0xAC00;
+inline constexpr char32_t lastSyllable = 0xD7A3;
+
+inline bool isSyllable(char32_t c) { return c >= firstSyllable && c <= lastSyllable; }
+
+// The syllable the character starts with, if it starts with one.
+inline std::optional<char32_t> syllableOf(std::string_view character) {
+    const auto c = firstScalar(character);
+    if (!c || !isSyllable(*c)) return std::nullopt;
+    return c;
+}
+
+inline int initialOf(char32_t s) { return static_cast<int>((s - firstSyllable) / 588); }
+inline int medialOf(char32_t s) { return static_cast<int>(((s - firstSyllable) / 28) % 21); }
+inline int finalOf(char32_t s) { return static_cast<int>((s - firstSyllable) % 28); }
+inline char32_t composeSyllable(int initial, int medial, int final) {
+    return firstSyllable + static_cast<char32_t>((initial * 21 + medial) * 28 + final);
+}
+
+// Whether the whole text is Hangul syllables.
+inline bool allSyllables(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isSyllable(nextScalar(text, i))) return false;
+    }
+    return true;
+}
+
+}  // namespace velmoran::TextScan
