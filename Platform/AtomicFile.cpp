@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <openssl/rand.h>
+#include "Platform/Random.hpp"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,22 +40,6 @@ private:
     throw FileError(what + " " + path.string() + ": " + std::strerror(code), code);
 }
 
-std::string randomHex(std::size_t bytes) {
-    unsigned char buffer[16] = {};
-    if (bytes > sizeof buffer) bytes = sizeof buffer;
-    if (RAND_bytes(buffer, static_cast<int>(bytes)) != 1) {
-        // Uniqueness, not secrecy, is what matters here.
-        const auto seed = static_cast<unsigned long>(std::time(nullptr)) ^ static_cast<unsigned long>(::getpid());
-        for (std::size_t i = 0; i < bytes; ++i) buffer[i] = static_cast<unsigned char>(seed >> (i * 8));
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        text += digits[buffer[i] >> 4];
-        text += digits[buffer[i] & 15];
-    }
-    return text;
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -80,7 +64,7 @@ std::filesystem::path writeTemporary(const std::filesystem::path& file, std::str
     std::filesystem::path temp;
     FileDescriptor fd;
     for (int attempt = 0; attempt < 8 && fd.get() < 0; ++attempt) {
-        temp = dir / ("." + file.filename().string() + ".tmp-" + randomHex(6));
+        temp = dir / ("." + file.filename().string() + ".tmp-" + platform::randomHex(6));
         fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (fd.get() < 0 && errno != EEXIST) fail("cannot create a temporary file for", file, errno);
     }
@@ -175,7 +159,7 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
     return file.parent_path() /
-           (file.stem().string() + "-unread-" + stamp + "-" + randomHex(2) + file.extension().string());
+           (file.stem().string() + "-unread-" + stamp + "-" + platform::randomHex(2) + file.extension().string());
 }
 
 }  // namespace velmoran::platform::AtomicFile

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
+#include "Platform/Random.hpp"
 #include <sys/utsname.h>
 
 #include "Platform/AppGroup.hpp"
@@ -22,23 +22,6 @@ namespace {
 
 constexpr double oneDay = 86400;
 
-// A random (version 4) UUID in lower case, 36 characters.
-std::string randomUUID() {
-    unsigned char bytes[16] = {};
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        for (auto& byte : bytes) byte = static_cast<unsigned char>(std::rand());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
 
 template <typename E, typename Parse>
 E enumOr(const std::optional<std::string>& text, Parse parse, E fallback) {
@@ -113,7 +96,7 @@ void KeyboardSettings::setShareUsage(bool value) const { store("shareUsage", val
 
 std::string KeyboardSettings::analyticsID() const {
     if (auto stored = text("analyticsID")) return *stored;
-    std::string made = randomUUID();
+    std::string made = platform::uuidString(false);
     store("analyticsID", made);
     return made;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
+#include "Platform/Random.hpp"
 
 #include "Platform/AppGroup.hpp"
 #include "Platform/AtomicFile.hpp"
@@ -36,16 +36,6 @@ bool holds(const json* reencoded, const json& stored) {
     return *reencoded == stored;
 }
 
-// Four characters of a fresh UUID's text.
-std::string uuidPrefix() {
-    unsigned char bytes[2] = {};
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        bytes[0] = static_cast<unsigned char>(std::rand());
-        bytes[1] = static_cast<unsigned char>(std::rand());
-    }
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[bytes[0] >> 4], digits[bytes[0] & 15], digits[bytes[1] >> 4], digits[bytes[1] & 15]};
-}
 
 std::vector<Skill>::iterator firstWithID(std::vector<Skill>& skills, std::string_view id) {
     return std::find_if(skills.begin(), skills.end(), [&](const Skill& s) { return s.id == id; });
@@ -160,7 +150,7 @@ bool SkillStore::setAside(bool move) const {
     for (char c : Skill::now()) {
         if (std::isdigit(static_cast<unsigned char>(c)) || c == 'T') stamp += c;
     }
-    const std::filesystem::path aside = url_.parent_path() / ("skills-unread-" + stamp + "-" + uuidPrefix() + ".json");
+    const std::filesystem::path aside = url_.parent_path() / ("skills-unread-" + stamp + "-" + platform::randomHex(2, true) + ".json");
     return move ? platform::AtomicFile::moveAside(url_, aside) : platform::AtomicFile::copyAside(url_, aside);
 }
 
