@@ -1,0 +1,99 @@
+#pragma once
+// The run's tools: the device and service sources a run may read, the action
+// performers and find sources it may use, and the user's map service; and the
+// two questions a run stops with when a tool is missing (a place the user must
+// name, an app or permission the run lacks).
+//
+// The sources are held by pointer to their interfaces, which their own areas
+// define; a run only reads the slots that its job needs. A tool box with every
+// slot empty is what the helper's runs get: they gather nothing from the
+// device or from connected services.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmoran {
+
+class CalendarSource;
+class PlaceSource;
+class ContactsSource;
+class RemindersSource;
+class EventsSource;
+class SavedPlaces;
+class MapSearch;
+class ActionPerformer;
+class FindSource;
+class MusicSource;
+class CloudLookup;
+
+// The user's map service. Its first case is Apple Maps, which a value-made
+// MapLinks{} names; the cases and their links live with the map links.
+enum class MapLinks;
+
+struct ToolBox {
+    std::shared_ptr<CalendarSource> calendar;
+    std::shared_ptr<PlaceSource> place;
+    std::shared_ptr<ContactsSource> contacts;
+    std::shared_ptr<RemindersSource> reminders;
+    std::shared_ptr<EventsSource> events;
+    std::shared_ptr<SavedPlaces> saved;
+    std::shared_ptr<MapSearch> maps;
+    std::vector<std::shared_ptr<ActionPerformer>> actions;
+    std::vector<std::shared_ptr<FindSource>> finders;
+    // Asked each time a link is made, so a change of the setting during a run
+    // is seen. Callable from any thread.
+    std::function<MapLinks()> mapLinks = [] { return MapLinks{}; };
+    std::shared_ptr<MusicSource> music;
+    std::shared_ptr<CloudLookup> cloud;
+
+    // Every source absent, no actions, no finders: the helper's tool box.
+    ToolBox() = default;
+    // Music and cloud look-ups start absent; the map service is Apple Maps.
+    // (A calendar that also reads events is to serve as the events source
+    // when none is given; no calendar source here reads events yet.)
+    ToolBox(std::shared_ptr<CalendarSource> calendar, std::shared_ptr<PlaceSource> place,
+            std::shared_ptr<ContactsSource> contacts, std::shared_ptr<RemindersSource> reminders,
+            std::shared_ptr<EventsSource> events, std::shared_ptr<SavedPlaces> saved,
+            std::shared_ptr<MapSearch> maps, std::vector<std::shared_ptr<ActionPerformer>> actions,
+            std::vector<std::shared_ptr<FindSource>> finders);
+
+    // The map service as the tool box says now.
+    MapLinks links() const { return mapLinks(); }
+    // From now on (in this box and copies made later) the map service is `links`.
+    void setLinks(MapLinks links);
+
+    // A copy for a run without the apps in `apps`. Only a calendar merged over
+    // the user's connected accounts can leave an account's calendars out; no
+    // other source depends on the set, so with any other calendar (or an empty
+    // set) the copy is this tool box unchanged.
+    ToolBox skipping(const std::set<std::string>& apps) const;
+
+    // Whether every source is absent and both lists are empty.
+    bool isEmpty() const;
+};
+
+// The run needs the user to name a place first (a saved place of a kind not
+// set yet, say); the engine turns it into the run's needsPlace event.
+struct PlaceNeeded : std::exception {
+    std::string word;
+
+    explicit PlaceNeeded(std::string word) : word(std::move(word)) {}
+    const char* what() const noexcept override { return "a place is needed"; }
+    friend bool operator==(const PlaceNeeded& a, const PlaceNeeded& b) { return a.word == b.word; }
+};
+
+// The run needs an app, permission or connection it lacks ("calendar",
+// "contacts", "gmail"); the engine turns it into the run's needsAccess event.
+struct AccessNeeded : std::exception {
+    std::string app;
+
+    explicit AccessNeeded(std::string app) : app(std::move(app)) {}
+    const char* what() const noexcept override { return "access is needed"; }
+    friend bool operator==(const AccessNeeded& a, const AccessNeeded& b) { return a.app == b.app; }
+};
+
+}  // namespace velmoran
