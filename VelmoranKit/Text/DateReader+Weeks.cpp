@@ -1,0 +1,285 @@
+// The passes that count from today and this week: relative day words, a
+// weekday some weeks away, and weekdays, weeks and weekends with this, next
+// and last. Weeks run from Monday to Sunday whatever the calendar's first day.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "Platform/Strings.hpp"
+#include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/When.hpp"
+
+namespace velmoran {
+
+namespace {
+
+using platform::Date;
+using Found = Dates::Found;
+
+// What may follow a Korean day word: a character that is no Hangul syllable,
+// the end, or one of these particles and nouns (not consumed).
+constexpr std::string_view dayWordEnding =
+    "(?![가-힣])|(?=에|엔|은|는|이|가|을|를|도|부터|까지|밤|저녁|아침|오전|오후|점심|새벽|이나|나|쯤|로|의|요|하고|이랑|랑|및|중|만|이지|이야|며칠|무슨|몇|일정|뭐|회의|미팅|시간|약속)";
+
+struct DayWord {
+    std::string_view pattern;
+    int days;
+    bool korean;
+    std::string_view need;  // every match holds one of these
+};
+
+// The order settles overlaps: a longer word is read before the word it holds.
+constexpr std::array<DayWord, 18> dayWords = {{
+    {"(?:그글피)", 4, true, "그글피"},
+    {"(?<!그)글피", 3, true, "글피"},
+    {"(?:내일모레|낼모레|내일 모레|모레)", 2, true, "모레"},
+    {"(?:(?<![가-힣])낼|내일|명일)", 1, true, "낼|내일|명일"},
+    {"(?:그끄저께|그끄제|그그저께|그그제)", -3, true, "그끄|그그"},
+    {"(?<!엊)(?:그저께|그제(?!야|서))", -2, true, "그저께|그제"},
+    {"(?:어저께|어제)", -1, true, "어저께|어제"},
+    {"(?:오늘|금일)", 0, true, "오늘|금일"},
+    {R"(\b(?:the )?day after tomorrow\b)", 2, false, "day after tomorrow"},
+    {R"(\b(?:the )?day before yesterday\b)", -2, false, "day before yesterday"},
+    {R"(\b(?:tomorrow|tmrw|tmr|tmw|tomorow|tommorow|2moro)\b)", 1, false, "tomorrow|tmrw|tmr|tmw|tomorow|tommorow|2moro"},
+    {R"(\byesterday\b)", -1, false, "yesterday"},
+    {R"(\b(?:today|tonight|tn|2nite)\b)", 0, false, "today|tonight|tn|2nite"},
+    {"一昨日|おととい", -2, false, "一昨日|おととい"},
+    {"明後日|あさって", 2, false, "明後日|あさって"},
+    {"明日|あした", 1, false, "明日|あした"},
+    {"昨日|きのう", -1, false, "昨日|きのう"},
+    {"今日|きょう|今夜", 0, false, "今日|きょう|今夜"},
+}};
+
+constexpr std::string_view countWord = "([0-9]{1,4}|한|두|세|석|네|넉|다섯|여섯|일곱|여덟|아홉|열)";
+
+constexpr std::string_view koreanWeeks =
+    "(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주 ?주말|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번)? ?주말(?![가-힣]*농장)|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주(?:의|에|중)? ?([월화수목금토일])(?:요일|욜)|(차주|내주|금주)(?:의|에)? ?([월화수목금토일])(?:요일|욜)|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주(?=에|엔|중|부터|까지|은|는|도|이나|의|내|안|쯤|면|로|가|이|언제|일정|뭐|회의|미팅|시간|할|[^가-힣]|$)|(차주|내주|금주)(?=에|엔|중|부터|까지|은|는|도|이나|의|내|안|쯤|면|로|가|이|언제|일정|뭐|회의|미팅|시간|할|[^가-힣]|$)|(지난번?|저번|다음번?|이번|오는) ?([월화수목금토일])(?:요일|욜)|([월화수목금토일])(?:요일|욜)|(?<![가-힣])([월화수목금토일]{2,6})(?= ?(?:중에|중|요일|사이))(?:요일)?";
+
+constexpr std::string_view joinPattern = R"(⟦([0-9]+)⟧ ?(?:의|\(|,)? ?⟦([0-9]+)⟧ ?\)?)";
+
+bool present(const Find::Groups& g, std::size_t i) { return i < g.size() && g[i].has_value(); }
+std::string_view text(const Find::Groups& g, std::size_t i) {
+    return present(g, i) ? std::string_view(*g[i]) : std::string_view();
+}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+int sh(std::string_view word) { return word == "next" ? 1 : word == "last" ? -1 : 0; }
+
+}  // namespace
+
+void DateReader::takeWords() {
+    for (const DayWord& word : dayWords) {
+        if (word.korean ? !hangul_ : word.pattern.front() == '\\' ? !latin_ : !japanese_) continue;
+        if (!may(word.need)) continue;
+        const Date day = add(word.days, Unit::day, today_);
+        const auto make = [day](const Find::Groups&, Find::Range, const std::string&) { return one(day, false); };
+        if (word.korean) {
+            take(std::string(word.pattern) + "(?:" + std::string(dayWordEnding) + ")", make);
+        } else {
+            take(word.pattern, make);
+        }
+    }
+
+    if (!japanese_ || !may("曜")) return;
+    take("(来週の?|今週の?)?([月火水木金土日])曜(?:日)?",
+         [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+             static constexpr std::array<std::string_view, 7> days = {"月", "火", "水", "木", "金", "土", "日"};
+             const std::string_view letter = text(g, 2);
+             const auto at = std::find_if(days.begin(), days.end(),
+                                          [&](std::string_view d) { return startsWith(letter, d); });
+             if (letter.empty() || at == days.end()) return std::nullopt;
+             const long long i = at - days.begin();
+             const long long k = present(g, 1) && startsWith(text(g, 1), "来週") ? 7 : 0;
+             Date d = add(i + k, Unit::day, monday_);
+             if (!present(g, 1) && d < today_) d = add(7, Unit::day, d);
+             return one(d, false);
+         });
+}
+
+void DateReader::takeWeekOffsets() {
+    const auto day = [this](std::string_view count, std::string_view weekday, int sign) -> std::optional<Found> {
+        const std::optional<int> i = When::weekdayIndex(weekday);
+        if (!i) return std::nullopt;
+        return one(add(*i + sign * 7 * number(count), Unit::day, monday_), false);
+    };
+    if (hangul_ && may("주")) {
+        const std::string count(countWord);
+        take(count + " ?주(?:일)? ?(뒤|후)(?:의|에)? ?([월화수목금토일])(?:요일|욜)",
+             [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 1), text(g, 3), 1); });
+        take(count + " ?주(?:일)? ?전(?:의|에)? ?([월화수목금토일])(?:요일|욜)",
+             [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 1), text(g, 2), -1); });
+    }
+    if (!latin_ || !may("week")) return;
+    take(R"(\b(mon|tues|wednes|thurs|fri|satur|sun)day in ([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) weeks?\b)",
+         [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 2), text(g, 1), 1); });
+    take(R"(\bin ([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) weeks?,? on (?:a )?(mon|tues|wednes|thurs|fri|satur|sun)day\b)",
+         [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 1), text(g, 2), 1); });
+}
+
+void DateReader::takeWeeks() {
+    const Date m = monday_;
+    const Date t = today_;
+    const auto at = [&](long long days) { return add(days, Unit::day, m); };
+    const auto upcoming = [&](int i) {
+        const Date d = at(i);
+        if (!past_) return d >= t ? d : add(7, Unit::day, d);
+        return d < t ? d : add(-7, Unit::day, d);
+    };
+    const auto week = [&](long long n) {
+        Found f{{}, Dates::Kind::week, false, false, {}};
+        for (int k = 0; k < 7; ++k) {
+            const Date d = at(7 * n + k);
+            if (n < 0 || d >= t) f.days.push_back(d);
+        }
+        return f;
+    };
+    const auto weekend = [&](long long n) {
+        Found f{{}, Dates::Kind::weekend, false, false, {}};
+        for (int k = 5; k < 7; ++k) {
+            const Date d = at(7 * n + k);
+            if (n < 0 || d >= t) f.days.push_back(d);
+        }
+        return f;
+    };
+    const auto index = [](std::string_view word) { return When::weekdayIndex(word); };
+
+    // Korean: a weekday that names no week of its own takes the week of the
+    // one before it ('다음 주 월요일이나 화요일').
+    std::optional<long long> offset;
+    bool doubt = false;
+    if (hangul_ && may("주|요일|욜|중|사이")) take(koreanWeeks, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        const auto onDay = [&](std::optional<int> i, long long weeks) -> std::optional<Found> {
+            if (!i) return std::nullopt;
+            return one(at(*i + 7 * weeks), false);
+        };
+        if (present(g, 1)) {
+            offset = shift(text(g, 1));
+            return weekend(*offset);
+        }
+        if (present(g, 3)) {
+            offset = shift(text(g, 3));
+            return onDay(index(text(g, 4)), *offset);
+        }
+        if (present(g, 5)) {
+            offset = text(g, 5) == "금주" ? 0 : 1;
+            return onDay(index(text(g, 6)), *offset);
+        }
+        if (present(g, 7)) {
+            offset = shift(text(g, 7));
+            return week(*offset);
+        }
+        if (present(g, 8)) {
+            offset = text(g, 8) == "금주" ? 0 : 1;
+            return week(*offset);
+        }
+        if (present(g, 9)) {
+            const std::optional<int> i = index(text(g, 10));
+            if (!i) return std::nullopt;
+            const std::string_view word = text(g, 9);
+            if (startsWith(word, "지난") || startsWith(word, "저번")) {
+                const Date d = at(*i);
+                return one(d < t ? d : add(-7, Unit::day, d), false);
+            }
+            if (startsWith(word, "다음")) {
+                // 'Next Monday' said this week may mean this week's or next week's.
+                doubt = true;
+                return std::nullopt;
+            }
+            if (word == "오는") return one(upcoming(*i), false);
+            return one(at(*i), false);
+        }
+        if (present(g, 11)) {
+            const std::optional<int> i = index(text(g, 11));
+            if (!i) return std::nullopt;
+            return one(offset ? at(*i + 7 * *offset) : upcoming(*i), false);
+        }
+        if (present(g, 12)) {
+            Found f{{}, Dates::Kind::range, false, false, {}};
+            for (const std::string_view syllable : platform::characters(text(g, 12))) {
+                const std::optional<int> j = index(syllable);
+                if (!j) continue;
+                f.days.push_back(offset ? at(*j + 7 * *offset) : upcoming(*j));
+            }
+            if (f.days.empty()) return std::nullopt;
+            std::sort(f.days.begin(), f.days.end());
+            return f;
+        }
+        const long long n = present(g, 2) ? shift(text(g, 2)) : offset.value_or(0);
+        return weekend(n);
+    });
+    if (doubt) unsure_ = true;
+
+    // English: the week a bare weekday falls in comes from the last week read.
+    offset.reset();
+    for (auto f = found_.rbegin(); f != found_.rend(); ++f) {
+        if (f->kind != Dates::Kind::week) continue;
+        if (!f->days.empty()) {
+            const Date itsMonday = When::monday(f->days.front(), value_);
+            if (const auto days = cal_.daysBetween(m, itsMonday)) offset = *days / 7;
+        }
+        break;
+    }
+
+    doubt = false;
+    // Every English alternative needs one of these words.
+    const bool english = latin_ && may("week|mon|tue|wed|thu|fri|sat|sun");
+    const bool weeks = english && may("week");
+    const std::u16string text16 = english ? platform::toUtf16(rest_) : std::u16string();
+    static const std::string englishWeeks =
+        std::string(R"(\b(?:the )?week after next\b|\b(?:the )?week before last\b|\b(next|this|last) weekend\b|\b(?:the )?weekend\b|\b(next|this|last) week,?(?: on)? (mon|tues|wednes|thurs|fri|satur|sun)day\b|\b(mon|tues|wednes|thurs|fri|satur|sun)day,?(?: of)? (next|this|last) week\b|\b(next|this|last) week\b)") +
+        R"(|\b(next|this coming|this|last|coming) (?:)" + "(mon|tues|wednes|thurs|fri|satur|sun)day" +
+        R"(|(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun))(?![a-z]))" +
+        R"(|\b(mon|tues|wednes|thurs|fri|satur|sun)days?\b)" +
+        R"(|\b(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun)(?![a-z']))";
+    if (english) take(englishWeeks, [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
+        if (present(g, 1)) return weekend(sh(text(g, 1)));
+        if (present(g, 2)) {
+            offset = sh(text(g, 2));
+            const std::optional<int> i = index(text(g, 3));
+            if (!i) return std::nullopt;
+            return one(at(*i + 7 * *offset), false);
+        }
+        if (present(g, 5)) {
+            const std::optional<int> i = index(text(g, 4));
+            if (!i) return std::nullopt;
+            return one(at(*i + 7 * sh(text(g, 5))), false);
+        }
+        if (present(g, 6)) {
+            offset = sh(text(g, 6));
+            return week(*offset);
+        }
+        if (present(g, 7)) {
+            const std::optional<int> i = index(present(g, 8) ? text(g, 8) : text(g, 9));
+            if (!i) return std::nullopt;
+            const std::string_view word = text(g, 7);
+            if (endsWith(word, "coming")) return one(upcoming(*i), false);
+            // 'Last Monday' after this week's Monday may mean either Monday.
+            if (word == "last" && at(*i) < t) doubt = true;
+            return one(at(*i + 7 * sh(word)), false);
+        }
+        if (present(g, 10) || present(g, 11)) {
+            if (!present(g, 10) && !isDay16(text(g, 11), range, text16)) return std::nullopt;
+            const std::optional<int> i = index(present(g, 10) ? text(g, 10) : text(g, 11));
+            if (!i) return std::nullopt;
+            return one(offset ? at(*i + 7 * *offset) : upcoming(*i), false);
+        }
+        return std::nullopt;
+    });
+
+    if (weeks) take(R"(\b(?:the )?week after next\b)",
+         [&](const Find::Groups&, Find::Range, const std::string&) { return std::optional(week(2)); });
+    if (weeks) take(R"(\b(?:the )?weekend\b)", [&](const Find::Groups&, Find::Range, const std::string&) {
+        return std::optional(weekend(offset.value_or(0)));
+    });
+    if (doubt) unsure_ = true;
+
+    if (may("⟦")) {
+        join(joinPattern);
+        mergeBracketed();
+    }
+}
+
+}  // namespace velmoran

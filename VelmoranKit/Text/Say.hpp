@@ -1,0 +1,37 @@
+#pragma once
+// Short date and time texts in Korean or English, shown to the user and
+// written into model prompts. Fixed word tables rather than locale formatting,
+// so a text reads the same whatever the machine's region settings; the
+// calendar passed in decides the fields of the moment.
+#include <string>
+
+#include "Platform/Calendar.hpp"
+#include "Platform/Date.hpp"
+
+namespace velmoran::Say {
+
+struct Parts {
+    int year = 0;
+    int month = 0;    // 1 to 12
+    int day = 0;      // day of the month
+    int weekday = 0;  // 0 for Monday up to 6 for Sunday
+    int hour = 0;     // 0 to 23
+    int minute = 0;
+    friend bool operator==(const Parts&, const Parts&) = default;
+};
+
+Parts parts(platform::Date date, const platform::Calendar& calendar);
+
+// "월요일(1/5)" / "Monday (Jan 5)".
+std::string day(platform::Date date, bool korean, const platform::Calendar& calendar);
+// "오후 2시 반" / "2:30 PM".
+std::string time(platform::Date date, bool korean, const platform::Calendar& calendar);
+// "9:05", "14:30".
+std::string clock(platform::Date date, const platform::Calendar& calendar);
+// "1월 5일 월요일" / "Monday, January 5"; the year is written only when it
+// is not the year of `now`.
+std::string date(platform::Date date, bool korean, platform::Date now, const platform::Calendar& calendar);
+// "Monday, January 5, 2026 (2026-01-05), 9:30".
+std::string today(platform::Date date, const platform::Calendar& calendar);
+
+}  // namespace velmoran::Say

@@ -1,0 +1,451 @@
+#include "VelmoranKit/Text/When.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include "Platform/CalendarMath.hpp"
+#include "Platform/Strings.hpp"
+#include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/SpokenTime.hpp"
+
+namespace velmoran {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> koreanDays = {"월", "화", "수", "목", "금", "토", "일"};
+constexpr std::array<std::string_view, 7> englishStems = {"mo", "tu", "we", "th", "fr", "sa", "su"};
+
+constexpr double millisecondsPerSecond = 1000.0;
+
+UDate toUDate(platform::Date date) { return date.unixSeconds() * millisecondsPerSecond; }
+platform::Date fromUDate(UDate millis) { return platform::Date::fromUnix(millis / millisecondsPerSecond); }
+
+// One ICU calendar per thread for the calendar value last used on it: the
+// date reader asks about many days of one calendar in a row, and building an
+// ICU calendar costs far more than the question.
+icu::Calendar* icuCalendar(const platform::Calendar& calendar) {
+    thread_local platform::Calendar built;
+    thread_local std::unique_ptr<icu::Calendar> cached;
+    if (cached && built == calendar) return cached.get();
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::TimeZone> zone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)));
+    icu::Locale locale(calendar.locale.c_str());
+    if (!calendar.identifier.empty()) locale.setKeywordValue("calendar", calendar.identifier.c_str(), status);
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> made(icu::Calendar::createInstance(zone.release(), locale, status));
+    if (U_FAILURE(status) || !made) {
+        status = U_ZERO_ERROR;
+        made.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !made) return nullptr;
+    }
+    // A midnight that a clock change skips starts the day at the first
+    // moment that exists.
+    made->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    cached = std::move(made);
+    built = calendar;
+    return cached.get();
+}
+
+// The start of the day of `millis` on `cal`, left set on `cal`.
+bool startDay(icu::Calendar& cal, UDate millis) {
+    UErrorCode status = U_ZERO_ERROR;
+    cal.setTime(millis, status);
+    if (U_FAILURE(status)) return false;
+    cal.set(UCAL_HOUR_OF_DAY, 0);
+    cal.set(UCAL_MINUTE, 0);
+    cal.set(UCAL_SECOND, 0);
+    cal.set(UCAL_MILLISECOND, 0);
+    cal.getTime(status);
+    return U_SUCCESS(status);
+}
+
+}  // namespace
+
+std::optional<int> When::weekdayIndex(std::string_view word) {
+    for (std::size_t i = 0; i < koreanDays.size(); ++i) {
+        if (word == koreanDays[i]) return static_cast<int>(i);
+    }
+    // Two characters never need more than a few dozen bytes; the window keeps
+    // a huge word from being segmented whole.
+    std::size_t window = std::min<std::size_t>(word.size(), 64);
+    while (window < word.size() && window > 0 && (static_cast<unsigned char>(word[window]) & 0xC0) == 0x80) --window;
+    const std::string_view stem = platform::prefixCharacters(word.substr(0, window), 2);
+    for (std::size_t i = 0; i < englishStems.size(); ++i) {
+        if (stem == englishStems[i]) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+platform::Date When::monday(platform::Date of, const platform::Calendar& calendar) {
+    icu::Calendar* cal = icuCalendar(calendar);
+    if (cal == nullptr || !std::isfinite(of.secondsSince2001)) return of;
+    if (!startDay(*cal, toUDate(of))) return of;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t weekday = cal->get(UCAL_DAY_OF_WEEK, status);
+    if (U_FAILURE(status)) return of;
+    const int32_t back = (weekday + 5) % 7;
+    cal->add(UCAL_DATE, -back, status);
+    const UDate moved = cal->getTime(status);
+    if (U_FAILURE(status) || !startDay(*cal, moved)) return of;
+    const UDate start = cal->getTime(status);
+    if (U_FAILURE(status)) return of;
+    return fromUDate(start);
+}
+
+}  // namespace velmoran
+
+// --- reading the times of a request ------------------------------------------
+
+namespace velmoran {
+
+namespace {
+
+constexpr int dayMinutes = 1440;
+// A stretch may end in the small hours after the day, up to 6:00.
+constexpr int latestEnd = 1800;
+constexpr int longestOffset = 2880;
+constexpr std::size_t lastCharacters = 1200;
+
+constexpr std::string_view dayWords = "(오전|오후|새벽|아침|저녁|밤|낮|점심)";
+constexpr std::string_view ampm = R"((am|pm|a\.m\.|p\.m\.))";
+
+// Digits of at most a few characters, as the patterns below capture them.
+std::optional<int> smallNumber(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->size() > 4) return std::nullopt;
+    int value = 0;
+    for (const char c : *text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<int> numberWord(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    static constexpr std::array<std::pair<std::string_view, int>, 10> words = {{
+        {"한", 1}, {"두", 2}, {"세", 3}, {"네", 4}, {"a", 1}, {"an", 1}, {"one", 1}, {"two", 2}, {"three", 3}, {"", 0}}};
+    for (const auto& [word, value] : words) {
+        if (!word.empty() && *text == word) return value;
+    }
+    return smallNumber(text);
+}
+
+std::optional<When::Half> halfHint(std::string_view text) {
+    const bool evening = Find::has(
+        R"(저녁|밤(?![가-힣])|밤에|야식|회식|술|맥주|치맥|영화|\b(?:evening|night|tonight|dinner|drinks|beers?|movie|party|bar)\b)",
+        text);
+    const bool morning = Find::has(R"(아침|오전|새벽|조식|\b(?:morning|breakfast|brunch)\b)", text);
+    if (morning && !evening) return When::Half::am;
+    if (evening && !morning) return When::Half::pm;
+    return std::nullopt;
+}
+
+const std::string& group(const Find::Groups& g, std::size_t i) {
+    static const std::string none;
+    return i < g.size() && g[i] ? *g[i] : none;
+}
+bool took(const Find::Groups& g, std::size_t i) { return i < g.size() && g[i].has_value(); }
+std::optional<std::string> opt(const Find::Groups& g, std::size_t i) {
+    return i < g.size() ? g[i] : std::nullopt;
+}
+
+// One side of a stretch: the hour text, the minute text and the word.
+struct Side {
+    std::optional<std::string> hour;
+    std::optional<std::string> minute;
+    std::optional<std::string> word;
+};
+
+int minuteOf(const std::optional<std::string>& text) {
+    if (!text) return 0;
+    if (text->find("반") != std::string::npos) return 30;
+    int value = 0;
+    bool any = false;
+    for (const char c : *text) {
+        if (c >= '0' && c <= '9' && value < 1000) {
+            value = value * 10 + (c - '0');
+            any = true;
+        }
+    }
+    return any ? value : 0;
+}
+
+std::optional<When::Range> stretchOf(const Side& first, const Side& second, std::optional<When::Half> hint) {
+    const std::optional<int> h1 = smallNumber(first.hour);
+    const std::optional<int> h2 = smallNumber(second.hour);
+    if (!h1 || !h2) return std::nullopt;
+    const auto wordOr = [](const Side& own, const Side& other) -> std::optional<std::string_view> {
+        if (own.word) return std::string_view(*own.word);
+        if (other.word) return std::string_view(*other.word);
+        return std::nullopt;
+    };
+    std::optional<int> start = When::minutes(*h1, minuteOf(first.minute), wordOr(first, second), hint);
+    std::optional<int> end = When::minutes(*h2, minuteOf(second.minute), wordOr(second, first), hint);
+    if (!start || !end) return std::nullopt;
+    if (!first.word && *start >= 720 && *h1 <= 12 && *start >= *end) *start -= 720;
+    if (!second.word && *start >= *end && *h2 <= 12) *end += 720;
+    if (*start >= *end || *end > latestEnd) return std::nullopt;
+    // A stretch that starts in the small hours after the day cannot be held
+    // within the day; it is no stretch rather than one that ends before it starts.
+    const int upper = std::min(*end, dayMinutes);
+    if (*start >= upper) return std::nullopt;
+    return When::Range{*start, upper};
+}
+
+}  // namespace
+
+When::Range When::minutes(Part part) {
+    switch (part) {
+        case Part::morning: return {540, 720};
+        case Part::lunch: return {690, 810};
+        case Part::afternoon: return {720, 1080};
+        case Part::evening: return {1080, 1290};
+    }
+    return {540, 720};
+}
+
+std::optional<int> When::minutes(int hour, int minute, std::optional<std::string_view> word,
+                                 std::optional<Half> half) {
+    if (hour < 0 || minute < 0 || hour > 24 || minute > 59) return std::nullopt;
+    if (hour == 0 || hour >= 13) return hour * 60 + minute;
+    int h = hour;
+    const std::string_view w = word.value_or("");
+    const auto is = [&](std::initializer_list<std::string_view> list) {
+        return word && std::find(list.begin(), list.end(), w) != list.end();
+    };
+    if (is({"오전", "새벽", "아침", "am", "a.m.", "a.m"})) {
+        if (h == 12) h = 0;
+    } else if (is({"오후", "저녁", "pm", "p.m.", "p.m"})) {
+        if (h < 12) h += 12;
+    } else if (is({"밤"})) {
+        if (h == 12) return dayMinutes + minute;
+        h += h <= 4 ? 24 : 12;
+    } else if (is({"낮", "점심"})) {
+        if (h < 8) h += 12;
+    } else if (is({"24"})) {
+        // as written
+    } else if (half == Half::am) {
+        if (h < 4) h += 12;
+    } else if (half == Half::pm) {
+        if (h == 12) return dayMinutes + minute;
+        h += 12;
+    } else if (h < 8) {
+        h += 12;
+    }
+    return h * 60 + minute;
+}
+
+std::optional<int> When::clockIn(std::string_view text) {
+    const std::optional<Half> hint = halfHint(text);
+    if (!Find::has("[0-9] ?시|[0-9] ?(?:am|pm)|[0-9]:[0-9]", text)) {
+        if (Find::has(R"(정오|\bnoon\b(?! (?:hour|time)))", text)) return 720;
+        if (Find::has(R"(자정|\bmidnight\b)", text)) return dayMinutes;
+    }
+    static const std::string korean = "(?:" + std::string(dayWords) +
+                                      "(?:에|은|엔)? ?(?:한 |약 |대략 )?)?(?<![0-9:])([0-9]{1,2})시(?!간)(?: ?(반)| ?([0-9]{1,2})분)?";
+    if (const auto g = Find::first(korean, text)) {
+        const std::optional<int> hour = smallNumber(opt(*g, 2));
+        if (!hour) return std::nullopt;
+        const int minute = took(*g, 3) ? 30 : smallNumber(opt(*g, 4)).value_or(0);
+        return minutes(*hour, minute, opt(*g, 1), hint);
+    }
+    static const std::string colon =
+        std::string(dayWords) + R"(? ?(?<![0-9:])([0-9]{1,2}):([0-9]{2})(?![0-9:]) ?)" + std::string(ampm) + "?";
+    if (const auto g = Find::first(colon, text)) {
+        const std::optional<int> hour = smallNumber(opt(*g, 2));
+        const std::optional<int> minute = smallNumber(opt(*g, 3));
+        if (!hour || !minute) return std::nullopt;
+        std::optional<std::string> word = took(*g, 1) ? opt(*g, 1) : opt(*g, 4);
+        if (!word && (group(*g, 2).starts_with("0") || (!hint && *hour >= 8))) word = "24";
+        return minutes(*hour, *minute, word, hint);
+    }
+    static const std::string marked = R"(\b([0-9]{1,2}) ?)" + std::string(ampm) + "(?![a-z])";
+    if (const auto g = Find::first(marked, text)) {
+        const std::optional<int> hour = smallNumber(opt(*g, 1));
+        if (!hour) return std::nullopt;
+        return minutes(*hour, 0, platform::lowercased(group(*g, 2)), hint);
+    }
+    if (const auto g = Find::first(
+            R"(\b(?:at|after|before|around|by) ([0-9]{1,2})(?![0-9:/%])(?=$|[,.?!]| ?¦| ?(?:on|or|and|if|then|instead|sharp|works?|ok|good|fine|for (?:dinner|lunch|drinks|coffee|breakfast)|with|in the|this|next|please|pls|today|tonight|tomorrow|is|would|should|to (?:talk|meet|go))\b))",
+            text)) {
+        const std::optional<int> hour = smallNumber(opt(*g, 1));
+        if (!hour) return std::nullopt;
+        return minutes(*hour, 0, std::nullopt, hint);
+    }
+    return std::nullopt;
+}
+
+std::optional<When::Range> When::stretchIn(std::string_view text) {
+    const std::optional<Half> hint = halfHint(text);
+    const std::string dp(dayWords);
+    const std::string mark(ampm);
+    static const std::string koreanRange = dp + "? ?(?<![0-9:])([0-9]{1,2})시(?!간)(?: ?(반|[0-9]{1,2}분))? ?(?:~|-|–|에서|부터) ?" +
+                                           dp + "? ?([0-9]{1,2})시(?!간)(?: ?(반|[0-9]{1,2}분))?";
+    static const std::string koreanShort =
+        dp + "? ?(?<![0-9:./])([0-9]{1,2}) ?(?:~|-|–) ?([0-9]{1,2})시(?!간)(?: ?(반|[0-9]{1,2}분))?";
+    static const std::string koreanBetween =
+        dp + "? ?([0-9]{1,2})시(?: ?(반|[0-9]{1,2}분))? ?(?:랑|와|하고) ?([0-9]{1,2})시(?: ?(반|[0-9]{1,2}분))? ?사이";
+    static const std::string englishRange = R"(\b([0-9]{1,2})(?::([0-9]{2}))? ?)" + mark +
+                                            R"(? ?(?:-|–|~|to|until|till) ?([0-9]{1,2})(?::([0-9]{2}))? ?)" + mark +
+                                            "(?![a-z])";
+    static const std::string englishBetween = R"(\bbetween ([0-9]{1,2})(?::([0-9]{2}))? ?)" + mark +
+                                              R"(? and ([0-9]{1,2})(?::([0-9]{2}))?(?: ?)" + mark + "(?![a-z]))?";
+    static const std::string englishFrom = R"(\bfrom ([0-9]{1,2})(?::([0-9]{2}))? ?)" + mark +
+                                           R"(? (?:to|until|till) ([0-9]{1,2})(?::([0-9]{2}))?(?: ?)" + mark +
+                                           "(?![a-z]))?";
+    if (const auto g = Find::first(koreanRange, text)) {
+        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 5), opt(*g, 6), opt(*g, 4)}, hint);
+    }
+    if (const auto g = Find::first(koreanShort, text)) {
+        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt}, hint);
+    }
+    if (const auto g = Find::first(koreanBetween, text)) {
+        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, hint);
+    }
+    for (const std::string* pattern : {&englishRange, &englishBetween, &englishFrom}) {
+        if (const auto g = Find::first(*pattern, text)) {
+            std::optional<std::string> w1 = opt(*g, 3);
+            std::optional<std::string> w2 = opt(*g, 6);
+            if (w1) w1 = platform::lowercased(*w1);
+            if (w2) w2 = platform::lowercased(*w2);
+            return stretchOf({opt(*g, 1), opt(*g, 2), w1}, {opt(*g, 4), opt(*g, 5), w2}, hint);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> When::durationIn(std::string_view text) {
+    if (Find::has("half an hour|half hour|반 ?시간", text)) return 30;
+    if (const auto g = Find::first("([0-9]{1,2}|한|두|세) ?시간( ?반)?", text)) {
+        const std::optional<int> hours = numberWord(opt(*g, 1));
+        if (hours) return *hours * 60 + (took(*g, 2) ? 30 : 0);
+        return std::nullopt;
+    }
+    if (const auto g = Find::first(R"(\b([0-9]{1,2}|an?|one|two)[ -]?(?:hours?|hrs?)\b)", text)) {
+        const std::optional<int> hours = numberWord(platform::lowercased(group(*g, 1)));
+        if (hours) return *hours * 60;
+        return std::nullopt;
+    }
+    if (const auto g = Find::first(R"((?<!시 |시)\b([0-9]{2}) ?분)", text)) return smallNumber(opt(*g, 1));
+    if (const auto g = Find::first(R"(\b([0-9]{2})[ -]?min(?:ute)?s?\b)", text)) return smallNumber(opt(*g, 1));
+    return std::nullopt;
+}
+
+platform::Date When::moment(platform::Date day, int minutes, const platform::Calendar& calendar) {
+    const platform::CalendarMath math(calendar);
+    // Negative minutes count back from the day, so the split into whole days
+    // and a time of day rounds down.
+    const long long whole = minutes >= 0 ? minutes / dayMinutes : -((static_cast<long long>(-minutes) + dayMinutes - 1) / dayMinutes);
+    const int within = static_cast<int>(static_cast<long long>(minutes) - whole * dayMinutes);
+    platform::Date base = day;
+    if (whole != 0) {
+        base = math.adding(whole, platform::CalendarMath::Unit::day, day)
+                   .value_or(day.adding(static_cast<double>(whole) * dayMinutes * 60.0));
+    }
+    if (const auto set = math.settingTime(within / 60, within % 60, base)) return *set;
+    return base.adding(static_cast<double>(within) * 60.0);
+}
+
+When When::parse(std::string_view text, platform::Date now, const platform::Calendar& calendar) {
+    When when;
+    std::string t1 = platform::lowercased(platform::suffixCharacters(text, lastCharacters));
+    t1 = Find::replace("’", t1, "'");
+    t1 = SpokenTime::plain(t1);
+    const std::string t2 =
+        Find::replace(R"(\S{1,12} ?말고(?= )|\b(?:not|except) (?:on |in )?(?:the )?[a-z]{3,10}\b)", t1, " ");
+
+    const DateReader reader(t2, now, calendar, false);
+    const Dates dates = reader.dates();
+    const std::vector<Dates::Found> marks = dates.marks();
+    when.unsure = dates.unsure;
+    for (const Dates::Found& found : marks) when.days.insert(when.days.end(), found.days.begin(), found.days.end());
+    std::sort(when.days.begin(), when.days.end());
+    when.days.erase(std::unique(when.days.begin(), when.days.end()), when.days.end());
+    when.wholeWeek = !marks.empty() && std::all_of(marks.begin(), marks.end(), [](const Dates::Found& f) {
+        return f.kind == Dates::Kind::week || f.kind == Dates::Kind::month ||
+               (f.kind == Dates::Kind::range && f.days.size() >= 3);
+    });
+
+    const std::string t3 = Find::replace("⟦[0-9]+⟧", dates.rest, " ¦ ");
+    const std::string t4 = Find::replace(" {2,}", t3, " ");
+
+    if (const auto stretch = stretchIn(t4)) {
+        when.between = stretch;
+    } else if (const auto c = clockIn(t4)) {
+        if (Find::has(R"(시(?: ?[0-9]{1,2}분| ?반)? ?(?:이후|넘어서|지나서|부터)|\b(?:after|from) [0-9])", t4)) {
+            // A stretch stays within the day: "after" a late time runs to the
+            // day's end, and "after" a time in the small hours past the day is
+            // no stretch at all, so the time itself is kept.
+            if (*c < dayMinutes) {
+                when.between = Range{*c, dayMinutes};
+            } else {
+                when.clock = c;
+            }
+        } else if (Find::has(R"(시(?: ?[0-9]{1,2}분| ?반)? ?(?:이전|전에|전까지|까지)|\bbefore [0-9]|\bby [0-9])", t4)) {
+            when.between = Range{0, std::min(std::max(*c, 1), dayMinutes)};
+        } else {
+            when.clock = c;
+        }
+    }
+    when.duration = durationIn(t4);
+
+    if (marks.empty()) {
+        if (const auto g = Find::first(
+                R"((?<![가-힣])([0-9]{1,2}|한|두|세|네) ?시간(?: ?(반)| ?([0-9]{1,2})분)? ?(?:뒤|후|있다가)|(?<![0-9])([0-9]{1,3})분 ?(?:뒤|후|있다가)|\bin (an|one|two|three|[0-9]{1,2}) hours?\b|\bin ([0-9]{1,3}) min(?:ute)?s?\b|\b(an|one|two|three|[0-9]{1,2}) hours? from now\b)",
+                t4)) {
+            std::optional<int> offset;
+            if (took(*g, 1)) {
+                if (const auto hours = numberWord(opt(*g, 1))) {
+                    offset = *hours * 60 + (took(*g, 2) ? 30 : smallNumber(opt(*g, 3)).value_or(0));
+                }
+            } else if (took(*g, 4) || took(*g, 6)) {
+                offset = smallNumber(took(*g, 4) ? opt(*g, 4) : opt(*g, 6));
+            } else if (const auto hours = numberWord(took(*g, 5) ? opt(*g, 5) : opt(*g, 7))) {
+                offset = *hours * 60;
+            }
+            if (offset && *offset >= 1 && *offset <= longestOffset) {
+                const platform::CalendarMath math(calendar);
+                if (const auto at = math.adding(*offset, platform::CalendarMath::Unit::minute, now)) {
+                    const platform::CalendarMath::Components c = math.components(*at);
+                    when.days = {math.startOfDay(*at)};
+                    when.clock = c.hour * 60 + c.minute;
+                    when.part.reset();
+                    when.between.reset();
+                    when.duration.reset();
+                    return when;
+                }
+            }
+        }
+    }
+
+    if (!when.clock && !when.between) {
+        if (Find::has(R"(점심|런치|\blunch\b|\bnoon\b|ランチ|昼食|昼ご飯|午饭|午餐)", t4)) {
+            when.part = Part::lunch;
+        } else if (Find::has(R"(아침|오전|\bmorning\b|\bbreakfast\b)", t4)) {
+            when.part = Part::morning;
+        } else if (Find::has(
+                       R"(저녁|밤(?![가-힣])|밤에|회식|술 ?한잔|맥주|치맥|\bevening\b|\bnight\b|\btonight\b|\bdinner\b|\bdrinks\b|ディナー|夕食|夕飯|晩ご飯|飲み会|晚饭|晚餐)",
+                       t2)) {
+            when.part = Part::evening;
+        } else if (Find::has(R"(오후|(?<![가-힣])낮|\bafternoon\b)", t4)) {
+            when.part = Part::afternoon;
+        }
+    }
+    return when;
+}
+
+}  // namespace velmoran
