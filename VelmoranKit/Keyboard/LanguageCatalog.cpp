@@ -27,9 +27,19 @@ std::optional<std::string> keyboard(std::string_view identifier) {
     const std::size_t cut = locale.find_first_of("_-");
     const std::string language = lower(locale.substr(0, cut));
     if (language == "zh") {
-        const std::string rest = lower(cut == std::string_view::npos ? "" : locale.substr(cut));
-        const bool traditional = rest.find("hant") != std::string::npos || rest.find("tw") != std::string::npos ||
-                                 rest.find("hk") != std::string::npos || rest.find("mo") != std::string::npos;
+        // A named script decides; without one, the regions that write
+        // Traditional Chinese do. Subtags are compared whole, so a Simplified
+        // keyboard for Hong Kong or Macau stays Simplified.
+        bool traditional = false;
+        std::string_view rest = cut == std::string_view::npos ? std::string_view{} : locale.substr(cut + 1);
+        while (!rest.empty()) {
+            const std::size_t end = rest.find_first_of("_-");
+            const std::string subtag = lower(rest.substr(0, end));
+            if (subtag == "hans") return std::string("zh-Hans");
+            if (subtag == "hant") return std::string("zh-Hant");
+            if (subtag == "tw" || subtag == "hk" || subtag == "mo") traditional = true;
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        }
         return std::string(traditional ? "zh-Hant" : "zh-Hans");
     }
     const std::string code = language == "no" || language == "nn" ? "nb" : language;

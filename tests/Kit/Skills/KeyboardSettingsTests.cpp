@@ -280,6 +280,8 @@ TEST(KeyboardSettingsLanguages, FromKeyboardsAndSystemLanguages) {
         {{"ko_KR@sw=QWERTY-Korean", "en_US@sw=QWERTY"}, {"ja-JP", "en-GB"}, {"ko", "en", "ja"}},
         {{"xx_YY@sw=Unknown", "com.example.keyboard"}, {"zh-Hans-CN", "english"}, {"xx", "zh"}},
         {{"zh_Hant-Pinyin@sw=Pinyin"}, {"zh-Hans-CN"}, {"zh-Hant"}},
+        {{"zh_Hans_HK@sw=Pinyin"}, {}, {"zh-Hans"}},
+        {{"zh_TW@sw=Zhuyin"}, {}, {"zh-Hant"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyboardSettings::languagesFromKeyboards(c.keyboards, c.system), c.expected);
