@@ -1,31 +1,29 @@
 // The helper process: driven by the desktop app over standard input and
 // output, one JSON object per line.
 #include <csignal>
-#include <thread>
+#include <memory>
 
-#include <nlohmann/json.hpp>
-
-#include "Platform/MainQueue.hpp"
-#include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Pipe.hpp"
+#include "VelmoranHelper/Startup.hpp"
+#include "VelmoranHelper/TestMode.hpp"
 
-using velmoran::helper::Commands;
-namespace Pipe = velmoran::helper::Pipe;
+using velmoran::helper::TestMode;
+using velmoran::helper::TestModeRefused;
 
 int main() {
     // A desktop app that goes away must not take the helper down mid-write;
     // the write fails instead and the end of input ends the process cleanly.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Lives as long as the process: main never returns.
-    static Commands commands;
-    commands.add("quit", [](const nlohmann::json&) { Pipe::exit(0); });
+    // Only with VELMORAN_SIMULATION set: scripted stand-ins and the control
+    // socket. Kept for the process's life. A directory it may not use ends
+    // the helper before it says anything.
+    static std::unique_ptr<TestMode> testMode;
+    try {
+        testMode = TestMode::fromEnvironment();
+    } catch (const TestModeRefused&) {
+        velmoran::helper::Pipe::exit(TestMode::refusedStatus);
+    }
 
-    std::thread([] { Pipe::listen([](const nlohmann::json& command) { commands.dispatch(command); }); })
-        .detach();
-
-    // Start-up continues here: the key watcher, then the first "ready".
-
-    velmoran::platform::MainQueue::shared().run();
-    Pipe::exit(0);
+    velmoran::helper::Startup::run();
 }

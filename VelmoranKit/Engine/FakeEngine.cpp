@@ -32,19 +32,14 @@ platform::Stream<RunEvent> FakeEngine::run(const RunRequest& request) {
         std::optional<std::string> needs;
         std::shared_ptr<platform::Clock> clock;
     };
-    auto script = std::make_shared<Script>(Script{
-        request,
-        available,
-        steps,
-        reply,
-        delay,
-        partial ? partial(request) : std::nullopt,
-        refuses ? refuses(request) : false,
-        needs,
-        clock_,
-    });
+    // The owner's functions are asked in a fixed order: the pace, the partial
+    // text, the refusal, then whether the needed app is reached.
+    auto script = std::make_shared<Script>(Script{request, available, steps, reply, delay, std::nullopt, false,
+                                                  needs, clock_});
     if (slow)
         if (auto pace = slow(request)) script->pace = *pace;
+    if (partial) script->partial = partial(request);
+    if (refuses) script->refuses = refuses(request);
     if (script->needs && reaches && reaches(*script->needs)) script->needs.reset();
 
     return platform::Stream<RunEvent>::spawn([script](const platform::Continuation<RunEvent>& out) {

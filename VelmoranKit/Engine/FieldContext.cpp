@@ -27,7 +27,14 @@ constexpr std::string_view mailFooterPattern =
 constexpr std::string_view requestOpenerPattern =
     R"re(^(?:hey |ok |so )?(?:(?:can|could) (?:you|u) |please |pls )*(?:(?:help me )?(?:find|search(?: for)?|look up|google|show me|get me)(?: me)? |what(?:'s| is) |where(?:'s| is) (?:the )?|how (?:do i|to) ))re";
 
-constexpr std::string_view queryTailPattern = R"re([?!.,\s]+$|\s+(?:please|pls|plz|thanks|thx)$)re";
+// "[?!.,\s]+$|\s+(?:please|pls|plz|thanks|thx)$", with each alternative let
+// start only where its run begins. The leftmost match is the same (a match
+// always starts at the beginning of its run), but a long run of white space
+// inside the text is no longer tried from each of its positions, which is
+// quadratic and runs into the pattern cache's time limit, leaving the query
+// uncleaned.
+constexpr std::string_view queryTailPattern =
+    R"re((?<![?!.,\s])[?!.,\s]+$|(?<!\s)\s+(?:please|pls|plz|thanks|thx)$)re";
 
 constexpr std::array<std::string_view, 23> formContents{
     "emailAddress", "URL",          "telephoneNumber",  "oneTimeCode",     "username",

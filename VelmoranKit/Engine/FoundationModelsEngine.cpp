@@ -8,14 +8,15 @@
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/StepGroups.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Text/AppleTranslator.hpp"
 
 namespace velmoran {
 
 FoundationModelsEngine::FoundationModelsEngine(ToolBox tools, std::shared_ptr<TextTranslator> translator,
                                                std::shared_ptr<platform::Clock> clock)
     : tools_(std::move(tools)),
-      model_(std::make_shared<OnDeviceModel>(std::move(clock))),
-      translator_(std::move(translator)) {}
+      model_(std::make_shared<OnDeviceModel>(clock)),
+      translator_(translator ? std::move(translator) : std::make_shared<AppleTranslator>(nullptr, clock)) {}
 
 FoundationModelsEngine::FoundationModelsEngine(ToolBox tools, std::shared_ptr<TextModel> model,
                                                std::shared_ptr<TextTranslator> translator)

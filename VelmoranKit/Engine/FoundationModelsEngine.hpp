@@ -17,7 +17,8 @@ namespace velmoran {
 
 class FoundationModelsEngine : public SkillEngine {
 public:
-    // Over the on-device model, its time limits on `clock`. The helper makes
+    // Over the on-device model and the on-device translator (unless another
+    // translator is given), their time limits on `clock`. The helper makes
     // one with the empty tool box.
     explicit FoundationModelsEngine(ToolBox tools = {}, std::shared_ptr<TextTranslator> translator = nullptr,
                                     std::shared_ptr<platform::Clock> clock = platform::Clock::system());
@@ -26,6 +27,8 @@ public:
                            std::shared_ptr<TextTranslator> translator);
 
     const ToolBox& tools() const { return tools_; }
+    // The translator every run's runner is given.
+    const std::shared_ptr<TextTranslator>& translator() const { return translator_; }
 
     // The text model's availability, unchanged.
     EngineAvailability availability() const override;

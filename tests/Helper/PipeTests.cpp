@@ -341,6 +341,14 @@ TEST(CommandsFields, WrongTypesCountAsAbsent) {
 
 // --- The helper over its pipes -------------------------------------------------
 
+// Start-up announces "ready" before any command is read; nothing else may follow.
+void expectOnlyReady(HelperProcess& helper) {
+    const auto ready = helper.readMessage();
+    ASSERT_TRUE(ready.has_value());
+    EXPECT_EQ(ready->value("type", ""), "ready");
+    EXPECT_EQ(helper.readToEnd(), "");
+}
+
 TEST(HelperPipe, IgnoresGarbageThenQuitsSilently) {
     HelperProcess helper;
     const std::vector<std::string> garbage = {
@@ -368,7 +376,7 @@ TEST(HelperPipe, IgnoresGarbageThenQuitsSilently) {
     EXPECT_EQ(helper.waitExit(std::chrono::milliseconds(300)), std::nullopt);
     ASSERT_TRUE(helper.writeLine(R"({"type":"quit"})"));
     EXPECT_EQ(helper.waitExit(), 0);
-    EXPECT_EQ(helper.readToEnd(), "");
+    expectOnlyReady(helper);
 }
 
 TEST(HelperPipe, QuitEndsTheProcessWhileInputStaysOpen) {
@@ -377,7 +385,7 @@ TEST(HelperPipe, QuitEndsTheProcessWhileInputStaysOpen) {
         HelperProcess helper;
         ASSERT_TRUE(helper.write(line));
         EXPECT_EQ(helper.waitExit(), 0) << line;
-        EXPECT_EQ(helper.readToEnd(), "") << line;
+        expectOnlyReady(helper);
     }
 }
 
@@ -388,7 +396,7 @@ TEST(HelperPipe, EndOfInputEndsTheProcessWithStatusZero) {
     ASSERT_TRUE(helper.write(R"({"type":"half)"));
     helper.closeInput();
     EXPECT_EQ(helper.waitExit(), 0);
-    EXPECT_EQ(helper.readToEnd(), "");
+    expectOnlyReady(helper);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -207,6 +209,32 @@ TEST_F(FakeEngineTest, stopsItsWorkWhenTheReaderStops) {
     EXPECT_EQ(stream.nextFor(1s), std::nullopt);
     clock->advance(2h);
     EXPECT_EQ(*replies, 0);
+}
+
+TEST_F(FakeEngineTest, asksItsFunctionsBeforePlayingInTheirFixedOrder) {
+    // Owners may count or log in these; the run asks each once, in order,
+    // before it returns the stream.
+    auto asked = std::make_shared<std::vector<std::string>>();
+    engine.slow = [asked](const RunRequest&) {
+        asked->push_back("slow");
+        return std::optional<FakeEngine::Duration>();
+    };
+    engine.partial = [asked](const RunRequest&) {
+        asked->push_back("partial");
+        return std::optional<std::string>();
+    };
+    engine.refuses = [asked](const RunRequest&) {
+        asked->push_back("refuses");
+        return false;
+    };
+    engine.needs = "calendar";
+    engine.reaches = [asked](const std::string&) {
+        asked->push_back("reaches");
+        return true;
+    };
+    auto stream = engine.run(request("hello"));
+    EXPECT_EQ(*asked, (std::vector<std::string>{"slow", "partial", "refuses", "reaches"}));
+    EXPECT_EQ(readAll(stream).events.back(), RunEvent::result("done: hello"));
 }
 
 TEST(FakeEngine, prewarmDoesNothing) {

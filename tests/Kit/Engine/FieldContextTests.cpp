@@ -179,4 +179,14 @@ TEST(FieldContext, hostileTextsNeitherCrashNorHang) {
     }
 }
 
+TEST(FieldContext, queryOfLongSpaceRunsStaysLinear) {
+    // Each position inside a run of white space could start the trailing
+    // clean-up anew; the cost must grow with the text, not its square.
+    const string spaces = repeat(" \t", 1 << 17);
+    EXPECT_EQ(FieldContext::query("find cheap" + spaces + "flights?"), "cheap" + spaces + "flights");
+    EXPECT_EQ(FieldContext::query("cheap" + spaces + "flights" + spaces + "?"), "cheap" + spaces + "flights");
+    EXPECT_EQ(FieldContext::query("cheap" + spaces + "flights" + spaces + "thanks"), "cheap" + spaces + "flights");
+    EXPECT_EQ(FieldContext::query("cheap flights" + spaces + ".,?" + spaces + "!"), "cheap flights");
+}
+
 }  // namespace

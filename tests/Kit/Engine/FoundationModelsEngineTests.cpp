@@ -17,6 +17,7 @@
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 using namespace std::chrono_literals;
@@ -138,6 +139,8 @@ TEST(FoundationModelsEngine, OnThisMachineIsTruthfullyUnavailable) {
     EXPECT_EQ(engine.availability(), EngineAvailability::deviceNotEligible());
     EXPECT_EQ(engine.availability().message(), "This iPhone can't run Apple's on-device model.");
     EXPECT_TRUE(engine.tools().isEmpty());
+    // Its runs may translate on the device like any other.
+    EXPECT_TRUE(std::dynamic_pointer_cast<velmoran::AppleTranslator>(engine.translator()));
     engine.prewarm();  // nothing to warm, and it returns at once
 }
 

@@ -1,9 +1,12 @@
 #include "VelmoranKit/Text/Names.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "VelmoranKit/Engine/ContactAsk.hpp"
 
 namespace velmoran {
 namespace {
@@ -69,6 +72,20 @@ TEST(Names, Owner) {
         {"a b c d", false, std::nullopt}, {"Alex", false, "Alex"},         {"the Smiths'", false, "the Smiths"},
     };
     for (const auto& c : cases) EXPECT_EQ(Names::owner(c.phrase, c.person), c.expected) << c.phrase;
+}
+
+// The final-consonant test the Korean name rules lean on.
+TEST(Names, ClosedSyllables) {
+    const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+        {"각", true},  {"힣", true},  {"준예", true}, {"예준", false}, {"가", false},  {"요", false},
+        {"ㄱ", false}, {"a", false},  {"", false},    {std::nullopt, false},
+        {"\xEA\xB0", false},  // a syllable's first two bytes only
+    };
+    for (const auto& [character, closed] : cases) {
+        const std::optional<std::string_view> view =
+            character ? std::optional<std::string_view>(*character) : std::nullopt;
+        EXPECT_EQ(ContactAsk::closed(view), closed) << character.value_or("(none)");
+    }
 }
 
 TEST(Names, AnyPhraseGivesAnAnswer) {

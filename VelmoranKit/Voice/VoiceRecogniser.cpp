@@ -1,0 +1,48 @@
+#include "VelmoranKit/Voice/VoiceRecogniser.hpp"
+
+#include <memory>
+
+#include "Platform/Task.hpp"
+
+namespace velmoran {
+
+std::string_view rawValue(VoicePermission permission) {
+    switch (permission) {
+        case VoicePermission::unasked: return "unasked";
+        case VoicePermission::granted: return "granted";
+        case VoicePermission::denied: return "denied";
+    }
+    return "unasked";
+}
+
+std::optional<VoicePermission> fromVoicePermissionRaw(std::string_view raw) {
+    for (auto p : {VoicePermission::unasked, VoicePermission::granted, VoicePermission::denied})
+        if (rawValue(p) == raw) return p;
+    return std::nullopt;
+}
+
+VoiceTranscriptStream VoiceRecogniser::transcribe(std::vector<VoiceAudio> recording, const VoiceLanguage& language) {
+    auto [audio, feed] = platform::makeStream<VoiceAudio>();
+    for (auto& piece : recording) feed.yield(std::move(piece));
+    feed.finish();
+    auto inner = std::make_shared<VoiceTranscriptStream>(transcribe(std::move(audio), language));
+
+    auto [out, continuation] = platform::makeStream<VoiceTranscript>();
+    // The reader stopping cancels the inner stream, which stops its work.
+    continuation.onTermination([inner] { inner->cancel(); });
+    platform::Task::start([inner, continuation = continuation](std::stop_token) {
+        std::string latest;
+        try {
+            while (auto transcript = inner->next()) latest = std::move(transcript->text);
+        } catch (...) {
+            continuation.fail(std::current_exception());
+            return;
+        }
+        if (continuation.isCancelled()) return;
+        continuation.yield(VoiceTranscript(latest, true, latest));
+        continuation.finish();
+    });
+    return std::move(out);
+}
+
+}  // namespace velmoran

@@ -1,0 +1,150 @@
+// The whole road over the real binary in test mode, as a person would walk
+// it: hold on a field, run a skill with the scripted model, insert the result.
+#include <chrono>
+#include <future>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/DesktopControl.hpp"
+
+namespace velmoran::helper {
+namespace {
+
+using nlohmann::json;
+using testing::SimulatedHelper;
+using namespace std::chrono_literals;
+
+// The "run" messages up to and including the given run's "end".
+std::vector<json> runUntilEnd(SimulatedHelper& helper, int run) {
+    std::vector<json> messages;
+    for (;;) {
+        auto message = helper.next();
+        messages.push_back(message);
+        if (message.value("type", "") == "run" && message.value("event", "") == "end" &&
+            message.value("run", 0) == run) {
+            return messages;
+        }
+    }
+}
+
+std::vector<std::string> events(const std::vector<json>& messages) {
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(m.value("event", "?"));
+    return out;
+}
+
+TEST(EndToEnd, HoldRunInsert) {
+    SimulatedHelper helper;
+    EXPECT_EQ(helper.firstReady(), (json{{"type", "ready"}, {"accessibility", true}, {"keys", true},
+                                         {"skills", true}, {"skillsWhy", ""}, {"device", true}, {"fnUsage", -1}}));
+
+    helper.focus("hello wrld, how are you");
+    helper.control({{"op", "model"}, {"reply", "Hello world, how are you?"}});
+    const json down = helper.holdDown();
+    EXPECT_EQ(down, (json{{"type", "hold"},
+                          {"event", "down"},
+                          {"field", {{"app", "Notes"}, {"selected", false}, {"length", 23}, {"kind", "text"},
+                                     {"caret", {{"x", 10}, {"y", 20}, {"width", 300}, {"height", 40}}}}}}));
+    const json up = helper.holdUp();
+    EXPECT_EQ(up["event"], "up");
+    EXPECT_EQ(up["cancelled"], false);
+
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    const auto messages = runUntilEnd(helper, 1);
+    const auto seen = events(messages);
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen.front(), "start");
+    EXPECT_EQ(messages.front(), (json{{"type", "run"}, {"run", 1}, {"event", "start"}, {"skill", "polish"},
+                                      {"name", "Polish"}}));
+    const std::set<std::string> kinds(seen.begin(), seen.end());
+    EXPECT_EQ(kinds, (std::set<std::string>{"start", "step", "partial", "result", "end"}));
+    EXPECT_EQ(messages[messages.size() - 2], (json{{"type", "run"}, {"run", 1}, {"event", "result"},
+                                                   {"text", "Hello world, how are you?"}}));
+
+    helper.send({{"type", "insert"}, {"text", "Hello world, how are you?"}});
+    EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", true}}));
+    const auto state = helper.control({{"op", "state"}});
+    EXPECT_EQ(state["value"], "Hello world, how are you?");
+    EXPECT_EQ(state["prewarms"], 1);  // the hold warmed the model
+
+    // The field was used up by the insertion.
+    helper.send({{"type", "insert"}, {"text", "again"}});
+    EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", false}}));
+}
+
+TEST(EndToEnd, ASecondRunCancelsTheFirstWithoutStrayMessages) {
+    SimulatedHelper helper;
+    helper.focus("one two three");
+    // Each word of the reply takes a while, so the first run is mid-way
+    // when the second arrives.
+    helper.control({{"op", "model"}, {"reply", "One two three four five six seven eight."}, {"pace", 40}});
+    helper.holdDown();
+    helper.holdUp();
+
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    const auto messages = runUntilEnd(helper, 2);
+    bool secondStarted = false;
+    for (const auto& m : messages) {
+        ASSERT_EQ(m["type"], "run") << m.dump();
+        if (m["run"] == 2 && m["event"] == "start") secondStarted = true;
+        if (m["run"] == 1) {
+            EXPECT_FALSE(secondStarted) << "run 1 spoke after run 2 began: " << m.dump();
+            EXPECT_NE(m["event"], "result") << m.dump();
+            EXPECT_NE(m["event"], "end") << m.dump();
+        }
+    }
+    EXPECT_EQ(messages[messages.size() - 2]["text"], "One two three four five six seven eight.");
+    // Nothing of run 1 trails behind: the next message is the answer to "insert".
+    helper.send({{"type", "insert"}, {"text", "x"}});
+    EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", true}}));
+}
+
+TEST(EndToEnd, TokenRoundTripThroughTheGateway) {
+    SimulatedHelper helper;
+    helper.send({{"type", "config"}, {"cloud", {{"api", "https://gateway.invalid"}, {"model", "standard"}}}});
+    EXPECT_EQ(helper.next()["type"], "ready");
+
+    auto asked = std::async(std::launch::async, [&] {
+        return helper.desktop().send({{"op", "token"}, {"expect", "id-token-1"}});
+    });
+    const json request = helper.next();
+    ASSERT_EQ(request["type"], "token");
+    const auto id = request["id"].get<int>();
+    EXPECT_EQ(id, 1);
+    helper.send({{"type", "token"}, {"id", id}, {"idToken", "id-token-1"}});
+    EXPECT_EQ(asked.get(), (json{{"ok", true}, {"token", true}, {"matches", true}}));
+
+    // An answer for a finished request, or one never asked, changes nothing.
+    helper.send({{"type", "token"}, {"id", id}, {"idToken", "again"}});
+    helper.send({{"type", "token"}, {"id", 99}, {"idToken", "stranger"}});
+    auto second = std::async(std::launch::async, [&] { return helper.desktop().send({{"op", "token"}}); });
+    EXPECT_EQ(helper.next(), (json{{"type", "token"}, {"id", 2}}));
+    helper.send({{"type", "token"}, {"id", 2}});  // no token
+    EXPECT_EQ(second.get(), (json{{"ok", true}, {"token", false}}));
+}
+
+TEST(EndToEnd, QuitAndEndOfInputMidRunExitWithStatusZero) {
+    for (const bool quit : {true, false}) {
+        SimulatedHelper helper;
+        helper.focus("some words here");
+        helper.control({{"op", "model"}, {"reply", "a b c d e f g h i j k l m n o p"}, {"pace", 1000}});
+        helper.holdDown();
+        helper.holdUp();
+        helper.send({{"type", "run"}, {"skill", "polish"}});
+        EXPECT_EQ(helper.next()["event"], "start");
+        if (quit) {
+            helper.send({{"type", "quit"}});
+        } else {
+            helper.helper().closeInput();
+        }
+        EXPECT_EQ(helper.helper().waitExit(), std::optional(0)) << (quit ? "quit" : "end of input");
+    }
+}
+
+}  // namespace
+}  // namespace velmoran::helper

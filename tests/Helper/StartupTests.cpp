@@ -1,0 +1,151 @@
+// Start-up, "ready" and the dispatcher, over the real binary: without test
+// mode it tells the truth about this machine; in test mode the simulated
+// desktop stands in for a trusted session.
+#include <chrono>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/DesktopControl.hpp"
+#include "tests/support/HelperProcess.hpp"
+#include "tests/support/TempHome.hpp"
+
+namespace velmoran::helper {
+namespace {
+
+using nlohmann::json;
+using testing::HelperProcess;
+using testing::SimulatedHelper;
+using namespace std::chrono_literals;
+
+json readyWith(bool accessibility, bool keys, bool skills, std::string why, bool device, int fnUsage) {
+    return json{{"type", "ready"}, {"accessibility", accessibility}, {"keys", keys}, {"skills", skills},
+                {"skillsWhy", why}, {"device", device}, {"fnUsage", fnUsage}};
+}
+
+TEST(Startup, ThisMachineIsReportedTruthfully) {
+    testing::TempHome home;
+    HelperProcess helper({{"VELMORAN_HOME", home.path().string()}, {"VELMORAN_SIMULATION", ""}});
+    const json truth = readyWith(false, false, false, "device", false, -1);
+    EXPECT_EQ(helper.readMessage(), truth);
+    helper.send({{"type", "start"}});
+    EXPECT_EQ(helper.readMessage(), truth);
+    // Nothing answers these: unknown commands, languages left alone, a
+    // config without "cloud", and a hold-less run's own refusal comes first.
+    helper.send({{"type", "nonsense"}});
+    helper.send({{"type", "config"}, {"languages", json::array()}, {"voice", "de-DE"}});
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    EXPECT_EQ(helper.readMessage(), (json{{"type", "run"}, {"event", "error"}, {"code", "no_field"}}));
+    helper.send({{"type", "config"}, {"cloud", json::object()}});
+    EXPECT_EQ(helper.readMessage(), truth);
+    helper.send({{"type", "quit"}});
+    EXPECT_EQ(helper.readToEnd(), std::optional<std::string>(""));
+    EXPECT_EQ(helper.waitExit(), std::optional(0));
+}
+
+TEST(Startup, TrustIsAskedAgainAtEachStartAndTheTapIsInstalledOnce) {
+    SimulatedHelper helper;
+    EXPECT_EQ(helper.firstReady(), readyWith(true, true, true, "", true, -1));
+    helper.control({{"op", "trust"}, {"on", false}});
+    helper.send({{"type", "start"}});
+    EXPECT_EQ(helper.next(), readyWith(false, false, true, "", true, -1));
+
+    helper.control({{"op", "trust"}, {"on", true}});
+    helper.send({{"type", "start"}});
+    EXPECT_EQ(helper.next(), readyWith(true, true, true, "", true, -1));
+    helper.send({{"type", "start"}});
+    EXPECT_EQ(helper.next(), readyWith(true, true, true, "", true, -1));
+    EXPECT_EQ(helper.control({{"op", "state"}})["taps"], 1);
+}
+
+TEST(Startup, ReadyReportsTheModelTheCloudAndTheFnSetting) {
+    SimulatedHelper helper;
+    helper.control({{"op", "model"}, {"availability", "modelNotReady"}});
+    helper.control({{"op", "defaults"}, {"suite", "com.apple.HIToolbox"}, {"key", "AppleFnUsageType"}, {"value", 2}});
+    helper.send({{"type", "start"}});
+    EXPECT_EQ(helper.next(), readyWith(true, true, false, "model_not_ready", false, 2));
+
+    // A ready cloud with a cloud model lets skills run without the device.
+    helper.send({{"type", "config"},
+                 {"cloud", {{"api", "https://gateway.invalid"}, {"model", "advanced"}, {"agreedAt", 1.7e12}}}});
+    EXPECT_EQ(helper.next(), readyWith(true, true, true, "", false, 2));
+    // Without the agreement it cannot.
+    helper.send({{"type", "config"}, {"cloud", {{"api", "https://gateway.invalid"}, {"model", "advanced"}}}});
+    EXPECT_EQ(helper.next(), readyWith(true, true, false, "model_not_ready", false, 2));
+
+    helper.control({{"op", "defaults"}, {"suite", "com.apple.HIToolbox"}, {"key", "AppleFnUsageType"},
+                    {"value", "2"}});
+    helper.send({{"type", "start"}});
+    EXPECT_EQ(helper.next()["fnUsage"], -1);
+}
+
+TEST(Startup, AHoldWithoutAFieldForgetsTheOneBefore) {
+    SimulatedHelper helper;
+    helper.focus("held words");
+    EXPECT_TRUE(helper.holdDown().contains("field"));
+    helper.holdUp();
+    helper.control({{"op", "field"}, {"none", true}});
+    EXPECT_EQ(helper.holdDown(), (json{{"type", "hold"}, {"event", "down"}}));
+    helper.holdUp();
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    EXPECT_EQ(helper.next(), (json{{"type", "run"}, {"event", "error"}, {"code", "no_field"}}));
+}
+
+TEST(Startup, CopyReplacesThePasteboardWithPlainText) {
+    SimulatedHelper helper;
+    helper.control({{"op", "pasteboard"}, {"items", {{{"public.html", "<b>old</b>"}}}}});
+    helper.send({{"type", "copy"}});  // no text: nothing happens
+    helper.send({{"type", "copy"}, {"text", "copied/text"}});
+    helper.send({{"type", "insert"}});  // answered, so both copies have been handled
+    EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", false}}));
+    EXPECT_EQ(helper.control({{"op", "state"}})["pasteboard"],
+              (json{{{"public.utf8-plain-text", "copied/text"}}}));
+}
+
+// --- the control socket ---------------------------------------------------------
+
+TEST(TestModeSocket, IsTheUsersAloneAndAnswersEveryLine) {
+    SimulatedHelper helper;
+    struct stat info {};
+    ASSERT_EQ(::stat((helper.directory() / "desktop.sock").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    auto& desktop = helper.desktop();
+    for (const char* line : {"", "not json", "[1,2]", R"({"no":"op"})", R"({"op":"nope"})",
+                             R"({"op":"trust","on":"yes"})", R"({"op":"key","type":"down"})",
+                             R"({"op":"model","availability":"sometimes"})", R"({"op":"model","error":"oops"})",
+                             R"({"op":"mic","permission":"maybe"})", R"({"op":"defaults","key":"k"})",
+                             R"({"op":"token"})"}) {
+        const auto answer = desktop.request(line);
+        ASSERT_TRUE(answer.has_value()) << line;
+        const auto parsed = json::parse(*answer);
+        EXPECT_EQ(parsed["ok"], false) << line;
+        EXPECT_TRUE(parsed["error"].is_string()) << line;
+    }
+    for (const json& line : {json{{"op", "mic"}, {"permission", "denied"}, {"file", nullptr}, {"fails", true}},
+                             json{{"op", "speech"}, {"ready", false}, {"transcript", "hi"}},
+                             json{{"op", "model"}, {"languages", {"en", "ko"}}, {"error", "refusal"}},
+                             json{{"op", "model"}, {"error", nullptr}},
+                             json{{"op", "defaults"}, {"suite", "app.velmoran"}, {"key", "k"}, {"value", {1, "a"}}},
+                             json{{"op", "defaults"}, {"suite", "app.velmoran"}, {"key", "k"}, {"value", nullptr}}}) {
+        EXPECT_EQ(helper.control(line)["ok"], true);
+    }
+}
+
+TEST(TestModeSocket, ADirectoryOthersMayWriteIsRefused) {
+    testing::PrivateDirectory directory;
+    ASSERT_EQ(::chmod(directory.path().c_str(), 0777), 0);
+    testing::TempHome home;
+    HelperProcess helper({{"VELMORAN_HOME", home.path().string()},
+                          {"VELMORAN_SIMULATION", directory.path().string()}});
+    EXPECT_EQ(helper.readToEnd(), std::optional<std::string>(""));
+    EXPECT_EQ(helper.waitExit(), std::optional(78));
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "desktop.sock"));
+}
+
+}  // namespace
+}  // namespace velmoran::helper
