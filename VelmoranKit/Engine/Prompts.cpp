@@ -37,8 +37,10 @@ const std::array<Rewrite, 14> koreanShorthand = {{
 #undef VELMORAN_APART
 
 // 모 and 머 said for 뭐, as a word of its own before a verb ("모해", "머 먹어").
+// Glued 모입 is 모이다 ("모입시다") and 모함 followed by more Hangul is the
+// noun ("모함을"): those stay.
 constexpr Rewrite what = {
-    R"((?<![가-힣])[모머](?= ?(?:해|하|했|할|함|먹|줘|입|마셔|마시)))", "뭐"};
+    R"((?<![가-힣])[모머](?= ?(?:해|하|했|할|먹|줘|마셔|마시)| 입| ?함(?![가-힣])))", "뭐"};
 
 // Number and "@" shorthand; "2" and "4" alone only in set phrases, where
 // they cannot be counts.
@@ -59,7 +61,8 @@ const std::array<Rewrite, 22> englishShorthand = {{
     {R"(\bsome1\b)", "someone"},
     {R"(\bevery1\b)", "everyone"},
     {R"(\bno1\b)", "no one"},
-    {R"(\b(me|you|u) 2\b(?![0-9:.,]?[0-9]))", "$1 too"},
+    // "me 2" ends its clause; "you 2 apples" is a count.
+    {R"(\b(me|you|u) 2\b(?![0-9:.,]?[0-9])(?! *[\p{L}\p{N}]))", "$1 too"},
     {R"(\b(want|wanna|need|have|got|going|used|love|like|hate|try|trying|able|due) 2(?= (?:go|be|do|see|get|make|take|eat|come|talk|meet|call|buy|say|tell|know|work|leave|stay|help|sleep|pay|play|watch|send|bring|find|keep|give|ask|check|run|start|stop|wait|finish)\b))", "$1 to"},
     {R"((?<!at |by |till |until |before |after |around |about )\b4 (you|u|me|us|now|real|sure)\b)", "for $1"},
     {R"(\b(thanks|thx|ty|thank you|wait|waiting|looking|look|ready) 4(?= [a-z]))", "$1 for"},
