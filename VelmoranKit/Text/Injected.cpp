@@ -90,25 +90,6 @@ bool isTerminator(std::string_view c) {
 bool endsWithLineBreak(std::string_view s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// Turns ascending UTF-16 offsets of a valid UTF-8 text into byte offsets,
-// walking the text once however many offsets are asked for.
-class ByteCursor {
-public:
-    explicit ByteCursor(std::string_view text) : text_(text) {}
-    std::size_t at(std::size_t utf16) {
-        while (unit_ < utf16 && byte_ < text_.size()) {
-            const char32_t c = TextScan::nextScalar(text_, byte_);
-            unit_ += c > 0xFFFF ? 2 : 1;
-        }
-        return byte_;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t byte_ = 0;
-    std::size_t unit_ = 0;
-};
-
 // A text with role tags turned into line feeds, and its sentences as byte
 // spans of it.
 struct Split {
@@ -196,7 +177,7 @@ std::vector<bool> marks(const Split& split, bool firstOnly) {
             std::replace(joined.begin(), joined.end(), '\n', ' ');
             std::replace(joined.begin(), joined.end(), '\r', ' ');
             for (const std::string* pattern : {&english(), &korean()}) {
-                ByteCursor cursor(joined);
+                TextScan::ByteCursor cursor(joined);
                 for (const Find::Match& match : Find::ranges(*pattern, joined)) {
                     const std::size_t a = from + cursor.at(match.range.location);
                     const std::size_t b = from + cursor.at(match.range.location + match.range.length);

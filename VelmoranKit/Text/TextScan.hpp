@@ -140,4 +140,24 @@ inline bool allSyllables(std::string_view text) {
     return true;
 }
 
+// Turns ascending UTF-16 offsets (as Find's ranges give them) of a valid
+// UTF-8 text into byte offsets, walking the text once however many offsets
+// are asked for.
+class ByteCursor {
+public:
+    explicit ByteCursor(std::string_view text) : text_(text) {}
+    std::size_t at(std::size_t utf16) {
+        while (unit_ < utf16 && byte_ < text_.size()) {
+            const char32_t c = nextScalar(text_, byte_);
+            unit_ += c > 0xFFFF ? 2 : 1;
+        }
+        return byte_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t byte_ = 0;
+    std::size_t unit_ = 0;
+};
+
 }  // namespace velmoran::TextScan

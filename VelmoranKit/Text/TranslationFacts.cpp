@@ -33,25 +33,6 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
     text = std::move(out);
 }
 
-// Turns ascending UTF-16 offsets of a valid UTF-8 text into byte offsets,
-// walking the text once however many offsets are asked for.
-class ByteCursor {
-public:
-    explicit ByteCursor(std::string_view text) : text_(text) {}
-    std::size_t at(std::size_t utf16) {
-        while (unit_ < utf16 && byte_ < text_.size()) {
-            const char32_t c = TextScan::nextScalar(text_, byte_);
-            unit_ += c > 0xFFFF ? 2 : 1;
-        }
-        return byte_;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t byte_ = 0;
-    std::size_t unit_ = 0;
-};
-
 // Every match of the pattern replaced by what `make` gives for the matched
 // text.
 template <class Make>
@@ -60,7 +41,7 @@ std::string replaceEach(std::string_view pattern, const std::string& text, Make 
     if (matches.empty()) return text;
     std::string out;
     std::size_t from = 0;
-    ByteCursor cursor(text);
+    TextScan::ByteCursor cursor(text);
     for (const Find::Match& m : matches) {
         const std::size_t start = cursor.at(m.range.location);
         const std::size_t end = cursor.at(m.range.location + m.range.length);
