@@ -4,11 +4,19 @@
 #include <chrono>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Clock.hpp"
+#include "Platform/Desktop.hpp"
+#include "Platform/MainQueue.hpp"
+#include "Platform/SimulatedDesktop.hpp"
+#include "VelmoranHelper/Pipe.hpp"
+#include "VelmoranHelper/Startup.hpp"
 #include "tests/support/DesktopControl.hpp"
 #include "tests/support/HelperProcess.hpp"
 #include "tests/support/TempHome.hpp"
@@ -103,6 +111,104 @@ TEST(Startup, CopyReplacesThePasteboardWithPlainText) {
     EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", false}}));
     EXPECT_EQ(helper.control({{"op", "state"}})["pasteboard"],
               (json{{{"public.utf8-plain-text", "copied/text"}}}));
+}
+
+// --- the key watcher's callbacks as messages, in process on a manual clock ----
+
+class HelperWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::MainQueue::shared().drain();
+        platform::MainQueue::shared().setClock(clock);
+        ASSERT_EQ(::pipe(fds), 0);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        previous = Pipe::setOutput(fds[1]);
+        platform::Desktop::useSimulation(desktop);
+        desktop->setApplication("Notes", 501);
+        platform::SimulatedField field;
+        field.value = "words";
+        desktop->setField(field);
+    }
+    void TearDown() override {
+        platform::MainQueue::shared().drain();
+        Pipe::setOutput(previous);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        platform::Desktop::useDefault();
+        platform::MainQueue::shared().setClock(nullptr);
+    }
+    void key(platform::EventType type, std::int64_t code, std::uint64_t flags = 0) {
+        auto passed = desktop->injectKey({type, code, flags, false});
+        platform::MainQueue::shared().drain();
+        passed.get();
+    }
+    void advance(std::chrono::milliseconds d) {
+        clock->advance(d);
+        platform::MainQueue::shared().drain();
+    }
+    std::vector<json> read() {
+        std::vector<json> messages;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+            pending.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            messages.push_back(json::parse(pending.substr(0, nl)));
+            pending.erase(0, nl + 1);
+        }
+        return messages;
+    }
+
+    testing::TempHome home;
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<platform::SimulatedDesktop> desktop = platform::SimulatedDesktop::make();
+    int fds[2] = {-1, -1};
+    int previous = -1;
+    std::string pending;
+};
+
+TEST_F(HelperWiring, HoldGesturesAndCapturedKeysBecomeTheirMessages) {
+    using platform::EventType;
+    constexpr std::uint64_t option = platform::EventFlags::option;
+    Helper helper;
+    helper.dispatch({{"type", "start"}});
+    helper.dispatch({{"type", "capture"}, {"keys", {"tab"}}});
+    ASSERT_EQ(read().at(0)["keys"], true);
+
+    struct Case {
+        std::chrono::milliseconds held;
+        std::int64_t endKey;  // space released, or escape pressed
+        json up;
+    };
+    const Case cases[] = {
+        {259ms, 49, {{"type", "hold"}, {"event", "up"}, {"ms", 259.0}, {"cancelled", false}, {"tap", true}}},
+        {260ms, 49, {{"type", "hold"}, {"event", "up"}, {"ms", 260.0}, {"cancelled", false}, {"tap", false}}},
+        {1500ms, 53, {{"type", "hold"}, {"event", "up"}, {"ms", 1500.0}, {"cancelled", true}, {"tap", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held.count());
+        key(EventType::flagsChanged, 58, option);
+        key(EventType::keyDown, 49, option);
+        key(EventType::keyDown, 125, option);
+        key(EventType::keyDown, 126, option);
+        key(EventType::keyDown, 12, option);  // q
+        key(EventType::keyDown, 18, option);  // 1: no letter, no message
+        advance(c.held);
+        key(c.endKey == 49 ? EventType::keyUp : EventType::keyDown, c.endKey, option);
+        key(EventType::flagsChanged, 58, 0);
+        const auto messages = read();
+        ASSERT_EQ(messages.size(), 5u);
+        EXPECT_EQ(messages[0]["event"], "down");
+        EXPECT_EQ(messages[0]["field"]["length"], 5);
+        EXPECT_EQ(messages[1], (json{{"type", "hold"}, {"event", "move"}, {"by", 1}}));
+        EXPECT_EQ(messages[2], (json{{"type", "hold"}, {"event", "move"}, {"by", -1}}));
+        EXPECT_EQ(messages[3], (json{{"type", "hold"}, {"event", "letter"}, {"key", "q"}}));
+        EXPECT_EQ(messages[4], c.up);
+    }
+
+    key(EventType::keyDown, 48);
+    key(EventType::keyDown, 36);  // not asked for: passes, no message
+    EXPECT_EQ(read(), (std::vector<json>{{{"type", "key"}, {"key", "tab"}}}));
 }
 
 // --- the control socket ---------------------------------------------------------
