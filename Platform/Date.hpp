@@ -1,5 +1,5 @@
 #pragma once
-// A point in time as the design's JSON stores it: seconds since
+// A point in time as our JSON records store it: seconds since
 // 2001-01-01T00:00:00Z, as a double. Wall time, not monotonic; Date::now()
 // can be pinned by tests.
 #include <compare>

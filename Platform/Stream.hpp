@@ -1,5 +1,5 @@
 #pragma once
-// The design's AsyncThrowingStream: an unbounded, ordered channel with one
+// A throwing asynchronous stream: an unbounded, ordered channel with one
 // reader. The reader blocks in next(); when the reader cancels or is
 // destroyed, the producer's stop token fires and its termination handlers
 // run once. That is how a stream "stops its work when the reader stops".

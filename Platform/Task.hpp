@@ -1,7 +1,7 @@
 #pragma once
-// The design's Task: work on its own thread with cooperative cancellation.
+// A task: work on its own thread with cooperative cancellation.
 // A Task handle is cheap to copy; dropping every handle does not stop or join
-// the work (tasks outlive their creator, as in the design).
+// the work (tasks outlive their creator).
 #include <chrono>
 #include <exception>
 #include <functional>

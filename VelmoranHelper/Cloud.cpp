@@ -1,5 +1,7 @@
 #include "VelmoranHelper/Cloud.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 #include <utility>
 
@@ -144,10 +146,16 @@ void configure(const json& cloud) {
 }
 
 bool isOrigin(std::string_view text) {
+    // Schemes are case-insensitive: "HTTPS://" names the same origin.
+    const auto hasScheme = [&](std::string_view scheme) {
+        return text.size() >= scheme.size() &&
+               std::equal(scheme.begin(), scheme.end(), text.begin(),
+                          [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b); });
+    };
     std::string_view rest;
-    if (text.starts_with("https://")) {
+    if (hasScheme("https://")) {
         rest = text.substr(8);
-    } else if (text.starts_with("http://")) {
+    } else if (hasScheme("http://")) {
         rest = text.substr(7);
     } else {
         return false;

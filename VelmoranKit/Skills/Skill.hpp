@@ -90,8 +90,8 @@ struct Skill {
     std::string shownName() const;
     std::string shownInstructions() const;
     // Map an editor's text back to the stored English text when the user
-    // left the localized text alone. (The design's name(shown:) and
-    // instructions(shown:); C++ cannot share a name with the fields.)
+    // left the localized text alone. (Named apart from the fields they
+    // map, since C++ cannot share a name with them.)
     std::string nameFromShown(std::string_view shown) const;
     std::string instructionsFromShown(std::string_view shown) const;
 };

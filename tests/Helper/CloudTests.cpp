@@ -148,7 +148,7 @@ TEST(CloudConfigure, StoresTheModelAutoCloudAndAgreementInTheHelpersSuite) {
         EXPECT_EQ(agreed ? std::optional(agreed->unixSeconds()) : std::nullopt, c.agreedUnix) << c.name;
         EXPECT_EQ(Cloud::gateway() != nullptr, c.api.has_value()) << c.name;
     }
-    // Where the settings went: the helper's own suite, under the design's keys.
+    // Where the settings went: the helper's own suite, under their stored keys.
     auto suite = platform::Defaults::suite(Cloud::suiteName);
     ASSERT_NE(suite, nullptr);
     EXPECT_EQ(suite->string("modelChoice"), std::optional<std::string>("onDevice"));
@@ -157,7 +157,7 @@ TEST(CloudConfigure, StoresTheModelAutoCloudAndAgreementInTheHelpersSuite) {
 }
 
 TEST(CloudOrigin, AcceptsOnlyHttpUrlsWithAHost) {
-    for (const char* good : {"https://gw.example", "http://127.0.0.1:9000/api", "https://[::1]:443"}) {
+    for (const char* good : {"https://gw.example", "http://127.0.0.1:9000/api", "https://[::1]:443", "HTTPS://gw.example"}) {
         EXPECT_TRUE(Cloud::isOrigin(good)) << good;
     }
     for (const char* bad : {"", "gw.example", "ftp://gw.example", "https://", "https:///path", "https://a b",
