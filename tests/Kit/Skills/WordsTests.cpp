@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
+
+#include "VelmoranKit/Engine/Refinement.hpp"
+#include "VelmoranKit/Find/ExampleSkills.hpp"
+#include "VelmoranKit/Skills/BuiltInSkills.hpp"
 
 #include <unicode/locid.h>
 
@@ -29,6 +34,53 @@ private:
 
 std::string languageOf(const std::string& locale) {
     return icu::Locale(locale.c_str()).getLanguage();
+}
+
+// Every key the kit looks up: the ones built from the kit's own tables at run
+// time, plus the few fixed texts that carry a lookup.
+std::set<std::string> keysTheKitLooksUp() {
+    std::set<std::string> keys;
+    for (const Skill& skill : BuiltInSkills::all()) {
+        keys.insert("skill." + skill.id);
+        keys.insert(skill.instructions);
+    }
+    keys.insert(ExampleSkills::names().begin(), ExampleSkills::names().end());
+    keys.insert(ExampleSkills::words().begin(), ExampleSkills::words().end());
+    // A kind that is also a shipped skill is named by that skill.
+    for (Refinement::Kind kind : RefinementKinds::allCases) {
+        if (!BuiltInSkills::seed(rawValue(kind))) keys.insert("refine." + std::string(rawValue(kind)));
+    }
+    for (const char* fixed : {"Reading %@", "Read %@", "Calendar", "Location", "Contacts", "Reminders", "Music",
+                              "Weather", "Apple Maps", "Conversions", "Naver Map", "KakaoMap"}) {
+        keys.insert(fixed);
+    }
+    return keys;
+}
+
+// The value slots a text fills, by position: "%@ and %@" and "%2$@ %1$@" both fill {1, 2}.
+std::multiset<int> slotsOf(std::string_view text) {
+    std::multiset<int> slots;
+    int next = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        if (text[i + 1] == '%') {
+            ++i;
+        } else if (text[i + 1] == '@') {
+            slots.insert(++next);
+            ++i;
+        } else {
+            std::size_t j = i + 1;
+            int position = 0;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9') position = position * 10 + (text[j++] - '0');
+            if (j + 1 < text.size() && text[j] == '$' && text[j + 1] == '@') {
+                slots.insert(position);
+                i = j + 1;
+            } else {
+                slots.insert(-1);  // a stray or foreign placeholder never matches the English
+            }
+        }
+    }
+    return slots;
 }
 
 TEST(WordsTable, ReadsTheStringsSyntaxAndSkipsBrokenEntries) {
@@ -72,6 +124,31 @@ TEST(WordsBundleTest, WordsInMatchesOnlyTheSameLanguage) {
             ASSERT_TRUE(words) << code;
             EXPECT_EQ(words->language(), language) << code;
         }
+    }
+}
+
+TEST(WordsBundleTest, EveryLanguageHasEveryKeyTheKitLooksUpWithItsPlaceholders) {
+    const auto keys = keysTheKitLooksUp();
+    ASSERT_GT(keys.size(), 150u);
+    const auto english = Words::wordsIn("en");
+    ASSERT_TRUE(english);
+    for (const char* language : {"en", "ko", "ja", "ar"}) {
+        const auto words = Words::wordsIn(language);
+        ASSERT_TRUE(words) << language;
+        for (const auto& key : keys) {
+            const std::string* text = words->find(key);
+            const bool keyIsEnglish = key.rfind("skill.", 0) != 0 && key.rfind("refine.", 0) != 0;
+            if (std::string_view(language) == "en" && keyIsEnglish) continue;
+            if (!text) {
+                ADD_FAILURE() << language << " lacks \"" << key << '"';
+                continue;
+            }
+            EXPECT_FALSE(text->empty()) << language << ": " << key;
+            const std::string* source = english->find(key);
+            EXPECT_EQ(slotsOf(*text), slotsOf(source ? *source : key)) << language << ": " << key << " = " << *text;
+        }
+        // Fixed English titles are never looked up, so no table may translate them.
+        EXPECT_EQ(words->find("Read your text"), nullptr) << language;
     }
 }
 
