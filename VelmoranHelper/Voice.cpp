@@ -73,8 +73,8 @@ std::shared_ptr<platform::Microphone> Voice::microphone() const {
 void Voice::setLanguage(VoiceLanguage language) { language_ = std::move(language); }
 
 void Voice::configCommand(const nlohmann::json& command) {
-    auto code = Commands::text(command, "voice");
-    if (code && !code->empty()) setLanguage(VoiceLanguage(*code));
+    // Taken as given, unchecked: a code nothing hears is reported when dictation starts.
+    if (auto code = Commands::text(command, "voice")) setLanguage(VoiceLanguage(*code));
 }
 
 void Voice::fileCommand(const nlohmann::json& command) {

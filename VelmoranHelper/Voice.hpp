@@ -57,7 +57,7 @@ public:
     // The command "voiceFile": plays "path" when it is a string.
     void fileCommand(const nlohmann::json& command);
     // The "voice" field of "config": the dictation language, when it is a
-    // non-empty string.
+    // string.
     void configCommand(const nlohmann::json& command);
 
     void setLanguage(VoiceLanguage language);

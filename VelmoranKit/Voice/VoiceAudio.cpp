@@ -39,7 +39,12 @@ VoiceAudio VoiceAudio::tone(double seconds, float loudness) {
     std::uint32_t frames = 0;
     if (std::isfinite(count) && count >= 0 && count < 4294967296.0) frames = static_cast<std::uint32_t>(count);
     auto buffer = AudioBuffer::make(format, frames);
-    if (!buffer) buffer = AudioBuffer::make(format, 0);
+    // A count beyond what a buffer may hold gives an empty tone, never a
+    // write past the end.
+    if (!buffer) {
+        buffer = AudioBuffer::make(format, 0);
+        frames = 0;
+    }
     buffer->setFrameLength(frames);
     // The minimum takes the number when the other side is not one.
     float scaled = loudness * 1.4142135f;

@@ -272,8 +272,12 @@ TEST_F(VoiceTest, FnRecordingReportsLevelsAtMostEveryFiftyMillisecondsAndInserts
 TEST_F(VoiceTest, UnheardLanguageEndsWithNothingInsertedAfterRelease) {
     speech->setScript({.ready = false, .transcript = "never"});
     auto v = voice();
-    v->configCommand({{"type", "config"}, {"voice", "ko-KR"}});
-    EXPECT_EQ(v->language(), VoiceLanguage("ko-KR"));
+    // Any string is taken unchecked; anything else leaves the language.
+    for (auto [given, expected] : {std::pair{json(""), ""}, std::pair{json(5), ""}, std::pair{json("ko-KR"), "ko-KR"},
+                                   std::pair{json(nullptr), "ko-KR"}}) {
+        v->configCommand({{"type", "config"}, {"voice", given}});
+        EXPECT_EQ(v->language(), VoiceLanguage(expected)) << given;
+    }
     v->start();
     ASSERT_TRUE(arrives("error"));
     EXPECT_TRUE(v->isOn());  // the recording runs on until Fn is released

@@ -42,6 +42,8 @@ TEST(VoiceAudio, ToneAndSilence) {
     EXPECT_EQ(VoiceAudio::tone(0, 0.5f).buffer()->frameLength(), 0u);
     EXPECT_EQ(VoiceAudio::tone(0.001, 0.5f).buffer()->frameLength(), 16u);
     EXPECT_EQ(VoiceAudio::tone(-1, 0.5f).buffer()->frameLength(), 0u);
+    // More frames than one buffer may hold: empty, nothing written past its end.
+    EXPECT_EQ(VoiceAudio::tone(20000, 0.5f).buffer()->frameLength(), 0u);
 
     auto silence = VoiceAudio::silence();
     EXPECT_EQ(silence.buffer()->frameLength(), 160u);
