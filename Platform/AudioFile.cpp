@@ -64,7 +64,12 @@ AudioFile::AudioFile(const std::string& path) : handle_(std::make_unique<Handle>
         if (st.st_size == 0) throw AudioFileError(C::empty, path + " is empty");
         throw AudioFileError(C::notAudio, path + ": " + sf_strerror(nullptr));
     }
-    if (info.channels < 1 || info.channels > 64 || info.samplerate <= 0)
+    // Real recordings run from telephone rates to studio rates; a header that
+    // claims 1 Hz or a billion would only make conversion to the recogniser's
+    // rate allocate absurd buffers.
+    constexpr int lowestRate = 1000;
+    constexpr int highestRate = 768000;
+    if (info.channels < 1 || info.channels > 64 || info.samplerate < lowestRate || info.samplerate > highestRate)
         throw AudioFileError(C::notAudio, path + " has no usable audio format");
     if (declaresMoreThanItHolds(handle_->file)) throw AudioFileError(C::truncated, path + " is truncated");
     if (info.frames <= 0) throw AudioFileError(C::empty, path + " holds no audio");

@@ -73,6 +73,9 @@ TEST(AudioFile, BadFilesFailWithTheirReason) {
     fs::resize_file(cut, 44 + 8000);
     auto header = writeWav(dir.path / "header.wav", 16000, 1, 16000);
     fs::resize_file(header, 30);
+    // A header claiming one sample a second would make every buffer convert
+    // into hundreds of megabytes.
+    auto crawl = writeWav(dir.path / "crawl.wav", 1, 1, 100);
 
     struct Case {
         fs::path path;
@@ -85,7 +88,8 @@ TEST(AudioFile, BadFilesFailWithTheirReason) {
                                      {empty, C::empty},
                                      {none, C::empty},
                                      {cut, C::truncated},
-                                     {header, C::notAudio}}) {
+                                     {header, C::notAudio},
+                                     {crawl, C::notAudio}}) {
         try {
             AudioFile file(c.path);
             ADD_FAILURE() << c.path << " opened";
