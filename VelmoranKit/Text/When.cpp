@@ -9,10 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include "Platform/CalendarMath.hpp"
 #include "Platform/Strings.hpp"
@@ -26,52 +22,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> koreanDays = {"월", "화", "수", "목", "금", "토", "일"};
 constexpr std::array<std::string_view, 7> englishStems = {"mo", "tu", "we", "th", "fr", "sa", "su"};
-
-constexpr double millisecondsPerSecond = 1000.0;
-
-UDate toUDate(platform::Date date) { return date.unixSeconds() * millisecondsPerSecond; }
-platform::Date fromUDate(UDate millis) { return platform::Date::fromUnix(millis / millisecondsPerSecond); }
-
-// One ICU calendar per thread for the calendar value last used on it: the
-// date reader asks about many days of one calendar in a row, and building an
-// ICU calendar costs far more than the question.
-icu::Calendar* icuCalendar(const platform::Calendar& calendar) {
-    thread_local platform::Calendar built;
-    thread_local std::unique_ptr<icu::Calendar> cached;
-    if (cached && built == calendar) return cached.get();
-
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)));
-    icu::Locale locale(calendar.locale.c_str());
-    if (!calendar.identifier.empty()) locale.setKeywordValue("calendar", calendar.identifier.c_str(), status);
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> made(icu::Calendar::createInstance(zone.release(), locale, status));
-    if (U_FAILURE(status) || !made) {
-        status = U_ZERO_ERROR;
-        made.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), icu::Locale::getRoot(), status));
-        if (U_FAILURE(status) || !made) return nullptr;
-    }
-    // A midnight that a clock change skips starts the day at the first
-    // moment that exists.
-    made->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-    cached = std::move(made);
-    built = calendar;
-    return cached.get();
-}
-
-// The start of the day of `millis` on `cal`, left set on `cal`.
-bool startDay(icu::Calendar& cal, UDate millis) {
-    UErrorCode status = U_ZERO_ERROR;
-    cal.setTime(millis, status);
-    if (U_FAILURE(status)) return false;
-    cal.set(UCAL_HOUR_OF_DAY, 0);
-    cal.set(UCAL_MINUTE, 0);
-    cal.set(UCAL_SECOND, 0);
-    cal.set(UCAL_MILLISECOND, 0);
-    cal.getTime(status);
-    return U_SUCCESS(status);
-}
 
 }  // namespace
 
@@ -91,19 +41,13 @@ std::optional<int> When::weekdayIndex(std::string_view word) {
 }
 
 platform::Date When::monday(platform::Date of, const platform::Calendar& calendar) {
-    icu::Calendar* cal = icuCalendar(calendar);
-    if (cal == nullptr || !std::isfinite(of.secondsSince2001)) return of;
-    if (!startDay(*cal, toUDate(of))) return of;
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t weekday = cal->get(UCAL_DAY_OF_WEEK, status);
-    if (U_FAILURE(status)) return of;
-    const int32_t back = (weekday + 5) % 7;
-    cal->add(UCAL_DATE, -back, status);
-    const UDate moved = cal->getTime(status);
-    if (U_FAILURE(status) || !startDay(*cal, moved)) return of;
-    const UDate start = cal->getTime(status);
-    if (U_FAILURE(status)) return of;
-    return fromUDate(start);
+    if (!std::isfinite(of.secondsSince2001)) return of;
+    const platform::CalendarMath math(calendar);
+    const platform::Date day = math.startOfDay(of);
+    // Weekday 1 is Sunday: Monday (2) goes back 0 days, Sunday 6.
+    const int back = (math.weekday(day) + 5) % 7;
+    const auto moved = math.adding(-back, platform::CalendarMath::Unit::day, day);
+    return moved ? math.startOfDay(*moved) : of;
 }
 
 }  // namespace velmoran
