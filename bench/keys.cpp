@@ -20,6 +20,10 @@ namespace {
 std::atomic<long> allocations{0};
 }
 
+// Counting allocations means replacing the global operators; GCC then takes
+// the free() in the matching delete for a mismatch, which it is not.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
