@@ -1,6 +1,8 @@
 #include "VelmoranKit/Text/TranslationFacts.hpp"
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,128 @@ TEST(TranslationFacts, RareKoreanDayWordsBecomeDates) {
     EXPECT_EQ(TranslationFacts::days("글피, 그글피 중에", "ja", now, calendar), "4월 2일, 4월 3일 중에");
     EXPECT_EQ(TranslationFacts::days("글피에 만나요", "ko", now, calendar), "글피에 만나요");
     EXPECT_EQ(TranslationFacts::days("모레 만나요", "en", now, calendar), "모레 만나요");
+}
+
+// --- Japanese family names ---------------------------------------------------
+
+struct MisreadCase {
+    const char* translation;
+    const char* draft;
+    const char* to;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const MisreadCase& c, std::ostream* os) { *os << c.translation << " <- " << c.draft << " (" << c.to << ")"; }
+
+class TranslationFactsMisread : public ::testing::TestWithParam<MisreadCase> {};
+
+TEST_P(TranslationFactsMisread, ReportsLackingReadings) {
+    const MisreadCase& c = GetParam();
+    EXPECT_EQ(TranslationFacts::misread(c.translation, c.draft, c.to), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TranslationFactsMisread,
+    ::testing::Values(
+        MisreadCase{"Thanks, Mr. Tanaka.", "田中さん、ありがとう", "en", {}},
+        MisreadCase{"Thanks, Mr. Tianzhong.", "田中さん、ありがとう", "en", {"Tanaka"}},
+        MisreadCase{"Tianzhong's book", "田中の本", "en", {}},
+        // Folded: a macron and capitals still read as the name.
+        MisreadCase{"Dear SATŌ-san,", "佐藤様", "en", {}},
+        MisreadCase{"카토 님께", "加藤様", "ko", {}},
+        MisreadCase{"가등 님께", "加藤様", "ko", {"가토"}},
+        MisreadCase{"Ohta-sensei", "太田先生", "de", {}},
+        MisreadCase{"Taitian-sensei", "太田先生", "fr", {"Ota"}},
+        // Table order, and a self-introduction counts as an honorific.
+        MisreadCase{"I am Nakamura, to Mr. Tianzhong", "田中さんへ、中村です", "en", {"Tanaka"}},
+        MisreadCase{"Zuoteng and Tianzhong", "田中さん佐藤さん", "en", {"Sato", "Tanaka"}},
+        MisreadCase{"Tianzhong", "田中さん", "zh", {}},
+        MisreadCase{"Tianzhong", "田中さん", "ja", {}}));
+
+// --- Korean place names --------------------------------------------------------
+
+TEST(TranslationFacts, RomanisesPlaceNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"역삼", "Yeoksam"}, {"신라", "Silla"},  {"종로", "Jongno"}, {"맏리", "Matri"},
+        {"역 삼", "역 삼"},  {"", ""},           {"강남", "Gangnam"}, {"압구정", "Apgujeong"},
+        {"왕십리", "Wangsimni"}, {"합정", "Hapjeong"}, {"독립", "Dongnip"}, {"값어치", "Gapeochi"},
+        {"Seoul", "Seoul"}, {"서울1", "서울1"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(TranslationFacts::romanised(text), expected) << text;
+}
+
+TEST(TranslationFacts, MendsNearMissPlaceNames) {
+    struct Case {
+        const char* translation;
+        const char* draft;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"We met in Yeoksm-dong.", "역삼동에서 만났어요", "We met in Yeoksam-dong."},
+        {"We met in Yeoksamdong.", "역삼동에서 만났어요", "We met in Yeoksamdong."},
+        {"Yeoksm-dong, then Yeoksm-dong again.", "역삼동에서 만났어요", "Yeoksam-dong, then Yeoksam-dong again."},
+        // Another first letter, or too far off, is never changed.
+        {"We met in Geoksam-dong.", "역삼동에서 만났어요", "We met in Geoksam-dong."},
+        {"We met in Yksm-dong.", "역삼동에서 만났어요", "We met in Yksm-dong."},
+        // A hyphenated word is not mended into an unhyphenated name.
+        {"At Gyeongbok-gung.", "경복궁에 갔어요", "At Gyeongbok-gung."},
+        {"At Gyeongbokgong.", "경복궁에 갔어요", "At Gyeongbokgung."},
+        // A short name must be within one edit.
+        {"At Seoull station.", "서울역에서 봐요", "At Seoul station."},
+        {"At Sexoull station.", "서울역에서 봐요", "At Sexoull station."},
+        {"Nothing here.", "아무것도 없어요", "Nothing here."},
+        // Only whole words go: a longer word holding the near miss stays.
+        {"Seoull and Seoullite", "서울역에서 봐요", "Seoul and Seoullite"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TranslationFacts::places(c.translation, c.draft), c.expected) << c.translation;
+}
+
+// --- Korean-scale amounts ----------------------------------------------------------
+
+TEST(TranslationFacts, KoreanScaleAmountsBecomeDigits) {
+    struct Case {
+        const char* text;
+        const char* to;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"예산은 1억 5천만 원이에요", "en", "예산은 150,000,000 원이에요"},
+        {"1억 5천", "en", "150,000,000"},
+        {"5천원", "en", "5,000원"},
+        {"3백 명", "en", "3백 명"},
+        {"2.5만", "en", "25,000"},
+        {"1,200만", "fr", "12,000,000"},
+        {"2천5백원 주세요", "en", "2,500원 주세요"},
+        {"3억 2천만원과 5천원", "en", "320,000,000원과 5,000원"},
+        {"1억 5천만 원이에요", "ja", "1억 5천만 원이에요"},
+        {"1억 5천만 원이에요", "ko", "1억 5천만 원이에요"},
+        {"1억 5천만 원이에요", "zh", "1억 5천만 원이에요"},
+        {"no amounts at all", "en", "no amounts at all"},
+        // A fraction of a won is not rewritten.
+        {"1.2345천원", "en", "1.2345천원"},
+        // A scale word not followed by a unit, particle or break stays.
+        {"5천가지", "en", "5천가지"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TranslationFacts::digits(c.text, c.to), c.expected) << c.text;
+}
+
+TEST(TranslationFacts, BadInputStaysWhole) {
+    std::string digits(200000, '1');
+    const std::string longRun = digits + "만 원";
+    EXPECT_EQ(TranslationFacts::digits(longRun, "en"), longRun);
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "5천원 ";
+    const std::string ready = TranslationFacts::digits(many, "en");
+    EXPECT_TRUE(ready.starts_with("5,000원 5,000원 "));
+    const std::string broken = "\xff\xfe 5천원 \xc3";
+    EXPECT_EQ(TranslationFacts::digits(broken, "en"), "\xef\xbf\xbd\xef\xbf\xbd 5,000원 \xef\xbf\xbd");
+    EXPECT_EQ(TranslationFacts::romanised("\xea\xb0"), "\xea\xb0");
+    std::string places;
+    for (int i = 0; i < 5000; ++i) places += "가나다" + std::to_string(i % 10) + "동에서 ";
+    std::string words;
+    for (int i = 0; i < 20000; ++i) words += "Ganada-dong Ganadx-dong ";
+    EXPECT_NO_THROW(TranslationFacts::places(words, places));
+    EXPECT_TRUE(TranslationFacts::misread(std::string(100000, 'a'), std::string(100000, 'b'), "en").empty());
 }
 
 }  // namespace
