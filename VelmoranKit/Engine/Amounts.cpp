@@ -274,7 +274,26 @@ struct Pass {
     std::string pattern;
     bool scaled;
     std::vector<double> (*read)(const Find::Groups&);
+    // Korean amounts may end bare in 억 or 조, so a run such as "3억 5천만 필요",
+    // whose whole is not followed by a word the reader accepts, would match as
+    // its first part alone and read as 3억: a wrong value that `ready` would then
+    // write over half of the amount. Such a cut-off match reads nothing.
+    bool whole = false;
 };
+
+// A further digit-and-unit group of a Korean amount right after a match.
+const std::string& furtherGroup() {
+    static const std::string pattern =
+        "^ ?" + std::string(N) + "(?:천억|백억|십억|억|천만|백만|십만|만|천|백)";
+    return pattern;
+}
+
+bool cutOff(const std::u16string& text, const Find::Range& range) {
+    constexpr std::size_t enough = 40;  // a space, a grouped number with decimals and a unit
+    const std::size_t end = range.location + range.length;
+    if (end >= text.size()) return false;
+    return Find::has(furtherGroup(), p::fromUtf16(std::u16string_view(text).substr(end, enough)));
+}
 
 std::vector<double> one(std::optional<double> v) { return v ? std::vector<double>{*v} : std::vector<double>{}; }
 
@@ -289,7 +308,7 @@ const std::vector<Pass>& passes() {
         std::vector<Pass> v;
         v.push_back({std::string(R"re((?<![0-9.,]))re") + std::string(N) + std::string(K1) + std::string(N) +
                          std::string(K2) + std::string(L) + ")",
-                     true, [](const Find::Groups& g) { return one(korean(*g[0])); }});
+                     true, [](const Find::Groups& g) { return one(korean(*g[0])); }, true});
         v.push_back({std::string(koreanNumeralPattern), true, [](const Find::Groups& g) {
                          return one(value(p::trimWhitespaceAndNewlines(*g[0]), digitsKo(), smallKo(), bigKo()));
                      }});
@@ -357,6 +376,7 @@ std::vector<Amount> all(std::string_view in) {
         if (matches.size() > passLimit) matches.resize(passLimit);
         for (const auto& m : matches) {
             if (m.groups.empty() || !m.groups[0] || m.range.location + m.range.length > original.size()) continue;
+            if (pass.whole && cutOff(masked, m.range)) continue;
             auto values = pass.read(m.groups);
             if (values.empty()) continue;
             out.push_back({std::move(values), m.range, pass.scaled, utf8(original, m.range.location, m.range.length)});

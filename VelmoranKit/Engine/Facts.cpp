@@ -341,7 +341,8 @@ std::vector<std::string> inventedLinks(std::string_view in, const std::vector<st
         pieces.push_back(trimmed[i]);
     }
     Pieces search(pieces);
-    for (const auto& source : from) search.scan(source);
+    // The literals come from repaired text, so the sources are searched repaired too.
+    for (const auto& source : from) search.scan(p::repairUtf8(source));
     std::vector<std::string> out;
     for (std::size_t i = 0; i < tested.size(); ++i) {
         if (!search.found(2 * i) && !search.found(2 * i + 1)) out.push_back(std::move(tested[i]));

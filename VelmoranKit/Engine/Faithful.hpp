@@ -9,7 +9,7 @@ namespace velmoran::Faithful {
 
 // Least number of single-element insertions, deletions and substitutions
 // (each costing 1, no transposition) that turn `a` into `b`. The shared
-// beginning and end are set aside first, and only two rows of counters are
+// beginning and end are set aside first, and a single row of counters is
 // kept, so memory stays linear in the shorter middle whatever the inputs.
 template <typename T>
 std::size_t distance(const std::vector<T>& a, const std::vector<T>& b) {

@@ -68,6 +68,33 @@ TEST(AmountsAll, SkipsNonAmountsAndKeepsTextOrder) {
     EXPECT_EQ(mixed[2].range.location, 21u);
 }
 
+// A Korean amount whose whole is not followed by a word the reader accepts is
+// not cut back to the part before its first 억 or 조.
+TEST(AmountsAll, NeverReadsTheFirstPartOfALongerKoreanAmount) {
+    struct Case {
+        const char* text;
+        Values values;
+        bool scaled;
+    };
+    const std::vector<Case> cases = {
+        {"3억 5천만 필요", {3, 5}, false},   {"3억5천만 for", {3, 5}, false},
+        {"1조 2천억 5천만 for", {1, 2, 5}, false}, {"3억 1,200만 더", {3, 1200}, false},
+        {"1조 2천억 for", {1.2e12}, true},
+        {"3억 필요", {3e8}, true},            {"3억, 5천만 필요", {3e8, 5}, true},
+        {"3억 2024년", {3e8, 2024}, true},
+    };
+    for (const auto& c : cases) {
+        const auto found = Amounts::all(c.text);
+        Values values;
+        for (const auto& a : found) values.insert(values.end(), a.values.begin(), a.values.end());
+        EXPECT_EQ(values, c.values) << c.text;
+        ASSERT_FALSE(found.empty()) << c.text;
+        EXPECT_EQ(found[0].scaled, c.scaled) << c.text;
+    }
+    EXPECT_EQ(Amounts::ready("We need 3억 5천만 for this", "en"), "We need 3억 5천만 for this");
+    EXPECT_EQ(Amounts::missing("3억 5천만 필요", "We need 350 million"), Strings{});
+}
+
 TEST(AmountsAll, ReadsOnlyBoundedInput) {
     std::string list;
     for (int i = 0; i < 81; ++i) list += "5만, ";
@@ -168,7 +195,8 @@ TEST(AmountsMissing, ComparesValuesOfSignificantAmounts) {
 TEST(AmountsInvented, ReportsUnsupportedScaledAmounts) {
     EXPECT_EQ(Amounts::invented("We need 350 million", {"3억 5천만 원 필요"}), Strings{});
     EXPECT_EQ(Amounts::invented("We need 350 million", {"350억 원 필요"}), Strings{});
-    // Without a currency word or particle after it, only "3억" is one amount.
+    // Without a currency word or particle after it, "3억 5천만" is no Korean
+    // amount (and not its first part, 3억, either): the source holds no scaled amount.
     EXPECT_EQ(Amounts::invented("We need 350 million", {"3억 5천만 필요"}), Strings{"350 million"});
     EXPECT_EQ(Amounts::invented("We need 5 million", {"we need 5 and 7"}), Strings{"5 million"});
     EXPECT_EQ(Amounts::invented("We need 5 million", {"we need 5,000,000"}), Strings{});

@@ -140,6 +140,9 @@ TEST(FactsBadInput, LargeAndBrokenTextsEndCleanly) {
     const std::string broken = "12\xff\xfe" "34 \xe2\x82";
     EXPECT_EQ(Facts::numbers(broken), (Strings{"12", "34"}));
     EXPECT_TRUE(Facts::emoji(broken).empty());
+    // A broken link supports itself: both sides are read repaired.
+    const std::string brokenLink = "see https://x.example/\xfe";
+    EXPECT_EQ(Facts::inventedLinks(brokenLink, {brokenLink}), Strings{});
 }
 
 }  // namespace
