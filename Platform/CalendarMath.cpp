@@ -5,7 +5,9 @@
 #include <utility>
 
 #include <unicode/calendar.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -70,11 +72,36 @@ std::unique_ptr<icu::Calendar> prototype(const Calendar& value, bool lunar) {
 
 bool finite(Date date) { return std::isfinite(date.secondsSince2001); }
 
+// A formatter of the wide month and the day, in the order the locale's own
+// patterns give those two fields, with the month names of the calendar system.
+std::unique_ptr<icu::SimpleDateFormat> monthDayFormat(std::string_view language, const std::string& identifier,
+                                                      const icu::TimeZone& zone) {
+    icu::Locale locale(std::string(language).c_str());
+    if (locale.isBogus()) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!identifier.empty()) {
+        locale.setKeywordValue("calendar", identifier.c_str(), status);
+        status = U_ZERO_ERROR;
+    }
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMMd"), status);
+    if (U_FAILURE(status)) return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    format->setTimeZone(zone);
+    return format;
+}
+
 }  // namespace
 
 struct CalendarMath::Engines {
     std::unique_ptr<icu::Calendar> calendar;
     std::unique_ptr<icu::Calendar> lunar;  // made on first use
+    // The last month-and-day formatter made (or failed), and its language.
+    std::optional<std::string> monthDayLanguage;
+    std::unique_ptr<icu::SimpleDateFormat> monthDay;
 };
 
 CalendarMath::CalendarMath(const Calendar& value) : value_(value), engines_(std::make_unique<Engines>()) {
@@ -191,6 +218,21 @@ std::optional<Date> CalendarMath::settingTime(int hour, int minute, Date day) co
     const UDate set = cal->getTime(status);
     if (U_FAILURE(status)) return std::nullopt;
     return fromUDate(set);
+}
+
+std::optional<std::string> CalendarMath::monthDay(Date date, std::string_view language) const {
+    icu::Calendar* cal = engines_ ? engines_->calendar.get() : nullptr;
+    if (cal == nullptr || !finite(date)) return std::nullopt;
+    if (!engines_->monthDayLanguage || *engines_->monthDayLanguage != language) {
+        engines_->monthDay = monthDayFormat(language, value_.identifier, cal->getTimeZone());
+        engines_->monthDayLanguage = std::string(language);
+    }
+    if (!engines_->monthDay) return std::nullopt;
+    icu::UnicodeString written;
+    engines_->monthDay->format(toUDate(date), written);
+    std::string out;
+    written.toUTF8String(out);
+    return out;
 }
 
 CalendarMath::LunarDay CalendarMath::lunar(Date date) const {

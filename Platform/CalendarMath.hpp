@@ -10,6 +10,8 @@
 // reading and ask it many questions; it is used by one thread at a time.
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "Platform/Calendar.hpp"
 #include "Platform/Date.hpp"
@@ -74,6 +76,12 @@ public:
     // The clock of `day` set to hour:minute:00. A time in a daylight-saving
     // gap gives the next time that exists; a repeated time its first occurrence.
     std::optional<Date> settingTime(int hour, int minute, Date day) const;
+
+    // The full month name and the day of the month of `date` ("April 2",
+    // "4월 2일", "2. April"), in the words and usual order of `language` (a
+    // locale id) and in the value's calendar system and time zone. Nothing
+    // when the date is not finite or no formatter can be made for the locale.
+    std::optional<std::string> monthDay(Date date, std::string_view language) const;
 
     // The Korean lunisolar day that holds `date` in the value's time zone.
     LunarDay lunar(Date date) const;

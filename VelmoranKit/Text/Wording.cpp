@@ -1,15 +1,8 @@
 #include "VelmoranKit/Text/Wording.hpp"
 
 #include <array>
-#include <memory>
 #include <unordered_set>
 #include <utility>
-
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include "Platform/CalendarMath.hpp"
 #include "Platform/Strings.hpp"
@@ -48,40 +41,6 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
     text = std::move(out);
 }
 
-// A day written with the full month name and the day number, in a locale's
-// usual order ("April 2", "4월 2일"), in the given calendar and its zone.
-class DateStyle {
-public:
-    DateStyle(std::string_view language, const platform::Calendar& calendar) {
-        const std::string id = std::string(language) + "@calendar=" + calendar.identifier;
-        const icu::Locale locale(id.c_str());
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::DateTimePatternGenerator> generator(
-            icu::DateTimePatternGenerator::createInstance(locale, status));
-        if (U_FAILURE(status) || !generator) return;
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMMd"), status);
-        if (U_FAILURE(status)) return;
-        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-        if (U_FAILURE(status)) return;
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(
-            icu::UnicodeString::fromUTF8(icu::StringPiece(calendar.timeZone.data(),
-                                                          static_cast<int32_t>(calendar.timeZone.size())))));
-        format_ = std::move(format);
-    }
-
-    std::optional<std::string> operator()(platform::Date date) const {
-        if (!format_) return std::nullopt;
-        icu::UnicodeString out;
-        format_->format(date.unixSeconds() * 1000.0, out);
-        std::string text;
-        out.toUTF8String(text);
-        return text;
-    }
-
-private:
-    std::unique_ptr<icu::SimpleDateFormat> format_;
-};
-
 // Step 4 of `ready`: the relative days of the source said in the target's words or as dates.
 std::string relativeDays(std::string text, std::string_view source, std::string_view target,
                          const std::optional<Wording::Dating>& dated) {
@@ -94,12 +53,13 @@ std::string relativeDays(std::string text, std::string_view source, std::string_
         for (const auto& [key, phrase] : known->second) phrases.emplace(key, phrase);
     }
     if (dated) {
-        const DateStyle style(dated->plain ? source : target, dated->calendar);
+        // Dates are written in the target's words, or the source's when plain.
+        const std::string_view language = dated->plain ? source : target;
         const platform::CalendarMath math(dated->calendar);
         const auto dayAfter = [&](long long n) -> std::optional<std::string> {
             const auto day = math.adding(n, platform::CalendarMath::Unit::day, dated->now);
             if (!day) return std::nullopt;
-            return style(*day);
+            return math.monthDay(*day, language);
         };
         if (const auto week2 = patterns.find("week2"); source == "ko" && week2 != patterns.end()) {
             // The weekdays of the week after next are whole dates: Monday of
@@ -470,7 +430,8 @@ std::string Wording::keeping(std::string_view result, std::string_view source) {
         const std::string standing = (alnum(text.front()) ? "(?<![0-9A-Za-z#*])" : "(?<![0-9A-Za-z])") +
                                      Find::escapedPattern(text) +
                                      (alnum(text.back()) ? "(?![0-9A-Za-z#*])" : "(?![0-9A-Za-z])");
-        out = Find::replace(standing, out, Find::escapedTemplate(code));
+        // The text of the match as it stands, case and all.
+        out = Find::replace(standing, out, Find::escapedTemplate(code), true);
     }
 
     if (!codes.empty()) {

@@ -113,6 +113,24 @@ TEST(CalendarMath, UnknownZoneFallsBackWithoutFailing) {
     EXPECT_EQ(cal.date(2026, 1, 1)->unixSeconds(), 1767225600.0);  // midnight GMT
 }
 
+TEST(CalendarMath, MonthDayInTheLanguagesOrderAndTheValuesZone) {
+    const CalendarMath seoul = in("Asia/Seoul", "ko_KR");
+    // 23:30 on 1 April in UTC is already 2 April in Seoul.
+    const Date late = Date::fromUnix(1775086200.0);
+    struct Case {
+        const char* language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en", "April 2"}, {"ko", "4월 2일"}, {"de", "2. April"}, {"fr", "2 avril"}, {"ja", "4月2日"}, {"en", "April 2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(seoul.monthDay(late, c.language), c.expected) << c.language;
+    EXPECT_EQ(in("UTC").monthDay(late, "en"), "April 1");
+    // The calendar system names the month.
+    EXPECT_EQ(CalendarMath(Calendar{"hebrew", "UTC", "en_US_POSIX"}).monthDay(late, "en"), "14 Nisan");
+    EXPECT_FALSE(seoul.monthDay(Date{std::numeric_limits<double>::quiet_NaN()}, "en"));
+}
+
 // Lunar new year and Chuseok as ICU's own dangi calendar computes them.
 TEST(CalendarMath, LunarDaysMatchIcusDangiCalendar) {
     const CalendarMath cal = in("Asia/Seoul", "ko_KR");

@@ -156,6 +156,8 @@ TEST(Wording, Keeping) {
         {"Press #123 to confirm.", "확인하려면 123# 누르세요", "Press 123# to confirm."},
         // Another number holding the code's digits is left alone.
         {"Call 0123 or press 123.", "확인하려면 123# 누르세요", "Call 0123 or press 123#."},
+        // Only the text of the first match goes back, as it was cased.
+        {"Order 12AB, not 12ab.", "주문번호 #12ab", "Order #12ab, not 12ab."},
         {"Your order is ready.", "주문번호 #1234A", "Your order is ready. (#1234A)"},
         {"Your order is ready.", "주문번호 #1234A 확인", "Your order is ready."},
         {"See the page.", "페이지 https://example.com/a 참고", "See the page. https://example.com/a"},
