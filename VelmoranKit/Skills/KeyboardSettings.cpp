@@ -270,6 +270,25 @@ VoiceSession KeyboardSettings::voiceSession() const {
 }
 void KeyboardSettings::setVoiceSession(VoiceSession value) const { store("voiceSession", rawValue(value)); }
 
+DictationRules KeyboardSettings::dictationRules() const {
+    auto value = object("dictationRules");
+    if (!value || !value->data()) return {};
+    auto json = nlohmann::json::parse(value->data()->bytes, nullptr, false);
+    if (json.is_discarded()) return {};
+    try {
+        return json.get<DictationRules>();
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
+}
+void KeyboardSettings::setDictationRules(const DictationRules& value) const {
+    try {
+        store("dictationRules", DefaultsValue::Data{nlohmann::json(value).dump()});
+    } catch (const nlohmann::json::exception&) {
+        store("dictationRules", std::nullopt);
+    }
+}
+
 std::vector<Refinement> KeyboardSettings::resultButtons() const {
     auto value = object("resultButtons");
     std::optional<std::vector<std::string>> texts = value ? value->stringArray() : std::nullopt;

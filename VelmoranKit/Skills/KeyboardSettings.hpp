@@ -22,6 +22,7 @@
 #include "VelmoranKit/Keyboard/LanguageSwitching.hpp"
 #include "VelmoranKit/Records/ClipRetention.hpp"
 #include "VelmoranKit/Skills/SettingEnums.hpp"
+#include "VelmoranKit/Voice/DictationRules.hpp"
 #include "VelmoranKit/Voice/VoiceRoute.hpp"
 
 namespace velmoran {
@@ -122,6 +123,10 @@ public:
     void setVoiceCleansUp(bool value) const;
     VoiceSession voiceSession() const;
     void setVoiceSession(VoiceSession value) const;
+    // JSON data under "dictationRules"; absent or unreadable reads as the
+    // default record. Decoded anew on every read.
+    DictationRules dictationRules() const;
+    void setDictationRules(const DictationRules& value) const;
 
     // --- result buttons ----------------------------------------------------------
     // Unset: Refinement::standard(). Reading drops unknown texts and repeats.

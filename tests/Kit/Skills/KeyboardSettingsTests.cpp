@@ -121,6 +121,15 @@ std::vector<SettingRow> rows() {
          [](S s) { s.setVoiceLook(VoiceLook::words); }, DefaultsValue("words")},
         {"voiceSession", [](S s) { return text(s.voiceSession()); }, "fiveMinutes",
          [](S s) { s.setVoiceSession(VoiceSession::untilOff); }, DefaultsValue("untilOff")},
+        {"dictationRules", [](S s) { return nlohmann::json(s.dictationRules()).dump(); },
+         R"({"dates":"asSaid","dropFillers":true,"dropRepeats":true,"smallNumbersAsWords":false,"spokenPunctuation":false,"words":[]})",
+         [](S s) {
+             DictationRules rules;
+             rules.dates = DictationRules::DateStyle::iso;
+             s.setDictationRules(rules);
+         },
+         DefaultsValue::Data{
+             R"({"dates":"iso","dropFillers":true,"dropRepeats":true,"smallNumbersAsWords":false,"spokenPunctuation":false,"words":[]})"}},
         {"resultButtons", [](S s) { return text(s.resultButtons()); },
          R"(["shorter","longer","formal","friendlier","translate","again"])",
          [](S s) { s.setResultButtons({Refinement::kind(Refinement::Kind::longer), Refinement::skill("xyz")}); },
