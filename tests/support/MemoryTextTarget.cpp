@@ -1,5 +1,7 @@
 #include "tests/support/MemoryTextTarget.hpp"
 
+#include <algorithm>
+
 #include "Platform/Strings.hpp"
 
 namespace velmoran::testing {
@@ -12,6 +14,20 @@ void MemoryTextTarget::insertText(std::string_view text) {
 void MemoryTextTarget::deleteBackward() {
     ++deletes;
     before.resize(before.size() - platform::suffixCharacters(before, 1).size());
+}
+
+void MemoryTextTarget::moveCursor(std::int64_t by) {
+    const std::string all = before + after;
+    const std::size_t at = platform::characterCount(before);
+    const std::size_t total = platform::characterCount(all);
+    std::size_t to = at;
+    if (by < 0)
+        to = static_cast<std::size_t>(-by) >= at ? 0 : at - static_cast<std::size_t>(-by);
+    else
+        to = std::min(total, at + static_cast<std::size_t>(by));
+    const std::size_t cut = platform::characterOffset(all, to);
+    before = all.substr(0, cut);
+    after = all.substr(cut);
 }
 
 void MemoryTextTarget::compose(const HangulComposer::Edit& edit) {

@@ -19,6 +19,10 @@ public:
 
     void insertText(std::string_view text) override;
     void deleteBackward() override;
+    std::optional<std::string> documentContextBeforeInput() const override { return before; }
+    std::optional<std::string> documentContextAfterInput() const override { return after; }
+    // Moves the caret by characters.
+    void moveCursor(std::int64_t by) override;
     void compose(const HangulComposer::Edit& edit) override;
 
     std::string text() const { return before + after; }

@@ -280,6 +280,68 @@ TEST(HangulEdit, WriteDeletesThenInserts) {
     EXPECT_EQ(field.before, "");
 }
 
+// --- the field ---------------------------------------------------------------
+
+// A field that deletes one scalar per call and reports a fixed context when
+// told to lag: the two ways a host may disagree with our characters.
+struct ScalarField : TextTarget {
+    std::u32string before;
+    bool frozen = false;
+    std::u32string shown;
+    int deletes = 0;
+    void insertText(std::string_view text) override { before += platform::toUtf32(text); }
+    void deleteBackward() override {
+        ++deletes;
+        if (!before.empty()) before.pop_back();
+    }
+    std::optional<std::string> documentContextBeforeInput() const override {
+        return utf8(frozen ? shown : before);
+    }
+    void moveCursor(std::int64_t) override {}
+};
+
+TEST(TextTarget, TakeBackRemovesTheTextsScalars) {
+    struct Case { const char* field; const char* typed; const char* left; int deletes; };
+    const Case cases[] = {
+        {"ab가나", "가나", "ab", 2},            // characters and scalars agree
+        {"abe\u0301x", "e\u0301x", "ab", 3},   // a mark is its own scalar here
+        {"ab\u1100\u1161", "\u1100\u1161", "ab", 2},
+    };
+    for (const auto& c : cases) {
+        ScalarField f;
+        f.before = platform::toUtf32(c.field);
+        f.takeBack(c.typed);
+        EXPECT_EQ(utf8(f.before), c.left) << c.typed;
+        EXPECT_EQ(f.deletes, c.deletes) << c.typed;
+    }
+    MemoryTextTarget m;
+    m.before = "abe\u0301x";
+    m.takeBack("e\u0301x");
+    EXPECT_EQ(m.before, "ab");
+    EXPECT_EQ(m.deletes, 2);
+
+    // A field whose context never changes costs a bounded number of deletes.
+    ScalarField lagging;
+    lagging.before = platform::toUtf32("abcde\u0301");
+    lagging.shown = lagging.before;
+    lagging.frozen = true;
+    lagging.takeBack("e\u0301");
+    EXPECT_EQ(lagging.deletes, 2);
+}
+
+TEST(TextTarget, DefaultsOfAPlainField) {
+    ScalarField f;
+    EXPECT_FALSE(f.isRemote());
+    EXPECT_EQ(f.answers(), std::nullopt);
+    EXPECT_EQ(f.selectedText(), std::nullopt);
+    EXPECT_EQ(f.documentContextAfterInput(), std::nullopt);
+    EXPECT_FALSE(f.canMark());
+    EXPECT_FALSE(f.hasSelection());
+    f.before = U"간";
+    f.compose(Edit(1, "가나"));  // written out: one scalar deleted, then the insert
+    EXPECT_EQ(utf8(f.before), "가나");
+}
+
 // --- Hangul tables -------------------------------------------------------------
 
 TEST(Hangul, KeysOfJamo) {
