@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         DaysCase{"Morgen geht es", "de", {}, {"tomorrow"}},
         DaysCase{"Wir sehen uns morgen", "de", {"tomorrow"}, {}},
         DaysCase{"Bis ubermorgen", "de", {"after"}, {}},
+        // A match found only without diacritics masks its words too: demain is not also tomorrow.
+        DaysCase{"A apres-demain", "fr", {"after"}, {}},
         // Vietnamese: without tone marks only maybe; weekday digits refuse a second digit.
         DaysCase{"Thứ hai nhé", "vi", {"mon"}, {}},
         DaysCase{"thu hai nhe", "vi", {}, {"mon"}},
@@ -152,6 +154,8 @@ TEST(FactsDaysTurned, OnlyAcrossASentenceEnd) {
     EXPECT_TRUE(Facts::daysTurned("😀 Monday! Tuesday", "en", "Tuesday, Monday", "en"));
     EXPECT_FALSE(Facts::daysTurned("Monday", "en", "Monday", "en"));
     EXPECT_FALSE(Facts::daysTurned("Montag. Dienstag", "de", "Tuesday, Monday", "ru"));
+    // Short forms before a date place a weekday as well.
+    EXPECT_TRUE(Facts::daysTurned("Mo. 12 geht nicht. Di. 13 geht.", "de", "Tuesday 13 works, Monday 12 not.", "en"));
 }
 
 TEST(FactsDays, BadAndLargeInputNeverCrash) {
