@@ -34,7 +34,7 @@ constexpr std::string_view timePattern =
     R"(\d:\d|\b(?:am|pm|at|noon|tonight|tomorrow|today|yesterday|next|last|this)\b|시|분)";
 
 // --- the detector's own patterns ----------------------------------------------
-#define VL_MONTH R"((jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\.?)"
+#define VL_MONTH R"((jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\b\.?)"
 #define VL_RELATIVE R"((?:\b(?:next|last|this)\s+)?)"
 #define VL_TIME \
     R"((?:,?\s+(?:at\s+)?(?:\d{1,2}(?::\d{2})?\s*(?:am|pm|a\.m\.?|p\.m\.?)\b|\d{1,2}:\d{2}|noon|midnight\b|tonight\b)|\s+at\s+\d{1,2}\b)?)"

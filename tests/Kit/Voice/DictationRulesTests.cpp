@@ -208,6 +208,15 @@ TEST_F(DictationRulesStore, StoredInTheSettingsSuite) {
     EXPECT_EQ(settings.dictationRules(), DictationRules{});
     settings.defaults()->replace("dictationRules", platform::DefaultsValue(std::string("{}")));
     EXPECT_EQ(settings.dictationRules(), DictationRules{});
+
+    // A record that cannot be encoded (a word that is not UTF-8) removes the
+    // stored value rather than leaving the previous one behind.
+    settings.setDictationRules(rules);
+    DictationRules broken = rules;
+    broken.words[0].written = "\xff";
+    settings.setDictationRules(broken);
+    EXPECT_FALSE(settings.defaults()->object("dictationRules").has_value());
+    EXPECT_EQ(settings.dictationRules(), DictationRules{});
 }
 
 }  // namespace
