@@ -155,6 +155,9 @@ private:
         const auto thirdGroup = dotted ? group(m, 6) : group(m, 4);
         const int c = integer(thirdGroup);
         const std::size_t firstDigits = group(m, 1).value_or("").size();
+        // "3-5" without a year is a range ("3-5 people", "pages 3-5"), far
+        // more often than a date.
+        if (!dotted && c < 0 && group(m, 2) == std::optional<std::string>("-")) return;
         int year = -1;
         int month = 0;
         int day = 0;

@@ -51,6 +51,8 @@ TEST(DictatedDates, TimesRelativeWordsAndNonDatesStay) {
         "March 5 3:30", "pi is 3.5", "version 1.2.3", "no dates here", "", "May I come", "marching 5 bands",
         // A month's name must end where its word ends.
         "I read 3 novels", "5 marshmallows", "2 maybe", "10 octopuses", "4 decks",
+        // Two numbers joined by a hyphen are a range.
+        "pages 3-5", "3-5 people",
     };
     for (const auto& text : kept) {
         for (const auto style : DictationRules::allDateStyles) EXPECT_EQ(written(text, style), text) << text;
