@@ -215,14 +215,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 22> usualTab
     {"국", "guk"},
 }};
 
-constexpr std::array<std::string_view, 19> initials = {"g", "kk", "n", "d", "tt", "r", "m", "b", "pp", "s",
-                                                       "ss", "", "j", "jj", "ch", "k", "t", "p", "h"};
-constexpr std::array<std::string_view, 21> vowels = {"a",  "ae", "ya", "yae", "eo", "e",  "yeo",
-                                                     "ye", "o",  "wa", "wae", "oe", "yo", "u",
-                                                     "wo", "we", "wi", "yu",  "eu", "ui", "i"};
-constexpr std::array<std::string_view, 28> finals = {"",  "k", "k", "k", "n", "n", "n", "t", "l", "k",
-                                                     "m", "l", "l", "l", "p", "l", "m", "p", "p", "t",
-                                                     "t", "ng", "t", "t", "k", "t", "p", "t"};
+constexpr const auto& initials = initialLetters;
+constexpr const auto& vowels = vowelLetters;
+constexpr const auto& finals = finalLetters;
 constexpr std::array<std::string_view, 28> linked = {"",  "g",  "kk", "ks", "n",  "nj", "n",  "d", "r",  "lg",
                                                      "lm", "lb", "ls", "lt", "lp", "r",  "m",  "b", "bs", "s",
                                                      "ss", "ng", "j",  "ch", "k",  "t",  "p",  ""};

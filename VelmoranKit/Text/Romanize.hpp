@@ -11,6 +11,17 @@
 
 namespace velmoran::Romanize {
 
+// The letters of each initial, medial and final of a Hangul syllable, in
+// Unicode order (final 0 is none).
+inline constexpr std::array<std::string_view, 19> initialLetters = {"g", "kk", "n", "d", "tt", "r", "m", "b", "pp", "s",
+                                                       "ss", "", "j", "jj", "ch", "k", "t", "p", "h"};
+inline constexpr std::array<std::string_view, 21> vowelLetters = {"a",  "ae", "ya", "yae", "eo", "e",  "yeo",
+                                                     "ye", "o",  "wa", "wae", "oe", "yo", "u",
+                                                     "wo", "we", "wi", "yu",  "eu", "ui", "i"};
+inline constexpr std::array<std::string_view, 28> finalLetters = {"",  "k", "k", "k", "n", "n", "n", "t", "l", "k",
+                                                     "m", "l", "l", "l", "p", "l", "m", "p", "p", "t",
+                                                     "t", "ng", "t", "t", "k", "t", "p", "t"};
+
 // One replacement: the Korean words as they stood and the form put in their place.
 struct Put {
     std::string korean;

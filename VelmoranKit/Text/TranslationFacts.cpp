@@ -16,6 +16,7 @@
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
 #include "VelmoranKit/Text/Say.hpp"
+#include "VelmoranKit/Text/Romanize.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
 
 namespace velmoran::TranslationFacts {
@@ -26,20 +27,6 @@ std::optional<std::string_view> lookUp(const DayWords& table, std::string_view c
     const auto it = table.find(code);
     if (it == table.end()) return std::nullopt;
     return it->second;
-}
-
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    if (what.empty()) return;
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out.append(with);
-        from = at + what.size();
-    }
-    if (from == 0) return;
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
 }
 
 // Every match of the pattern replaced by what `make` gives for the matched
@@ -100,16 +87,16 @@ std::string twoAheadRepair(std::string translation, std::string_view to) {
         return translation;
     }
     if (to == "zh") {
-        replaceAll(translation, "明早", "后天早上");
-        replaceAll(translation, "明晚", "后天晚上");
-        replaceAll(translation, "明天", "后天");
+        TextScan::replaceAll(translation, "明早", "后天早上");
+        TextScan::replaceAll(translation, "明晚", "后天晚上");
+        TextScan::replaceAll(translation, "明天", "后天");
         return translation;
     }
     if (to == "de") {
         translation = replaceEach(germanTomorrow, translation, [](std::string_view m) {
             return std::string(m.back() == ' ' ? "übermorgen " : "übermorgen");
         });
-        replaceAll(translation, "  ", " ");
+        TextScan::replaceAll(translation, "  ", " ");
         return translation;
     }
     std::string_view word;
@@ -232,8 +219,8 @@ std::string days(std::string_view translation, std::string_view draft, std::stri
 std::string days(std::string_view text, std::string_view to, platform::Date now, const platform::Calendar& calendar) {
     std::string out(text);
     if (to == "ko" || !Find::has("글피", out)) return out;
-    replaceAll(out, "그글피", dayName(4, now, calendar));
-    replaceAll(out, "글피", dayName(3, now, calendar));
+    TextScan::replaceAll(out, "그글피", dayName(4, now, calendar));
+    TextScan::replaceAll(out, "글피", dayName(3, now, calendar));
     return out;
 }
 
@@ -347,14 +334,10 @@ std::vector<std::string> misread(std::string_view translation, std::string_view 
 
 namespace {
 
-constexpr std::array<std::string_view, 19> initialLetters = {"g", "kk", "n", "d", "tt", "r", "m", "b", "pp", "s",
-                                                             "ss", "", "j", "jj", "ch", "k", "t", "p", "h"};
-constexpr std::array<std::string_view, 21> vowelLetters = {"a",  "ae", "ya", "yae", "eo", "e",  "yeo",
-                                                           "ye", "o",  "wa", "wae", "oe", "yo", "u",
-                                                           "wo", "we", "wi", "yu",  "eu", "ui", "i"};
-constexpr std::array<std::string_view, 28> finalLetters = {"",  "k", "k", "k", "n", "n", "n", "t", "l", "k",
-                                                           "m", "l", "l", "l", "p", "l", "m", "p", "p", "t",
-                                                           "t", "ng", "t", "t", "k", "t", "p", "t"};
+using Romanize::finalLetters;
+using Romanize::initialLetters;
+using Romanize::vowelLetters;
+
 // A final carried into a following ㅇ; a place name keeps one sound of ㄳ,
 // ㄵ and ㅄ where a person's name keeps both.
 constexpr std::array<std::string_view, 28> carriedLetters = {"",  "g",  "kk", "k", "n",  "n",  "n", "d", "r",  "lg",

@@ -27,20 +27,6 @@ struct Offset {
 };
 constexpr std::array<Offset, 5> offsets = {{{"after", 2}, {"three", 3}, {"four", 4}, {"before", -2}, {"threeAgo", -3}}};
 
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    if (what.empty()) return;
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out.append(with);
-        from = at + what.size();
-    }
-    if (from == 0) return;
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
-
 // Step 4 of `ready`: the relative days of the source said in the target's words or as dates.
 std::string relativeDays(std::string text, std::string_view source, std::string_view target,
                          const std::optional<Wording::Dating>& dated) {
@@ -378,7 +364,7 @@ std::string Wording::halfless(std::string_view result, const std::vector<std::st
         bool partOfDay = false;
         for (const std::string& source : sources) partOfDay = partOfDay || Find::has(named, source);
         if (partOfDay) continue;
-        replaceAll(out, whole, hour);
+        TextScan::replaceAll(out, whole, hour);
     }
     return out;
 }
