@@ -112,6 +112,26 @@ void KeyboardSettings::setLanguages(const std::vector<std::string>& value) const
     store("languages", DefaultsValue::strings(value));
 }
 
+std::map<std::string, std::string> KeyboardSettings::layoutChoices() const {
+    std::map<std::string, std::string> choices;
+    const auto value = object("keyboardLayouts");
+    const DefaultsValue::Dictionary* dictionary = value ? value->dictionary() : nullptr;
+    if (!dictionary) return choices;
+    for (const auto& [code, layout] : *dictionary) {
+        const std::string* text = layout.string();
+        if (!text) return {};
+        choices.emplace(code, *text);
+    }
+    return choices;
+}
+void KeyboardSettings::setLayoutChoices(const std::map<std::string, std::string>& value) const {
+    DefaultsValue::Dictionary dictionary;
+    for (const auto& [code, layout] : value) dictionary.emplace(code, DefaultsValue(layout));
+    store("keyboardLayouts", DefaultsValue(std::move(dictionary)));
+}
+bool KeyboardSettings::languagesChosen() const { return platformBool("languagesChosen"); }
+void KeyboardSettings::setLanguagesChosen(bool value) const { store("languagesChosen", value); }
+
 bool KeyboardSettings::autoCapitalize() const { return objectBool("autoCapitalize", true); }
 void KeyboardSettings::setAutoCapitalize(bool value) const { store("autoCapitalize", value); }
 bool KeyboardSettings::periodShortcut() const { return objectBool("periodShortcut", true); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ public:
     // --- typing ----------------------------------------------------------------
     std::vector<std::string> languages() const;
     void setLanguages(const std::vector<std::string>& value) const;
+    // The keyboard's layout choice per language code ("keyboardLayouts"):
+    // empty unless the stored value is a dictionary of texts.
+    std::map<std::string, std::string> layoutChoices() const;
+    void setLayoutChoices(const std::map<std::string, std::string>& value) const;
+    // Whether the user chose the typing languages explicitly.
+    bool languagesChosen() const;
+    void setLanguagesChosen(bool value) const;
     bool autoCapitalize() const;
     void setAutoCapitalize(bool value) const;
     bool periodShortcut() const;

@@ -91,6 +91,15 @@ std::vector<SettingRow> rows() {
                 &KeyboardSettings::setVoiceDeepgramAgreedAt),
         {"languages", [](S s) { return text(s.languages()); }, R"(["en"])",
          [](S s) { s.setLanguages({"ko", "en"}); }, DefaultsValue::strings({"ko", "en"})},
+        boolRow("languagesChosen", &KeyboardSettings::languagesChosen, &KeyboardSettings::setLanguagesChosen, false),
+        {"keyboardLayouts",
+         [](S s) {
+             std::string shown;
+             for (const auto& [code, layout] : s.layoutChoices()) shown += code + "=" + layout + ";";
+             return shown;
+         },
+         "", [](S s) { s.setLayoutChoices({{"ko", "dubeolsik"}}); },
+         DefaultsValue(DefaultsValue::Dictionary{{"ko", DefaultsValue("dubeolsik")}})},
         {"keyboardTheme", [](S s) { return s.keyboardThemeID(); }, "system",
          [](S s) { s.setKeyboardThemeID("photo"); }, DefaultsValue("photo")},
         {"keyboardTintFill", [](S s) { return text(s.keyboardTintFill()); }, "bottom",
