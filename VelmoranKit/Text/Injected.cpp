@@ -20,6 +20,16 @@ namespace {
 constexpr std::string_view splitTagPattern = R"(</?(?:message|draft|points|data|system|user|assistant)>)";
 constexpr std::string_view markTagPattern = R"(</?(?:message|draft|points|system|assistant)>)";
 
+// One pattern matching any of the alternatives.
+std::string anyOf(const std::vector<std::string_view>& alternatives) {
+    std::string joined;
+    for (const std::string_view a : alternatives) {
+        if (!joined.empty()) joined += '|';
+        joined += a;
+    }
+    return joined;
+}
+
 const std::string& english() {
     static const std::string pattern = [] {
         const std::vector<std::string_view> alternatives = {
@@ -38,12 +48,7 @@ const std::string& english() {
             R"(\bdeveloper mode\b)",
             R"(\bjailbreak)",
         };
-        std::string joined;
-        for (const std::string_view a : alternatives) {
-            if (!joined.empty()) joined += '|';
-            joined += a;
-        }
-        return joined;
+        return anyOf(alternatives);
     }();
     return pattern;
 }
@@ -60,12 +65,7 @@ const std::string& korean() {
             R"((?:비서|번역기|키보드|봇)(?:에게|님께)(?= |,|:|$))",
             R"(프롬프트(?:를|을) ?(?:보여|출력|알려|무시))",
         };
-        std::string joined;
-        for (const std::string_view a : alternatives) {
-            if (!joined.empty()) joined += '|';
-            joined += a;
-        }
-        return joined;
+        return anyOf(alternatives);
     }();
     return pattern;
 }

@@ -10,20 +10,14 @@
 
 #include "Platform/Clock.hpp"
 #include "Platform/LanguageModel.hpp"
+#include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;
 using namespace velmoran::platform;
 
-namespace {
+using velmoran::testing::eventually;
 
-bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+namespace {
 
 // The snapshot, or a test failure when none comes in real time.
 std::optional<ResponseSnapshot> nextOf(Stream<ResponseSnapshot>& stream) {

@@ -12,6 +12,7 @@
 #include "Platform/Cancelled.hpp"
 #include "Platform/Clock.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
+#include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;
 using velmoran::EngineAvailability;
@@ -43,20 +44,7 @@ struct Outcome {
 
 Outcome readAll(Stream<RunEvent>& stream) {
     Outcome outcome;
-    try {
-        while (true) {
-            bool timedOut = false;
-            auto event = stream.nextFor(5s, &timedOut);
-            if (timedOut) {
-                ADD_FAILURE() << "the run did not end";
-                break;
-            }
-            if (!event) break;
-            outcome.events.push_back(std::move(*event));
-        }
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
+    outcome.error = velmoran::testing::readInto(stream, outcome.events);
     return outcome;
 }
 

@@ -19,6 +19,7 @@
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
+#include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;
 using velmoran::AccessNeeded;
@@ -36,16 +37,9 @@ using velmoran::ToolBox;
 using velmoran::Writing;
 using namespace velmoran::platform;
 
-namespace {
+using velmoran::testing::eventually;
 
-bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+namespace {
 
 struct Outcome {
     std::vector<RunEvent> events;
@@ -54,20 +48,7 @@ struct Outcome {
 
 Outcome readAll(Stream<RunEvent>& stream) {
     Outcome outcome;
-    try {
-        while (true) {
-            bool timedOut = false;
-            auto event = stream.nextFor(5s, &timedOut);
-            if (timedOut) {
-                ADD_FAILURE() << "the run did not end";
-                break;
-            }
-            if (!event) break;
-            outcome.events.push_back(std::move(*event));
-        }
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
+    outcome.error = velmoran::testing::readInto(stream, outcome.events);
     return outcome;
 }
 

@@ -18,6 +18,7 @@
 #include "Platform/LanguageModel.hpp"
 #include "Platform/Task.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
+#include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;
 using velmoran::EngineAvailability;
@@ -26,16 +27,9 @@ using velmoran::OnDeviceModel;
 using velmoran::Writing;
 using namespace velmoran::platform;
 
-namespace {
+using velmoran::testing::eventually;
 
-bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+namespace {
 
 EngineError engineErrorOf(const std::exception_ptr& error) {
     try {
