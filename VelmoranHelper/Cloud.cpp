@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Defaults.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"

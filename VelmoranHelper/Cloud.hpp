@@ -21,8 +21,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Cloud/CloudGateway.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 

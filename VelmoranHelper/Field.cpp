@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Desktop.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Paste.hpp"
 #include "VelmoranHelper/Pipe.hpp"

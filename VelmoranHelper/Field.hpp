@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Accessibility.hpp"
+#include "Platform/Desktop/Accessibility.hpp"
 
 namespace velmoran::helper {
 

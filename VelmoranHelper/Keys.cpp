@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "Platform/Desktop.hpp"
+#include "Platform/Desktop/Desktop.hpp"
 
 namespace velmoran::helper {
 

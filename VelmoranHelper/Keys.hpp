@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Clock.hpp"
-#include "Platform/EventTap.hpp"
-#include "Platform/MainQueue.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Desktop/EventTap.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 
 namespace velmoran::helper {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 
 namespace velmoran::helper::Paste {
 

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/MainQueue.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran::helper {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Date.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Foundation/Date.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranHelper/Cloud.hpp"
 #include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Pipe.hpp"

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Task.hpp"
 #include "VelmoranHelper/Field.hpp"
 #include "VelmoranKit/Engine/SkillEngine.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"

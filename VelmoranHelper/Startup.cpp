@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Defaults.hpp"
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
+#include "Platform/Foundation/Defaults.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranHelper/Cloud.hpp"
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"

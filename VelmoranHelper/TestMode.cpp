@@ -18,13 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/AudioEngine.hpp"
-#include "Platform/Defaults.hpp"
-#include "Platform/Desktop.hpp"
-#include "Platform/LanguageModel.hpp"
-#include "Platform/Microphone.hpp"
-#include "Platform/SimulatedDesktop.hpp"
-#include "Platform/SpeechAnalyzer.hpp"
+#include "Platform/Audio/AudioEngine.hpp"
+#include "Platform/Foundation/Defaults.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Audio/Microphone.hpp"
+#include "Platform/Simulation/SimulatedDesktop.hpp"
+#include "Platform/Audio/SpeechAnalyzer.hpp"
 #include "VelmoranKit/Cloud/HTTPCloudGateway.hpp"
 #include "VelmoranHelper/Cloud.hpp"
 #include "VelmoranHelper/Commands.hpp"

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/AudioFile.hpp"
-#include "Platform/Cancelled.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Audio/AudioFile.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Field.hpp"
 #include "VelmoranHelper/Pipe.hpp"

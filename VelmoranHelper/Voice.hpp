@@ -15,11 +15,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/AudioBuffer.hpp"
-#include "Platform/AudioEngine.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/Microphone.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Audio/AudioBuffer.hpp"
+#include "Platform/Audio/AudioEngine.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Audio/Microphone.hpp"
+#include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 

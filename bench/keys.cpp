@@ -13,8 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Platform/EventTap.hpp"
-#include "Platform/MainQueue.hpp"
+#include "Platform/Desktop/EventTap.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 
 namespace {
 std::atomic<long> allocations{0};

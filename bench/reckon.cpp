@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
 #include "VelmoranKit/Text/When.hpp"
 

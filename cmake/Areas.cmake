@@ -1,8 +1,13 @@
-# velmoran_area(<target> <dir> [EXCLUDE file...]): a static library of every
-# .cpp in <dir>. Areas without sources yet make no target.
+# velmoran_area(<target> <dir> [RECURSE] [EXCLUDE file...]): a static library
+# of every .cpp in <dir> (and its sub-folders with RECURSE). Areas without
+# sources yet make no target.
 function(velmoran_area target dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  endif()
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
   endforeach()

@@ -2,7 +2,7 @@
 
 #include <stop_token>
 
-#include "Platform/Cancelled.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 
 namespace velmoran {

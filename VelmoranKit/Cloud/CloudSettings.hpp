@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
 namespace velmoran {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran {
 

@@ -13,7 +13,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/uchar.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 
 namespace velmoran::Amounts {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Records/ClipItem.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <unicode/uchar.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Amounts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Platform/Cancelled.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"
 
 namespace velmoran {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Clock.hpp"
+#include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Engine/SkillEngine.hpp"
 
 namespace velmoran {

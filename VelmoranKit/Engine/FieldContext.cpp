@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 

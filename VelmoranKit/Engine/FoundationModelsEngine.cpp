@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "Platform/Cancelled.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/StepGroups.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/Clock.hpp"
+#include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Engine/SkillEngine.hpp"
 #include "VelmoranKit/Engine/TextModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <variant>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Stream.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Stream.hpp"
+#include "Platform/Runtime/Task.hpp"
 
 namespace velmoran {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Clock.hpp"
-#include "Platform/LanguageModel.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Intelligence/LanguageModel.hpp"
 #include "VelmoranKit/Engine/TextModel.hpp"
 
 namespace velmoran {

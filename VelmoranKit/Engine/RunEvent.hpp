@@ -11,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Doing/Proposal.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"

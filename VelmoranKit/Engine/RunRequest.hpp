@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
 #include "VelmoranKit/Engine/RefineAsk.hpp"

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Engine/RunText.hpp"
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran::RunText {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Writing.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Every way the kit can run a skill sits behind this interface, so the
 // on-device, cloud, assistant and scripted engines stand in for one another.
-#include "Platform/Stream.hpp"
+#include "Platform/Runtime/Stream.hpp"
 #include "VelmoranKit/Engine/EngineAvailability.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/RunEvent.hpp"

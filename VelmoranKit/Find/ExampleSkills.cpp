@@ -7,7 +7,7 @@
 
 #include <openssl/rand.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Find/Place.hpp"
 
 namespace velmoran {

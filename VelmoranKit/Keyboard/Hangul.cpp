@@ -1,6 +1,6 @@
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran::Hangul {
 namespace {

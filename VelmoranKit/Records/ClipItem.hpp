@@ -2,7 +2,7 @@
 // One entry of the clipboard history.
 #include <string>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran {
 

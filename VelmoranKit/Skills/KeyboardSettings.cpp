@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
-#include "Platform/Random.hpp"
+#include "Platform/Foundation/Random.hpp"
 #include <sys/utsname.h>
 
-#include "Platform/AppGroup.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 namespace velmoran {

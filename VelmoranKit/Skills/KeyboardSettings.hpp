@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Date.hpp"
-#include "Platform/Defaults.hpp"
+#include "Platform/Foundation/Date.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Design/ThemePhoto.hpp"

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Skills/SettingsWatch.hpp"
 
-#include "Platform/MainQueue.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
 namespace velmoran {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Defaults.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 
 namespace velmoran {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran {
 

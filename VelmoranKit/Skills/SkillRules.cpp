@@ -5,7 +5,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 
 namespace velmoran {

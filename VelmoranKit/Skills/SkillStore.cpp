@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
-#include "Platform/Random.hpp"
+#include "Platform/Foundation/Random.hpp"
 
-#include "Platform/AppGroup.hpp"
-#include "Platform/AtomicFile.hpp"
-#include "Platform/FileCoordination.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/AtomicFile.hpp"
+#include "Platform/Foundation/FileCoordination.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "VelmoranKit/Skills/SkillRules.hpp"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
 
 namespace velmoran {

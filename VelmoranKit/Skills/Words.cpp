@@ -16,7 +16,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Text/Find.hpp"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/When.hpp"
 

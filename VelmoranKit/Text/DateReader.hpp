@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/CalendarMath.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Text/Dates.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran {
 

@@ -61,8 +61,8 @@ struct KeyEqual {
     }
 };
 
-using Pattern = std::shared_ptr<const icu::RegexPattern>;
-using Cache = std::unordered_map<Key, Pattern, KeyHash, KeyEqual>;
+using Compiled = std::shared_ptr<const icu::RegexPattern>;
+using Cache = std::unordered_map<Key, Compiled, KeyHash, KeyEqual>;
 
 std::mutex& lock() {
     static std::mutex* const m = new std::mutex;  // never destroyed: safe from threads outliving main
@@ -110,7 +110,7 @@ std::string rewritten(std::string_view pattern) {
     return out;
 }
 
-Pattern compile(std::string_view pattern, bool exactly) {
+Compiled compile(std::string_view pattern, bool exactly) {
     const std::string source = rewritten(pattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
@@ -119,7 +119,7 @@ Pattern compile(std::string_view pattern, bool exactly) {
     std::unique_ptr<icu::RegexPattern> compiled(
         icu::RegexPattern::compile(text, exactly ? 0 : UREGEX_CASE_INSENSITIVE, parseError, status));
     if (U_FAILURE(status) || !compiled) return nullptr;
-    return Pattern(compiled.release());
+    return Compiled(compiled.release());
 }
 
 icu::UnicodeString utf16(std::string_view text) {
@@ -170,7 +170,7 @@ Groups groupsOf(const icu::RegexMatcher& m, const icu::UnicodeString& input) {
 
 template <class Each>
 void eachMatch(std::string_view pattern, std::string_view text, Each&& each) {
-    const Pattern compiled = cached(pattern, false);
+    const Compiled compiled = cached(pattern, false);
     if (!compiled) return;
     const icu::UnicodeString input = utf16(text);
     const auto m = matcherFor(*compiled, input);
@@ -187,7 +187,7 @@ std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool e
     std::lock_guard guard(lock());
     Cache& entries = cache();
     if (const auto hit = entries.find(KeyView{pattern, exactly}); hit != entries.end()) return hit->second;
-    Pattern compiled = compile(pattern, exactly);
+    Compiled compiled = compile(pattern, exactly);
     if (!compiled) return nullptr;
     if (entries.size() > emptyAbove) std::swap(entries, emptied);
     entries.emplace(Key{std::string(pattern), exactly}, compiled);
@@ -195,7 +195,7 @@ std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool e
 }
 
 bool has(std::string_view pattern, std::string_view text, bool exactly) {
-    const Pattern compiled = cached(pattern, exactly);
+    const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return false;
     const icu::UnicodeString input = utf16(text);
     const auto m = matcherFor(*compiled, input);
@@ -203,7 +203,7 @@ bool has(std::string_view pattern, std::string_view text, bool exactly) {
 }
 
 std::string replace(std::string_view pattern, std::string_view text, std::string_view templ, bool exactly) {
-    const Pattern compiled = cached(pattern, exactly);
+    const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return std::string(text);
     const icu::UnicodeString input = utf16(text);
     const auto m = matcherFor(*compiled, input);
@@ -283,6 +283,37 @@ std::string escapedTemplate(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+namespace {
+
+std::mutex& registryLock() {
+    static std::mutex* const m = new std::mutex;
+    return *m;
+}
+
+std::vector<Registered>& registry() {
+    static auto* const r = new std::vector<Registered>;
+    return *r;
+}
+
+}  // namespace
+
+Pattern::Pattern(std::string text, bool exactly, std::source_location where)
+    : text_(std::move(text)), exactly_(exactly) {
+    std::lock_guard guard(registryLock());
+    registry().push_back(Registered{text_, exactly_, where.file_name(), static_cast<unsigned>(where.line())});
+}
+
+std::vector<Registered> registered() {
+    std::lock_guard guard(registryLock());
+    return registry();
+}
+
+bool has(const Pattern& pattern, std::string_view text) { return has(pattern.text(), text, pattern.exactly()); }
+
+std::string replace(const Pattern& pattern, std::string_view text, std::string_view templ) {
+    return replace(pattern.text(), text, templ, pattern.exactly());
 }
 
 std::size_t cacheCount() {

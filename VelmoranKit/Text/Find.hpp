@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,37 @@
 #include <unicode/regex.h>
 
 namespace velmoran::Find {
+
+// A pattern of the kit. Every one is a constant that registers itself where
+// it is defined, so that one test compiles them all: a pattern that does not
+// compile matches nothing and never throws, and a typo would otherwise
+// silently switch a rule off. Define them at namespace scope (assembled ones
+// from tables in the same file, or constexpr tables), never inside functions,
+// so that linking the file is enough to register them.
+class Pattern {
+public:
+    explicit Pattern(std::string text, bool exactly = false,
+            std::source_location where = std::source_location::current());
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    const std::string& text() const noexcept { return text_; }
+    bool exactly() const noexcept { return exactly_; }
+    operator std::string_view() const noexcept { return text_; }
+
+private:
+    std::string text_;
+    bool exactly_;
+};
+
+// What the registry holds of each pattern, in the order they registered.
+struct Registered {
+    std::string text;
+    bool exactly = false;
+    std::string file;
+    unsigned line = 0;
+};
+std::vector<Registered> registered();
 
 // The whole match followed by each group; a group that took no part is nullopt.
 using Groups = std::vector<std::optional<std::string>>;
@@ -45,6 +77,10 @@ std::string replace(std::string_view pattern, std::string_view text, std::string
 std::optional<Groups> first(std::string_view pattern, std::string_view text);
 std::vector<Groups> all(std::string_view pattern, std::string_view text);
 std::vector<Match> ranges(std::string_view pattern, std::string_view text);
+
+// The same through a registered pattern, which carries its own mode.
+bool has(const Pattern& pattern, std::string_view text);
+std::string replace(const Pattern& pattern, std::string_view text, std::string_view templ);
 
 // A text as a pattern that matches it literally / as a literal template.
 std::string escapedPattern(std::string_view text);

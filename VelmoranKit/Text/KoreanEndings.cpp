@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
 

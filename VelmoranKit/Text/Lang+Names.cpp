@@ -1,8 +1,8 @@
 #include <array>
 #include <vector>
 
-#include "Platform/Locale.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Locale.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <unicode/uchar.h>
 
-#include "Platform/LanguageRecognizer.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Intelligence/LanguageRecognizer.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <unicode/uchar.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"

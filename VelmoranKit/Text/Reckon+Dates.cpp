@@ -9,8 +9,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include "Platform/CalendarMath.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"

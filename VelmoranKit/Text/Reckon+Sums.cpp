@@ -8,7 +8,7 @@
 
 #include <unicode/uchar.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
 

@@ -14,7 +14,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 

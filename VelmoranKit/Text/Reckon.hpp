@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran::Reckon {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "Platform/CalendarMath.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
 
 namespace velmoran::Say {
 

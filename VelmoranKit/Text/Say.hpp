@@ -5,8 +5,8 @@
 // calendar passed in decides the fields of the moment.
 #include <string>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran::Say {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::Shorthand {

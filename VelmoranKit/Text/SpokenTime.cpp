@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::SpokenTime {

@@ -10,8 +10,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
-#include "Platform/CalendarMath.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran::TranslationFacts {
 

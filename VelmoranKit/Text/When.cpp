@@ -10,8 +10,8 @@
 #include <vector>
 
 
-#include "Platform/CalendarMath.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/SpokenTime.hpp"

@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "Platform/CalendarMath.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Amounts.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Find.hpp"

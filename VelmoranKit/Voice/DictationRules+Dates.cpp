@@ -19,8 +19,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include "Platform/CalendarMath.hpp"
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Voice/DictationRules.hpp"
 

@@ -9,7 +9,7 @@
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Voice/DictationRules.hpp"
 

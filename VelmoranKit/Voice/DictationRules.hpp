@@ -16,9 +16,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Calendar.hpp"
-#include "Platform/Date.hpp"
-#include "Platform/Locale.hpp"
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
+#include "Platform/Foundation/Locale.hpp"
 
 namespace velmoran {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <optional>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 
 namespace velmoran {

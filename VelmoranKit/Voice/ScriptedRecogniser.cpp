@@ -1,6 +1,6 @@
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
 
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Task.hpp"
 
 namespace velmoran {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Clock.hpp"
+#include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 
 namespace velmoran {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 
-#include "Platform/Strings.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 
 namespace velmoran {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/SpeechAnalyzer.hpp"
+#include "Platform/Audio/SpeechAnalyzer.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 
 namespace velmoran {

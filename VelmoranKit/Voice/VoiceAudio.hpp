@@ -3,7 +3,7 @@
 // never copied or changed by the record.
 #include <memory>
 
-#include "Platform/AudioBuffer.hpp"
+#include "Platform/Audio/AudioBuffer.hpp"
 
 namespace velmoran {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/AudioBuffer.hpp"
+#include "Platform/Audio/AudioBuffer.hpp"
 
 namespace velmoran {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Task.hpp"
 
 namespace velmoran {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Stream.hpp"
+#include "Platform/Runtime/Stream.hpp"
 #include "VelmoranKit/Voice/VoiceAudio.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Defaults.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranHelper/Cloud.hpp"
 #include "VelmoranHelper/Runs.hpp"
 #include "VelmoranKit/Cloud/CloudEngine.hpp"

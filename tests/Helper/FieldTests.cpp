@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/SimulatedDesktop.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Simulation/SimulatedDesktop.hpp"
 #include "VelmoranHelper/Field.hpp"
 #include "VelmoranHelper/Paste.hpp"
 #include "VelmoranHelper/Pipe.hpp"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/SimulatedDesktop.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Simulation/SimulatedDesktop.hpp"
 #include "VelmoranHelper/Keys.hpp"
 
 namespace {

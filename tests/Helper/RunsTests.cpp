@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/Stream.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/Stream.hpp"
 #include "VelmoranHelper/Runs.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "tests/support/TempHome.hpp"

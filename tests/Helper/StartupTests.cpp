@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/SimulatedDesktop.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Simulation/SimulatedDesktop.hpp"
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranHelper/Startup.hpp"
 #include "tests/support/DesktopControl.hpp"

@@ -12,13 +12,13 @@
 #include <sndfile.h>
 #include <unistd.h>
 
-#include "Platform/AudioEngine.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/Microphone.hpp"
-#include "Platform/SimulatedDesktop.hpp"
-#include "Platform/SpeechAnalyzer.hpp"
+#include "Platform/Audio/AudioEngine.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Audio/Microphone.hpp"
+#include "Platform/Simulation/SimulatedDesktop.hpp"
+#include "Platform/Audio/SpeechAnalyzer.hpp"
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranHelper/Voice.hpp"
 #include "VelmoranKit/Voice/SpeechAnalyzerRecogniser.hpp"

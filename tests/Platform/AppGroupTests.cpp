@@ -1,4 +1,4 @@
-#include "Platform/AppGroup.hpp"
+#include "Platform/Foundation/AppGroup.hpp"
 
 #include <cstdlib>
 #include <fstream>

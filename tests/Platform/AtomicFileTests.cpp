@@ -1,4 +1,4 @@
-#include "Platform/AtomicFile.hpp"
+#include "Platform/Foundation/AtomicFile.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "Platform/FileCoordination.hpp"
+#include "Platform/Foundation/FileCoordination.hpp"
 #include "tests/support/TempHome.hpp"
 
 namespace velmoran::platform {

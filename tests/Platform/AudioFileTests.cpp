@@ -9,9 +9,9 @@
 #include <sndfile.h>
 #include <unistd.h>
 
-#include "Platform/AudioEngine.hpp"
-#include "Platform/AudioFile.hpp"
-#include "Platform/SpeechAnalyzer.hpp"
+#include "Platform/Audio/AudioEngine.hpp"
+#include "Platform/Audio/AudioFile.hpp"
+#include "Platform/Audio/SpeechAnalyzer.hpp"
 
 using namespace velmoran::platform;
 namespace fs = std::filesystem;

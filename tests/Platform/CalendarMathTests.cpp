@@ -1,4 +1,4 @@
-#include "Platform/CalendarMath.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
 
 #include <gtest/gtest.h>
 

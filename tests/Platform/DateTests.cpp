@@ -1,4 +1,4 @@
-#include "Platform/Date.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 #include <gtest/gtest.h>
 

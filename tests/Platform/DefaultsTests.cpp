@@ -1,4 +1,4 @@
-#include "Platform/Defaults.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>

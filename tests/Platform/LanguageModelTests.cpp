@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Clock.hpp"
-#include "Platform/LanguageModel.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Intelligence/LanguageModel.hpp"
 #include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;

@@ -1,11 +1,11 @@
-#include "Platform/LanguageRecognizer.hpp"
+#include "Platform/Intelligence/LanguageRecognizer.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Platform/Locale.hpp"
+#include "Platform/Foundation/Locale.hpp"
 
 namespace velmoran::platform {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Stream.hpp"
+#include "Platform/Runtime/Stream.hpp"
 
 namespace velmoran::platform {
 namespace {

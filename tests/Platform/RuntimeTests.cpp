@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/Task.hpp"
 
 namespace velmoran::platform {
 namespace {

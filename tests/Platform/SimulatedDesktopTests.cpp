@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Desktop.hpp"
-#include "Platform/MainQueue.hpp"
-#include "Platform/SimulatedDesktop.hpp"
+#include "Platform/Desktop/Desktop.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Simulation/SimulatedDesktop.hpp"
 
 namespace {
 

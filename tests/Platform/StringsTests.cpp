@@ -1,4 +1,4 @@
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran::testing {
 

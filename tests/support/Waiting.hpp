@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Stream.hpp"
+#include "Platform/Runtime/Stream.hpp"
 
 namespace velmoran::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 
 using velmoran::ClipItem;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Clock.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "tests/support/Waiting.hpp"
 

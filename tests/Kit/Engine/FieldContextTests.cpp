@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
 
 using velmoran::FieldContext;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/LanguageModel.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Intelligence/LanguageModel.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/LanguageModel.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "tests/support/Waiting.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"
 
 using velmoran::RunText::prepare;

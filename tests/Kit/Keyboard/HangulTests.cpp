@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "tests/support/MemoryTextTarget.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "Platform/MainQueue.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "tests/support/TempHome.hpp"
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Cancelled.hpp"
-#include "Platform/Clock.hpp"
-#include "Platform/Translator.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Intelligence/Translator.hpp"
 
 namespace velmoran {
 namespace {

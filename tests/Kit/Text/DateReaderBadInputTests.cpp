@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "tests/Kit/Text/DateReaderSupport.hpp"
 
 using namespace velmoran;

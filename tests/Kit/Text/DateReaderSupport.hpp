@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/CalendarMath.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 
 namespace velmoran::testing_dates {

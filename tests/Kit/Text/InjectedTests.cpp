@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Strings.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/LanguageRecognizer.hpp"
+#include "Platform/Intelligence/LanguageRecognizer.hpp"
 
 namespace velmoran {
 namespace {

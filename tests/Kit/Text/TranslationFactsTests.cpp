@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/CalendarMath.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Platform/CalendarMath.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
 #include "VelmoranKit/Voice/DictationRules.hpp"
 
 namespace velmoran {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Platform/Defaults.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "tests/support/TempHome.hpp"
 

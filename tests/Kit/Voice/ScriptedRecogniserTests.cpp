@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/Clock.hpp"
-#include "Platform/Task.hpp"
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Voice/ScriptedCapture.hpp"
 #include "VelmoranKit/Voice/ScriptedMicrophone.hpp"
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"

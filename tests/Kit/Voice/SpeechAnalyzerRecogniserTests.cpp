@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/SpeechAnalyzer.hpp"
+#include "Platform/Audio/SpeechAnalyzer.hpp"
 #include "VelmoranKit/Voice/SpeechAnalyzerRecogniser.hpp"
 
 using namespace velmoran;

@@ -1,7 +1,0 @@
-#include "Platform/EventTap.hpp"
-
-namespace velmoran::platform {
-
-std::shared_ptr<EventTap> RefusedEventTaps::install(Callback) { return nullptr; }
-
-}  // namespace velmoran::platform

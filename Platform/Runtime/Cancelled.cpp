@@ -1,0 +1,1 @@
+#include "Platform/Runtime/Cancelled.hpp"

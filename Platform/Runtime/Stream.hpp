@@ -1,0 +1,252 @@
+#pragma once
+// A throwing asynchronous stream: an unbounded, ordered channel with one
+// reader. The reader blocks in next(); when the reader cancels or is
+// destroyed, the producer's stop token fires and its termination handlers
+// run once. That is how a stream "stops its work when the reader stops".
+// One thread reads at a time; any number of threads may produce.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Task.hpp"
+
+namespace velmoran::platform {
+
+template <class T>
+class Stream;
+template <class T>
+class Continuation;
+template <class T>
+std::pair<Stream<T>, Continuation<T>> makeStream();
+
+namespace detail {
+
+template <class T>
+struct StreamState {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<T> buffer;
+    bool finished = false;      // no more values will come (finished, failed or cancelled)
+    bool terminated = false;    // termination handlers have run (or are running)
+    std::exception_ptr failure;
+    std::stop_source stop;
+    std::vector<std::function<void()>> onTermination;
+
+    // The producer's end: buffered values stay readable, then the end or the failure.
+    void end(std::exception_ptr error) {
+        std::vector<std::function<void()>> handlers;
+        {
+            std::lock_guard lock(mutex);
+            if (finished) return;
+            finished = true;
+            failure = std::move(error);
+            if (!terminated) {
+                terminated = true;
+                handlers.swap(onTermination);
+            }
+        }
+        ready.notify_all();
+        runHandlers(handlers);
+    }
+
+    // The reader's end: nothing more is read, not even what is buffered or a
+    // failure, and the producer's token fires even when it had already
+    // finished (a finished producer may still hold work keyed to it).
+    void cancel() {
+        std::vector<std::function<void()>> handlers;
+        std::deque<T> dropped;
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+            failure = nullptr;
+            dropped.swap(buffer);
+            if (!terminated) {
+                terminated = true;
+                handlers.swap(onTermination);
+            }
+        }
+        ready.notify_all();
+        stop.request_stop();
+        runHandlers(handlers);
+        // `dropped` dies here, outside the lock: values may own resources.
+    }
+
+    // Handlers run outside the lock, each once; one that throws does not keep
+    // the others from running, nor escape from a destructor.
+    static void runHandlers(std::vector<std::function<void()>>& handlers) noexcept {
+        for (auto& h : handlers) {
+            try {
+                h();
+            } catch (...) {
+            }
+        }
+    }
+};
+
+// Shared by every copy of one Continuation. When the last copy goes, the
+// stream finishes: a producer that forgets to finish (or dies on an error
+// path that skips it) must not leave the reader blocked for ever.
+template <class T>
+struct ProducerLink {
+    std::shared_ptr<StreamState<T>> state;
+    explicit ProducerLink(std::shared_ptr<StreamState<T>> s) : state(std::move(s)) {}
+    ~ProducerLink() { state->end(nullptr); }
+    ProducerLink(const ProducerLink&) = delete;
+    ProducerLink& operator=(const ProducerLink&) = delete;
+};
+
+}  // namespace detail
+
+template <class T>
+class Continuation {
+public:
+    // Queues a value. Returns false (and drops it) once the stream has ended;
+    // yielding after the end is never an error.
+    bool yield(T value) const {
+        auto& state = link_->state;
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->finished) return false;
+            state->buffer.push_back(std::move(value));
+        }
+        state->ready.notify_one();
+        return true;
+    }
+    // Ends the stream; the reader sees the buffered values and then the end.
+    void finish() const { link_->state->end(nullptr); }
+    // Ends the stream; after the buffered values the reader's next() rethrows.
+    void fail(std::exception_ptr error) const { link_->state->end(std::move(error)); }
+    // Runs once when the stream ends for any reason (finish, fail, the reader
+    // cancelling or going away, the last copy of the continuation going
+    // away). Runs at once, on the calling thread, when it has already ended.
+    void onTermination(std::function<void()> fn) const {
+        auto& state = link_->state;
+        {
+            std::lock_guard lock(state->mutex);
+            if (!state->terminated) {
+                state->onTermination.push_back(std::move(fn));
+                return;
+            }
+        }
+        fn();
+    }
+    // Fires when the reader stops reading.
+    std::stop_token stopToken() const { return link_->state->stop.get_token(); }
+    bool isCancelled() const { return link_->state->stop.stop_requested(); }
+
+private:
+    friend std::pair<Stream<T>, Continuation<T>> makeStream<T>();
+    explicit Continuation(std::shared_ptr<detail::StreamState<T>> s)
+        : link_(std::make_shared<detail::ProducerLink<T>>(std::move(s))) {}
+
+    std::shared_ptr<detail::ProducerLink<T>> link_;
+};
+
+template <class T>
+class Stream {
+public:
+    Stream() = default;
+    Stream(Stream&&) noexcept = default;
+    Stream& operator=(Stream&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() { cancel(); }
+
+    // The next value; nullopt at the end; rethrows the producer's failure
+    // once the values before it have been read. After cancel(), nullopt.
+    std::optional<T> next() {
+        if (!state_) return std::nullopt;
+        std::unique_lock lock(state_->mutex);
+        state_->ready.wait(lock, [&] { return !state_->buffer.empty() || state_->finished; });
+        return take(lock);
+    }
+
+    // As next(), but gives up after `timeout` of real time; `timedOut` tells
+    // the two kinds of nullopt apart. For tests and watchdogs.
+    std::optional<T> nextFor(std::chrono::milliseconds timeout, bool* timedOut = nullptr) {
+        if (timedOut) *timedOut = false;
+        if (!state_) return std::nullopt;
+        std::unique_lock lock(state_->mutex);
+        if (!state_->ready.wait_for(lock, timeout,
+                                    [&] { return !state_->buffer.empty() || state_->finished; })) {
+            if (timedOut) *timedOut = true;
+            return std::nullopt;
+        }
+        return take(lock);
+    }
+
+    // Stops reading: the producer's stop token fires, buffered values and a
+    // pending failure are dropped, and next() gives nullopt from now on.
+    void cancel() {
+        if (state_) state_->cancel();
+    }
+
+    // Reads every value; returns them in order. Rethrows a failure.
+    std::vector<T> collect() {
+        std::vector<T> all;
+        while (auto v = next()) all.push_back(std::move(*v));
+        return all;
+    }
+
+    // A stream fed by one task: body runs on its own thread with the
+    // continuation; when it returns the stream finishes, when it throws the
+    // stream fails with that error. The body's token (the continuation's
+    // stopToken) fires when the reader stops.
+    static Stream spawn(std::function<void(const Continuation<T>&)> body);
+
+private:
+    friend std::pair<Stream<T>, Continuation<T>> makeStream<T>();
+    explicit Stream(std::shared_ptr<detail::StreamState<T>> s) : state_(std::move(s)) {}
+
+    std::optional<T> take(std::unique_lock<std::mutex>& lock) {
+        if (!state_->buffer.empty()) {
+            T value = std::move(state_->buffer.front());
+            state_->buffer.pop_front();
+            return value;
+        }
+        if (auto failure = std::exchange(state_->failure, nullptr)) {
+            lock.unlock();
+            std::rethrow_exception(failure);
+        }
+        return std::nullopt;
+    }
+
+    std::shared_ptr<detail::StreamState<T>> state_;
+};
+
+template <class T>
+std::pair<Stream<T>, Continuation<T>> makeStream() {
+    auto state = std::make_shared<detail::StreamState<T>>();
+    return {Stream<T>(state), Continuation<T>(state)};
+}
+
+template <class T>
+Stream<T> Stream<T>::spawn(std::function<void(const Continuation<T>&)> body) {
+    auto [stream, continuation] = makeStream<T>();
+    Task::start([continuation = continuation, body = std::move(body)](std::stop_token) {
+        try {
+            body(continuation);
+            continuation.finish();
+        } catch (...) {
+            continuation.fail(std::current_exception());
+        }
+    });
+    return std::move(stream);
+}
+
+}  // namespace velmoran::platform

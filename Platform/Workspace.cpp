@@ -1,7 +1,0 @@
-#include "Platform/Workspace.hpp"
-
-namespace velmoran::platform {
-
-std::optional<RunningApplication> NoWorkspace::frontmostApplication() const { return std::nullopt; }
-
-}  // namespace velmoran::platform
