@@ -58,13 +58,28 @@ void syncDirectory(const std::filesystem::path& dir) {
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+constexpr std::string_view temporaryMark = ".tmp-";
+constexpr std::size_t temporaryHexDigits = 12;
+
+std::string temporaryPrefix(const std::filesystem::path& file) {
+    return "." + file.filename().string() + std::string(temporaryMark);
+}
+
+bool isTemporaryOf(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + temporaryHexDigits || !name.starts_with(prefix)) return false;
+    for (const char c : name.substr(prefix.size())) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 // Writes `bytes` to a fresh temporary file beside `file` and returns its path.
 std::filesystem::path writeTemporary(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
     const std::filesystem::path dir = file.parent_path();
     std::filesystem::path temp;
     FileDescriptor fd;
     for (int attempt = 0; attempt < 8 && fd.get() < 0; ++attempt) {
-        temp = dir / ("." + file.filename().string() + ".tmp-" + platform::randomHex(6));
+        temp = dir / (temporaryPrefix(file) + platform::randomHex(temporaryHexDigits / 2));
         fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (fd.get() < 0 && errno != EEXIST) fail("cannot create a temporary file for", file, errno);
     }
@@ -92,6 +107,18 @@ void write(const std::filesystem::path& file, std::string_view bytes, mode_t mod
         fail("cannot replace", file, code);
     }
     syncDirectory(file.parent_path());
+}
+
+std::size_t removeLeftovers(const std::filesystem::path& file) {
+    const std::string prefix = temporaryPrefix(file);
+    std::size_t removed = 0;
+    std::error_code error;
+    const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& entry = it->path();
+        if (isTemporaryOf(entry.filename().string(), prefix) && ::unlink(entry.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 ReadResult read(const std::filesystem::path& file) {

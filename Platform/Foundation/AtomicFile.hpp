@@ -27,6 +27,12 @@ namespace AtomicFile {
 // old file is then untouched and no temporary file is left behind.
 void write(const std::filesystem::path& file, std::string_view bytes, mode_t mode = 0600);
 
+// Removes the temporary files of writes of `file` that never finished (their
+// writer died between creating one and renaming it over `file`). Only for a
+// caller holding the file's writing coordination, when no other write of it
+// can be under way. Gives how many were removed.
+std::size_t removeLeftovers(const std::filesystem::path& file);
+
 // The outcome of reading a whole file.
 struct ReadResult {
     enum class Status { ok, missing, unavailable };

@@ -9,11 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <ctime>
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/AtomicFile.hpp"
 #include "Platform/Foundation/FileCoordination.hpp"
+#include "Platform/Foundation/JsonNesting.hpp"
 
 namespace velmoran::platform {
 
@@ -106,7 +108,15 @@ std::optional<std::string> base64Decode(std::string_view text) {
     return out;
 }
 
-json encode(const DefaultsValue& value) {
+// `depth` is the nesting level the encoded value will sit at in the file (the
+// file's object is level 1). A value that would nest deeper than a file may is
+// refused, as its file could never be read back.
+json encode(const DefaultsValue& value, int depth) {
+    const bool container =
+        value.type() == DefaultsValue::Type::array || value.type() == DefaultsValue::Type::dictionary;
+    if (container && depth + (value.type() == DefaultsValue::Type::dictionary ? 1 : 0) > maxJsonNesting) {
+        throw std::invalid_argument("a stored value nests too deeply");
+    }
     switch (value.type()) {
         case DefaultsValue::Type::boolean: return *value.boolean();
         case DefaultsValue::Type::integer: return *value.integer();
@@ -122,12 +132,12 @@ json encode(const DefaultsValue& value) {
         }
         case DefaultsValue::Type::array: {
             json list = json::array();
-            for (const auto& element : *value.array()) list.push_back(encode(element));
+            for (const auto& element : *value.array()) list.push_back(encode(element, depth + 1));
             return list;
         }
         case DefaultsValue::Type::dictionary: {
             json object = json::object();
-            for (const auto& [key, element] : *value.dictionary()) object[key] = encode(element);
+            for (const auto& [key, element] : *value.dictionary()) object[key] = encode(element, depth + 2);
             return json{{"$dict", std::move(object)}};
         }
     }
@@ -334,7 +344,9 @@ struct Defaults::Store {
         DefaultsValue::Dictionary fresh;
         if (now.exists) {
             AtomicFile::ReadResult read = AtomicFile::read(file);
-            if (read.status == AtomicFile::ReadResult::Status::ok) {
+            // Decoding recurses once per level: a file nested deeper than
+            // any suite could be is read as empty, like any unreadable file.
+            if (read.status == AtomicFile::ReadResult::Status::ok && !nestsDeeperThan(read.bytes)) {
                 json parsed = json::parse(read.bytes, nullptr, false);
                 if (parsed.is_object()) fresh = decodeAll(parsed);
             }
@@ -367,16 +379,31 @@ struct Defaults::Store {
         return found;
     }
 
-    bool change(std::string_view name, const std::optional<DefaultsValue>& value) {
-        json entry;
-        if (value) {
-            try {
-                entry = encode(*value);
-                (void)entry.dump();  // refuses invalid UTF-8 before anything is touched
-                (void)json(std::string(name)).dump();
-            } catch (const std::exception&) {
-                return false;
+    // An entry as it goes into the file, or nothing when it cannot be stored.
+    static std::optional<json> entryOf(std::string_view name, const DefaultsValue& value) {
+        try {
+            json entry = encode(value, 2);
+            (void)entry.dump();  // refuses invalid UTF-8 before anything is touched
+            (void)json(std::string(name)).dump();
+            return entry;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
+    // Applies every change in one write, in order (a later change of a key
+    // wins); all or nothing.
+    bool change(const std::vector<Defaults::Change>& changes) {
+        std::vector<std::pair<std::string, std::optional<json>>> entries;
+        entries.reserve(changes.size());
+        for (const auto& [name, value] : changes) {
+            if (!value) {
+                entries.emplace_back(name, std::nullopt);
+                continue;
             }
+            auto entry = entryOf(name, *value);
+            if (!entry) return false;
+            entries.emplace_back(name, std::move(entry));
         }
         bool written = false;
         std::vector<std::shared_ptr<Observer>> due;
@@ -384,7 +411,8 @@ struct Defaults::Store {
             json base = json::object();
             AtomicFile::ReadResult read = AtomicFile::read(file);
             if (read.status == AtomicFile::ReadResult::Status::ok) {
-                base = json::parse(read.bytes, nullptr, false);
+                if (!nestsDeeperThan(read.bytes)) base = json::parse(read.bytes, nullptr, false);
+                else base = json();
                 if (!base.is_object()) {
                     // Not ours to overwrite: keep it beside the new file.
                     if (!AtomicFile::moveAside(file, AtomicFile::asideName(file))) return;
@@ -393,8 +421,10 @@ struct Defaults::Store {
             } else if (read.status == AtomicFile::ReadResult::Status::unavailable) {
                 if (read.code != EISDIR || !AtomicFile::moveAside(file, AtomicFile::asideName(file))) return;
             }
-            if (value) base[std::string(name)] = entry;
-            else base.erase(std::string(name));
+            for (auto& [name, entry] : entries) {
+                if (entry) base[name] = std::move(*entry);
+                else base.erase(name);
+            }
             try {
                 AtomicFile::write(file, base.dump());
             } catch (const std::exception&) {
@@ -411,10 +441,12 @@ struct Defaults::Store {
             key = now;
             racy = isRacy(now, wallClockNanoseconds());
             loaded = true;
-            // Every write is a change report for its key, same value or not.
-            if (auto it = observers.find(name); it != observers.end()) {
-                for (const auto& observer : it->second) {
-                    if (std::find(due.begin(), due.end(), observer) == due.end()) due.push_back(observer);
+            // Every write is a change report for its keys, same value or not.
+            for (const auto& [name, entry] : entries) {
+                if (auto it = observers.find(name); it != observers.end()) {
+                    for (const auto& observer : it->second) {
+                        if (std::find(due.begin(), due.end(), observer) == due.end()) due.push_back(observer);
+                    }
                 }
             }
         });
@@ -501,7 +533,18 @@ std::shared_ptr<Defaults> Defaults::atFile(const std::filesystem::path& file) {
 
 const std::filesystem::path& Defaults::file() const { return store_->file; }
 
-std::optional<DefaultsValue> Defaults::object(std::string_view key) const { return store_->lookup(key); }
+std::optional<DefaultsValue> Defaults::object(std::string_view key) const {
+    {
+        std::lock_guard guard(batchMutex_);
+        if (batch_ && batch_->thread == std::this_thread::get_id()) {
+            // The latest held-back change of the key, if any, is what a read sees.
+            for (auto it = batch_->changes.rbegin(); it != batch_->changes.rend(); ++it) {
+                if (it->first == key) return it->second;
+            }
+        }
+    }
+    return store_->lookup(key);
+}
 
 bool Defaults::boolean(std::string_view key) const {
     auto value = object(key);
@@ -574,15 +617,82 @@ DefaultsValue::Dictionary Defaults::all() const {
         values = store_->values;
     }
     Store::call(due);
+    std::lock_guard guard(batchMutex_);
+    if (batch_ && batch_->thread == std::this_thread::get_id()) {
+        for (const auto& [name, value] : batch_->changes) {
+            if (value) values.insert_or_assign(name, *value);
+            else values.erase(name);
+        }
+    }
     return values;
 }
 
-bool Defaults::set(std::string_view key, const DefaultsValue& value) { return store_->change(key, value); }
+bool Defaults::set(std::string_view key, const DefaultsValue& value) { return replace(key, value); }
 
-bool Defaults::remove(std::string_view key) { return store_->change(key, std::nullopt); }
+bool Defaults::remove(std::string_view key) { return replace(key, std::nullopt); }
 
 bool Defaults::replace(std::string_view key, const std::optional<DefaultsValue>& value) {
-    return store_->change(key, value);
+    {
+        std::lock_guard guard(batchMutex_);
+        if (batch_ && batch_->thread == std::this_thread::get_id()) {
+            if (value && !Store::entryOf(key, *value)) return false;
+            batch_->changes.emplace_back(std::string(key), value);
+            return true;
+        }
+    }
+    return store_->change({Change{std::string(key), value}});
+}
+
+bool Defaults::change(const std::vector<Change>& changes) {
+    if (changes.empty()) return true;
+    {
+        std::lock_guard guard(batchMutex_);
+        if (batch_ && batch_->thread == std::this_thread::get_id()) {
+            for (const auto& [name, value] : changes) {
+                if (value && !Store::entryOf(name, *value)) return false;
+            }
+            batch_->changes.insert(batch_->changes.end(), changes.begin(), changes.end());
+            return true;
+        }
+    }
+    return store_->change(changes);
+}
+
+bool Defaults::batch(const std::function<void()>& changes) {
+    const auto thread = std::this_thread::get_id();
+    bool nested = false;
+    {
+        std::lock_guard guard(batchMutex_);
+        nested = batch_ && batch_->thread == thread;
+    }
+    // A batch inside a batch of this thread joins it.
+    if (nested) {
+        changes();
+        return true;
+    }
+    std::lock_guard running(batchRunning_);
+    {
+        std::lock_guard guard(batchMutex_);
+        batch_.emplace(Batch{thread, {}});
+    }
+    // Whatever way `changes` ends, the batch ends with it; held-back changes
+    // of a batch that threw are dropped.
+    struct End {
+        Defaults& self;
+        ~End() {
+            std::lock_guard guard(self.batchMutex_);
+            self.batch_.reset();
+        }
+    };
+    std::vector<Change> held;
+    {
+        End end{*this};
+        changes();
+        std::lock_guard guard(batchMutex_);
+        held = std::move(batch_->changes);
+    }
+    if (held.empty()) return true;
+    return store_->change(held);
 }
 
 std::unique_ptr<DefaultsObservation> Defaults::observe(std::string_view key, std::function<void()> changed) {

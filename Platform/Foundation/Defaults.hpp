@@ -23,7 +23,12 @@
 //
 // Writing: a read-modify-write of the whole file under an exclusive flock on
 // its sidecar lock, written atomically (mode 0600). A write that fails leaves
-// the file as it was and reports false.
+// the file as it was and reports false. Several keys that belong together go
+// in one write (change() or batch()), so a crash never leaves some applied.
+//
+// Nesting: a file nested deeper than maxJsonNesting levels reads as empty and
+// is set aside by the next write like any unreadable file; a value that would
+// nest deeper is refused.
 //
 // Observers: per key. Every write through this process calls the key's
 // observers (once per write, even when the value is the same), on the writing
@@ -37,9 +42,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -140,6 +148,16 @@ public:
     bool remove(std::string_view key);
     // Stores the value, or removes the key for nothing.
     bool replace(std::string_view key, const std::optional<DefaultsValue>& value);
+    // A key's new value, or nothing to remove it.
+    using Change = std::pair<std::string, std::optional<DefaultsValue>>;
+    // Applies all the changes, in order, in one write: all stored or none.
+    bool change(const std::vector<Change>& changes);
+    // Runs `changes` and holds back the sets and removes made through this
+    // object on the calling thread meanwhile (reads there see them); then
+    // writes them all in one write. Gives the outcome of that write (true when
+    // nothing was changed). A batch that throws writes nothing. Other threads
+    // write directly and wait only to start a batch of their own.
+    bool batch(const std::function<void()>& changes);
 
     // Calls `changed` whenever the key changes (see above).
     std::unique_ptr<DefaultsObservation> observe(std::string_view key, std::function<void()> changed);
@@ -152,7 +170,14 @@ public:
     explicit Defaults(std::shared_ptr<Store> store);
 
 private:
+    struct Batch {
+        std::thread::id thread;
+        std::vector<Change> changes;
+    };
     std::shared_ptr<Store> store_;
+    std::mutex batchRunning_;
+    mutable std::mutex batchMutex_;
+    std::optional<Batch> batch_;
 };
 
 }  // namespace velmoran::platform

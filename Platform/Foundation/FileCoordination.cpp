@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/AtomicFile.hpp"
 
 namespace velmoran::platform {
 
@@ -127,6 +128,10 @@ bool FileCoordination::coordinate(const std::filesystem::path& file, Access acce
         if (error) *error = describe("cannot lock", errno);
         return false;
     }
+
+    // Holding the file exclusively, no write of it is under way anywhere: any
+    // temporary file of a write is what a writer that died left behind.
+    if (access == Access::writing) AtomicFile::removeLeftovers(absolute);
 
     held[key] = access;
     struct Unlock {

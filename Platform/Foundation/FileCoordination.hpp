@@ -5,7 +5,8 @@
 // Within one process the same accesses go through a lock of the process first,
 // so threads serialise without fighting over flock, and a thread that already
 // holds an access to a file runs a nested access of the same or weaker kind
-// directly instead of deadlocking on itself.
+// directly instead of deadlocking on itself. A writing access first removes
+// the temporary files that writes of the file which never finished left.
 #include <filesystem>
 #include <functional>
 #include <string>

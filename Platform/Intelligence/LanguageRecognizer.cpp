@@ -63,6 +63,42 @@ std::string_view cutAtScalar(std::string_view text, std::size_t limit) {
     return text.substr(0, end);
 }
 
+// Whether CLD2's check of "interchange-valid" text refuses the scalar: the
+// controls other than tab, LF, FF and CR, DEL, the C1 controls (U+0085 among
+// them) and the noncharacters.
+bool refusedByCld2(char32_t scalar) {
+    if (scalar < 0x20) return scalar != '\t' && scalar != '\n' && scalar != '\f' && scalar != '\r';
+    if (scalar >= 0x7F && scalar <= 0x9F) return true;
+    if (scalar >= 0xFDD0 && scalar <= 0xFDEF) return true;
+    return (scalar & 0xFFFE) == 0xFFFE;
+}
+
+// Valid UTF-8 with every scalar CLD2 would refuse turned into a space (one
+// such character makes it refuse the whole text). Copies only when needed.
+std::string_view cleanedForCld2(std::string_view text, std::string& storage) {
+    std::size_t i = 0;
+    bool copying = false;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t scalar = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+            scalar = (scalar << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        const bool refused = refusedByCld2(scalar);
+        if (refused && !copying) {
+            storage.assign(text.substr(0, i));
+            copying = true;
+        }
+        if (copying) {
+            if (refused) storage.push_back(' ');
+            else storage.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return copying ? std::string_view(storage) : text;
+}
+
 }  // namespace
 
 std::unique_ptr<LanguageRecognizer> LanguageRecognizer::make() {
@@ -97,10 +133,12 @@ LanguageHypotheses Cld2LanguageRecognizer::detected(std::string_view text) {
         repaired = repairUtf8(text);
         text = repaired;
     }
+    std::string cleaned;
+    text = cleanedForCld2(text, cleaned);
     text = cutAtScalar(text, static_cast<std::size_t>(INT_MAX));
     if (text.empty()) return {};
 
-    CLD2::Language languages[3];
+    CLD2::Language languages[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};
     int percents[3] = {0, 0, 0};
     double scores[3] = {0, 0, 0};
     int textBytes = 0;
@@ -110,6 +148,9 @@ LanguageHypotheses Cld2LanguageRecognizer::detected(std::string_view text) {
     CLD2::ExtDetectLanguageSummaryCheckUTF8(text.data(), static_cast<int>(text.size()), true, &hints,
                                             CLD2::kCLDFlagBestEffort, languages, percents, scores,
                                             nullptr, &textBytes, &reliable, &validPrefix);
+    // A text CLD2 refused part of was not looked at: its results are not
+    // written, so there is nothing to read.
+    if (validPrefix < static_cast<int>(text.size())) return {};
     LanguageHypotheses result;
     for (int i = 0; i < 3; ++i) {
         const std::string code = ourCode(CLD2::LanguageCode(languages[i]));

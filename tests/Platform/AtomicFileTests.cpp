@@ -5,7 +5,11 @@
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Platform/Foundation/FileCoordination.hpp"
 #include "tests/support/TempHome.hpp"
@@ -125,6 +129,44 @@ TEST(FileCoordinationTest, WritersOfOneFileTakeTurnsAcrossThreads) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(contentsOf(file), "100");
+}
+
+// A writer killed between creating its temporary file and renaming it leaves
+// the temporary behind; the next write of the file, holding the lock the dead
+// writer no longer holds, clears it and nothing else.
+TEST(FileCoordinationTest, AWriteClearsTheTemporaryFilesOfAWriterThatDied) {
+    testing::TempHome home;
+    const auto file = home.path() / "notes.json";
+    AtomicFile::write(file, "old");
+    const auto leftover = home.path() / ".notes.json.tmp-0123456789ab";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileCoordination::coordinate(file, FileCoordination::Access::writing, [&] {
+            const int fd = ::open(leftover.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0) (void)!::write(fd, "half", 4);
+            ::raise(SIGKILL);
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(leftover));
+    for (const char* other : {".other.json.tmp-0123456789ab", ".notes.json.tmp-mine", "notes.json.tmp-0123456789ab"}) {
+        std::ofstream(home.path() / other) << "x";
+    }
+
+    // Reading leaves everything where it is.
+    FileCoordination::coordinate(file, FileCoordination::Access::reading, [] {});
+    EXPECT_TRUE(std::filesystem::exists(leftover));
+
+    ASSERT_TRUE(FileCoordination::coordinate(file, FileCoordination::Access::writing,
+                                             [&] { AtomicFile::write(file, "new"); }));
+    EXPECT_EQ(contentsOf(file), "new");
+    EXPECT_EQ(namesIn(home.path()),
+              (std::vector<std::string>{".notes.json.lock", ".notes.json.tmp-mine", ".other.json.tmp-0123456789ab",
+                                        "notes.json", "notes.json.tmp-0123456789ab"}));
 }
 
 TEST(FileCoordinationTest, ReadingWhereNoDirectoryExistsJustLooks) {

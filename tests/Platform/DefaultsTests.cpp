@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Defaults.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -157,6 +158,75 @@ TEST_F(DefaultsTest, CorruptFileReadsEmptyAndIsSetAsideByTheNextWrite) {
         EXPECT_EQ(contentsOf(aside.front()), corrupt);
         std::filesystem::remove(aside.front());
     }
+}
+
+// Anything nested deeper than a suite could be would exhaust the stack of
+// the recursive decoding: such a file is unreadable and set aside, and a
+// value that would make one is refused.
+TEST_F(DefaultsTest, FilesNestedTooDeeplyReadEmptyAndAreSetAside) {
+    auto defaults = Defaults::suite("app.velmoran.test");
+    const std::string deep = R"({"a": 1, "b": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    overwrite(defaults->file(), deep);
+    EXPECT_FALSE(defaults->object("a"));
+    EXPECT_TRUE(defaults->all().empty());
+    ASSERT_TRUE(defaults->set("c", 3));
+    EXPECT_EQ(defaults->all(), (DefaultsValue::Dictionary{{"c", 3}}));
+    auto aside = setAsideBeside(defaults->file());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contentsOf(aside.front()), deep);
+
+    // As deep as a file may be: read, kept and written back.
+    const std::string bounded = R"({"a": 1, "b": )" + std::string(511, '[') + std::string(511, ']') + "}";
+    overwrite(defaults->file(), bounded);
+    EXPECT_EQ(defaults->integer("a"), 1);
+    ASSERT_TRUE(defaults->set("c", 4));
+    EXPECT_EQ(nlohmann::json::parse(contentsOf(defaults->file()))["b"].size(), 1u);
+
+    DefaultsValue value = 1;
+    for (int level = 0; level < 511; ++level) value = DefaultsValue(DefaultsValue::Array{value});
+    EXPECT_TRUE(defaults->set("fits", value));
+    EXPECT_EQ(defaults->object("fits"), value);
+    EXPECT_FALSE(defaults->set("deeper", DefaultsValue(DefaultsValue::Array{value})));
+    EXPECT_FALSE(defaults->set("dictionary", DefaultsValue(DefaultsValue::Dictionary{{"x", value}})));
+    EXPECT_FALSE(defaults->object("deeper"));
+}
+
+TEST_F(DefaultsTest, KeysChangedTogetherAreWrittenInOneWrite) {
+    auto defaults = Defaults::suite("app.velmoran.test");
+    ASSERT_TRUE(defaults->set("gone", 1));
+    // An observer sees the file as the write left it: all keys or none.
+    std::vector<std::string> seen;
+    auto observation = defaults->observe("a", [&] { seen.push_back(contentsOf(defaults->file())); });
+    ASSERT_TRUE(defaults->change({{"a", 1}, {"b", "two"}, {"gone", std::nullopt}, {"a", 3}}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(seen.back()), nlohmann::json::parse(R"({"a": 3, "b": "two"})"));
+
+    // A batch holds back what is set through it, shows it to its own reads
+    // and writes it once.
+    auto other = Defaults::suite("app.velmoran.test");
+    EXPECT_TRUE(defaults->batch([&] {
+        EXPECT_TRUE(defaults->set("a", 4));
+        EXPECT_TRUE(defaults->set("c", true));
+        EXPECT_TRUE(defaults->remove("b"));
+        EXPECT_EQ(defaults->integer("a"), 4);
+        EXPECT_FALSE(defaults->object("b"));
+        EXPECT_EQ(defaults->all().size(), 2u);
+        EXPECT_EQ(other->integer("a"), 3);  // nothing written yet
+        EXPECT_FALSE(defaults->set("bad", std::nan("")));
+    }));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(seen.back()), nlohmann::json::parse(R"({"a": 4, "c": true})"));
+
+    // A change that cannot be stored stores none of its companions.
+    EXPECT_FALSE(defaults->change({{"a", 5}, {"bad", std::nan("")}}));
+    EXPECT_EQ(defaults->integer("a"), 4);
+    // A batch that throws writes nothing.
+    EXPECT_THROW(defaults->batch([&] {
+        defaults->set("a", 6);
+        throw std::runtime_error("stop");
+    }), std::runtime_error);
+    EXPECT_EQ(defaults->integer("a"), 4);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(DefaultsTest, EntriesItCannotReadAreCarriedAlong) {

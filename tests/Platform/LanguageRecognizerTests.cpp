@@ -92,6 +92,20 @@ TEST(Cld2LanguageRecognizer, MaximumCountAndBadInput) {
     (void)recognize(huge);
 }
 
+// One character CLD2 refuses would make it look at nothing at all.
+TEST(Cld2LanguageRecognizer, CharactersCld2RefusesDoNotHideTheLanguage) {
+    const std::string before = "Kannst du mir bitte den Bericht ";
+    const std::string after = "bis Freitag schicken? Ich brauche ihn dringend.";
+    const std::string refusedCharacters[] = {"\v", std::string(1, '\0'), "\x1B", "\x7F", "\u0085", "\uFFFE",
+                                             "\uFDD0", "\U0001FFFF"};
+    for (const std::string& refused : refusedCharacters) {
+        EXPECT_EQ(top(recognize(before + refused + after)), "de") << static_cast<unsigned>(refused.front());
+    }
+    // What CLD2 takes is left alone.
+    EXPECT_EQ(top(recognize(before + "\t\r\n\f" + after)), "de");
+    EXPECT_TRUE(recognize("\v\x01\x7F").empty());
+}
+
 TEST(ScriptedLanguageRecognizer, GivesExactHypothesesAndRemembersTheQuestion) {
     auto script = std::make_shared<ScriptedLanguageRecognizer::Script>();
     script->answer({{"de", 0.6}, {"en", 0.3}, {"fr", 0.1}});
