@@ -1,24 +1,44 @@
 #pragma once
-// A keyboard theme, as far as the settings need one: its id, its photo and
-// the light palette that goes with it.
+// A keyboard theme as the settings keep it: the chosen theme's id rebuilt
+// into the theme, with the band of keyboard light that belongs to it and,
+// for the photo theme only, the photo.
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Design/ThemePhoto.hpp"
+#include "VelmoranKit/Skills/Skill.hpp"
 
 namespace velmoran {
 
 struct KeyboardTheme {
-    std::string id;
-    std::optional<ThemePhoto> photo;
-    std::optional<LightPalette> glow;  // the light palette that goes with the theme
+    static constexpr std::string_view systemID = "system";
+    static constexpr std::string_view photoID = "photo";
 
-    // Always a theme, also for an id the catalogue does not know. A photo
-    // theme glows in its photo's light; the plain themes have no glow of
-    // their own.
+    std::string id;
+    std::string name;
+    std::optional<LightPalette> glow;  // the keyboard light's band of the theme
+    std::optional<ThemePhoto> photo;   // the photo theme's photo only
+
+    bool isSystem() const { return id == systemID; }
+
+    // The default theme: the system look, no glow, no photo.
+    static const KeyboardTheme& system();
+    // The ten built-in themes: the system theme, then one per keyboard tint
+    // (red, orange, green, teal, blue, indigo, purple, pink, graphite).
+    static const std::vector<KeyboardTheme>& builtIn();
+    // The theme of a skill colour: named by the colour, glowing in its light.
+    static KeyboardTheme tinted(SkillColor color);
+    // The photo theme of a photo; it has no glow of its own.
+    static KeyboardTheme ofPhoto(const ThemePhoto& photo);
+    // The theme for a stored id: the photo theme for "photo" with a photo,
+    // else the built-in theme of that id, else the system theme (an unknown
+    // or empty id, or "photo" without a photo, is never an error).
     static KeyboardTheme named(std::string_view id, const std::optional<ThemePhoto>& photo);
+
+    friend bool operator==(const KeyboardTheme&, const KeyboardTheme&) = default;
 };
 
 }  // namespace velmoran

@@ -1,23 +1,49 @@
 #pragma once
-// The photo backdrop of a photo theme, kept as JSON in the settings.
-#include <optional>
+// The user's own photo behind the keys of the photo theme, kept as JSON in the
+// settings: the files the photo maker wrote, how it was blurred and dimmed,
+// and the colours measured on it.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "VelmoranKit/Design/LightPalette.hpp"
+#include "VelmoranKit/Design/ThemeColor.hpp"
 
 namespace velmoran {
 
 struct ThemePhoto {
-    std::string file;                  // the picture's file name in the app-group container
-    std::optional<LightPalette> glow;  // the light that goes with the picture, if any
+    // Colour statistics measured on the blurred image; luminances are
+    // relative and linear, 0 to 1.
+    struct Stats {
+        ThemeColor mean;     // the whole image, averaged in linear light
+        ThemeColor barMean;  // the top strip under the suggestion bar
+        double dark = 0;     // 5th-percentile luminance of the whole image
+        double bright = 0;   // 95th-percentile luminance of the whole image
+        double barDark = 0;
+        double barBright = 0;
+
+        friend bool operator==(const Stats&, const Stats&) = default;
+    };
+
+    std::string file;    // the blurred, cropped backdrop JPEG, a name in the themes folder
+    std::string source;  // the unblurred cropped JPEG, so the blur can change later
+    double blur = 0;     // 0 to 1
+    double dim = 0;      // the black veil's opacity in light mode, 0 to 1
+    Stats stats;
+
+    // The most a settings screen should offer for `dim` (nothing clamps it).
+    static constexpr double maxDim = 0.7;
+
+    // The veil actually used: `dim` in light mode; darker in dark mode
+    // (0.25 more, at most 0.85).
+    double dimFor(bool darkMode) const;
 
     friend bool operator==(const ThemePhoto&, const ThemePhoto&) = default;
 };
 
-// {"file": text, "glow": palette raw value or null}. Decoding throws
-// nlohmann::json::exception when "file" is not a text; an unknown glow reads as none.
+// {"file", "source", "blur", "dim", "stats": {"mean", "barMean", "dark",
+// "bright", "barDark", "barBright"}}, every key required: a missing or
+// mistyped one fails the whole record (nlohmann::json::exception).
+void to_json(nlohmann::json& json, const ThemePhoto::Stats& stats);
+void from_json(const nlohmann::json& json, ThemePhoto::Stats& stats);
 void to_json(nlohmann::json& json, const ThemePhoto& photo);
 void from_json(const nlohmann::json& json, ThemePhoto& photo);
 

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/AtomicFile.hpp"
 #include "Platform/Foundation/FileCoordination.hpp"
+#include "Platform/Foundation/JsonNesting.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "VelmoranKit/Skills/SkillRules.hpp"
@@ -71,6 +72,11 @@ SkillStore::Contents SkillStore::readUncoordinated(bool comparing) const {
         contents.kind = bytes.code == EISDIR ? Contents::Kind::unreadable : Contents::Kind::fileUnavailable;
         return contents;
     }
+    // Everything below recurses once per level of nesting.
+    if (platform::nestsDeeperThan(bytes.bytes)) {
+        contents.kind = Contents::Kind::unreadable;
+        return contents;
+    }
     json file = json::parse(bytes.bytes, nullptr, false);
     auto list = file.is_object() ? file.find("skills") : file.end();
     if (!file.is_object() || list == file.end() || !list->is_array()) {
@@ -78,6 +84,9 @@ SkillStore::Contents SkillStore::readUncoordinated(bool comparing) const {
         return contents;
     }
     contents.kind = Contents::Kind::skillsRead;
+    for (const auto& [name, member] : file.items()) {
+        if (name != "skills" && name != "version") contents.others.emplace(name, member.dump());
+    }
     auto version = file.find("version");
     contents.clean = comparing && version != file.end() && version->is_number_integer() &&
                      (version->is_number_unsigned() ? version->get<std::uint64_t>() < 2 : version->get<std::int64_t>() < 2);
@@ -154,10 +163,12 @@ bool SkillStore::setAside(bool move) const {
     return move ? platform::AtomicFile::moveAside(url_, aside) : platform::AtomicFile::copyAside(url_, aside);
 }
 
-bool SkillStore::write(const std::vector<Skill>& skills, const std::vector<std::string>& rest) const {
+bool SkillStore::write(const std::vector<Skill>& skills, const std::vector<std::string>& rest,
+                       const std::map<std::string, std::string>& others) const {
     std::string bytes;
     try {
         json file = json::object();
+        for (const auto& [name, member] : others) file[name] = json::parse(member);
         file["skills"] = json(skills);
         file["version"] = currentVersion;
         for (const std::string& element : rest) file["skills"].push_back(json::parse(element));
@@ -188,7 +199,7 @@ bool SkillStore::update(const std::function<void(std::vector<Skill>&)>& change) 
                 case Contents::Kind::fileMissing: {
                     std::vector<Skill> skills;
                     change(skills);
-                    result = write(skills, {});
+                    result = write(skills, {}, {});
                     return;
                 }
                 case Contents::Kind::skillsRead: {
@@ -199,7 +210,7 @@ bool SkillStore::update(const std::function<void(std::vector<Skill>&)>& change) 
                         return;
                     }
                     if (!contents.clean && !setAside(false)) return;
-                    result = write(skills, contents.raw);
+                    result = write(skills, contents.raw, contents.others);
                     return;
                 }
             }

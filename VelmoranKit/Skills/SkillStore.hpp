@@ -7,10 +7,13 @@
 // carried along, a file that is not a skills file is moved aside before a new
 // one is started, and a file a rewrite would alter in ways the store cannot
 // represent (a newer version, fields the skill model does not keep) is copied
-// aside first. Deleting leaves a tombstone so that sync can carry the deletion.
+// aside first. Top-level members other than the list and the version (another
+// writer's data, a newer version's field) are written back as they were. A
+// file nested deeper than any skills file could be is unreadable. Deleting leaves a tombstone so that sync can carry the deletion.
 // No operation throws.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +34,8 @@ public:
         Kind kind = Kind::fileMissing;
         std::vector<Skill> skills;     // skillsRead: decoded, in file order
         std::vector<std::string> raw;  // skillsRead: elements that did not decode, as compact JSON, in order
+        // skillsRead: the file's other top-level members, as compact JSON by name
+        std::map<std::string, std::string> others;
         bool clean = false;            // skillsRead: writing back would lose or change nothing
     };
 
@@ -77,7 +82,8 @@ public:
 private:
     Contents readUncoordinated(bool comparing) const;
     bool setAside(bool move) const;
-    bool write(const std::vector<Skill>& skills, const std::vector<std::string>& rest) const;
+    bool write(const std::vector<Skill>& skills, const std::vector<std::string>& rest,
+               const std::map<std::string, std::string>& others) const;
 
     std::filesystem::path url_;
 };

@@ -224,13 +224,23 @@ TEST_F(KeyboardSettingsTest, AnalyticsIDIsMadeOnceAndKept) {
     EXPECT_EQ(defaults().string("analyticsID"), id);
 }
 
+ThemePhoto beachPhoto() {
+    return ThemePhoto{"photo-1765000000000.jpg", "photo-source-1765000000000.jpg", 0.4, 0.3,
+                      ThemePhoto::Stats{ThemeColor::fromHex("#336699"), ThemeColor::fromHex("#102030"), 0.02, 0.8,
+                                        0.01, 0.5}};
+}
+
 TEST_F(KeyboardSettingsTest, ThemePhotoIsStoredAsJsonDataAndBadDataReadsAsNone) {
-    ThemePhoto photo{"beach.jpg", LightPalette::amber};
+    const ThemePhoto photo = beachPhoto();
     settings.setKeyboardPhoto(photo);
     auto data = defaults().data("keyboardPhoto");
     ASSERT_TRUE(data);
-    EXPECT_EQ(nlohmann::json::parse(data->bytes)["file"], "beach.jpg");
+    EXPECT_EQ(nlohmann::json::parse(data->bytes)["file"], "photo-1765000000000.jpg");
+    EXPECT_EQ(nlohmann::json::parse(data->bytes)["stats"]["mean"], "#336699");
     EXPECT_EQ(settings.keyboardPhoto(), photo);
+    // The early form, without the maker's fields, is no photo.
+    defaults().set("keyboardPhoto", DefaultsValue::Data{R"({"file":"beach.jpg","glow":"amber"})"});
+    EXPECT_FALSE(settings.keyboardPhoto());
     defaults().set("keyboardPhoto", DefaultsValue::Data{"{not json"});
     EXPECT_FALSE(settings.keyboardPhoto());
     settings.setKeyboardPhoto(std::nullopt);
@@ -239,9 +249,14 @@ TEST_F(KeyboardSettingsTest, ThemePhotoIsStoredAsJsonDataAndBadDataReadsAsNone) 
 
 TEST_F(KeyboardSettingsTest, ShownLightPrefersAChosenPaletteThenTheThemesGlow) {
     EXPECT_EQ(settings.shownLight(), LightPalette::redder);
+    settings.setKeyboardThemeID("teal");
+    EXPECT_EQ(settings.shownLight(), LightPalette::teal);
+    // The photo theme has no glow of its own: the stored palette shows.
     settings.setKeyboardThemeID("photo");
-    settings.setKeyboardPhoto(ThemePhoto{"beach.jpg", LightPalette::amber});
-    EXPECT_EQ(settings.shownLight(), LightPalette::amber);
+    settings.setKeyboardPhoto(beachPhoto());
+    EXPECT_EQ(settings.keyboardTheme().photo, beachPhoto());
+    EXPECT_EQ(settings.shownLight(), LightPalette::redder);
+    settings.setKeyboardThemeID("teal");
     defaults().set("lightPalette", "unknown");  // any stored text wins, read as the default
     EXPECT_EQ(settings.shownLight(), LightPalette::redder);
     settings.setLightPalette(LightPalette::blue);

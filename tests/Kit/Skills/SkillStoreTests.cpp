@@ -166,6 +166,40 @@ TEST_F(SkillStoreTest, ElementsThatDoNotDecodeAreCarriedAfterTheSkills) {
     EXPECT_NE(contentsOf(store.url()).find(R"({"a":2,"name":"no id","z":1})"), std::string::npos);
 }
 
+TEST_F(SkillStoreTest, OtherTopLevelMembersSurviveEveryRewrite) {
+    overwrite(store.url(), R"({"version":1,"sync":{"cursor":"c-9","seen":[1,2]},"skills":[],"zone":null})");
+    ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("a")); }));
+    ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.front().name = "B"; }));
+    const json written = file();
+    EXPECT_EQ(written["sync"], json::parse(R"({"cursor":"c-9","seen":[1,2]})"));
+    ASSERT_TRUE(written.contains("zone"));
+    EXPECT_TRUE(written["zone"].is_null());
+    EXPECT_EQ(written["version"], 1);
+    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"a"});
+}
+
+// Nesting this deep would exhaust the stack of anything that parses or
+// compares it recursively: the file is unreadable and set aside whole.
+TEST_F(SkillStoreTest, FilesNestedTooDeeplyAreUnreadableAndSetAside) {
+    const std::size_t depth = 20000;
+    const std::string deep = R"({"version":1,"skills":[{"id":"a","name":"A","x":)" + std::string(depth, '[') +
+                             std::string(depth, ']') + "}]}";
+    overwrite(store.url(), deep);
+    EXPECT_FALSE(store.stored());
+    EXPECT_EQ(store.load(), BuiltInSkills::all());
+    ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("new")); }));
+    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"new"});
+    auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contentsOf(aside.front()), deep);
+
+    // As deep as a real file may be, it still reads.
+    const std::string bounded = R"({"version":1,"skills":[{"id":"a","name":"A","x":)" + std::string(509, '[') +
+                                std::string(509, ']') + "}]}";
+    overwrite(store.url(), bounded);
+    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"a"});
+}
+
 TEST_F(SkillStoreTest, FailedWriteKeepsTheOldFile) {
     ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("a")); }));
     const std::string before = contentsOf(store.url());
