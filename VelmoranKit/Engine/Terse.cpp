@@ -1,6 +1,8 @@
 #include "VelmoranKit/Engine/Terse.hpp"
 
 #include <array>
+#include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,18 +42,31 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> written{
 }};
 
 // Each shorthand as a whole word: after white space or "(", before white
-// space, "?", ".", "," or ")". Built once.
-const std::vector<std::pair<std::string, std::string>>& wordPatterns() {
-    static const auto patterns = [] {
-        std::vector<std::pair<std::string, std::string>> all;
-        all.reserve(written.size());
-        for (const auto& [shorthand, full] : written)
-            all.emplace_back("(?<=[\\s(])(?:" + std::string(shorthand) + ")(?=[\\s?.,)])",
-                             Find::escapedTemplate(full));
-        return all;
-    }();
-    return patterns;
-}
+// space, "?", ".", "," or ")".
+const std::deque<Find::Pattern> wordPatterns = [] {
+    std::deque<Find::Pattern> all;
+    for (const auto& entry : written) {
+        all.emplace_back("(?<=[\\s(])(?:" + std::string(entry.first) + ")(?=[\\s?.,)])");
+    }
+    return all;
+}();
+
+const std::vector<std::string> writtenTemplates = [] {
+    std::vector<std::string> all;
+    for (const auto& entry : written) all.push_back(Find::escapedTemplate(entry.second));
+    return all;
+}();
+
+// A lone 4 stands for "for" only before a word that follows "for" and is
+// never counted or a time of day ("thanks 4 the help", "4 u"): "top 4 tips",
+// "meeting 4 pm" and "4 a.m." keep their digit.
+const Find::Pattern loneFor(
+    "(?<=[a-z]) 4 (?!a\\.m\\b)(?=(?:the|a|an|me|you|u|him|her|us|them|it|my|your|ur|his|its|our|their|this|that|"
+    "these|those|now|sure|real|ever|good|once|free|lunch|dinner|breakfast|brunch|today|tonight|tomorrow|everyone|"
+    "everybody|anyone|all|what|how|why|later|long|example|instance)\\b)");
+const Find::Pattern loneWith("(?<=[a-z]) w (?=[a-z])");
+const Find::Pattern trailingNumberSign("(?<=[a-z]) #(?= *$)");
+const Find::Pattern bareWeekend("(?<!this |next |the |last )\\bweekend\\b");
 
 }  // namespace
 
@@ -59,11 +74,11 @@ std::string expand(std::string_view text) {
     std::string s = " ";
     s += platform::trimWhitespaceAndNewlines(text);
     s += ' ';
-    for (const auto& [pattern, full] : wordPatterns()) s = Find::replace(pattern, s, full);
-    s = Find::replace("(?<=[a-z]) 4 (?=[a-z])", s, " for ");
-    s = Find::replace("(?<=[a-z]) w (?=[a-z])", s, " with ");
-    s = Find::replace("(?<=[a-z]) #(?= *$)", s, " number");
-    s = Find::replace("(?<!this |next |the |last )\\bweekend\\b", s, "this weekend");
+    for (std::size_t i = 0; i < written.size(); ++i) s = Find::replace(wordPatterns[i], s, writtenTemplates[i]);
+    s = Find::replace(loneFor, s, " for ");
+    s = Find::replace(loneWith, s, " with ");
+    s = Find::replace(trailingNumberSign, s, " number");
+    s = Find::replace(bareWeekend, s, "this weekend");
     return std::string(platform::trimWhitespace(s));
 }
 

@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/Strings.hpp"
 
+#include <algorithm>
+
 namespace velmoran {
 
 void TextTarget::compose(const HangulComposer::Edit& edit) { edit.write(*this); }
@@ -18,18 +20,24 @@ void TextTarget::takeBack(std::string_view text) {
         for (std::size_t i = 0; i < characters; ++i) deleteBackward();
         return;
     }
-    auto scalarsBefore = [this] {
-        const auto before = documentContextBeforeInput();
-        return before ? platform::toUtf32(*before).size() : std::size_t{0};
-    };
-    const std::size_t start = scalarsBefore();
-    // Every character holds at least one scalar, so this many deletes always
-    // suffice; the bound keeps a field that reports no change (or lags) from
-    // looping forever or eating what stood before the text.
-    for (std::size_t i = 0; i < scalars; ++i) {
+    // A host may delete such a character whole or one scalar at a time, and
+    // may report the deletion late: each delete counts what the context says
+    // went, or, when it says nothing went, one character of what was last
+    // known, so a late report never costs a character that stood before.
+    auto known = [this] { return documentContextBeforeInput().value_or(std::string()); };
+    std::string last = known();
+    std::size_t left = scalars;
+    while (left > 0) {
         deleteBackward();
-        const std::size_t now = scalarsBefore();
-        if (now <= start && start - now >= scalars) return;
+        std::string now = known();
+        const std::size_t lastScalars = platform::toUtf32(last).size();
+        const std::size_t nowScalars = platform::toUtf32(now).size();
+        std::size_t removed = lastScalars > nowScalars ? lastScalars - nowScalars : 0;
+        if (removed == 0) {
+            removed = last.empty() ? left : platform::toUtf32(platform::suffixCharacters(last, 1)).size();
+        }
+        left -= std::min(left, removed);
+        last = std::move(now);
     }
 }
 

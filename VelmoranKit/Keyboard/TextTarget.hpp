@@ -45,7 +45,8 @@ public:
     // Removes a text just typed from before the caret. Where its characters
     // and scalars differ (a field may join or split them differently), the
     // text before the caret is re-read after each delete until as many
-    // scalars as the text holds are gone.
+    // scalars as the text holds are gone; a delete the field does not report
+    // counts as one character of the text last seen.
     void takeBack(std::string_view text);
 };
 

@@ -72,12 +72,10 @@ std::string twoAheadRepair(std::string translation, std::string_view to) {
         translation = replaceEach(R"(\btomorrow (morning|afternoon|evening|night)\b)", translation,
                                   [](std::string_view m) {
                                       std::string part(m.substr(m.find(' ') + 1));
-                                      // "in the night" reads "at night".
-                                      std::string phrase = platform::lowercased(part) == "night"
-                                                               ? "the day after tomorrow at " + part
-                                                               : "the day after tomorrow in the " + part;
-                                      return capitalisedLike(m, std::move(phrase));
+                                      return capitalisedLike(m, "the day after tomorrow in the " + part);
                                   });
+        // English says "at night", wherever the translation said "in the night".
+        TextScan::replaceAll(translation, "in the night", "at night");
         translation = replaceEach(R"((?<!day after )\btomorrow\b)", translation, [](std::string_view m) {
             return capitalisedLike(m, "the day after tomorrow");
         });

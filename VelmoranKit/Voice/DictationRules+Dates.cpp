@@ -8,6 +8,7 @@
 // the finding, as the platform's detector does, so the filters below keep it
 // as dictated.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,10 +29,10 @@ namespace velmoran {
 
 namespace {
 
-constexpr std::string_view dateFormPattern =
-    R"(\b(?:jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec|월)|\b\d{1,4}[/.\-]\d{1,2}(?:[/.\-]\d{2,4})?\b)";
-constexpr std::string_view timePattern =
-    R"(\d:\d|\b(?:am|pm|at|noon|tonight|tomorrow|today|yesterday|next|last|this)\b|시|분)";
+const Find::Pattern dateFormPattern(
+    R"(\b(?:jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec|월)|\b\d{1,4}[/.\-]\d{1,2}(?:[/.\-]\d{2,4})?\b)");
+const Find::Pattern timePattern(
+    R"(\d:\d|\b(?:am|pm|at|noon|tonight|tomorrow|today|yesterday|next|last|this)\b|시|분)");
 
 // --- the detector's own patterns ----------------------------------------------
 #define VL_MONTH R"((jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\b\.?)"
@@ -40,21 +41,68 @@ constexpr std::string_view timePattern =
     R"((?:,?\s+(?:at\s+)?(?:\d{1,2}(?::\d{2})?\s*(?:am|pm|a\.m\.?|p\.m\.?)\b|\d{1,2}:\d{2}|noon|midnight\b|tonight\b)|\s+at\s+\d{1,2}\b)?)"
 
 // "March 5", "Sept. 5th, 2027 at 3pm"
-constexpr std::string_view monthFirst =
-    VL_RELATIVE R"(\b)" VL_MONTH R"(\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4})\b)?)" VL_TIME;
+const Find::Pattern monthFirst(
+    VL_RELATIVE R"(\b)" VL_MONTH R"(\s+(\d{1,2})(?:st|nd|rd|th)?\b(?:,?\s+(\d{4})\b)?)" VL_TIME);
 // "5 March 2026", "the 5th of March"
-constexpr std::string_view dayFirst =
-    VL_RELATIVE R"(\b(\d{1,2})(?:st|nd|rd|th)?\s+(?:of\s+)?)" VL_MONTH R"((?:,?\s+(\d{4})\b)?)" VL_TIME;
+const Find::Pattern dayFirst(
+    VL_RELATIVE R"(\b(\d{1,2})(?:st|nd|rd|th)?\s+(?:of\s+)?)" VL_MONTH R"((?:,?\s+(\d{4})\b)?)" VL_TIME);
 // "3/5", "2026-03-05", "5.3.2026" (a two-part form with a full stop is a decimal)
-constexpr std::string_view numeric =
-    R"((?<![\d./\-])(\d{1,4})(?:([/\-])(\d{1,2})(?:\2(\d{2,4}))?|\.(\d{1,2})\.(\d{2,4}))(?![\d/\-]|\.\d))" VL_TIME;
+const Find::Pattern numeric(
+    R"((?<![\d./\-])(\d{1,4})(?:([/\-])(\d{1,2})(?:\2(\d{2,4}))?|\.(\d{1,2})\.(\d{2,4}))(?![\d/\-]|\.\d))" VL_TIME);
 // "2026년 5월 3일 오후 3시"
-constexpr std::string_view korean =
-    R"((?:(\d{4})\s*년\s*)?(\d{1,2})\s*월\s*(\d{1,2})\s*일(?:\s*(?:오전|오후|아침|저녁|밤|새벽)?\s*\d{1,2}\s*시(?:\s*\d{1,2}\s*분)?)?)";
+const Find::Pattern korean(
+    R"((?:(\d{4})\s*년\s*)?(\d{1,2})\s*월\s*(\d{1,2})\s*일(?:\s*(?:오전|오후|아침|저녁|밤|새벽)?\s*\d{1,2}\s*시(?:\s*\d{1,2}\s*분)?)?)");
+
+// "the 5th of may": the month's name after "of".
+const Find::Pattern ofBeforeMonth(R"(\bof\s+\w+\.?$)");
 
 #undef VL_MONTH
 #undef VL_RELATIVE
 #undef VL_TIME
+
+// Words that, right before a numeric form without a year, say it is a date
+// ("due 3/5", "am 3/5"); without one, "1/2 cup" and "3/4 games" are fractions.
+constexpr std::array<std::string_view, 24> dateWords = {
+    "on", "due", "by", "until", "till", "til", "from", "since", "before", "after", "dated", "date",
+    "through", "thru", "am", "bis", "vom", "ab", "seit", "le", "du", "el", "del", "dal"};
+// Words that make what follows a version or build number, never a date.
+constexpr std::array<std::string_view, 7> versionWords = {"version", "ver", "v", "release", "build", "rev",
+                                                          "revision"};
+
+// The word right before a UTF-16 position, across spaces, lower-cased; and
+// whether a letter stands right against the position ("v1.2.10").
+struct WordBefore {
+    std::string word;
+    bool attached = false;
+};
+
+WordBefore wordBefore(std::u16string_view units, std::size_t location) {
+    auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    WordBefore before;
+    std::size_t i = std::min(location, units.size());
+    if (i > 0 && isLetter(units[i - 1])) before.attached = true;
+    while (i > 0 && (units[i - 1] == u' ' || units[i - 1] == u'\t' || units[i - 1] == u'\u00A0')) --i;
+    const std::size_t end = i;
+    while (i > 0 && isLetter(units[i - 1]) && end - i < 16) --i;
+    if (i > 0 && isLetter(units[i - 1])) return before;  // too long to be one of ours
+    for (std::size_t k = i; k < end; ++k) {
+        const char16_t c = units[k];
+        before.word += static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    return before;
+}
+
+template <std::size_t N>
+bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// "may" in lower case is far more often the verb ("we may 2"): it names the
+// month only with a year or after "of" ("the 5th of may"); "May" always does.
+bool namesTheMonth(std::string_view monthWord, std::string_view match, bool hasYear) {
+    if (platform::lowercased(monthWord) != "may" || monthWord.front() == 'M') return true;
+    return hasYear || Find::has(ofBeforeMonth, match);
+}
 
 struct Finding {
     std::size_t location = 0;  // UTF-16
@@ -115,15 +163,20 @@ public:
     std::vector<Finding> find(std::string_view text) {
         std::vector<Finding> all;
         for (const auto& m : Find::ranges(monthFirst, text)) {
-            add(all, m, integer(group(m, 3)), monthNumber(group(m, 1).value_or("")), integer(group(m, 2)));
+            const std::string month = group(m, 1).value_or("");
+            if (month.empty() || !namesTheMonth(month, group(m, 0).value_or(""), group(m, 3).has_value())) continue;
+            add(all, m, integer(group(m, 3)), monthNumber(month), integer(group(m, 2)));
         }
         for (const auto& m : Find::ranges(dayFirst, text)) {
-            add(all, m, integer(group(m, 3)), monthNumber(group(m, 2).value_or("")), integer(group(m, 1)));
+            const std::string month = group(m, 2).value_or("");
+            if (month.empty() || !namesTheMonth(month, dayAndMonth(m, month), group(m, 3).has_value())) continue;
+            add(all, m, integer(group(m, 3)), monthNumber(month), integer(group(m, 1)));
         }
         for (const auto& m : Find::ranges(korean, text)) {
             add(all, m, integer(group(m, 1)), integer(group(m, 2)), integer(group(m, 3)));
         }
-        for (const auto& m : Find::ranges(numeric, text)) addNumeric(all, m);
+        const std::u16string units = platform::toUtf16(text);
+        for (const auto& m : Find::ranges(numeric, text)) addNumeric(all, m, wordBefore(units, m.range.location));
         // Earliest first, the longest of those that start together; the
         // first taken wins where two overlap.
         std::sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
@@ -148,7 +201,16 @@ private:
         all.push_back({m.range.location, m.range.length, math_.settingTime(12, 0, *start).value_or(*start)});
     }
 
-    void addNumeric(std::vector<Finding>& all, const Find::Match& m) const {
+    // The match up to the end of its month's name (a time may follow).
+    static std::string dayAndMonth(const Find::Match& m, std::string_view month) {
+        const std::string whole = group(m, 0).value_or("");
+        const auto at = platform::lowercased(whole).find(platform::lowercased(month));
+        return at == std::string::npos ? whole : whole.substr(0, at + month.size());
+    }
+
+    void addNumeric(std::vector<Finding>& all, const Find::Match& m, const WordBefore& before) const {
+        if (before.attached || isOneOf(before.word, versionWords)) return;
+        const bool besideDateWord = isOneOf(before.word, dateWords);
         const int a = integer(group(m, 1));
         const bool dotted = group(m, 5).has_value();
         const int b = integer(dotted ? group(m, 5) : group(m, 3));
@@ -158,6 +220,10 @@ private:
         // "3-5" without a year is a range ("3-5 people", "pages 3-5"), far
         // more often than a date.
         if (!dotted && c < 0 && group(m, 2) == std::optional<std::string>("-")) return;
+        // Without a year, two numbers are a date only beside a date word; a
+        // dotted form with a short year ("1.2.10") is a version as often.
+        if (firstDigits < 3 && c < 0 && !besideDateWord) return;
+        if (dotted && thirdGroup && thirdGroup->size() == 2 && !besideDateWord) return;
         int year = -1;
         int month = 0;
         int day = 0;

@@ -320,13 +320,35 @@ TEST(TextTarget, TakeBackRemovesTheTextsScalars) {
     EXPECT_EQ(m.before, "ab");
     EXPECT_EQ(m.deletes, 2);
 
-    // A field whose context never changes costs a bounded number of deletes.
+    // A field that reports its text late: each delete it does not report
+    // counts as one character of the text last seen. Deleting whole
+    // characters, taking back "é" costs one delete and never the "d" before it.
+    struct LateCharacterField : MemoryTextTarget {
+        std::optional<std::string> shown;
+        std::optional<std::string> documentContextBeforeInput() const override {
+            return shown ? shown : MemoryTextTarget::documentContextBeforeInput();
+        }
+    };
+    LateCharacterField late;
+    late.before = "abcde\u0301";
+    late.shown = late.before;
+    late.takeBack("e\u0301");
+    EXPECT_EQ(late.before, "abcd");
+    EXPECT_EQ(late.deletes, 1);
+
+    // A field whose context never changes still ends: one character of what
+    // it last showed per delete, or everything once it showed nothing.
     ScalarField lagging;
     lagging.before = platform::toUtf32("abcde\u0301");
     lagging.shown = lagging.before;
     lagging.frozen = true;
     lagging.takeBack("e\u0301");
-    EXPECT_EQ(lagging.deletes, 2);
+    EXPECT_EQ(lagging.deletes, 1);
+    ScalarField blank;
+    blank.before = platform::toUtf32("abe\u0301\u0302");
+    blank.frozen = true;
+    blank.takeBack("e\u0301\u0302");
+    EXPECT_EQ(blank.deletes, 1);
 }
 
 TEST(TextTarget, DefaultsOfAPlainField) {

@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         DaysCase{"Tomorrow morning works.", "모레 봐요", "ko", "en", "The day after tomorrow in the morning works."},
         DaysCase{"Let's meet tomorrow night.", "모레 봐요", "ko", "en", "Let's meet the day after tomorrow at night."},
         DaysCase{"I woke up in the night. See you tomorrow.", "모레 봐요", "ko", "en",
-                 "I woke up in the night. See you the day after tomorrow."},
+                 "I woke up at night. See you the day after tomorrow."},
+        DaysCase{"Tomorrow night, not in the night before.", "모레 봐요", "ko", "en",
+                 "The day after tomorrow at night, not at night before."},
         DaysCase{"OK. Tomorrow works.", "모레 봐요", "ko", "en", "OK. The day after tomorrow works."},
         // The draft also speaks of tomorrow: nothing to mend.
         DaysCase{"Tomorrow or tomorrow.", "내일이나 모레", "ko", "en", "Tomorrow or tomorrow."},

@@ -59,6 +59,29 @@ TEST(DictatedDates, TimesRelativeWordsAndNonDatesStay) {
     }
 }
 
+// What a date detector would leave alone: fractions before a noun, version
+// numbers and the verb "may".
+TEST(DictatedDates, NearMissesStay) {
+    const std::string kept[] = {
+        "1/2 cup of flour", "3/4 games won", "add 1/2", "version 1.2.10", "v1.2.10", "release 3/4/2026",
+        "build 1.2.10", "we may 2 of them", "those 3 may come", "1.2.10",
+    };
+    for (const auto& text : kept) {
+        for (const auto style : DictationRules::allDateStyles) EXPECT_EQ(written(text, style), text) << text;
+    }
+    // Their near neighbours are dates.
+    const Case dates[] = {
+        {"on 1/2", Style::iso, "on 2026-01-02"},
+        {"3/4/2026 games", Style::iso, "2026-03-04 games"},
+        {"from 5.3.26", Style::iso, "from 2026-05-03"},
+        {"May 2", Style::iso, "2026-05-02"},
+        {"by may 2, 2027", Style::iso, "by 2027-05-02"},
+        {"the 5th of may", Style::iso, "the 2026-05-05"},
+        {"5.3.2026", Style::iso, "2026-05-03"},
+    };
+    for (const auto& c : dates) EXPECT_EQ(written(c.in, c.style), c.out) << c.in;
+}
+
 TEST(DictatedDates, LocaleChoosesOrderAndWords) {
     EXPECT_EQ(written("am 3/5", Style::iso, "de_DE"), "am 2026-05-03");
     EXPECT_EQ(written("March 5", Style::numeric, "de_DE"), "5.3.2026");
