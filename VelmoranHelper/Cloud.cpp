@@ -129,9 +129,14 @@ void configure(std::optional<std::string> api, std::string_view model, std::opti
                         : model == "advanced" ? ModelChoice::advanced
                                               : ModelChoice::onDevice;
     const auto store = settings();
-    CloudSettings::setModelChoice(store, choice);
-    CloudSettings::setAutoCloud(store, choice != ModelChoice::onDevice);
-    CloudSettings::setCloudAgreedAt(store, agreedAt);
+    // One "config" is one write: a crash never leaves it half applied.
+    const auto& defaults = store.defaults();
+    if (!defaults) return;
+    defaults->batch([&] {
+        CloudSettings::setModelChoice(store, choice);
+        CloudSettings::setAutoCloud(store, choice != ModelChoice::onDevice);
+        CloudSettings::setCloudAgreedAt(store, agreedAt);
+    });
 }
 
 void configure(const json& cloud) {

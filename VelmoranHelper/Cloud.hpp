@@ -88,7 +88,7 @@ std::optional<std::string> api();
 
 // Keeps `api`, then stores the model choice ("standard" and "advanced" as
 // themselves, anything else "onDevice"), auto-cloud (on for the two cloud
-// models) and the agreement date (absent clears it).
+// models) and the agreement date (absent clears it), all in one write.
 void configure(std::optional<std::string> api, std::string_view model, std::optional<platform::Date> agreedAt);
 // The "cloud" object of "config": "api" (a URL text), "model", "agreedAt"
 // (milliseconds since 1970); fields of the wrong type count as absent.

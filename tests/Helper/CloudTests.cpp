@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -154,6 +155,29 @@ TEST(CloudConfigure, StoresTheModelAutoCloudAndAgreementInTheHelpersSuite) {
     EXPECT_EQ(suite->string("modelChoice"), std::optional<std::string>("onDevice"));
     EXPECT_EQ(suite->integer("cloudTermsVersion"), 0);
     EXPECT_FALSE(suite->object("cloudAgreedAt").has_value());
+}
+
+// A crash between separate writes would leave a config half applied: the
+// first write anyone can see already holds all of it.
+TEST(CloudConfigure, WritesOneConfigInOneWrite) {
+    testing::TempHome home;
+    auto suite = platform::Defaults::suite(Cloud::suiteName);
+    ASSERT_NE(suite, nullptr);
+    std::vector<json> seen;
+    auto observation = suite->observe("modelChoice", [&] {
+        std::ifstream in(suite->file(), std::ios::binary);
+        seen.push_back(json::parse(std::string(std::istreambuf_iterator<char>(in), {})));
+    });
+    Cloud::configure(json{{"model", "advanced"}, {"agreedAt", 1700000000500.0}});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["modelChoice"], "advanced");
+    EXPECT_EQ(seen[0]["autoCloud"], true);
+    EXPECT_EQ(seen[0]["cloudTermsVersion"], 1);
+    EXPECT_TRUE(seen[0].contains("cloudAgreedAt"));
+
+    Cloud::configure(json{{"model", "onDevice"}});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], (json{{"autoCloud", false}, {"cloudTermsVersion", 0}, {"modelChoice", "onDevice"}}));
 }
 
 TEST(CloudOrigin, AcceptsOnlyHttpUrlsWithAHost) {
