@@ -309,18 +309,22 @@ TEST(KeyboardSettingsLanguages, FromKeyboardsAndSystemLanguages) {
     const std::vector<Case> cases{
         {{"emoji"}, {}, {"en"}},
         {{}, {}, {"en"}},
-        {{"en_GB@sw=QWERTY", "en_US@sw=QWERTY"}, {"en-US"}, {"en"}},
+        {{"en_GB@sw=QWERTY", "en_US@sw=QWERTY"}, {"en-US"}, {"en-GB"}},
         {{"ko_KR@sw=QWERTY-Korean", "en_US@sw=QWERTY"}, {"ja-JP", "en-GB"}, {"ko", "en", "ja"}},
         {{"xx_YY@sw=Unknown", "com.example.keyboard"}, {"zh-Hans-CN", "english"}, {"xx", "zh"}},
-        {{"zh_Hant-Pinyin@sw=Pinyin"}, {"zh-Hans-CN"}, {"zh-Hant"}},
-        {{"zh_Hans_HK@sw=Pinyin"}, {}, {"zh-Hans"}},
-        {{"zh_TW@sw=Zhuyin"}, {}, {"zh-Hant"}},
+        {{"tl_PH", "vi_VN@sw=Telex"}, {}, {"fil", "vi"}},
+        // The catalogue has no Chinese: a Chinese keyboard is its bare language.
+        {{"zh_Hant-Pinyin@sw=Pinyin"}, {"zh-Hans-CN"}, {"zh"}},
+        {{"zh_Hans_HK@sw=Pinyin"}, {}, {"zh"}},
+        {{"zh_TW@sw=Zhuyin"}, {}, {"zh"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyboardSettings::languagesFromKeyboards(c.keyboards, c.system), c.expected);
     }
     EXPECT_EQ(KeyboardSettings::suggestedLanguages({"xx_YY", "ko_KR", "fr_FR"}, {"en-US"}, {"fr"}),
               (std::vector<std::string>{"ko", "en"}));
+    EXPECT_EQ(KeyboardSettings::suggestedLanguages({"zh_TW@sw=Zhuyin", "en_GB"}, {"ja-JP"}, {}),
+              (std::vector<std::string>{"en-GB"}));
 }
 
 TEST_F(KeyboardSettingsTest, ResultButtonsReadCleanly) {
