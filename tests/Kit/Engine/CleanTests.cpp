@@ -45,7 +45,7 @@ TEST(WithoutOrders, CutsNotesAndOrders) {
 
 TEST(WithoutOrders, StaysLinearOnStrayAndNestedTags) {
     std::string text;
-    for (int i = 0; text.size() < 4000; ++i) text += std::string("word <tag") + char('a' + i % 7) + "> <br><b>more</b> text ";
+    for (int i = 0; text.size() < 4000; ++i) text += std::string("word <tag") + char('a' + i % 7) + "> <br><em>more <i2>x</em> text ";
     const std::string out = Prompts::withoutOrders(text);
     EXPECT_EQ(out.find('<'), std::string::npos);
     EXPECT_NE(out.find("word"), std::string::npos);
