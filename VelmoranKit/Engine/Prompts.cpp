@@ -130,12 +130,12 @@ const Find::Pattern leadIn(
     R"()[^\n:]{0,20}:|(?:다음은|아래는|네, 다음은)[^\n:]{0,20}(?:)" VELMORAN_LEAD_WORDS
     R"()[^\n:]{0,16}:|(?:고친|줄인) 메시지:|내 답장:|直したメッセージ:|改好的消息：|el mensaje, corregido:|le message, corrigé :|die nachricht, korrigiert:|a mensagem, corrigida:|tin nhắn đã sửa:|메시지:|결과:|the finished text:|the message, fixed:|shorter:|my reply:)\s*\n?)");
 #undef VELMORAN_LEAD_WORDS
-const Find::Pattern lineEndSpaces(R"([ \t]{1,40}\n)");
+constexpr std::size_t maxLineEndSpaces = 40;
 
-// A lead-in lies within the first line's first 140 characters or so, and the
-// spaces after it: matching it over this much of the text is matching it
-// over the whole (it is anchored at the start).
-constexpr std::size_t leadInReach = 600;
+// A lead-in lies within the first line's first 80 characters or so (at most
+// about 270 bytes), and the spaces after it: matching it over this much of
+// the text is matching it over the whole (it is anchored at the start).
+constexpr std::size_t leadInReach = 320;
 
 struct Quotes {
     std::string_view open;
@@ -378,9 +378,23 @@ std::string withoutLeadIn(std::string_view text, const CleanRules& rules) {
     return out;
 }
 
+// "[ \t]{1,40}\n" replaced by a line break, in one pass: of a longer run
+// only the last 40 go, as the leftmost match of that pattern takes them.
 std::string tidyLineEnds(std::string_view text) {
-    if (text.find('\n') == std::string_view::npos || !Find::has(lineEndSpaces, text)) return std::string(text);
-    return Find::replace(lineEndSpaces, text, "\n");
+    std::string out;
+    if (text.find('\n') == std::string_view::npos) return std::string(text);
+    out.reserve(text.size());
+    std::size_t run = 0;  // spaces and tabs just copied
+    for (const char c : text) {
+        if (c == ' ' || c == '\t') {
+            ++run;
+        } else {
+            if (c == '\n') out.resize(out.size() - std::min<std::size_t>(run, maxLineEndSpaces));
+            run = 0;
+        }
+        out += c;
+    }
+    return out;
 }
 
 bool startsWithQuoteMark(std::string_view inner) {
@@ -543,23 +557,29 @@ std::string clean(std::string_view text, std::string_view draft) {
 
 // The head is the start of the answer that a lead-in and opening quotes can
 // touch; once it is this long it is settled.
-constexpr std::size_t headLength = 1024;
+constexpr std::size_t headLength = 400;
 // How much unsettled text a call leaves before it settles more.
-constexpr std::size_t tailLength = 512;
+constexpr std::size_t tailLength = 256;
 
-Cleaner::Cleaner(std::string draft) : draft_(std::move(draft)) {}
+struct Cleaner::Rules : CleanRules {
+    using CleanRules::CleanRules;
+};
+
+Cleaner::Cleaner(std::string draft) : draft_(std::move(draft)), rules_(std::make_shared<const Rules>(draft_)) {}
 
 void Cleaner::reset() {
     raw_.clear();
     start_ = cut_ = headEnd_ = 0;
     head_.clear();
+    headTidied_.clear();
+    headTidiedFrom_ = std::string::npos;
     middle_.clear();
     middleTidied_.clear();
     std::fill(std::begin(middleMarks_), std::end(middleMarks_), 0);
 }
 
 const std::string& Cleaner::operator()(std::string_view snapshot) {
-    const CleanRules rules(draft_);
+    const CleanRules& rules = *rules_;
     if (snapshot.size() < raw_.size() || snapshot.compare(0, raw_.size(), raw_) != 0) reset();
 
     if (headEnd_ == 0) {
@@ -576,12 +596,27 @@ const std::string& Cleaner::operator()(std::string_view snapshot) {
     Wrapped wrapped{head_, middle_, trimmedEnd(tail), {}};
     std::copy(std::begin(middleMarks_), std::end(middleMarks_), wrapped.middleMarks.begin());
     unwrap(wrapped);
-    out_ = finish(wrapped.start, middleTidied_, wrapped.end);
+    // The head only ever loses opening marks: its tidied form is kept per start.
+    const std::size_t from = static_cast<std::size_t>(wrapped.start.data() - head_.data());
+    if (from != headTidiedFrom_) {
+        headTidied_ = tidyLineEnds(wrapped.start);
+        headTidiedFrom_ = from;
+    }
+    const std::string tidiedTail = tidyLineEnds(wrapped.end);
+    out_.clear();
+    if (middleTidied_.empty() && wrapped.end.empty()) {
+        out_ = trimmed(headTidied_);
+        return out_;
+    }
+    const std::string_view start = trimmedStart(headTidied_);
+    const std::string_view end = trimmedEnd(tidiedTail);
+    out_.reserve(start.size() + middleTidied_.size() + end.size());
+    out_.append(start).append(middleTidied_).append(end);
     return out_;
 }
 
 void Cleaner::settle(std::string_view snapshot) {
-    const CleanRules rules(draft_);
+    const CleanRules& rules = *rules_;
     if (headEnd_ == 0) {
         const std::string_view body = trimmedStart(snapshot);
         if (body.size() < headLength + tailLength) return;
@@ -595,6 +630,7 @@ void Cleaner::settle(std::string_view snapshot) {
         head = withoutLeadIn(head, rules);
         if (head.size() < tagReach) return;
         head_ = std::move(head);
+        headTidiedFrom_ = std::string::npos;
         headEnd_ = cut_ = *at;
         raw_.assign(snapshot.substr(0, cut_));
         return;

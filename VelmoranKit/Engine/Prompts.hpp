@@ -5,6 +5,7 @@
 // answer (also while the answer streams), and the writing packages of every
 // writing job.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,13 +64,17 @@ private:
     void settle(std::string_view snapshot);
     void reset();
 
+    struct Rules;
     std::string draft_;
+    std::shared_ptr<const Rules> rules_;  // what the draft says about cleaning
 
     std::string raw_;             // the snapshot as far as it was settled
     std::size_t start_ = 0;       // where the text begins after leading spaces
     std::size_t cut_ = 0;         // raw_ up to here is settled
     std::size_t headEnd_ = 0;     // raw end of the head (0 until settled)
     std::string head_;            // the head, tags removed, lead-in taken off
+    std::string headTidied_;      // the head from headTidiedFrom_, line ends tidied
+    std::size_t headTidiedFrom_ = static_cast<std::size_t>(-1);
     std::string middle_;          // settled text between head and cut, tags removed
     std::string middleTidied_;    // the same with spaces at line ends removed
     std::size_t middleMarks_[6] = {};  // the quote marks the middle holds

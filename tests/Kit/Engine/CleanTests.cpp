@@ -94,39 +94,74 @@ TEST(Clean, TakesOffWhatTheModelAdded) {
 }
 
 // Answers to stream: the cleaner must give what clean() gives at every step.
-std::vector<std::pair<std::string, std::string>> streamedAnswers() {
+struct Streamed {
+    const char* name;
+    std::string answer;
+    std::string draft;
+};
+
+std::vector<Streamed> streamedAnswers() {
     std::string longBody;
-    for (int i = 0; longBody.size() < 4000; ++i) {
+    for (int i = 0; longBody.size() < 1100; ++i) {
         longBody += "Sentence number " + std::to_string(i) + " is here, with a comma";
         longBody += i % 5 == 0 ? ".   \n" : i % 7 == 0 ? " <draft>and a tag</draft> " : ". ";
         if (i % 11 == 0) longBody += "“quoted” ";
     }
     std::string korean;
-    for (int i = 0; korean.size() < 4000; ++i) korean += "내일 " + std::to_string(i) + "시에 만나요. ";
+    for (int i = 0; korean.size() < 1100; ++i) korean += "내일 " + std::to_string(i) + "시에 만나요. ";
     std::string tagFlood;
-    for (int i = 0; tagFlood.size() < 3000; ++i) tagFlood += "<draft></draft>< notes >";
+    for (int i = 0; tagFlood.size() < 700; ++i) tagFlood += "<draft></draft>< notes >";
     tagFlood += "finally some text that is long enough to count as an answer at last";
-    std::string spaces = "Here's the reply:" + std::string(900, ' ') + "\n" + longBody.substr(0, 1500);
     return {
-        {"Here's the fixed message:\n" + longBody, "draft"},
-        {"“" + longBody + "”", "draft"},
-        {"```\n" + longBody + "\n```", "draft"},
-        {"\"" + longBody + "\"", "a < b"},
-        {"고친 메시지:\n" + korean, "초안"},
-        {tagFlood + longBody.substr(0, 1200), "x"},
-        {spaces, "x"},
-        {"short one", "x"},
-        {"  \n  " + longBody + std::string(60, ' ') + "\n</draft>", "d"},
+        {"LeadIn", "Here's the fixed message:\n" + longBody, "draft"},
+        {"CurlyQuotes", "“" + longBody + "”", "draft"},
+        {"Backticks", "```\n" + longBody + "\n```", "draft"},
+        {"StraightQuotesSpacedTags", "\"" + longBody + "\"", "a < b"},
+        {"LabelledDraft", "Note: " + longBody, "Label: the draft"},
+        {"Korean", "고친 메시지:\n" + korean, "초안"},
+        {"TagFlood", tagFlood + longBody.substr(0, 900), "x"},
+        {"SpacesAfterLeadIn", "Here's the reply:" + std::string(300, ' ') + "\n" + longBody, "x"},
+        {"Short", "short one", "x"},
+        {"TrailingTag", "  \n  " + longBody + std::string(60, ' ') + "\n</draft>", "d"},
     };
 }
 
-TEST(Cleaner, EqualsCleanOnEveryPrefix) {
-    for (const auto& [answer, draft] : streamedAnswers()) {
-        Prompts::Cleaner cleaner(draft);
-        for (std::size_t n = 1; n <= answer.size(); ++n) {
-            if (n < answer.size() && (static_cast<unsigned char>(answer[n]) & 0xC0) == 0x80) continue;
-            const std::string_view prefix(answer.data(), n);
-            ASSERT_EQ(cleaner(prefix), Prompts::clean(prefix, draft)) << "at " << n << " of " << answer.substr(0, 40);
+class CleanerStream : public ::testing::TestWithParam<Streamed> {};
+
+TEST_P(CleanerStream, EqualsCleanOnEveryPrefix) {
+    const auto& [name, answer, draft] = GetParam();
+    Prompts::Cleaner cleaner(draft);
+    for (std::size_t n = 1; n <= answer.size(); ++n) {
+        if (n < answer.size() && (static_cast<unsigned char>(answer[n]) & 0xC0) == 0x80) continue;
+        const std::string_view prefix(answer.data(), n);
+        ASSERT_EQ(cleaner(prefix), Prompts::clean(prefix, draft)) << "at " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CleanerStream, ::testing::ValuesIn(streamedAnswers()),
+                         [](const ::testing::TestParamInfo<Streamed>& info) { return std::string(info.param.name); });
+
+// Answers pieced together from the marks and tags the cleaner cares about.
+TEST(Cleaner, EqualsCleanOnEveryPrefixOfMixedPieces) {
+    const char* pieces[] = {"word ", "말 ", "“", "”", "\"", "```", "「", "」", "<draft>", "</draft>", "< notes >", "<",
+                            "   ", "\t", "\n", "Here's the message:", "a.", "x", "😊", "                                          \n"};
+    const std::size_t count = sizeof pieces / sizeof *pieces;
+    for (unsigned seed : {1u, 7u}) {
+        std::string answer = seed == 7 ? "“" : "";
+        unsigned state = seed;
+        while (answer.size() < 1000) {
+            state = state * 1103515245u + 12345u;
+            const std::size_t pick = (state >> 16) % (count + 6);
+            answer += pick < count ? pieces[pick] : "plain words here ";
+        }
+        if (seed == 7) answer += "”";
+        for (const char* draft : {"x", "a <draft> b"}) {
+            Prompts::Cleaner cleaner(draft);
+            for (std::size_t n = 1; n <= answer.size(); ++n) {
+                if (n < answer.size() && (static_cast<unsigned char>(answer[n]) & 0xC0) == 0x80) continue;
+                const std::string_view prefix(answer.data(), n);
+                ASSERT_EQ(cleaner(prefix), Prompts::clean(prefix, draft)) << "seed " << seed << " at " << n;
+            }
         }
     }
 }
