@@ -99,6 +99,10 @@ public:
 
 std::string_view rawValue(ModelAvailability availability) { return nameIn(availabilityNames, availability); }
 
+GeneratedContent LanguageModelSession::respond(std::string, const GenerationSchema&, bool, GenerationOptions) {
+    throw GenerationError(GenerationError::Case::assetsUnavailable);
+}
+
 std::optional<ModelAvailability> fromModelAvailabilityRaw(std::string_view raw) {
     if (raw == "appleIntelligenceOff") return ModelAvailability::appleIntelligenceNotEnabled;
     return caseIn(availabilityNames, raw);
@@ -200,6 +204,7 @@ struct ScriptedLanguageModel::State {
     std::string reply;
     Clock::Duration pace = Clock::Duration::zero();
     std::exception_ptr error;
+    std::optional<GeneratedContent> structured;
 
     int prewarms = 0;
     std::vector<Made> sessions;
@@ -228,7 +233,7 @@ public:
         {
             std::lock_guard lock(state_->mutex);
             play = Play{snapshots(state_->reply), state_->pace, state_->error};
-            state_->asked.push_back(Asked{std::move(prompt), options});
+            state_->asked.push_back(Asked{std::move(prompt), options, std::nullopt});
             ++state_->running;
         }
         // The producer holds the state, not the session: a response outlives
@@ -255,6 +260,21 @@ public:
                 }
                 if (play.error) std::rethrow_exception(play.error);
             });
+    }
+
+    GeneratedContent respond(std::string prompt, const GenerationSchema& schema, bool,
+                             GenerationOptions options) override {
+        std::exception_ptr error;
+        std::optional<GeneratedContent> content;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->asked.push_back(Asked{std::move(prompt), options, schema});
+            error = state_->error;
+            content = state_->structured;
+        }
+        if (error) std::rethrow_exception(error);
+        if (!content) throw GenerationError(GenerationError::Case::decodingFailure);
+        return *content;
     }
 
 private:
@@ -306,6 +326,11 @@ bool ScriptedLanguageModel::setError(std::string_view caseName) {
     if (!error) return false;
     setError(std::move(error));
     return true;
+}
+
+void ScriptedLanguageModel::setStructured(std::optional<GeneratedContent> content) {
+    std::lock_guard lock(state_->mutex);
+    state_->structured = std::move(content);
 }
 
 int ScriptedLanguageModel::prewarms() const {

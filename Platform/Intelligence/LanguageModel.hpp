@@ -10,6 +10,7 @@
 // helper's test mode. The process-wide model is LanguageModel::current().
 #include <cstddef>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -156,6 +157,32 @@ std::optional<LanguageModelError::Case> fromLanguageModelErrorRaw(std::string_vi
 // (their names are the older ones); nothing for a name of neither.
 std::exception_ptr modelErrorNamed(std::string_view name);
 
+// --- structured responses -----------------------------------------------------
+
+// The shape of a structured answer: named fields in order, each a text (free,
+// or guided to a list of choices) or a truth value, with the description the
+// model is shown.
+struct GenerationSchema {
+    struct Property {
+        enum class Kind { string, boolean };
+        std::string name;
+        std::string description;
+        Kind kind = Kind::string;
+        std::vector<std::string> anyOf;  // a text guided to one of these
+        friend bool operator==(const Property&, const Property&) = default;
+    };
+    std::string name;
+    std::optional<std::string> description;
+    std::vector<Property> properties;
+    friend bool operator==(const GenerationSchema&, const GenerationSchema&) = default;
+};
+
+// A structured answer: each field's value by name.
+struct GeneratedContent {
+    std::map<std::string, std::variant<std::string, bool>> properties;
+    friend bool operator==(const GeneratedContent&, const GeneratedContent&) = default;
+};
+
 // --- sessions -------------------------------------------------------------------
 
 struct ResponseSnapshot {
@@ -178,6 +205,13 @@ public:
     // LanguageModelError; reading stops the generation when the reader
     // cancels the stream or lets it go.
     virtual Stream<ResponseSnapshot> streamResponse(std::string prompt, GenerationOptions options) = 0;
+
+    // Answers the prompt with content of the schema's shape (the schema shown
+    // in the prompt when `includeSchemaInPrompt`). Throws a GenerationError
+    // or a LanguageModelError; a model that cannot answer in structure fails
+    // with assetsUnavailable.
+    virtual GeneratedContent respond(std::string prompt, const GenerationSchema& schema, bool includeSchemaInPrompt,
+                                     GenerationOptions options);
 
 protected:
     LanguageModelSession(SystemLanguageModel model, Transcript transcript)
@@ -243,6 +277,10 @@ public:
     void setPace(Clock::Duration pace);
     // The error every response ends with; nullptr for none.
     void setError(std::exception_ptr error);
+    // The content every structured response gives (unless the scripted
+    // error is set); with none, structured responses fail with
+    // decodingFailure.
+    void setStructured(std::optional<GeneratedContent> content);
     // By the name of a model error's case; an empty name clears it. False
     // (and nothing changed) for an unknown name.
     bool setError(std::string_view caseName);
@@ -258,6 +296,7 @@ public:
     struct Asked {
         std::string prompt;
         GenerationOptions options;
+        std::optional<GenerationSchema> schema;  // for a structured response
     };
     // Prompts answered (or begun), in order.
     std::vector<Asked> asked() const;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
@@ -14,6 +15,8 @@
 #include "VelmoranKit/Engine/Tools.hpp"
 
 namespace velmoran {
+
+class Problem;
 
 struct Runner {
     using Emit = std::function<void(const RunEvent&)>;
@@ -30,6 +33,10 @@ struct Runner {
     // needed app or permission is missing, an EngineError when the run cannot
     // be done, and platform::Cancelled once `token` is stopped.
     std::optional<std::string> run(const Emit& emit, std::stop_token token) const;
+
+    // The sum of the problems' weights (10 for a grave fault, 1 for a light
+    // one, repeats counted): attempts are compared by it.
+    static int weight(const std::vector<Problem>& problems);
 };
 
 }  // namespace velmoran

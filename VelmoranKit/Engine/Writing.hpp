@@ -7,6 +7,8 @@
 
 namespace velmoran {
 
+class Problem;
+
 struct Writing {
     struct Turn {
         std::string ask;
@@ -23,6 +25,16 @@ struct Writing {
     bool freer = false;     // a looser attempt
     std::optional<std::string> another;
     bool startsOver = false;
+
+    // The package for one more try: each problem's instruction line ("- "
+    // first) is added under the instructions, the ask becomes `another` when
+    // there is one, and `retry` is set. The rejected answer is not shown to
+    // the model, only what was wrong with it.
+    Writing again(const std::string& after, const std::vector<Problem>& problems, bool korean) const;
+    // The letters and digits, lower-cased, of the text handed over: the last
+    // framed example ask followed by the ask. Tells whether an answer merely
+    // recites what it was given.
+    std::string draftKey() const;
 
     friend bool operator==(const Writing&, const Writing&) = default;
 };
