@@ -254,7 +254,7 @@ std::pair<std::string, CloudDone> HTTPCloudGateway::complete(const CloudWriting&
     NDJSONAnswer answer;
     LineSplitter lines;
     const auto take = [&](const std::string& line) {
-        if (auto text = answer.read(line); text && partial) partial(*text);
+        if (const auto* text = answer.read(line); text && partial) partial(*text);
     };
     Http::Handlers handlers;
     handlers.response = [&](const Http::Response& response) {

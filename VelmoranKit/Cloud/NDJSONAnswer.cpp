@@ -49,13 +49,13 @@ std::optional<Line> decode(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> NDJSONAnswer::read(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+const std::string* NDJSONAnswer::read(std::string_view text) {
+    if (text.empty()) return nullptr;
     const auto line = decode(text);
-    if (!line) return std::nullopt;
+    if (!line) return nullptr;
     if (line->t) {
         text_ += *line->t;
-        return text_;
+        return &text_;
     }
     if (line->done.value_or(false)) {
         CloudDone done;
@@ -70,7 +70,7 @@ std::optional<std::string> NDJSONAnswer::read(std::string_view text) {
         const auto code = line->error->find("code");
         throw CloudFailure::failed(code != line->error->end() ? code->second : "error");
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::pair<std::string, CloudDone> NDJSONAnswer::finished() const {

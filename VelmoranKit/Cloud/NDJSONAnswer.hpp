@@ -13,9 +13,10 @@ namespace velmoran {
 
 class NDJSONAnswer {
 public:
-    // The whole text so far when the line carried a piece of text. Throws
-    // CloudFailure for an error line.
-    std::optional<std::string> read(std::string_view line);
+    // The whole text so far when the line carried a piece of text (valid
+    // until the next read), else nullptr: handing it over costs no copy, so
+    // a long completion stays linear. Throws CloudFailure for an error line.
+    const std::string* read(std::string_view line);
     // The text and the summary once the body has ended; failed("cut off")
     // without a done line or without text.
     std::pair<std::string, CloudDone> finished() const;

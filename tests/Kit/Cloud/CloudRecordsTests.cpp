@@ -137,7 +137,15 @@ TEST(CloudRequestBodies, InputsAndWritingsEncodeAsTheGatewayReadsThem) {
 // --- the streamed answer ----------------------------------------------------------------------------------
 
 TEST(NDJSONAnswerReading, TextDoneAndErrorLines) {
-    NDJSONAnswer answer;
+    NDJSONAnswer reader;
+    struct {
+        NDJSONAnswer& reader;
+        std::optional<std::string> read(std::string_view line) {
+            const auto* text = reader.read(line);
+            return text ? std::optional<std::string>(*text) : std::nullopt;
+        }
+        std::pair<std::string, CloudDone> finished() const { return reader.finished(); }
+    } answer{reader};
     EXPECT_EQ(answer.read(R"({"t":"A"})"), "A");
     EXPECT_EQ(answer.read("not json"), std::nullopt);
     EXPECT_EQ(answer.read(""), std::nullopt);
