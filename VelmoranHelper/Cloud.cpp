@@ -178,7 +178,9 @@ bool isOrigin(std::string_view text) {
                                                           authority.back() == ']'
                                                       ? authority.size()
                                                       : authority.rfind(':'));
-    return !host.empty();
+    // The bearer travels with every request: only https, or plain http to
+    // this machine, is a gateway.
+    return !host.empty() && HTTPCloudGateway::isSecureOrigin(text);
 }
 
 std::shared_ptr<CloudGateway> gateway() {

@@ -94,8 +94,9 @@ void configure(std::optional<std::string> api, std::string_view model, std::opti
 // (milliseconds since 1970); fields of the wrong type count as absent.
 void configure(const nlohmann::json& cloud);
 
-// An http or https URL with a host, with no spaces or control characters;
-// anything else is no gateway origin.
+// An https URL with a host (or an http one to 127.0.0.1, ::1 or
+// localhost), with no spaces or control characters; anything else is no
+// gateway origin.
 bool isOrigin(std::string_view text);
 
 // The gateway for the current origin, its bearer the token relay; nullptr

@@ -185,7 +185,8 @@ TEST(CloudOrigin, AcceptsOnlyHttpUrlsWithAHost) {
         EXPECT_TRUE(Cloud::isOrigin(good)) << good;
     }
     for (const char* bad : {"", "gw.example", "ftp://gw.example", "https://", "https:///path", "https://a b",
-                            "https://gw.example\n", "https://u@gw.example", "https://:80"}) {
+                            "https://gw.example\n", "https://u@gw.example", "https://:80",
+                            "http://gw.example", "http://10.0.0.1:80"}) {
         EXPECT_FALSE(Cloud::isOrigin(bad)) << bad;
     }
 }

@@ -1,0 +1,160 @@
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Network/ContinuousClock.hpp"
+#include "Platform/Network/Http.hpp"
+#include "tests/support/TlsServer.hpp"
+
+namespace velmoran::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string fetch(Http::Session& session, const Http::Request& request, Http::Response* head = nullptr) {
+    std::string body;
+    Http::Handlers handlers;
+    handlers.data = [&](std::string_view chunk) {
+        body.append(chunk);
+        return true;
+    };
+    const auto response = session.send(request, handlers);
+    if (head) *head = response;
+    return body;
+}
+
+TEST(HttpUrl, PartsAsWritten) {
+    const auto parts = Http::parseUrl("HTTPS://user:pw@Api.Test:8443/a/b?c");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->scheme, "HTTPS");
+    EXPECT_EQ(parts->host, "Api.Test");
+    EXPECT_EQ(parts->user, "user");
+    EXPECT_EQ(parts->password, "pw");
+    EXPECT_EQ(parts->port, 8443);
+    EXPECT_EQ(parts->path, "/a/b");
+    const auto plain = Http::parseUrl("https://api.test");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->port);
+    EXPECT_FALSE(plain->user);
+    for (const char* bad : {"", "api.test/x", "https://a b/", "://x"}) EXPECT_FALSE(Http::parseUrl(bad)) << bad;
+}
+
+TEST(HttpSession, SendsItsHeadersMethodAndBodyAndHandsBackTheHead) {
+    testing::LocalServer server;
+    std::mutex mutex;
+    httplib::Request seen;
+    server.routes().Post("/echo", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            seen = req;
+        }
+        res.status = 201;
+        res.set_header("X-Twice", "a");
+        res.set_content(req.body, "Application/JSON; charset=utf-8");
+    });
+    server.start();
+    Http::Configuration settings;
+    settings.headers = {{"User-Agent", "Test Agent"}, {"Accept", "application/json"}};
+    Http::Session session(settings);
+    Http::Request request;
+    request.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/echo";
+    request.method = "POST";
+    request.headers = {{"Accept", "text/plain"}, {"Content-Type", "application/json"}};
+    request.body = std::string(5000, 'q');
+    Http::Response head;
+    EXPECT_EQ(fetch(session, request, &head), request.body);
+    EXPECT_EQ(head.status, 201);
+    EXPECT_EQ(head.mimeType, "application/json");
+    EXPECT_EQ(head.expectedLength, 5000);
+    ASSERT_NE(head.header("x-twice"), nullptr);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen.get_header_value("User-Agent"), "Test Agent");
+    EXPECT_EQ(seen.get_header_value("Accept"), "text/plain");
+    EXPECT_FALSE(seen.has_header("Expect"));
+    EXPECT_FALSE(seen.has_header("Cookie"));
+}
+
+TEST(HttpSession, AtMostSixRequestsToOneHostAtOnce) {
+    testing::LocalServer server;
+    std::atomic<int> inside{0};
+    std::atomic<int> most{0};
+    server.routes().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        const int now = ++inside;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(150ms);
+        --inside;
+        res.set_content("ok", "text/plain");
+    });
+    server.start();
+    Http::Session session;
+    Http::Request request;
+    request.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+    std::vector<std::thread> callers;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 9; ++i) {
+        callers.emplace_back([&] {
+            if (fetch(session, request) == "ok") ++answered;
+        });
+    }
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(answered.load(), 9);
+    EXPECT_LE(most.load(), 6);
+    EXPECT_GE(most.load(), 2);
+}
+
+TEST(HttpSession, AStopTokenEndsATransferAtOnce) {
+    testing::LocalServer server;
+    std::atomic<bool> done{false};
+    server.routes().Get("/hang", [&](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(10ms);
+        res.set_content("late", "text/plain");
+    });
+    server.start();
+    Http::Session session;
+    Http::Request request;
+    request.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/hang";
+    std::stop_source stop;
+    std::thread stopper([&] {
+        while (server.served() == 0) std::this_thread::sleep_for(1ms);
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        session.send(request, {}, stop.get_token());
+        ADD_FAILURE() << "no error";
+    } catch (const Http::Error& error) {
+        EXPECT_EQ(error.code, Http::ErrorCode::cancelled);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    done = true;
+    stopper.join();
+}
+
+TEST(ContinuousClock, SleepsTimersAndCancellation) {
+    ContinuousClock clock;
+    const auto start = clock.now();
+    EXPECT_TRUE(clock.sleep(20ms));
+    EXPECT_GE(clock.now() - start, 20ms);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(clock.sleep(10s, stop.get_token()));
+
+    std::atomic<int> fired{0};
+    auto kept = clock.schedule(Clock::later(clock.now(), 30ms), [&] { ++fired; });
+    auto cancelled = clock.schedule(Clock::later(clock.now(), 30ms), [&] { fired += 10; });
+    cancelled->cancel();
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (fired.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(fired.load(), 1);
+}
+
+}  // namespace
+}  // namespace velmoran::platform

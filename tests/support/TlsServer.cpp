@@ -1,0 +1,32 @@
+#include "tests/support/TlsServer.hpp"
+
+#include <stdexcept>
+
+namespace velmoran::testing {
+
+LocalServer::LocalServer(const TlsCertificates* certificates) {
+    if (certificates) {
+        server_ = std::make_unique<httplib::SSLServer>(certificates->leaf(), certificates->leafKey());
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
+    if (!server_->is_valid()) throw std::runtime_error("the test server cannot be made");
+    server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        ++served_;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+}
+
+void LocalServer::start() {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("the test server cannot bind");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::yield();
+}
+
+LocalServer::~LocalServer() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace velmoran::testing
