@@ -15,6 +15,9 @@ struct NowPlaying {
     // The title, then " – " and the artist when there is one.
     std::string said() const { return artist.empty() ? title : title + " \u2013 " + artist; }
 
+    // What is playing as far as the kit itself can tell: nothing.
+    static std::optional<NowPlaying> now() { return std::nullopt; }
+
     friend bool operator==(const NowPlaying&, const NowPlaying&) = default;
 };
 

@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {at(2, 10), at(5, 10)}, std::nullopt, true},
         OfferCase{"pastDaysMoveFromToday", onDays({at(-1, 0)}), {}, at(0, 9), {at(0, 10), at(1, 10)}, std::nullopt,
                   true},
+        OfferCase{"nowAfterWorkingHours", onDays({at(0, 0)}), {}, at(0, 19), {at(1, 10), at(2, 10)}, std::nullopt,
+                  true},
         OfferCase{"neverSoonerThanHalfAnHour", onDays({at(0, 0)}), {}, at(0, 9, 50), {at(0, 11), at(0, 14)},
                   std::nullopt, false}),
     [](const ::testing::TestParamInfo<OfferCase>& info) { return info.param.name; });
