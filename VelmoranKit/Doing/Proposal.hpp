@@ -2,17 +2,93 @@
 // A write action proposed to the user as a form to confirm.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Platform/Foundation/Date.hpp"
+#include "VelmoranKit/Find/Place.hpp"
 
 namespace velmoran {
 
 struct Proposal {
-    // One field of the form. Its typed value belongs with the actions that
-    // fill and read it.
+    // A stretch of time; an end before the start counts as unfilled.
+    struct Span {
+        platform::Date start;
+        platform::Date end;
+        bool allDay = false;
+        std::string zone;  // IANA time zone it was read in
+        friend bool operator==(const Span&, const Span&) = default;
+    };
+
+    struct Due {
+        platform::Date date;
+        bool hasTime = false;
+        std::string zone;
+        friend bool operator==(const Due&, const Due&) = default;
+    };
+
+    // One option picked out of a list.
+    struct Choice {
+        struct Option {
+            std::string id;
+            std::string title;
+            std::string subtitle;
+            std::optional<std::string> app;
+            std::optional<std::string> color;  // hexadecimal text
+
+            Option() = default;
+            // Title and subtitle become one line of at most 60 characters.
+            Option(std::string id, std::string_view title, std::string_view subtitle,
+                   std::optional<std::string> app = std::nullopt, std::optional<std::string> color = std::nullopt);
+
+            friend bool operator==(const Option&, const Option&) = default;
+        };
+
+        std::string selected;
+        std::vector<Option> options;
+
+        // The selected option, or nothing.
+        const Option* option() const {
+            for (const auto& o : options)
+                if (o.id == selected) return &o;
+            return nullptr;
+        }
+
+        friend bool operator==(const Choice&, const Choice&) = default;
+    };
+
+    // The typed value of a field, one kind of each.
+    struct Text {
+        std::string text;
+        friend bool operator==(const Text&, const Text&) = default;
+    };
+    struct Long {
+        std::string text;
+        friend bool operator==(const Long&, const Long&) = default;
+    };
+    struct DueValue {
+        std::optional<Due> due;
+        friend bool operator==(const DueValue&, const DueValue&) = default;
+    };
+    struct PlaceValue {
+        std::optional<Place> place;
+        friend bool operator==(const PlaceValue&, const PlaceValue&) = default;
+    };
+    struct Flag {
+        bool on = false;
+        friend bool operator==(const Flag&, const Flag&) = default;
+    };
+    struct Link {
+        std::optional<std::string> url;
+        friend bool operator==(const Link&, const Link&) = default;
+    };
+    using Value = std::variant<Text, Long, Span, DueValue, PlaceValue, Choice, Flag, Link>;
+
+    // One field of the form.
     struct Field {
         std::string id;
+        Value value = Text{};
         bool required = false;
         bool fixed = false;
         bool guessed = false;
@@ -29,6 +105,12 @@ struct Proposal {
     std::string language;
     bool fromCopied = false;
     platform::Date madeAt;
+
+    // The choice of the field with this id, or nothing when it is missing or
+    // holds another kind of value.
+    std::optional<Choice> choice(std::string_view field) const;
+    // The text of a text or long field; empty otherwise.
+    std::string text(std::string_view field) const;
 
     friend bool operator==(const Proposal&, const Proposal&) = default;
 };

@@ -1,77 +1,17 @@
 #include "VelmoranKit/Engine/StepGroups.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
 
-namespace {
-
-struct AppRow {
-    std::string_view id;
-    std::string_view name;
-    bool localized;
-};
-
-// The ids a step may carry when it reads an app, in the catalogue's order, so
-// that an id found twice takes its first row's name.
-constexpr std::array<AppRow, 31> appRows{{
-    // the device's own
-    {"calendar", "Calendar", true},
-    {"location", "Location", true},
-    {"contacts", "Contacts", true},
-    {"reminders", "Reminders", true},
-    {"music", "Music", true},
-    // connected accounts
-    {"google-calendar", "Google Calendar", false},
-    {"gmail", "Gmail", false},
-    {"linear", "Linear", false},
-    {"notion", "Notion", false},
-    {"jira", "Jira", false},
-    {"confluence", "Confluence", false},
-    {"todoist", "Todoist", false},
-    {"google-tasks", "Google Tasks", false},
-    {"github", "GitHub", false},
-    {"slack", "Slack", false},
-    {"google-drive", "Google Drive", false},
-    {"outlook-calendar", "Outlook Calendar", false},
-    {"google-meet", "Google Meet", false},
-    {"calendly", "Calendly", false},
-    {"outlook-mail", "Outlook Mail", false},
-    {"microsoft-todo", "Microsoft To Do", false},
-    {"onedrive", "OneDrive", false},
-    // public data
-    {"weather", "Weather", true},
-    {"maps", "Apple Maps", true},
-    {"wikipedia", "Wikipedia", false},
-    {"convert", "Conversions", true},
-    // map places
-    {"maps", "Apple Maps", true},
-    {"google-maps", "Google Maps", false},
-    {"naver-map", "Naver Map", true},
-    {"kakao-map", "KakaoMap", true},
-    {"google", "Google", false},
-}};
-
-const AppRow* rowOf(std::string_view id) {
-    for (const auto& row : appRows)
-        if (row.id == id) return &row;
-    return nullptr;
-}
-
-}  // namespace
-
 StepGroups::Apps StepGroups::Apps::catalogue() {
     return Apps{
-        [](std::string_view id) { return rowOf(id) != nullptr; },
-        [](std::string_view id) {
-            const AppRow* row = rowOf(id);
-            if (!row) return std::string(id);
-            return row->localized ? Words::shown(row->name) : std::string(row->name);
-        },
+        [](std::string_view id) { return AppCatalog::isApp(id); },
+        [](std::string_view id) { return AppCatalog::info(id).name; },
     };
 }
 

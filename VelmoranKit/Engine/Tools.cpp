@@ -1,5 +1,7 @@
 #include "VelmoranKit/Engine/Tools.hpp"
 
+#include "VelmoranKit/Engine/Sources.hpp"
+
 namespace velmoran {
 
 ToolBox::ToolBox(std::shared_ptr<CalendarSource> calendar, std::shared_ptr<PlaceSource> place,
@@ -15,7 +17,9 @@ ToolBox::ToolBox(std::shared_ptr<CalendarSource> calendar, std::shared_ptr<Place
       saved(std::move(saved)),
       maps(std::move(maps)),
       actions(std::move(actions)),
-      finders(std::move(finders)) {}
+      finders(std::move(finders)) {
+    if (!this->events) this->events = std::dynamic_pointer_cast<EventsSource>(this->calendar);
+}
 
 void ToolBox::setLinks(MapLinks links) {
     mapLinks = [links] { return links; };

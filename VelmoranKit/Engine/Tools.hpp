@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "VelmoranKit/Find/MapLinks.hpp"
+
 namespace velmoran {
 
 class CalendarSource;
@@ -30,10 +32,6 @@ class FindSource;
 class MusicSource;
 class CloudLookup;
 
-// The user's map service. Its first case is Apple Maps, which a value-made
-// MapLinks{} names; the cases and their links live with the map links.
-enum class MapLinks;
-
 struct ToolBox {
     std::shared_ptr<CalendarSource> calendar;
     std::shared_ptr<PlaceSource> place;
@@ -46,15 +44,15 @@ struct ToolBox {
     std::vector<std::shared_ptr<FindSource>> finders;
     // Asked each time a link is made, so a change of the setting during a run
     // is seen. Callable from any thread.
-    std::function<MapLinks()> mapLinks = [] { return MapLinks{}; };
+    std::function<MapLinks()> mapLinks = [] { return MapLinks::apple; };
     std::shared_ptr<MusicSource> music;
     std::shared_ptr<CloudLookup> cloud;
 
     // Every source absent, no actions, no finders: the helper's tool box.
     ToolBox() = default;
     // Music and cloud look-ups start absent; the map service is Apple Maps.
-    // (A calendar that also reads events is to serve as the events source
-    // when none is given; no calendar source here reads events yet.)
+    // Without an events source, a calendar source that also reads events
+    // fills the events slot.
     ToolBox(std::shared_ptr<CalendarSource> calendar, std::shared_ptr<PlaceSource> place,
             std::shared_ptr<ContactsSource> contacts, std::shared_ptr<RemindersSource> reminders,
             std::shared_ptr<EventsSource> events, std::shared_ptr<SavedPlaces> saved,

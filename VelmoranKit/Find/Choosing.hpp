@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "VelmoranKit/Find/FoundItem.hpp"
 
 namespace velmoran {
@@ -39,5 +41,11 @@ struct Choosing : std::exception {
                a.elsewhere == b.elsewhere;
     }
 };
+
+// "elsewhere" is left out when absent. Decoding keeps every item it reads,
+// past the limit too, and throws nlohmann::json::exception on a missing key
+// or a wrong type.
+void to_json(nlohmann::json& json, const Choosing& choosing);
+void from_json(const nlohmann::json& json, Choosing& choosing);
 
 }  // namespace velmoran

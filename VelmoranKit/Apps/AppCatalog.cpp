@@ -1,0 +1,161 @@
+#include "VelmoranKit/Apps/AppCatalog.hpp"
+
+#include <array>
+#include <initializer_list>
+
+#include <unicode/uchar.h>
+
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
+
+namespace velmoran {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> colors{"red",  "orange", "yellow", "green", "cyan",
+                                                  "blue", "indigo", "purple", "pink",  "gray"};
+
+using Lines = std::initializer_list<std::string_view>;
+
+// A row whose name and abilities are shown in the interface language.
+AppCatalog::Info shown(std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
+                       Lines can, bool localizedName = true, bool available = true) {
+    AppCatalog::Info info;
+    info.id = std::string(id);
+    info.name = localizedName ? Words::shown(name) : std::string(name);
+    info.symbol = std::string(symbol);
+    info.color = color;
+    for (const auto line : can) info.can.push_back(Words::shown(line));
+    info.available = available;
+    return info;
+}
+
+// An account app: its own name everywhere; offered once accounts can be
+// connected here, which they cannot yet.
+AppCatalog::Info account(std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
+                         Lines can) {
+    return shown(id, name, symbol, color, can, false, false);
+}
+
+const std::vector<AppCatalog::Info>& places() {
+    static const std::vector<AppCatalog::Info> rows{
+        shown("maps", "Apple Maps", "map.fill", AppColor::green, {}),
+        shown("google-maps", "Google Maps", "map.fill", AppColor::green, {}, false),
+        shown("naver-map", "Naver Map", "map.fill", AppColor::green, {}),
+        shown("kakao-map", "KakaoMap", "map.fill", AppColor::yellow, {}),
+        shown("google", "Google", "magnifyingglass", AppColor::blue, {}, false),
+    };
+    return rows;
+}
+
+const AppCatalog::Info* find(std::string_view id) {
+    for (const auto* list : {&AppCatalog::phoneApps(), &AppCatalog::accounts(), &AppCatalog::publicData(), &places()})
+        for (const auto& row : *list)
+            if (row.id == id) return &row;
+    return nullptr;
+}
+
+// Each word's first letter upper case and the rest lower case; a word is a
+// run of letters and digits, so "kakao-map" reads "Kakao-Map".
+std::string capitalized(std::string_view id) {
+    std::u32string out;
+    bool inWord = false;
+    for (const char32_t c : platform::toUtf32(id)) {
+        const bool wordly = u_isalnum(static_cast<UChar32>(c));
+        if (wordly && !inWord) out.push_back(static_cast<char32_t>(u_totitle(static_cast<UChar32>(c))));
+        else if (wordly) out.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+        else out.push_back(c);
+        inWord = wordly;
+    }
+    return platform::fromUtf32(out);
+}
+
+}  // namespace
+
+std::string_view rawValue(AppColor color) { return colors[static_cast<std::size_t>(color)]; }
+
+namespace AppCatalog {
+
+const std::vector<Info>& phoneApps() {
+    static const std::vector<Info> rows{
+        shown("calendar", "Calendar", "calendar", AppColor::red,
+              {"See what you have on and when", "Find times you're free", "Add an event you said yes to"}),
+        shown("location", "Location", "location.fill", AppColor::blue,
+              {"Say where you are, as a place name", "Look for places near you first"}),
+        shown("contacts", "Contacts", "person.crop.circle", AppColor::gray,
+              {"Find a person's number, email or address"}),
+        shown("reminders", "Reminders", "checklist", AppColor::orange,
+              {"See what's left to do, and when it's due", "Add a reminder you said yes to"}),
+        shown("music", "Music", "music.note", AppColor::pink, {"Say what you're listening to, with its link"}),
+    };
+    return rows;
+}
+
+const std::vector<Info>& accounts() {
+    // The abilities that need Google write access or Meet records are left
+    // out: neither can be switched on here.
+    static const std::vector<Info> rows{
+        account("google-calendar", "Google Calendar", "calendar.badge.clock", AppColor::blue,
+                {"See what you have on and when", "Find times you're free"}),
+        account("gmail", "Gmail", "envelope.fill", AppColor::red,
+                {"Find a number or a mail you ask for", "Save a draft you said yes to"}),
+        account("linear", "Linear", "line.diagonal", AppColor::indigo, {"Make and find issues"}),
+        account("notion", "Notion", "doc.text.fill", AppColor::gray, {"Find and add to pages"}),
+        account("jira", "Jira", "square.stack.3d.up.fill", AppColor::blue, {"Make and find issues"}),
+        account("confluence", "Confluence", "doc.richtext", AppColor::blue, {"Find a page and its link"}),
+        account("todoist", "Todoist", "checkmark.circle.fill", AppColor::red,
+                {"See what's left to do, and when it's due", "Add or tick off a task after you say yes"}),
+        account("google-tasks", "Google Tasks", "checklist", AppColor::blue,
+                {"See what's left to do, and when it's due", "Add or tick off a task after you say yes"}),
+        account("github", "GitHub", "chevron.left.forwardslash.chevron.right", AppColor::gray,
+                {"Issues and pull requests", "See what waits for your review"}),
+        account("slack", "Slack", "number", AppColor::purple, {"Find a message, or a link someone sent"}),
+        account("google-drive", "Google Drive", "folder.fill", AppColor::green, {"Find a file and its link"}),
+        account("outlook-calendar", "Outlook Calendar", "calendar.badge.clock", AppColor::cyan,
+                {"See what you have on and when", "Find times you're free"}),
+        account("google-meet", "Google Meet", "video.fill", AppColor::green,
+                {"Find a meeting and its Meet link", "List a day's meetings with their links"}),
+        account("calendly", "Calendly", "calendar.badge.plus", AppColor::blue,
+                {"Put in your booking link, or one event type's", "See what was booked, and who booked next"}),
+        account("outlook-mail", "Outlook Mail", "envelope.fill", AppColor::blue,
+                {"Find a number or a mail you ask for", "Save a draft you said yes to"}),
+        account("microsoft-todo", "Microsoft To Do", "checkmark.square.fill", AppColor::blue,
+                {"See what's left to do, and when it's due", "Add or tick off a task after you say yes"}),
+        account("onedrive", "OneDrive", "cloud.fill", AppColor::blue, {"Find a file and its link"}),
+    };
+    return rows;
+}
+
+const std::vector<Info>& publicData() {
+    static const std::vector<Info> rows{
+        shown("weather", "Weather", "cloud.sun.fill", AppColor::cyan,
+              {"Say the weather where you are, or where you name",
+               "Today, tomorrow, a day of the week or the weekend"}),
+        shown("maps", "Apple Maps", "map.fill", AppColor::green,
+              {"Find a place by its name",
+               "Say how long it takes to get there, by car, on foot or by transit"}),
+        shown("wikipedia", "Wikipedia", "book.closed.fill", AppColor::gray,
+              {"Sum up a person, a place or a thing in a few sentences", "With the link to the article"}, false),
+        shown("convert", "Conversions", "arrow.left.arrow.right", AppColor::orange,
+              {"Money in another currency, at the European Central Bank's rates", "Units, time zones and dates",
+               "Tips, sums and splitting a bill"}),
+    };
+    return rows;
+}
+
+bool isApp(std::string_view id) { return find(id) != nullptr; }
+
+Info info(std::string_view id) {
+    if (const Info* row = find(id)) return *row;
+    Info fallback;
+    fallback.id = std::string(id);
+    fallback.name = capitalized(id);
+    fallback.symbol = "app";
+    fallback.color = AppColor::gray;
+    fallback.available = false;
+    return fallback;
+}
+
+}  // namespace AppCatalog
+
+}  // namespace velmoran
