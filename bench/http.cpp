@@ -90,3 +90,26 @@ void NDJSONAnswerRead(benchmark::State& state) {
 BENCHMARK(NDJSONAnswerRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+void HttpSessionSend(benchmark::State& state) {
+    auto& fixture = Fixture::shared();
+    velmoran::platform::Http::Configuration settings;
+    settings.extraAuthorities = fixture.certificates.authorityFile();
+    settings.loopbackPorts["api.test"] = fixture.server.port();
+    velmoran::platform::Http::Session session(settings);
+    velmoran::platform::Http::Request request;
+    request.url = "https://api.test/body";
+    for (auto _ : state) {
+        std::string body;
+        velmoran::platform::Http::Handlers handlers;
+        handlers.data = [&](std::string_view chunk) {
+            body.append(chunk);
+            return true;
+        };
+        session.send(request, handlers);
+        benchmark::DoNotOptimize(body.size());
+    }
+}
+BENCHMARK(HttpSessionSend)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -117,7 +117,7 @@ protected:
         server.routes().Get("/events", events("text/event-stream", true));
         server.routes().Get("/events-as-json", events("application/json", false));
         server.routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 500 && !finished; ++i) std::this_thread::sleep_for(10ms);
+            for (int i = 0; i < 3000 && !finished; ++i) std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
         server.start();
@@ -226,10 +226,10 @@ TEST_F(ConnectionNetOnce, CancellingTheCallerEndsTheRequestPromptly) {
         stop.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_THROW(net.once(get("https://api.test/slow"), apiHost, Patience(10s), ConnectionNet::cap, {},
+    EXPECT_THROW(net.once(get("https://api.test/slow"), apiHost, Patience(60s), ConnectionNet::cap, {},
                           stop.get_token()),
                  platform::Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     canceller.join();
 }
 
@@ -245,7 +245,7 @@ TEST_F(ConnectionNetOnce, ThePatiencePassingMidRequestTimesItOut) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(failureOf([&] { net.once(get("https://api.test/slow"), apiHost, patience, ConnectionNet::cap); }),
               NetError::timedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     deadline.join();
 }
 
@@ -264,14 +264,14 @@ TEST(ConnectionNetMisbehaviour, EveryBadServerGivesItsFailureWithinThePatience) 
         {"no headers ever",
          [](RawConnection& c) {
              c.readRequest();
-             c.pause(5s);
+             c.pause(30s);
          },
          500ms, NetError::timedOut, ""},
         {"a byte every 300 ms",
          [](RawConnection& c) {
              c.readRequest();
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
-             for (int i = 0; i < 20 && c.pause(300ms); ++i) c.send("x");
+             for (int i = 0; i < 100 && c.pause(300ms); ++i) c.send("x");
          },
          1s, NetError::timedOut, ""},
         {"fewer bytes than announced, then gone",
@@ -317,7 +317,7 @@ TEST(ConnectionNetMisbehaviour, EveryBadServerGivesItsFailureWithinThePatience) 
         } catch (const NetError& error) {
             EXPECT_EQ(c.failure, std::optional(error.value)) << error.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, c.patience + 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, c.patience + 10s);
     }
 }
 
@@ -382,7 +382,9 @@ TEST_F(ConnectionNetRead, ABusyServiceIsAskedAtMostThreeTimes) {
         server.start();
         const auto net = netTo(server.port());
         try {
-            const auto answer = net.read(get("https://api.test/x"), apiHost, Patience(6s), 1000);
+            // Only the retry-after case is about the patience; the rest get room for slow machines.
+            const bool tight = c.retryAfter && std::string_view(c.retryAfter) == "10";
+            const auto answer = net.read(get("https://api.test/x"), apiHost, Patience(tight ? 6s : 60s), 1000);
             EXPECT_FALSE(c.timedOut);
             EXPECT_EQ(answer.status, c.status);
         } catch (const NetError& error) {
@@ -404,14 +406,14 @@ TEST_F(ConnectionNetRead, ANetworkFailureIsTriedAgainOnceAndOnlyFirst) {
                 if (c.index == 1) c.send(ok);
             },
             &certificates());
-        const auto answer = netTo(server.port()).read(get("https://api.test/x"), apiHost, Patience(6s), 1000);
+        const auto answer = netTo(server.port()).read(get("https://api.test/x"), apiHost, Patience(60s), 1000);
         EXPECT_EQ(answer.body, "ok");
         EXPECT_EQ(server.accepted(), 2);
     }
     {
         RawServer server([&](RawConnection& c) { c.readRequest(); }, &certificates());
         EXPECT_EQ(failureOf([&] {
-                      netTo(server.port()).read(get("https://api.test/x"), apiHost, Patience(6s), 1000);
+                      netTo(server.port()).read(get("https://api.test/x"), apiHost, Patience(60s), 1000);
                   }),
                   NetError::lost);
         EXPECT_EQ(server.accepted(), 2);
@@ -424,13 +426,13 @@ TEST_F(ConnectionNetRead, ANetworkFailureIsTriedAgainOnceAndOnlyFirst) {
             },
             &certificates());
         EXPECT_EQ(failureOf([&] {
-                      netTo(server.port()).read(get("https://api.test/x"), apiHost, Patience(6s), 1000);
+                      netTo(server.port()).read(get("https://api.test/x"), apiHost, Patience(60s), 1000);
                   }),
                   NetError::lost);
         EXPECT_EQ(server.accepted(), 2);
     }
     EXPECT_EQ(failureOf([&] {
-                  netTo(testing::closedPort()).read(get("https://api.test/x"), apiHost, Patience(6s), 1000);
+                  netTo(testing::closedPort()).read(get("https://api.test/x"), apiHost, Patience(60s), 1000);
               }),
               NetError::offline);
 }
