@@ -12,6 +12,7 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
 #include "VelmoranKit/Text/Say.hpp"
@@ -25,31 +26,8 @@ using platform::Calendar;
 using platform::CalendarMath;
 using platform::Date;
 
-struct Zone {
-    std::string_view words;
-    std::string_view korean;
-    std::string_view english;
-    std::string_view identifier;
-};
-
-constexpr std::array<Zone, 15> zones = {{
-    {"서울|한국|seoul|korea|kst", "서울", "Seoul", "Asia/Seoul"},
-    {"도쿄|일본|tokyo|japan|jst", "도쿄", "Tokyo", "Asia/Tokyo"},
-    {R"(뉴욕|new york|nyc|\best\b|\bet\b|eastern time)", "뉴욕", "New York", "America/New_York"},
-    {R"(샌프란시스코|실리콘밸리|\bsf\b|san francisco|\bpst\b|\bpt\b|pacific time|la\b|los angeles|엘에이|시애틀|seattle)",
-     "샌프란시스코", "San Francisco", "America/Los_Angeles"},
-    {R"(시카고|chicago|\bcst\b)", "시카고", "Chicago", "America/Chicago"},
-    {R"(런던|영국|london|\bgmt\b)", "런던", "London", "Europe/London"},
-    {R"(파리|프랑스|paris|\bcet\b)", "파리", "Paris", "Europe/Paris"},
-    {"베를린|독일|berlin", "베를린", "Berlin", "Europe/Berlin"},
-    {"싱가포르|singapore", "싱가포르", "Singapore", "Asia/Singapore"},
-    {"홍콩|hong kong", "홍콩", "Hong Kong", "Asia/Hong_Kong"},
-    {"상하이|베이징|중국|shanghai|beijing", "상하이", "Shanghai", "Asia/Shanghai"},
-    {"하노이|베트남|hanoi|vietnam", "하노이", "Hanoi", "Asia/Ho_Chi_Minh"},
-    {"시드니|sydney", "시드니", "Sydney", "Australia/Sydney"},
-    {"두바이|dubai", "두바이", "Dubai", "Asia/Dubai"},
-    {"utc", "UTC", "UTC", "UTC"},
-}};
+using DateWords::Zone;
+using DateWords::zones;
 
 // A place of the zone table and the user's calendar moved to its zone.
 struct Place {
