@@ -1,7 +1,9 @@
 // The date reader per call: a 2,000-character message with several dates, in
 // English and in Korean (only its last 1,200 characters are read), a message
 // with no date at all (the gate), and texts of growing length made of date
-// words, which must cost about the same once past the kept window.
+// words, which must cost about the same once past the kept window. Then short
+// everyday messages one by one, through the reader and through the reading of
+// request times, with the median per message.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

@@ -106,6 +106,7 @@ const Find::Pattern thanksgiving{
 const Find::Pattern yearFirst{R"((?<![0-9.])((?:19|20)[0-9]{2})([-./]) ?([0-9]{1,2})\2 ?([0-9]{1,2})(?![0-9])\.?)"};
 // Two numbers and a year after a second slash ("1/15/2027", "15/1/27").
 const Find::Pattern slashWithYear{R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})/((?:19|20)[0-9]{2}|[0-9]{2})(?![0-9/:]|-[0-9]))"};
+const Find::Pattern japaneseYearDate{"((?:19|20)[0-9]{2}) ?年 ?([0-9]{1,2}) ?月 ?([0-9]{1,2}) ?日"};
 const Find::Pattern koreanYearDate{"((?:19|20)[0-9]{2}) ?년 ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
 const Find::Pattern koreanYearWordDate{"(" + std::string(yearWords) + ")(?:의)? ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
 const Find::Pattern englishMonthFirstYear{
@@ -132,9 +133,18 @@ const Find::Pattern englishOrdinal{
     DateWords::alternation(DateWords::weekdayStems) + R"()day (?:of|in) )" +
     R"((?:(next|this|last) month\b|)" + englishMonths + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))"};
 
+// The n-th or last week of a month: the week (Monday to Sunday) of its n-th
+// or last Monday.
+const Find::Pattern weekOfMonth{
+    std::string(R"(\b(?:the )?(first|1st|second|2nd|third|3rd|fourth|4th|last) week (?:of|in) )") +
+    R"((?:(next|this|last) month\b|)" + englishMonths + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))"};
 const Find::Pattern koreanMonthDay{"(?<![0-9])([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
 const Find::Pattern slashDate{
     R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})(?![0-9/:]|-[0-9]| ?(?:price|off|cup|cups|hour|of|way|정도|확률|점|명|개|인분)))"};
+// Two days of one month joined by a dash or a word ("mar 9-11", "jan 12–14",
+// "march 3 to 5"); not a clock ("mar 9 3-4pm").
+const Find::Pattern englishMonthDayRange{
+    R"(\b)" + englishMonths + R"( (?:the )?([0-9]{1,2})(?:st|nd|rd|th)? ?(?:-|–|to|through|thru|until|till) ?(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?![0-9:])(?! ?(?:am|pm|a\.m|p\.m|%|:|people|guys|hours?|days?|weeks?))\b)"};
 const Find::Pattern englishMonthFirst{
     R"(\b)" + englishMonths + R"( (?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?![0-9:]))" +
     R"((?! ?(?:people|persons|guys|more|of|times?|days?|weeks?|months?|hours?|minutes?|mins?|items|pieces|things|kids|friends|am|pm|%|:|or [0-9]+ (?:people|guys))))" +
@@ -146,6 +156,10 @@ const Find::Pattern englishDayFirst{R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?
 // weekday in brackets right after the day ("18일(금)") is read with it.
 const Find::Pattern koreanDayOfMonth{
     R"((?<![0-9월년주]|월 |년 |주 |[./-])([0-9]{1,2})일(?= ?\(([월화수목금토일])\)| ?(?:이후|이전|까지|부터|에|엔|날|은|이|로|도|쯤|경|,|\.|\?|!|~|$|\n| [가-힣⟦(0-9a-z]))(?! ?(?:뒤|후(?!로)|전(?!에는)|동안|간|째|치|정도|만에|안에|남|있다가|지나서|내내|연속|이나 (?:걸|남|더)|이면|이상|이하|씩)))"};
+// Two bare days of the month read as one range ("the 9th through the 11th",
+// "between the 9th and the 11th").
+const Find::Pattern englishDayRange{
+    R"(\b(?:(?:from|between) )?the ([0-9]{1,2})(?:st|nd|rd|th) ?(?:-|–|to|through|thru|until|till|and) ?the ([0-9]{1,2})(?:st|nd|rd|th)\b)"};
 const Find::Pattern englishDayOfMonth{
     R"(\b(?:on|by|until|till|before|after|from|since) the ([0-9]{1,2})(?:st|nd|rd|th)\b(?! (?:floor|time|place|street|st\b|ave|row|page|one|week|of|grade|year|round|day)))"};
 
@@ -269,6 +283,7 @@ void DateReading::takeYears() {
         });
     }
     if (hangul_ && may("년")) take(koreanYearDate, ymd(1, 2, 3));
+    if (japanese_ && may("年")) take(japaneseYearDate, ymd(1, 2, 3));
     if (hangul_ && may("월")) {
         take(koreanYearWordDate,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
@@ -411,8 +426,28 @@ void DateReading::takeOrdinals() {
         return one(ordinal(n, *w, *start, present(g, 6)), true);
     });
 
+    if (latin_ && may("week")) {
+        take(weekOfMonth, "the|first|1st|second|2nd|third|3rd|fourth|4th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            std::optional<Date> start;
+            if (present(g, 2)) {
+                start = month(static_cast<long long>(englishShift(text(g, 2))));
+            } else if (const std::optional<int> m = month(text(g, 3))) {
+                start = monthStart(*m, present(g, 4) ? std::optional(enYear(text(g, 4))) : std::nullopt);
+            }
+            const auto hit = nthWords().find(text(g, 1));
+            if (!start || hit == nthWords().end()) return std::nullopt;
+            const std::optional<Date> monday = ordinal(hit->second, 0, *start, false);
+            if (!monday) return std::nullopt;
+            Found f{{}, Dates::Kind::week, true, false, {}};
+            for (int k = 0; k < 7; ++k) {
+                const Date d = add(k, Unit::day, *monday);
+                if (past_ || d >= today_) f.days.push_back(d);
+            }
+            return f;
+        });
+    }
     if (!latin_ || !may("day")) return;
-    take(englishOrdinal, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishOrdinal, "the|first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<Date> start;
         if (present(g, 3)) {
             start = month(static_cast<long long>(englishShift(text(g, 3))));
@@ -458,6 +493,17 @@ void DateReading::takeNamedMonths() {
         });
     }
     if (!latin_ || !may(monthAbbreviations)) return;
+    take(englishMonthDayRange, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        const std::optional<int> m = DateReading::month(text(g, 1));
+        const auto first = integer(text(g, 2));
+        const auto second = integer(text(g, 3));
+        if (!m || !first || !second || *first < 1 || *second > 31 || *first >= *second) return std::nullopt;
+        const std::optional<Found> from = coming(*m, static_cast<int>(*first));
+        if (!from) return std::nullopt;
+        const std::optional<Date> to = day(*second, from->days.front());
+        if (!to) return std::nullopt;
+        return span(from->days.front(), *to, true);
+    });
     take(englishMonthFirst, namedMonthDay(1, 2));
     take(englishDayFirst, namedMonthDay(2, 1));
 }
@@ -484,7 +530,18 @@ void DateReading::takeDayOfMonth() {
         return next(g, 1, present(g, 2) ? When::weekdayIndex(text(g, 2)) : std::nullopt);
     });
     if (!latin_ || !may("the")) return;
-    take(englishDayOfMonth,
+    take(englishDayRange, "from|between|the", [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        const std::optional<Found> from = next(g, 1, std::nullopt);
+        const auto second = integer(text(g, 2));
+        if (!from || !second || from->days.empty()) return std::nullopt;
+        const auto first = integer(text(g, 1)).value_or(0);
+        // "the 28th to the 2nd" runs into the next month.
+        const Date within = *second > first ? from->days.front() : add(1, Unit::month, from->days.front());
+        const std::optional<Date> to = day(*second, within);
+        if (!to) return std::nullopt;
+        return span(from->days.front(), *to, true);
+    });
+    take(englishDayOfMonth, "on|by|until|till|before|after|from|since",
          [&next](const Find::Groups& g, Find::Range, const std::string&) { return next(g, 1, std::nullopt); });
 }
 

@@ -44,6 +44,9 @@ public:
 
     // --- the machinery the passes share -----------------------------------
     void take(const Find::Pattern& pattern, const Make& make);
+    // The same for a pattern every match of which begins with one of `words`
+    // after a "\b" (see `DateScan::rangesAt`).
+    void take(const Find::Pattern& pattern, std::string_view words, const Make& make);
     static std::optional<Found> one(std::optional<Date> day, bool absolute);
     std::optional<Found> coming(int month, int day) const;
     std::optional<Date> yearless(int month, int day) const;
@@ -73,6 +76,9 @@ public:
     static std::optional<std::vector<Step>> parts(std::string_view amount);
     Date base(const Found& anchor) const;
     Date move(Date day, const std::vector<Step>& steps, int sign) const;
+    // The days from `a` to `b` as one range that states both ends; nothing
+    // for a backward or overlong span.
+    std::optional<Found> span(Date a, Date b, bool absolute) const;
     // Monday 0 up to Sunday 6.
     int weekdayIndex(Date day) const;
     // A slash date's two numbers as month and day in the calendar's locale.
@@ -123,6 +129,9 @@ public:
     bool latin_ = false;
     bool japanese_ = false;
     DateScan::Cues cues_{""};
+    // The findings that are a bare weekday counted from today: the second
+    // of two such in a range may fall in the week after the first.
+    std::vector<std::size_t> upcoming_;
     mutable std::optional<DateScan::Text> text_;
 };
 

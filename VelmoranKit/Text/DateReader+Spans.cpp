@@ -1,5 +1,6 @@
 // The passes that read amounts and spans: offsets from today or from a day
 // already read, whole months, and ranges between or up to days already read.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -77,7 +78,10 @@ const Find::Pattern englishNamedMonth{R"(\b(?:in|for|during) ()" + DateWords::al
 // 'from ⟦0⟧ to ⟦1⟧' is one range: read without its "from", the range
 // marker left behind would be read again as the days after the range.
 const Find::Pattern fromMarkerToMarker{R"(\bfrom ⟦([0-9]+)⟧ ?(?:~|-|–|to|through|until|thru|till) ?⟦([0-9]+)⟧)"};
-const Find::Pattern markerToMarker{R"(⟦([0-9]+)⟧ ?(?:~|-|–|부터|에서|to|through|until|thru|till) ?⟦([0-9]+)⟧ ?(?:까지)?)"};
+const Find::Pattern markerToMarker{R"(⟦([0-9]+)⟧ ?(?:~|-|–|부터|에서|から|to|through|until|thru|till) ?⟦([0-9]+)⟧ ?(?:까지|まで)?)"};
+const Find::Pattern betweenMarkers{R"(\bbetween ⟦([0-9]+)⟧ and ⟦([0-9]+)⟧)"};
+// One day next to a day already read ("the day after ⟦0⟧").
+const Find::Pattern dayNextToMarker{R"(\b(?:the )?day (after|before) ⟦([0-9]+)⟧)"};
 const Find::Pattern fromMarkerOn{R"(⟦([0-9]+)⟧ ?(?:이후|부터는?|넘어서|지나서)|\b(?:after|from|since|starting(?: on)?) ⟦([0-9]+)⟧)"};
 const Find::Pattern upToMarker{R"(⟦([0-9]+)⟧ ?(이전|전에|전까지|까지)|\b(before|by|until|till) ⟦([0-9]+)⟧)"};
 
@@ -174,6 +178,16 @@ void DateReading::takeOffsets() {
         }
         return steps;
     };
+    if (may("⟦") && may("day after|day before")) {
+        take(dayNextToMarker, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            const Found* a = anchor(g.size() > 2 ? g[2] : std::nullopt);
+            if (a == nullptr || a->kind != Dates::Kind::day || a->days.empty()) return std::nullopt;
+            // Next to the day in the year the reader chose for it, leaning as
+            // the reading leans ("the day before christmas" said in March is
+            // this December's).
+            return one(add(text(g, 1) == "before" ? -1 : 1, Unit::day, a->days.front()), a->absolute);
+        });
+    }
     if (may("⟦")) take(amountAfterMarker, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const Found* a = anchor(g.size() > 8 ? g[8] : std::nullopt);
         if (a == nullptr || a->kind != Dates::Kind::day) return std::nullopt;
@@ -187,6 +201,14 @@ void DateReading::takeOffsets() {
         const int sign = direction == "ago" || direction == "before today" ? -1 : 1;
         return one(move(today_, spans(g, 1), sign), false);
     });
+}
+
+std::optional<Found> DateReading::span(Date a, Date b, bool absolute) const {
+    const auto n = cal_.daysBetween(a, b);
+    if (!n || *n < 0 || *n > longestSpan) return std::nullopt;
+    Found f{{}, Dates::Kind::range, absolute, false, {a, b}};
+    for (long long i = 0; i <= *n; ++i) f.days.push_back(add(i, Unit::day, a));
+    return f;
 }
 
 // --- whole months -------------------------------------------------------------------
@@ -238,13 +260,6 @@ void DateReading::takeMonths() {
 
 void DateReading::takeRanges() {
     if (!may("⟦")) return;
-    const auto span = [this](Date a, Date b) -> std::optional<Found> {
-        const auto n = cal_.daysBetween(a, b);
-        if (!n || *n < 0 || *n > longestSpan) return std::nullopt;
-        Found f{{}, Dates::Kind::range, false, false, {}};
-        for (long long i = 0; i <= *n; ++i) f.days.push_back(add(i, Unit::day, a));
-        return f;
-    };
     const auto between = [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const Found* a = anchor(g.size() > 2 ? g[1] : std::nullopt);
         const Found* b = anchor(g.size() > 2 ? g[2] : std::nullopt);
@@ -252,12 +267,23 @@ void DateReading::takeRanges() {
             return std::nullopt;
         }
         if (a->days.empty() || b->days.empty()) return std::nullopt;
-        std::optional<Found> f = span(a->days.front(), b->days.front());
-        if (f) f->said = {a->days.front(), b->days.front()};
-        return f;
+        Date from = a->days.front();
+        Date to = b->days.front();
+        // Two dates without a year whose range has begun ("between march 3
+        // and march 5" said on 4 March): the first is this year's.
+        if (a->yearless && b->yearless && to < from && !(add(-1, Unit::year, from) > to)) from = add(-1, Unit::year, from);
+        // Two weekdays counted from today ("월요일부터 금요일까지", "月曜から金曜まで"
+        // said on a Wednesday): the second one falls in the week after the first.
+        const auto counted = [this](const Found* f) {
+            return std::find(upcoming_.begin(), upcoming_.end(), static_cast<std::size_t>(f - found_.data())) !=
+                   upcoming_.end();
+        };
+        if (!past_ && counted(b) && to < from && !(add(7, Unit::day, to) < from)) to = add(7, Unit::day, to);
+        return span(from, to, false);
     };
     take(fromMarkerToMarker, between);
     take(markerToMarker, between);
+    if (may("between")) take(betweenMarkers, between);
 
     take(fromMarkerOn,
          [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
@@ -299,7 +325,8 @@ void DateReading::takeRanges() {
                  end = add(-1, Unit::day, a->days.front());
              }
              if (end < today_) return std::nullopt;
-             std::optional<Found> f = span(today_, end);
+             std::optional<Found> f = span(today_, end, false);
+             if (f) f->said.clear();
              if (f && a->kind == Dates::Kind::day) f->said = {u};
              return f;
          });

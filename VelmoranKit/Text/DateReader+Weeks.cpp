@@ -77,6 +77,12 @@ const Find::Pattern englishWeeks{
     R"(|\b(next|this coming|this|last|coming) (?:)" + weekdayName +
     R"(|(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun))(?![a-z]))" + R"(|\b)" + weekdayName + R"(s?\b)" +
     R"(|\b(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun)(?![a-z']))"};
+// Two weekdays and the week they fall in, said once for both ("tuesday to
+// thursday next week", "next week, monday through wednesday").
+const std::string weekdayJoin = " ?(?:-|–|to|through|thru|until|till) ?";
+const Find::Pattern weekdayRangeInWeek{
+    R"(\b(?:from )?)" + weekdayName + weekdayJoin + weekdayName + R"(,?(?: of)? (next|this|last) week\b|\b(next|this|last) week,?(?: on| from)? )" +
+    weekdayName + weekdayJoin + weekdayName + R"(\b)"};
 const Find::Pattern weekAfterNext{R"(\b(?:the )?week after next\b)"};
 const Find::Pattern theWeekend{R"(\b(?:the )?weekend\b)"};
 
@@ -113,7 +119,10 @@ void DateReading::takeWords() {
              const long long i = at - days.begin();
              const long long k = present(g, 1) && startsWith(text(g, 1), "来週") ? 7 : 0;
              Date d = add(i + k, Unit::day, monday_);
-             if (!present(g, 1) && d < today_) d = add(7, Unit::day, d);
+             if (!present(g, 1)) {
+                 if (d < today_) d = add(7, Unit::day, d);
+                 upcoming_.push_back(found_.size());
+             }
              return one(d, false);
          });
 }
@@ -212,6 +221,7 @@ void DateReading::takeWeeks() {
         if (present(g, 11)) {
             const std::optional<int> i = index(text(g, 11));
             if (!i) return std::nullopt;
+            if (!offset) upcoming_.push_back(found_.size());
             return one(offset ? at(*i + 7 * *offset) : upcoming(*i), false);
         }
         if (present(g, 12)) {
@@ -243,10 +253,20 @@ void DateReading::takeWeeks() {
 
     doubt = false;
     // Every English alternative needs one of these words.
-    const bool english = latin_ && may("week|mon|tue|wed|thu|fri|sat|sun");
+    const bool english = latin_ && cues_.mayWord("week|mon|tue|wed|thu|fri|sat|sun");
     const bool weeks = english && may("week");
     const std::u16string text16 = english ? platform::toUtf16(rest_) : std::u16string();
-    if (english) take(englishWeeks, [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
+    if (english && weeks) {
+        take(weekdayRangeInWeek, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            const bool before = present(g, 1);
+            const std::optional<int> i = index(before ? text(g, 1) : text(g, 5));
+            const std::optional<int> j = index(before ? text(g, 2) : text(g, 6));
+            if (!i || !j || *i > *j) return std::nullopt;
+            offset = sh(before ? text(g, 3) : text(g, 4));
+            return span(at(*i + 7 * *offset), at(*j + 7 * *offset), false);
+        });
+    }
+    if (english) take(englishWeeks, "the|week|next|this|last|coming|mon|tue|wed|thu|fri|sat|sun", [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
         if (present(g, 1)) return weekend(sh(text(g, 1)));
         if (present(g, 2)) {
             offset = sh(text(g, 2));
@@ -276,6 +296,7 @@ void DateReading::takeWeeks() {
             if (!present(g, 10) && !isDay16(text(g, 11), range, text16)) return std::nullopt;
             const std::optional<int> i = index(present(g, 10) ? text(g, 10) : text(g, 11));
             if (!i) return std::nullopt;
+            if (!offset) upcoming_.push_back(found_.size());
             return one(offset ? at(*i + 7 * *offset) : upcoming(*i), false);
         }
         return std::nullopt;

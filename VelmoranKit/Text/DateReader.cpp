@@ -60,6 +60,11 @@ const Find::Pattern leftoverWords{
 // text without dates.
 constexpr std::string_view leftoverOnlyNeed =
     "음력|며칠|연말|연초|다음해|다음 해|지난해|지난 해|저번해|저번 해|fortnight|early|late|mid|end of|beginning of|lunar|easter";
+// What every leftover holds, so that a text without any of them is not searched.
+constexpr std::string_view leftoverWordsNeed =
+    "음력|주|개월|달|요일|욜|째|엊그|며칠|초|중순|하순|말|월|연말|연초|해|monday|tuesday|wednesday|thursday|friday|saturday|"
+    "sunday|fortnight|early|late|mid|end of|beginning of|after next|week before last|lunar|easter|couple of";
+constexpr std::string_view leftoverDigitsNeed = "월|년|jan|feb|mar|apr|jun|jul|aug|sep|oct|nov|dec";
 // "may" is left out of the month words here on purpose: "may 2 of us come"
 // is a verb far more often than a date no pass could read.
 const Find::Pattern leftoverDigits{
@@ -192,7 +197,7 @@ DateReading::DateReading(std::string_view text, Date now, const platform::Calend
     japanese_ = cues_.japanese();
     dayFirst_ = dayBeforeMonth(value_.locale);
     const bool datelike = cues_.digit() || (hangul_ && may(datelikeKoreanWords) && DateScan::has(datelikeKorean, scan())) ||
-                          (latin_ && may(datelikeEnglishNeed) && DateScan::has(datelikeEnglish, scan())) ||
+                          (latin_ && cues_.mayWord(datelikeEnglishNeed) && DateScan::has(datelikeEnglish, scan())) ||
                           (japanese_ && may(datelikeJapaneseWords) && DateScan::has(datelikeJapanese, scan()));
     if (!datelike) {
         // Words no pass reads still make the reading doubtful.
@@ -223,8 +228,11 @@ const DateScan::Text& DateReading::scan() const {
 
 // --- taking ------------------------------------------------------------------
 
-void DateReading::take(const Find::Pattern& pattern, const Make& make) {
-    const std::vector<Find::Match> matches = DateScan::ranges(pattern, scan());
+void DateReading::take(const Find::Pattern& pattern, const Make& make) { take(pattern, {}, make); }
+
+void DateReading::take(const Find::Pattern& pattern, std::string_view words, const Make& make) {
+    const std::vector<Find::Match> matches = words.empty() || cues_.foldsToAscii() ? DateScan::ranges(pattern, scan())
+                                                                                   : DateScan::rangesAt(pattern, scan(), words);
     if (matches.empty()) return;
     Utf16Walker walker(rest_);
     std::string out;
@@ -419,7 +427,11 @@ void DateReading::mergeBracketed() {
 }
 
 void DateReading::judge() {
-    if (DateScan::has(leftoverWords, scan()) || (cues_.digit() && DateScan::has(leftoverDigits, scan()))) unsure_ = true;
+    if (may(leftoverWordsNeed) && DateScan::has(leftoverWords, scan())) {
+        unsure_ = true;
+    } else if (cues_.digit() && may(leftoverDigitsNeed) && DateScan::has(leftoverDigits, scan())) {
+        unsure_ = true;
+    }
 }
 
 }  // namespace velmoran

@@ -107,7 +107,7 @@ Find::Groups groupsOf(const icu::RegexMatcher& m, const icu::UnicodeString& inpu
     return groups;
 }
 
-bool foldsToAscii(char32_t c) {
+bool foldsIntoAscii(char32_t c) {
     return c == 0xDF || c == 0x130 || c == 0x149 || c == 0x17F || c == 0x1F0 || (c >= 0x1E96 && c <= 0x1E9A) ||
            c == 0x1E9E || c == 0x212A || (c >= 0xFB00 && c <= 0xFB06);
 }
@@ -147,6 +147,63 @@ std::vector<Find::Match> ranges(const Find::Pattern& pattern, const Text& text) 
         found.push_back(Find::Match{Find::Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)},
                                     groupsOf(*m.get(), text.units())});
     }
+    return found;
+}
+
+std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    std::vector<Find::Match> found;
+    const icu::UnicodeString& u = text.units();
+    const int32_t n = u.length();
+    std::vector<int32_t> starts;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            const char16_t p = u[i - 1];
+            if ((p >= 'a' && p <= 'z') || (p >= 'A' && p <= 'Z') || (p >= '0' && p <= '9') || p == '_') continue;
+        }
+        std::string_view rest = words;
+        while (!rest.empty()) {
+            const std::size_t bar = rest.find('|');
+            const std::string_view w = rest.substr(0, bar);
+            bool same = static_cast<std::size_t>(n - i) >= w.size();
+            for (std::size_t k = 0; same && k < w.size(); ++k) {
+                char16_t c = u[i + static_cast<int32_t>(k)];
+                if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+                same = c == static_cast<char16_t>(w[k]);
+            }
+            if (same) {
+                starts.push_back(i);
+                break;
+            }
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 1);
+        }
+    }
+    if (starts.empty()) return found;
+    Lease m(pattern, u);
+    icu::RegexMatcher* matcher = m.get();
+    if (matcher == nullptr) return found;
+    // The engine sees the whole text around each place it tries, as a
+    // search from the start would.
+    matcher->useTransparentBounds(true);
+    matcher->useAnchoringBounds(false);
+    int32_t last = 0;
+    for (const int32_t at : starts) {
+        if (at < last) continue;
+        UErrorCode status = U_ZERO_ERROR;
+        matcher->region(at, n, status);
+        if (U_FAILURE(status)) break;
+        const bool hit = matcher->lookingAt(status);
+        if (U_FAILURE(status)) break;  // a time-out ends the search as "no more matches"
+        if (!hit) continue;
+        const int32_t start = matcher->start(status);
+        const int32_t end = matcher->end(status);
+        if (U_FAILURE(status)) break;
+        found.push_back(Find::Match{Find::Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)},
+                                    groupsOf(*matcher, u)});
+        last = end > start ? end : end + 1;
+    }
+    matcher->useTransparentBounds(false);
+    matcher->useAnchoringBounds(true);
     return found;
 }
 
@@ -200,7 +257,7 @@ void Cues::reset(std::string_view text) {
         if (c >= 0xAC00 && c <= 0xD7A3) hangul_ = true;
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF)) japanese_ = true;
         if (c == 0x17F || c == 0x212A) latin_ = true;
-        if (foldsToAscii(c)) foldsToAscii_ = true;
+        if (foldsIntoAscii(c)) foldsToAscii_ = true;
         i += length;
     }
 }
@@ -210,6 +267,27 @@ bool Cues::may(std::string_view need) const {
     while (!need.empty()) {
         const std::size_t bar = need.find('|');
         if (folded_.find(need.substr(0, bar)) != std::string::npos) return true;
+        if (bar == std::string_view::npos) break;
+        need.remove_prefix(bar + 1);
+    }
+    return false;
+}
+
+}  // namespace velmoran::DateScan
+
+namespace velmoran::DateScan {
+
+bool Cues::mayWord(std::string_view need) const {
+    if (foldsToAscii_) return true;
+    const auto wordByte = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    while (!need.empty()) {
+        const std::size_t bar = need.find('|');
+        const std::string_view word = need.substr(0, bar);
+        for (std::size_t at = folded_.find(word); at != std::string::npos; at = folded_.find(word, at + 1)) {
+            if (at == 0 || !wordByte(folded_[at - 1])) return true;
+        }
         if (bar == std::string_view::npos) break;
         need.remove_prefix(bar + 1);
     }

@@ -40,6 +40,12 @@ bool has(const Find::Pattern& pattern, const Text& text);
 std::optional<Find::Groups> first(const Find::Pattern& pattern, const Text& text);
 std::vector<Find::Groups> all(const Find::Pattern& pattern, const Text& text);
 std::vector<Find::Match> ranges(const Find::Pattern& pattern, const Text& text);
+// The same for a pattern every match of which begins with one of the
+// '|'-separated lower-case ASCII `words` where no ASCII letter, digit or
+// underscore comes before it ("\b" then a word): the engine is tried only at
+// those places instead of at every position. Only for texts that hold no
+// character that case-folds into ASCII letters.
+std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
 // Every match replaced by the ICU template; the text itself when nothing
 // matches or the template is broken.
 std::string replace(const Find::Pattern& pattern, const Text& text, std::string_view templ);
@@ -79,6 +85,11 @@ public:
     // holds a character that case-folds into ASCII letters (ſ, ß, K, ﬀ, ...):
     // a plain search can no longer stand in for the engine.
     bool may(std::string_view need) const;
+    // The same for a pattern every match of which holds one of the words
+    // right after a "\b": only places not preceded by an ASCII letter, digit
+    // or underscore count.
+    bool mayWord(std::string_view need) const;
+    bool foldsToAscii() const { return foldsToAscii_; }
 
 private:
     std::string folded_;
