@@ -5,7 +5,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/DateReader+Passes.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran {
@@ -16,10 +17,11 @@ using platform::Date;
 using Found = Dates::Found;
 
 constexpr std::string_view yearWords = "재작년|작년|지난 ?해|올해|금년|이번 ?해|내년|다음 ?해|후년|내후년";
-constexpr std::string_view englishMonths =
-    R"((jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)(?:uary|ruary|ch|il|e|y|ust|t|tember|ober|ember)?\.?)";
+// An English month, abbreviated or written out, as its first group.
+const std::string englishMonths = "(" + DateWords::alternation(DateWords::monthAbbreviations) + ")(?:" +
+                                  std::string(DateWords::monthEndings) + ")?\\.?";
 // Every English month name begins with one of these.
-constexpr std::string_view monthAbbreviations = "jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
+const std::string monthAbbreviations = DateWords::alternation(DateWords::monthAbbreviations);
 constexpr std::string_view relativeMonths = "(다다음|다음 ?다음|다음|담|이번|요번|지지난|저저번|지난|저번)";
 
 struct Holiday {
@@ -87,11 +89,85 @@ std::string withoutSpaces(std::string_view text) {
     return out;
 }
 
+
+const std::string englishYear = "((?:19|20)[0-9]{2}|next year|last year|this year)";
+
+const Find::Pattern lunarDates{yearPrefix() + "음력(?:으로)? ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
+const auto lunarNames = DateScan::patternsOf<lunarHolidays.size()>([](std::size_t i) {
+    return yearPrefix() + "(?:" + std::string(lunarHolidays[i].name) + ")(?! ?(?:연휴|선물|세뱃돈|때))";
+});
+const auto fixedNames = DateScan::patternsOf<fixedHolidays.size()>([](std::size_t i) {
+    return yearPrefix() + "(?<![a-z])(?:" + std::string(fixedHolidays[i].name) +
+           R"()(?![a-z])(?: (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year)\b)?)";
+});
+const Find::Pattern thanksgiving{
+    R"(\bthanksgiving(?: day)?\b(?: ((?:19|20)[0-9]{2}|next year|last year|this year)\b)?)"};
+
+const Find::Pattern yearFirst{R"((?<![0-9.])((?:19|20)[0-9]{2})([-./]) ?([0-9]{1,2})\2 ?([0-9]{1,2})(?![0-9])\.?)"};
+// Two numbers and a year after a second slash ("1/15/2027", "15/1/27").
+const Find::Pattern slashWithYear{R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})/((?:19|20)[0-9]{2}|[0-9]{2})(?![0-9/:]|-[0-9]))"};
+const Find::Pattern japaneseYearDate{"((?:19|20)[0-9]{2}) ?年 ?([0-9]{1,2}) ?月 ?([0-9]{1,2}) ?日"};
+const Find::Pattern koreanYearDate{"((?:19|20)[0-9]{2}) ?년 ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
+const Find::Pattern koreanYearWordDate{"(" + std::string(yearWords) + ")(?:의)? ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
+const Find::Pattern englishMonthFirstYear{
+    R"(\b)" + englishMonths + R"( ([0-9]{1,2})(?:st|nd|rd|th)?,? (?:of )?)" + englishYear + R"(\b)"};
+const Find::Pattern englishDayFirstYear{R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?: of)? )" + englishMonths +
+                                       ",? " + englishYear + R"(\b)"};
+
+const Find::Pattern relativeMonthDay{std::string(relativeMonths) +
+                                     " ?달(?:의)? ?([0-9]{1,2}) ?일(?! ?(?:동안|간|째|치))"};
+const Find::Pattern relativeMonthEdge{std::string(relativeMonths) + " ?달(?:의)? ?(말일|마지막 ?날|첫 ?날)"};
+const Find::Pattern numberedMonthEdge{"(?:(20[0-9]{2}) ?년 ?|(" + std::string(yearWords) +
+                                      ") ?)?(?<![0-9])([0-9]{1,2}) ?월(?:의)? ?(말일|마지막 ?날|첫 ?날)"};
+const Find::Pattern dayOfRelativeMonth{R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th) of (next|this|last) month\b)"};
+const Find::Pattern relativeMonthOnDay{R"(\b(next|this|last) month on the ([0-9]{1,2})(?:st|nd|rd|th)\b)"};
+const Find::Pattern edgeOfRelativeMonth{R"(\bthe (first|last) day of (next|this|last) month\b)"};
+
+const Find::Pattern koreanOrdinal{
+    "(?:" + std::string(relativeMonths) + " ?달" + "|(?:(20[0-9]{2}) ?년 ?|(" + std::string(yearWords) +
+    ") ?)?(?<![0-9])([0-9]{1,2}) ?월)(?:의)? ?" +
+    "(첫 ?번째|첫째|첫|두 ?번째|둘째|세 ?번째|셋째|네 ?번째|넷째|다섯 ?번째|다섯째|마지막|[1-5] ?(?:번째|째))" +
+    " ?(주)? ?(?:의 ?)?([월화수목금토일])(?:요일|욜)"};
+const Find::Pattern englishOrdinal{
+    R"(\b(?:the )?(first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last) ()" +
+    DateWords::alternation(DateWords::weekdayStems) + R"()day (?:of|in) )" +
+    R"((?:(next|this|last) month\b|)" + englishMonths + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))"};
+
+// The n-th or last week of a month: the week (Monday to Sunday) of its n-th
+// or last Monday.
+const Find::Pattern weekOfMonth{
+    std::string(R"(\b(?:the )?(first|1st|second|2nd|third|3rd|fourth|4th|last) week (?:of|in) )") +
+    R"((?:(next|this|last) month\b|)" + englishMonths + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))"};
+const Find::Pattern koreanMonthDay{"(?<![0-9])([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
+const Find::Pattern slashDate{
+    R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})(?![0-9/:]|-[0-9]| ?(?:price|off|cup|cups|hour|of|way|정도|확률|점|명|개|인분)))"};
+// Two days of one month joined by a dash or a word ("mar 9-11", "jan 12–14",
+// "march 3 to 5"); not a clock ("mar 9 3-4pm").
+const Find::Pattern englishMonthDayRange{
+    R"(\b)" + englishMonths + R"( (?:the )?([0-9]{1,2})(?:st|nd|rd|th)? ?(?:-|–|to|through|thru|until|till) ?(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?![0-9:])(?! ?(?:am|pm|a\.m|p\.m|%|:|people|guys|hours?|days?|weeks?))\b)"};
+const Find::Pattern englishMonthFirst{
+    R"(\b)" + englishMonths + R"( (?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?![0-9:]))" +
+    R"((?! ?(?:people|persons|guys|more|of|times?|days?|weeks?|months?|hours?|minutes?|mins?|items|pieces|things|kids|friends|am|pm|%|:|or [0-9]+ (?:people|guys))))" +
+    R"(\b)"};
+const Find::Pattern englishDayFirst{R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?: of)? )" + englishMonths +
+                                    "(?![a-z])"};
+
+// "지나서" ('3일 지나서', three days on) counts days like "뒤" and "있다가". A
+// weekday in brackets right after the day ("18일(금)") is read with it.
+const Find::Pattern koreanDayOfMonth{
+    R"((?<![0-9월년주]|월 |년 |주 |[./-])([0-9]{1,2})일(?= ?\(([월화수목금토일])\)| ?(?:이후|이전|까지|부터|에|엔|날|은|이|로|도|쯤|경|,|\.|\?|!|~|$|\n| [가-힣⟦(0-9a-z]))(?! ?(?:뒤|후(?!로)|전(?!에는)|동안|간|째|치|정도|만에|안에|남|있다가|지나서|내내|연속|이나 (?:걸|남|더)|이면|이상|이하|씩)))"};
+// Two bare days of the month read as one range ("the 9th through the 11th",
+// "between the 9th and the 11th").
+const Find::Pattern englishDayRange{
+    R"(\b(?:(?:from|between) )?the ([0-9]{1,2})(?:st|nd|rd|th) ?(?:-|–|to|through|thru|until|till|and) ?the ([0-9]{1,2})(?:st|nd|rd|th)\b)"};
+const Find::Pattern englishDayOfMonth{
+    R"(\b(?:on|by|until|till|before|after|from|since) the ([0-9]{1,2})(?:st|nd|rd|th)\b(?! (?:floor|time|place|street|st\b|ave|row|page|one|week|of|grade|year|round|day)))"};
+
 }  // namespace
 
 // --- lunar dates and holidays -----------------------------------------------------
 
-std::optional<Found> DateReader::lunar(long long month, long long day, std::optional<long long> year) const {
+std::optional<Found> DateReading::lunar(long long month, long long day, std::optional<long long> year) const {
     if (month < 1 || month > 12 || day < 1 || day > 30) return std::nullopt;
     std::array<long long, 2> candidates{};
     std::size_t count = 0;
@@ -124,46 +200,29 @@ std::optional<Found> DateReader::lunar(long long month, long long day, std::opti
     return std::nullopt;
 }
 
-void DateReader::takeLunar() {
+void DateReading::takeLunar() {
     if (!hangul_) return;
-    static const std::string dates =
-        yearPrefix() + "음력(?:으로)? ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일";
-    if (may("음력")) take(dates, [this](const Find::Groups& g, Find::Range, const std::string&) {
+    if (may("음력")) take(lunarDates, [this](const Find::Groups& g, Find::Range, const std::string&) {
         const std::optional<long long> y = present(g, 1) ? std::optional(year(text(g, 1))) : std::nullopt;
         return lunar(integer(text(g, 2)).value_or(0), integer(text(g, 3)).value_or(0), y);
     });
-    static const std::array<std::string, lunarHolidays.size()> names = [] {
-        std::array<std::string, lunarHolidays.size()> out;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            out[i] = yearPrefix() + "(?:" + std::string(lunarHolidays[i].name) + ")(?! ?(?:연휴|선물|세뱃돈|때))";
-        }
-        return out;
-    }();
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < lunarNames.size(); ++i) {
         const Holiday& h = lunarHolidays[i];
         if (!may(h.need)) continue;
-        take(names[i], [this, &h](const Find::Groups& g, Find::Range, const std::string&) {
+        take(lunarNames[i], [this, &h](const Find::Groups& g, Find::Range, const std::string&) {
             const std::optional<long long> y = present(g, 1) ? std::optional(year(text(g, 1))) : std::nullopt;
             return lunar(h.month, h.day, y);
         });
     }
 }
 
-void DateReader::takeHolidays() {
+void DateReading::takeHolidays() {
     // Every name holds Hangul or Latin letters.
     if (!hangul_ && !latin_) return;
-    static const std::array<std::string, fixedHolidays.size()> names = [] {
-        std::array<std::string, fixedHolidays.size()> out;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            out[i] = yearPrefix() + "(?<![a-z])(?:" + std::string(fixedHolidays[i].name) +
-                     R"()(?![a-z])(?: (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year)\b)?)";
-        }
-        return out;
-    }();
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < fixedNames.size(); ++i) {
         const Holiday& h = fixedHolidays[i];
         if (!may(h.need)) continue;
-        take(names[i], [this, &h](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        take(fixedNames[i], [this, &h](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
             std::optional<long long> y;
             if (present(g, 1)) {
                 y = year(text(g, 1));
@@ -176,7 +235,7 @@ void DateReader::takeHolidays() {
     }
 
     if (!latin_ || !may("thanksgiving")) return;
-    take(R"(\bthanksgiving(?: day)?\b(?: ((?:19|20)[0-9]{2}|next year|last year|this year)\b)?)",
+    take(thanksgiving,
          [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              const bool given = present(g, 1);
              std::array<long long, 2> candidates{};
@@ -200,7 +259,7 @@ void DateReader::takeHolidays() {
 
 // --- dates with a year ------------------------------------------------------------
 
-void DateReader::takeYears() {
+void DateReading::takeYears() {
     const auto ymd = [this](std::size_t y, std::size_t m, std::size_t d) {
         return [this, y, m, d](const Find::Groups& g, Find::Range, const std::string&) {
             return one(exact(integer(text(g, y)).value_or(0), integer(text(g, m)).value_or(0),
@@ -208,28 +267,37 @@ void DateReader::takeYears() {
                        true);
         };
     };
-    if (may("19|20")) take(R"((?<![0-9.])((?:19|20)[0-9]{2})([-./]) ?([0-9]{1,2})\2 ?([0-9]{1,2})(?![0-9])\.?)", ymd(1, 3, 4));
-    if (hangul_ && may("년")) take("((?:19|20)[0-9]{2}) ?년 ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일", ymd(1, 2, 3));
+    if (may("19|20")) take(yearFirst, ymd(1, 3, 4));
+    if (may("/")) {
+        take(slashWithYear, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            const auto a = integer(text(g, 1));
+            const auto b = integer(text(g, 2));
+            auto y = integer(text(g, 3));
+            if (!a || !b || !y) return std::nullopt;
+            if (text(g, 3).size() == 2) *y += 2000;
+            // Written with its year, a date that cannot be read in the
+            // locale's order is read in the other ("15/1/2027" in en_US).
+            auto md = monthAndDay(*a, *b);
+            if (!md || !exact(*y, md->first, md->second)) md = std::pair(dayFirst_ ? *a : *b, dayFirst_ ? *b : *a);
+            return one(exact(*y, md->first, md->second), true);
+        });
+    }
+    if (hangul_ && may("년")) take(koreanYearDate, ymd(1, 2, 3));
+    if (japanese_ && may("年")) take(japaneseYearDate, ymd(1, 2, 3));
     if (hangul_ && may("월")) {
-        take("(재작년|작년|지난 ?해|올해|금년|이번 ?해|내년|다음 ?해|후년|내후년)(?:의)? ?([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일",
+        take(koreanYearWordDate,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
              return one(exact(year(text(g, 1)), integer(text(g, 2)).value_or(0), integer(text(g, 3)).value_or(0)),
                         true);
          });
     }
     if (!latin_ || !may(monthAbbreviations)) return;
-    static const std::string monthFirst =
-        R"(\b)" + std::string(englishMonths) +
-        R"( ([0-9]{1,2})(?:st|nd|rd|th)?,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year)\b)";
-    take(monthFirst, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishMonthFirstYear, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const std::optional<int> m = month(text(g, 1));
         if (!m) return std::nullopt;
         return one(exact(enYear(text(g, 3)), *m, integer(text(g, 2)).value_or(0)), true);
     });
-    static const std::string dayFirst = R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?: of)? )" +
-                                        std::string(englishMonths) +
-                                        R"(,? ((?:19|20)[0-9]{2}|next year|last year|this year)\b)";
-    take(dayFirst, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishDayFirstYear, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const std::optional<int> m = month(text(g, 2));
         if (!m) return std::nullopt;
         return one(exact(enYear(text(g, 3)), *m, integer(text(g, 1)).value_or(0)), true);
@@ -238,22 +306,20 @@ void DateReader::takeYears() {
 
 // --- days of relative or numbered months --------------------------------------------
 
-void DateReader::takeMonthDays() {
+void DateReading::takeMonthDays() {
     if (hangul_ && may("달")) {
-    take("(다다음|다음 ?다음|다음|담|이번|요번|지지난|저저번|지난|저번) ?달(?:의)? ?([0-9]{1,2}) ?일(?! ?(?:동안|간|째|치))",
+    take(relativeMonthDay,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
              return one(day(integer(text(g, 2)).value_or(0), month(static_cast<long long>(shift(text(g, 1))))), true);
          });
-    take("(다다음|다음 ?다음|다음|담|이번|요번|지지난|저저번|지난|저번) ?달(?:의)? ?(말일|마지막 ?날|첫 ?날)",
+    take(relativeMonthEdge,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
              const Date start = month(static_cast<long long>(shift(text(g, 1))));
              return one(startsWith(text(g, 2), "첫") ? start : last(start), true);
          });
     }
-    static const std::string numbered = "(?:(20[0-9]{2}) ?년 ?|(" + std::string(yearWords) +
-                                        ") ?)?(?<![0-9])([0-9]{1,2}) ?월(?:의)? ?(말일|마지막 ?날|첫 ?날)";
     if (hangul_ && may("월")) {
-    take(numbered, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(numberedMonthEdge, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<long long> y;
         if (present(g, 1)) {
             y = integer(text(g, 1));
@@ -266,17 +332,17 @@ void DateReader::takeMonthDays() {
     });
     }
     if (!latin_ || !may("month")) return;
-    take(R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th) of (next|this|last) month\b)",
+    take(dayOfRelativeMonth,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
              return one(day(integer(text(g, 1)).value_or(0), month(static_cast<long long>(englishShift(text(g, 2))))),
                         true);
          });
-    take(R"(\b(next|this|last) month on the ([0-9]{1,2})(?:st|nd|rd|th)\b)",
+    take(relativeMonthOnDay,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
              return one(day(integer(text(g, 2)).value_or(0), month(static_cast<long long>(englishShift(text(g, 1))))),
                         true);
          });
-    take(R"(\bthe (first|last) day of (next|this|last) month\b)",
+    take(edgeOfRelativeMonth,
          [this](const Find::Groups& g, Find::Range, const std::string&) {
              const Date start = month(static_cast<long long>(englishShift(text(g, 2))));
              return one(text(g, 1) == "first" ? start : last(start), true);
@@ -285,7 +351,7 @@ void DateReader::takeMonthDays() {
 
 // --- n-th weekdays of a month -------------------------------------------------------
 
-std::optional<Date> DateReader::ordinal(int n, int weekday, Date start, bool byWeek) const {
+std::optional<Date> DateReading::ordinal(int n, int weekday, Date start, bool byWeek) const {
     if (weekday < 0 || weekday > 6) return std::nullopt;
     const std::optional<long long> span = cal_.daysBetween(start, last(start));
     if (!span || *span < 0 || *span > 31) return std::nullopt;
@@ -333,13 +399,8 @@ std::optional<Date> DateReader::ordinal(int n, int weekday, Date start, bool byW
     return add(*candidate, Unit::day, start);
 }
 
-void DateReader::takeOrdinals() {
-    static const std::string korean =
-        "(?:" + std::string(relativeMonths) + " ?달" + "|(?:(20[0-9]{2}) ?년 ?|(" + std::string(yearWords) +
-        ") ?)?(?<![0-9])([0-9]{1,2}) ?월)(?:의)? ?" +
-        "(첫 ?번째|첫째|첫|두 ?번째|둘째|세 ?번째|셋째|네 ?번째|넷째|다섯 ?번째|다섯째|마지막|[1-5] ?(?:번째|째))" +
-        " ?(주)? ?(?:의 ?)?([월화수목금토일])(?:요일|욜)";
-    if (hangul_ && may("요일|욜")) take(korean, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+void DateReading::takeOrdinals() {
+    if (hangul_ && may("요일|욜")) take(koreanOrdinal, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<Date> start;
         if (present(g, 1)) {
             start = month(static_cast<long long>(shift(text(g, 1))));
@@ -365,12 +426,28 @@ void DateReader::takeOrdinals() {
         return one(ordinal(n, *w, *start, present(g, 6)), true);
     });
 
+    if (latin_ && may("week")) {
+        take(weekOfMonth, "the|first|1st|second|2nd|third|3rd|fourth|4th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            std::optional<Date> start;
+            if (present(g, 2)) {
+                start = month(static_cast<long long>(englishShift(text(g, 2))));
+            } else if (const std::optional<int> m = month(text(g, 3))) {
+                start = monthStart(*m, present(g, 4) ? std::optional(enYear(text(g, 4))) : std::nullopt);
+            }
+            const auto hit = nthWords().find(text(g, 1));
+            if (!start || hit == nthWords().end()) return std::nullopt;
+            const std::optional<Date> monday = ordinal(hit->second, 0, *start, false);
+            if (!monday) return std::nullopt;
+            Found f{{}, Dates::Kind::week, true, false, {}};
+            for (int k = 0; k < 7; ++k) {
+                const Date d = add(k, Unit::day, *monday);
+                if (past_ || d >= today_) f.days.push_back(d);
+            }
+            return f;
+        });
+    }
     if (!latin_ || !may("day")) return;
-    static const std::string english =
-        R"(\b(?:the )?(first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last) (mon|tues|wednes|thurs|fri|satur|sun)day (?:of|in) )"
-        R"((?:(next|this|last) month\b|)" +
-        std::string(englishMonths) + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))";
-    take(english, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishOrdinal, "the|first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<Date> start;
         if (present(g, 3)) {
             start = month(static_cast<long long>(englishShift(text(g, 3))));
@@ -387,7 +464,7 @@ void DateReader::takeOrdinals() {
 
 // --- a month and day without a year ------------------------------------------------------
 
-void DateReader::takeNamedMonths() {
+void DateReading::takeNamedMonths() {
     const auto monthDay = [this](std::size_t m, std::size_t d) {
         return [this, m, d](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
             const auto month = integer(text(g, m));
@@ -398,44 +475,81 @@ void DateReader::takeNamedMonths() {
     };
     const auto namedMonthDay = [this](std::size_t m, std::size_t d) {
         return [this, m, d](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
-            const std::optional<int> month = DateReader::month(text(g, m));
+            const std::optional<int> month = DateReading::month(text(g, m));
             const auto day = integer(text(g, d));
             if (!month || !day || *day < 1 || *day > 31) return std::nullopt;
             return coming(*month, static_cast<int>(*day));
         };
     };
-    if (hangul_ && may("월")) take("(?<![0-9])([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일", monthDay(1, 2));
-    if (may("/")) take(R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})(?![0-9/:]|-[0-9]| ?(?:price|off|cup|cups|hour|of|way|정도|확률|점|명|개|인분)))",
-         monthDay(1, 2));
-    static const std::string monthFirst =
-        R"(\b)" + std::string(englishMonths) + R"( (?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?![0-9:]))" +
-        R"((?! ?(?:people|persons|guys|more|of|times?|days?|weeks?|months?|hours?|minutes?|mins?|items|pieces|things|kids|friends|am|pm|%|:|or [0-9]+ (?:people|guys))))" +
-        R"(\b)";
+    if (hangul_ && may("월")) take(koreanMonthDay, monthDay(1, 2));
+    if (may("/")) {
+        take(slashDate, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            const auto a = integer(text(g, 1));
+            const auto b = integer(text(g, 2));
+            if (!a || !b) return std::nullopt;
+            const auto md = monthAndDay(*a, *b);
+            if (!md) return std::nullopt;
+            return coming(static_cast<int>(md->first), static_cast<int>(md->second));
+        });
+    }
     if (!latin_ || !may(monthAbbreviations)) return;
-    take(monthFirst, namedMonthDay(1, 2));
-    static const std::string dayFirst =
-        R"(\b(?:the )?([0-9]{1,2})(?:st|nd|rd|th)?(?: of)? )" + std::string(englishMonths) + "(?![a-z])";
-    take(dayFirst, namedMonthDay(2, 1));
+    take(englishMonthDayRange, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        const std::optional<int> m = DateReading::month(text(g, 1));
+        const auto first = integer(text(g, 2));
+        const auto second = integer(text(g, 3));
+        if (!m || !first || !second || *first < 1 || *second > 31 || *first >= *second) return std::nullopt;
+        const std::optional<Found> from = coming(*m, static_cast<int>(*first));
+        if (!from) return std::nullopt;
+        const std::optional<Date> to = day(*second, from->days.front());
+        if (!to) return std::nullopt;
+        return span(from->days.front(), *to, true);
+    });
+    take(englishMonthFirst, namedMonthDay(1, 2));
+    take(englishDayFirst, namedMonthDay(2, 1));
 }
 
 // --- a bare day of the month ----------------------------------------------------------
 
-void DateReader::takeDayOfMonth() {
-    const auto next = [this](const Find::Groups& g, std::size_t i) -> std::optional<Found> {
+void DateReading::takeDayOfMonth() {
+    // The first of this and the next two months whose day `i` has come (or
+    // passed, reading back); with a weekday cue, the first of them on which
+    // that day falls on that weekday, if any does.
+    const auto next = [this](const Find::Groups& g, std::size_t i, std::optional<int> weekday) -> std::optional<Found> {
         const auto d = integer(text(g, i));
         if (!d || *d < 1 || *d > 31) return std::nullopt;
+        std::optional<Found> first;
         for (const int offset : {0, 1, 2}) {
             const std::optional<Date> candidate = day(*d, month(static_cast<long long>(past_ ? -offset : offset)));
-            if (candidate && (past_ ? *candidate <= today_ : *candidate >= today_)) return one(candidate, true);
+            if (!candidate || (past_ ? *candidate > today_ : *candidate < today_)) continue;
+            if (!weekday || weekdayIndex(*candidate) == *weekday) return one(candidate, true);
+            if (!first) first = one(candidate, true);
         }
-        return std::nullopt;
+        return first;
     };
-    // "지나서" ('3일 지나서', three days on) counts days like "뒤" and "있다가".
-    if (hangul_ && may("일")) take(R"((?<![0-9월년주]|월 |년 |주 |[./-])([0-9]{1,2})일(?= ?(?:이후|이전|까지|부터|에|엔|날|은|이|로|도|쯤|경|,|\.|\?|!|~|$|\n| [가-힣⟦(0-9a-z]))(?! ?(?:뒤|후(?!로)|전(?!에는)|동안|간|째|치|정도|만에|안에|남|있다가|지나서|내내|연속|이나 (?:걸|남|더)|이면|이상|이하|씩)))",
-         [&next](const Find::Groups& g, Find::Range, const std::string&) { return next(g, 1); });
+    if (hangul_ && may("일")) take(koreanDayOfMonth, [&next](const Find::Groups& g, Find::Range, const std::string&) {
+        return next(g, 1, present(g, 2) ? When::weekdayIndex(text(g, 2)) : std::nullopt);
+    });
     if (!latin_ || !may("the")) return;
-    take(R"(\b(?:on|by|until|till|before|after|from|since) the ([0-9]{1,2})(?:st|nd|rd|th)\b(?! (?:floor|time|place|street|st\b|ave|row|page|one|week|of|grade|year|round|day)))",
-         [&next](const Find::Groups& g, Find::Range, const std::string&) { return next(g, 1); });
+    take(englishDayRange, "from|between|the", [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        const std::optional<Found> from = next(g, 1, std::nullopt);
+        const auto second = integer(text(g, 2));
+        if (!from || !second || from->days.empty()) return std::nullopt;
+        const auto first = integer(text(g, 1)).value_or(0);
+        // "the 28th to the 2nd" runs into the next month.
+        const Date within = *second > first ? from->days.front() : add(1, Unit::month, from->days.front());
+        const std::optional<Date> to = day(*second, within);
+        if (!to) return std::nullopt;
+        return span(from->days.front(), *to, true);
+    });
+    take(englishDayOfMonth, "on|by|until|till|before|after|from|since",
+         [&next](const Find::Groups& g, Find::Range, const std::string&) { return next(g, 1, std::nullopt); });
+}
+
+std::optional<std::pair<long long, long long>> DateReading::monthAndDay(long long first, long long second) const {
+    const long long m = dayFirst_ ? second : first;
+    const long long d = dayFirst_ ? first : second;
+    if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    return std::pair(m, d);
 }
 
 }  // namespace velmoran

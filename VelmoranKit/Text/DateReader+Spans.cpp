@@ -1,10 +1,12 @@
 // The passes that read amounts and spans: offsets from today or from a day
 // already read, whole months, and ranges between or up to days already read.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/DateReader+Passes.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran {
 
@@ -19,8 +21,9 @@ constexpr std::string_view amount =
     "(?:(?:[0-9]{1,4}|한|두|세|석|네|넉|다섯|여섯|일곱|여덟|아홉|열) ?(?:주일|주간|주|개월|달|년|일)|하루|이틀|사흘|나흘|닷새|엿새|이레|여드레|아흐레|열흘|보름|일주일|반년)";
 constexpr std::string_view offsetEnding =
     "(?![가-힣])|(?=에|엔|가|이|는|은|의|로|부터|까지|면|쯤|도|날|며칠|무슨|언제|몇)";
-constexpr std::string_view englishAmount =
-    "([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) (day|week|month|year)s?(?:,? and ([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) (day|week|month|year)s?| ([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) (day|week|month|year)s?)?";
+const std::string englishCount = "([0-9]{1,4}|" + DateWords::alternation(DateWords::englishCounts) + ")";
+const std::string englishAmount = englishCount + " (day|week|month|year)s?(?:,? and " + englishCount +
+                                  " (day|week|month|year)s?| " + englishCount + " (day|week|month|year)s?)?";
 
 struct FixedAmount {
     std::string_view word;
@@ -53,6 +56,35 @@ constexpr std::string_view monthEnding =
 constexpr long long longestSpan = 62;
 constexpr int rangeLength = 14;
 
+const Find::Pattern amountPiece{std::string(amount)};
+const Find::Pattern countedAmount{"^([0-9]{1,4}|한|두|세|석|네|넉|다섯|여섯|일곱|여덟|아홉|열) ?(주일|주간|주|개월|달|년|일)$"};
+const std::string fromTodayText = "(" + std::string(amount) + "(?: ?" + std::string(amount) + "){0,2}) ?(뒤|후|있다가|지나서|전)(?:" +
+                                  std::string(offsetEnding) + ")";
+const Find::Pattern fromToday{fromTodayText};
+const Find::Pattern fromMarker{"⟦([0-9]+)⟧ ?(?:부터|에서부터|에서|로부터|기준으로|기준|의)? ?" + fromTodayText};
+const Find::Pattern halfYears{R"(\b(?:in )?([0-9]{1,2})\.5 years?(?: (from now|from today|later|ago))?\b)"};
+const Find::Pattern amountAfterMarker{R"(\b)" + englishAmount + R"( (from|after|before|since) ⟦([0-9]+)⟧)"};
+const Find::Pattern inAmount{R"(\bin )" + englishAmount + R"(\b(?!'))"};
+const Find::Pattern directedAmount{R"(\b)" + englishAmount + R"( (from now|from today|later|ago|before today)\b)"};
+
+const std::string yearWords = "재작년|작년|지난 ?해|올해|금년|이번 ?해|내년|다음 ?해|후년|내후년";
+const Find::Pattern relativeMonth{"(다다음|다음 ?다음|다음|담|이번|요번|지지난|저저번|지난|저번) ?달" + std::string(monthEnding)};
+const Find::Pattern numberedMonth{"(?:(20[0-9]{2}) ?년 ?|(" + yearWords + ") ?)?(?<![0-9])([0-9]{1,2}) ?월" +
+                                  std::string(monthEnding)};
+const Find::Pattern englishRelativeMonth{R"(\b(next|this|last) month\b)"};
+const Find::Pattern englishNamedMonth{R"(\b(?:in|for|during) ()" + DateWords::alternation(DateWords::englishMonths) +
+                                      R"()\b(?! [0-9]))"};
+
+// 'from ⟦0⟧ to ⟦1⟧' is one range: read without its "from", the range
+// marker left behind would be read again as the days after the range.
+const Find::Pattern fromMarkerToMarker{R"(\bfrom ⟦([0-9]+)⟧ ?(?:~|-|–|to|through|until|thru|till) ?⟦([0-9]+)⟧)"};
+const Find::Pattern markerToMarker{R"(⟦([0-9]+)⟧ ?(?:~|-|–|부터|에서|から|to|through|until|thru|till) ?⟦([0-9]+)⟧ ?(?:까지|まで)?)"};
+const Find::Pattern betweenMarkers{R"(\bbetween ⟦([0-9]+)⟧ and ⟦([0-9]+)⟧)"};
+// One day next to a day already read ("the day after ⟦0⟧").
+const Find::Pattern dayNextToMarker{R"(\b(?:the )?day (after|before) ⟦([0-9]+)⟧)"};
+const Find::Pattern fromMarkerOn{R"(⟦([0-9]+)⟧ ?(?:이후|부터는?|넘어서|지나서)|\b(?:after|from|since|starting(?: on)?) ⟦([0-9]+)⟧)"};
+const Find::Pattern upToMarker{R"(⟦([0-9]+)⟧ ?(이전|전에|전까지|까지)|\b(before|by|until|till) ⟦([0-9]+)⟧)"};
+
 bool present(const Find::Groups& g, std::size_t i) { return i < g.size() && g[i].has_value(); }
 std::string_view text(const Find::Groups& g, std::size_t i) {
     return present(g, i) ? std::string_view(*g[i]) : std::string_view();
@@ -62,9 +94,9 @@ std::string_view text(const Find::Groups& g, std::size_t i) {
 
 // --- offsets --------------------------------------------------------------------
 
-std::optional<std::vector<DateReader::Step>> DateReader::parts(std::string_view amountText) {
+std::optional<std::vector<DateReading::Step>> DateReading::parts(std::string_view amountText) {
     std::vector<Step> steps;
-    for (const Find::Groups& piece : Find::all(amount, amountText)) {
+    for (const Find::Groups& piece : DateScan::all(amountPiece, amountText)) {
         const std::string_view word = text(piece, 0);
         bool fixed = false;
         for (const FixedAmount& a : fixedAmounts) {
@@ -75,8 +107,7 @@ std::optional<std::vector<DateReader::Step>> DateReader::parts(std::string_view 
             }
         }
         if (fixed) continue;
-        const auto counted =
-            Find::first("^([0-9]{1,4}|한|두|세|석|네|넉|다섯|여섯|일곱|여덟|아홉|열) ?(주일|주간|주|개월|달|년|일)$", word);
+        const auto counted = DateScan::first(countedAmount, word);
         if (!counted) return std::nullopt;
         const long long c = number(text(*counted, 1));
         const std::string_view unit = text(*counted, 2);
@@ -93,7 +124,7 @@ std::optional<std::vector<DateReader::Step>> DateReader::parts(std::string_view 
     return steps;
 }
 
-Date DateReader::base(const Found& anchor) const {
+Date DateReading::base(const Found& anchor) const {
     if (anchor.days.empty()) return today_;
     const Date r = anchor.days.front();
     if (!anchor.yearless) return r;
@@ -103,17 +134,12 @@ Date DateReader::base(const Found& anchor) const {
     return std::fabs(other.since(today_)) < std::fabs(r.since(today_)) ? other : r;
 }
 
-Date DateReader::move(Date day, const std::vector<Step>& steps, int sign) const {
+Date DateReading::move(Date day, const std::vector<Step>& steps, int sign) const {
     for (const Step& step : steps) day = add(sign * step.value, step.unit, day);
     return day;
 }
 
-void DateReader::takeOffsets() {
-    static const std::string fromToday = [] {
-        const std::string u(amount);
-        return "(" + u + "(?: ?" + u + "){0,2}) ?(뒤|후|있다가|지나서|전)(?:" + std::string(offsetEnding) + ")";
-    }();
-    static const std::string fromMarker = "⟦([0-9]+)⟧ ?(?:부터|에서부터|에서|로부터|기준으로|기준|의)? ?" + fromToday;
+void DateReading::takeOffsets() {
 
     const bool korean = hangul_ && may("뒤|후|있다가|지나서|전");
     if (korean && may("⟦")) take(fromMarker, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
@@ -130,7 +156,7 @@ void DateReader::takeOffsets() {
     });
     // Every English amount names a day, week, month or year.
     if (!latin_ || !may("day|week|month|year")) return;
-    if (may(".5")) take(R"(\b(?:in )?([0-9]{1,2})\.5 years?(?: (from now|from today|later|ago))?\b)",
+    if (may(".5")) take(halfYears,
          [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              if (text(g, 0).substr(0, 3) != "in " && !present(g, 2)) return std::nullopt;
              const long long k = integer(text(g, 1)).value_or(0);
@@ -152,29 +178,42 @@ void DateReader::takeOffsets() {
         }
         return steps;
     };
-    static const std::string afterMarker =
-        R"(\b)" + std::string(englishAmount) + R"( (from|after|before|since) ⟦([0-9]+)⟧)";
-    if (may("⟦")) take(afterMarker, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    if (may("⟦") && may("day after|day before")) {
+        take(dayNextToMarker, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            const Found* a = anchor(g.size() > 2 ? g[2] : std::nullopt);
+            if (a == nullptr || a->kind != Dates::Kind::day || a->days.empty()) return std::nullopt;
+            // Next to the day in the year the reader chose for it, leaning as
+            // the reading leans ("the day before christmas" said in March is
+            // this December's).
+            return one(add(text(g, 1) == "before" ? -1 : 1, Unit::day, a->days.front()), a->absolute);
+        });
+    }
+    if (may("⟦")) take(amountAfterMarker, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const Found* a = anchor(g.size() > 8 ? g[8] : std::nullopt);
         if (a == nullptr || a->kind != Dates::Kind::day) return std::nullopt;
         return one(move(base(*a), spans(g, 1), text(g, 7) == "before" ? -1 : 1), false);
     });
-    static const std::string in = R"(\bin )" + std::string(englishAmount) + R"(\b(?!'))";
-    if (may("in ")) take(in, [&](const Find::Groups& g, Find::Range, const std::string&) {
+    if (may("in ")) take(inAmount, [&](const Find::Groups& g, Find::Range, const std::string&) {
         return one(move(today_, spans(g, 1), 1), false);
     });
-    static const std::string directed =
-        R"(\b)" + std::string(englishAmount) + R"( (from now|from today|later|ago|before today)\b)";
-    if (may("from now|from today|later|ago|before today")) take(directed, [&](const Find::Groups& g, Find::Range, const std::string&) {
+    if (may("from now|from today|later|ago|before today")) take(directedAmount, [&](const Find::Groups& g, Find::Range, const std::string&) {
         const std::string_view direction = text(g, 7);
         const int sign = direction == "ago" || direction == "before today" ? -1 : 1;
         return one(move(today_, spans(g, 1), sign), false);
     });
 }
 
+std::optional<Found> DateReading::span(Date a, Date b, bool absolute) const {
+    const auto n = cal_.daysBetween(a, b);
+    if (!n || *n < 0 || *n > longestSpan) return std::nullopt;
+    Found f{{}, Dates::Kind::range, absolute, false, {a, b}};
+    for (long long i = 0; i <= *n; ++i) f.days.push_back(add(i, Unit::day, a));
+    return f;
+}
+
 // --- whole months -------------------------------------------------------------------
 
-void DateReader::takeMonths() {
+void DateReading::takeMonths() {
     const Date current = month(0LL);
     const auto whole = [this, current](Date start) {
         Found f{{}, Dates::Kind::month, false, false, {}};
@@ -188,15 +227,10 @@ void DateReader::takeMonths() {
         return f;
     };
 
-    static const std::string relative =
-        "(다다음|다음 ?다음|다음|담|이번|요번|지지난|저저번|지난|저번) ?달" + std::string(monthEnding);
-    if (hangul_ && may("달")) take(relative, [&](const Find::Groups& g, Find::Range, const std::string&) {
+    if (hangul_ && may("달")) take(relativeMonth, [&](const Find::Groups& g, Find::Range, const std::string&) {
         return std::optional(whole(month(static_cast<long long>(shift(text(g, 1))))));
     });
-    static const std::string numbered = "(?:(20[0-9]{2}) ?년 ?|(" +
-                                        std::string("재작년|작년|지난 ?해|올해|금년|이번 ?해|내년|다음 ?해|후년|내후년") +
-                                        ") ?)?(?<![0-9])([0-9]{1,2}) ?월" + std::string(monthEnding);
-    if (hangul_ && may("월")) take(numbered, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    if (hangul_ && may("월")) take(numberedMonth, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<long long> y;
         if (present(g, 1)) {
             y = integer(text(g, 1));
@@ -208,11 +242,11 @@ void DateReader::takeMonths() {
         return whole(*start);
     });
     if (!latin_) return;
-    if (may("month")) take(R"(\b(next|this|last) month\b)", [&](const Find::Groups& g, Find::Range, const std::string&) {
+    if (may("month")) take(englishRelativeMonth, [&](const Find::Groups& g, Find::Range, const std::string&) {
         const std::string_view k = text(g, 1);
         return std::optional(whole(month(static_cast<long long>(k == "next" ? 1 : k == "last" ? -1 : 0))));
     });
-    take(R"(\b(?:in|for|during) (january|february|march|april|may|june|july|august|september|october|november|december)\b(?! [0-9]))",
+    if (may("in |for |during ")) take(englishNamedMonth,
          [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              const std::optional<int> m = month(text(g, 1));
              if (!m) return std::nullopt;
@@ -224,15 +258,8 @@ void DateReader::takeMonths() {
 
 // --- ranges --------------------------------------------------------------------
 
-void DateReader::takeRanges() {
+void DateReading::takeRanges() {
     if (!may("⟦")) return;
-    const auto span = [this](Date a, Date b) -> std::optional<Found> {
-        const auto n = cal_.daysBetween(a, b);
-        if (!n || *n < 0 || *n > longestSpan) return std::nullopt;
-        Found f{{}, Dates::Kind::range, false, false, {}};
-        for (long long i = 0; i <= *n; ++i) f.days.push_back(add(i, Unit::day, a));
-        return f;
-    };
     const auto between = [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const Found* a = anchor(g.size() > 2 ? g[1] : std::nullopt);
         const Found* b = anchor(g.size() > 2 ? g[2] : std::nullopt);
@@ -240,16 +267,25 @@ void DateReader::takeRanges() {
             return std::nullopt;
         }
         if (a->days.empty() || b->days.empty()) return std::nullopt;
-        std::optional<Found> f = span(a->days.front(), b->days.front());
-        if (f) f->said = {a->days.front(), b->days.front()};
-        return f;
+        Date from = a->days.front();
+        Date to = b->days.front();
+        // Two dates without a year whose range has begun ("between march 3
+        // and march 5" said on 4 March): the first is this year's.
+        if (a->yearless && b->yearless && to < from && !(add(-1, Unit::year, from) > to)) from = add(-1, Unit::year, from);
+        // Two weekdays counted from today ("월요일부터 금요일까지", "月曜から金曜まで"
+        // said on a Wednesday): the second one falls in the week after the first.
+        const auto counted = [this](const Found* f) {
+            return std::find(upcoming_.begin(), upcoming_.end(), static_cast<std::size_t>(f - found_.data())) !=
+                   upcoming_.end();
+        };
+        if (!past_ && counted(b) && to < from && !(add(7, Unit::day, to) < from)) to = add(7, Unit::day, to);
+        return span(from, to, false);
     };
-    // 'from ⟦0⟧ to ⟦1⟧' is one range: read without its "from", the range
-    // marker left behind would be read again as the days after the range.
-    take(R"(\bfrom ⟦([0-9]+)⟧ ?(?:~|-|–|to|through|until|thru|till) ?⟦([0-9]+)⟧)", between);
-    take(R"(⟦([0-9]+)⟧ ?(?:~|-|–|부터|에서|to|through|until|thru|till) ?⟦([0-9]+)⟧ ?(?:까지)?)", between);
+    take(fromMarkerToMarker, between);
+    take(markerToMarker, between);
+    if (may("between")) take(betweenMarkers, between);
 
-    take(R"(⟦([0-9]+)⟧ ?(?:이후|부터는?|넘어서|지나서)|\b(?:after|from|since|starting(?: on)?) ⟦([0-9]+)⟧)",
+    take(fromMarkerOn,
          [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              const Found* a = anchor(present(g, 1) ? g[1] : (g.size() > 2 ? g[2] : std::nullopt));
              if (a == nullptr || a->days.empty()) return std::nullopt;
@@ -273,7 +309,7 @@ void DateReader::takeRanges() {
              return f;
          });
 
-    take(R"(⟦([0-9]+)⟧ ?(이전|전에|전까지|까지)|\b(before|by|until|till) ⟦([0-9]+)⟧)",
+    take(upToMarker,
          [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              const Found* a = anchor(present(g, 1) ? g[1] : (g.size() > 4 ? g[4] : std::nullopt));
              if (a == nullptr || a->kind == Dates::Kind::month || a->kind == Dates::Kind::range) return std::nullopt;
@@ -289,7 +325,8 @@ void DateReader::takeRanges() {
                  end = add(-1, Unit::day, a->days.front());
              }
              if (end < today_) return std::nullopt;
-             std::optional<Found> f = span(today_, end);
+             std::optional<Found> f = span(today_, end, false);
+             if (f) f->said.clear();
              if (f && a->kind == Dates::Kind::day) f->said = {u};
              return f;
          });

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/DateReader+Passes.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran {
@@ -50,12 +51,40 @@ constexpr std::array<DayWord, 18> dayWords = {{
     {"今日|きょう|今夜", 0, false, "今日|きょう|今夜"},
 }};
 
-constexpr std::string_view countWord = "([0-9]{1,4}|한|두|세|석|네|넉|다섯|여섯|일곱|여덟|아홉|열)";
+const std::string countWord = "([0-9]{1,4}|한|두|세|석|네|넉|다섯|여섯|일곱|여덟|아홉|열)";
 
-constexpr std::string_view koreanWeeks =
-    "(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주 ?주말|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번)? ?주말(?![가-힣]*농장)|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주(?:의|에|중)? ?([월화수목금토일])(?:요일|욜)|(차주|내주|금주)(?:의|에)? ?([월화수목금토일])(?:요일|욜)|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주(?=에|엔|중|부터|까지|은|는|도|이나|의|내|안|쯤|면|로|가|이|언제|일정|뭐|회의|미팅|시간|할|[^가-힣]|$)|(차주|내주|금주)(?=에|엔|중|부터|까지|은|는|도|이나|의|내|안|쯤|면|로|가|이|언제|일정|뭐|회의|미팅|시간|할|[^가-힣]|$)|(지난번?|저번|다음번?|이번|오는) ?([월화수목금토일])(?:요일|욜)|([월화수목금토일])(?:요일|욜)|(?<![가-힣])([월화수목금토일]{2,6})(?= ?(?:중에|중|요일|사이))(?:요일)?";
+const Find::Pattern koreanWeeks{
+    "(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주 ?주말|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번)? ?주말(?![가-힣]*농장)|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주(?:의|에|중)? ?([월화수목금토일])(?:요일|욜)|(차주|내주|금주)(?:의|에)? ?([월화수목금토일])(?:요일|욜)|(다다음|다음 ?다음|담담|다음|담|이번|요번|지지난|저저번|지난|저번) ?주(?=에|엔|중|부터|까지|은|는|도|이나|의|내|안|쯤|면|로|가|이|언제|일정|뭐|회의|미팅|시간|할|[^가-힣]|$)|(차주|내주|금주)(?=에|엔|중|부터|까지|은|는|도|이나|의|내|안|쯤|면|로|가|이|언제|일정|뭐|회의|미팅|시간|할|[^가-힣]|$)|(지난번?|저번|다음번?|이번|오는) ?([월화수목금토일])(?:요일|욜)|([월화수목금토일])(?:요일|욜)|(?<![가-힣])([월화수목금토일]{2,6})(?= ?(?:중에|중|요일|사이))(?:요일)?"};
 
-constexpr std::string_view joinPattern = R"(⟦([0-9]+)⟧ ?(?:의|\(|,)? ?⟦([0-9]+)⟧ ?\)?)";
+const Find::Pattern joinPattern{R"(⟦([0-9]+)⟧ ?(?:의|\(|,)? ?⟦([0-9]+)⟧ ?\)?)"};
+
+const auto dayWordPatterns = DateScan::patternsOf<dayWords.size()>([](std::size_t i) {
+    const DayWord& word = dayWords[i];
+    return word.korean ? std::string(word.pattern) + "(?:" + std::string(dayWordEnding) + ")" : std::string(word.pattern);
+});
+const Find::Pattern japaneseWeekday{"(来週の?|今週の?)?(" + DateWords::alternation(DateWords::japaneseWeekdays) + ")曜(?:日)?"};
+
+const std::string englishCount = "([0-9]{1,4}|" + DateWords::alternation(DateWords::englishCounts) + ")";
+const std::string weekdayName = "(" + DateWords::alternation(DateWords::weekdayStems) + ")day";
+const Find::Pattern koreanWeeksAfter{countWord + " ?주(?:일)? ?(뒤|후)(?:의|에)? ?([월화수목금토일])(?:요일|욜)"};
+const Find::Pattern koreanWeeksBefore{countWord + " ?주(?:일)? ?전(?:의|에)? ?([월화수목금토일])(?:요일|욜)"};
+const Find::Pattern weekdayInWeeks{R"(\b)" + weekdayName + " in " + englishCount + R"( weeks?\b)"};
+const Find::Pattern inWeeksOnWeekday{R"(\bin )" + englishCount + R"( weeks?,? on (?:a )?)" + weekdayName + R"(\b)"};
+
+const Find::Pattern englishWeeks{
+    std::string(R"(\b(?:the )?week after next\b|\b(?:the )?week before last\b|\b(next|this|last) weekend\b|\b(?:the )?weekend\b|\b(next|this|last) week,?(?: on)? )") +
+    weekdayName + R"(\b|\b)" + weekdayName + R"(,?(?: of)? (next|this|last) week\b|\b(next|this|last) week\b)" +
+    R"(|\b(next|this coming|this|last|coming) (?:)" + weekdayName +
+    R"(|(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun))(?![a-z]))" + R"(|\b)" + weekdayName + R"(s?\b)" +
+    R"(|\b(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun)(?![a-z']))"};
+// Two weekdays and the week they fall in, said once for both ("tuesday to
+// thursday next week", "next week, monday through wednesday").
+const std::string weekdayJoin = " ?(?:-|–|to|through|thru|until|till) ?";
+const Find::Pattern weekdayRangeInWeek{
+    R"(\b(?:from )?)" + weekdayName + weekdayJoin + weekdayName + R"(,?(?: of)? (next|this|last) week\b|\b(next|this|last) week,?(?: on| from)? )" +
+    weekdayName + weekdayJoin + weekdayName + R"(\b)"};
+const Find::Pattern weekAfterNext{R"(\b(?:the )?week after next\b)"};
+const Find::Pattern theWeekend{R"(\b(?:the )?weekend\b)"};
 
 bool present(const Find::Groups& g, std::size_t i) { return i < g.size() && g[i].has_value(); }
 std::string_view text(const Find::Groups& g, std::size_t i) {
@@ -70,23 +99,19 @@ int sh(std::string_view word) { return word == "next" ? 1 : word == "last" ? -1 
 
 }  // namespace
 
-void DateReader::takeWords() {
-    for (const DayWord& word : dayWords) {
+void DateReading::takeWords() {
+    for (std::size_t i = 0; i < dayWords.size(); ++i) {
+        const DayWord& word = dayWords[i];
         if (word.korean ? !hangul_ : word.pattern.front() == '\\' ? !latin_ : !japanese_) continue;
         if (!may(word.need)) continue;
         const Date day = add(word.days, Unit::day, today_);
-        const auto make = [day](const Find::Groups&, Find::Range, const std::string&) { return one(day, false); };
-        if (word.korean) {
-            take(std::string(word.pattern) + "(?:" + std::string(dayWordEnding) + ")", make);
-        } else {
-            take(word.pattern, make);
-        }
+        take(dayWordPatterns[i], [day](const Find::Groups&, Find::Range, const std::string&) { return one(day, false); });
     }
 
     if (!japanese_ || !may("曜")) return;
-    take("(来週の?|今週の?)?([月火水木金土日])曜(?:日)?",
+    take(japaneseWeekday,
          [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
-             static constexpr std::array<std::string_view, 7> days = {"月", "火", "水", "木", "金", "土", "日"};
+             const auto& days = DateWords::japaneseWeekdays;
              const std::string_view letter = text(g, 2);
              const auto at = std::find_if(days.begin(), days.end(),
                                           [&](std::string_view d) { return startsWith(letter, d); });
@@ -94,32 +119,34 @@ void DateReader::takeWords() {
              const long long i = at - days.begin();
              const long long k = present(g, 1) && startsWith(text(g, 1), "来週") ? 7 : 0;
              Date d = add(i + k, Unit::day, monday_);
-             if (!present(g, 1) && d < today_) d = add(7, Unit::day, d);
+             if (!present(g, 1)) {
+                 if (d < today_) d = add(7, Unit::day, d);
+                 upcoming_.push_back(found_.size());
+             }
              return one(d, false);
          });
 }
 
-void DateReader::takeWeekOffsets() {
+void DateReading::takeWeekOffsets() {
     const auto day = [this](std::string_view count, std::string_view weekday, int sign) -> std::optional<Found> {
         const std::optional<int> i = When::weekdayIndex(weekday);
         if (!i) return std::nullopt;
         return one(add(*i + sign * 7 * number(count), Unit::day, monday_), false);
     };
     if (hangul_ && may("주")) {
-        const std::string count(countWord);
-        take(count + " ?주(?:일)? ?(뒤|후)(?:의|에)? ?([월화수목금토일])(?:요일|욜)",
+        take(koreanWeeksAfter,
              [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 1), text(g, 3), 1); });
-        take(count + " ?주(?:일)? ?전(?:의|에)? ?([월화수목금토일])(?:요일|욜)",
+        take(koreanWeeksBefore,
              [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 1), text(g, 2), -1); });
     }
     if (!latin_ || !may("week")) return;
-    take(R"(\b(mon|tues|wednes|thurs|fri|satur|sun)day in ([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) weeks?\b)",
+    take(weekdayInWeeks,
          [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 2), text(g, 1), 1); });
-    take(R"(\bin ([0-9]{1,4}|an?|one|two|three|four|five|six|seven|eight|nine|ten|twelve) weeks?,? on (?:a )?(mon|tues|wednes|thurs|fri|satur|sun)day\b)",
+    take(inWeeksOnWeekday,
          [&](const Find::Groups& g, Find::Range, const std::string&) { return day(text(g, 1), text(g, 2), 1); });
 }
 
-void DateReader::takeWeeks() {
+void DateReading::takeWeeks() {
     const Date m = monday_;
     const Date t = today_;
     const auto at = [&](long long days) { return add(days, Unit::day, m); };
@@ -194,6 +221,7 @@ void DateReader::takeWeeks() {
         if (present(g, 11)) {
             const std::optional<int> i = index(text(g, 11));
             if (!i) return std::nullopt;
+            if (!offset) upcoming_.push_back(found_.size());
             return one(offset ? at(*i + 7 * *offset) : upcoming(*i), false);
         }
         if (present(g, 12)) {
@@ -225,16 +253,20 @@ void DateReader::takeWeeks() {
 
     doubt = false;
     // Every English alternative needs one of these words.
-    const bool english = latin_ && may("week|mon|tue|wed|thu|fri|sat|sun");
+    const bool english = latin_ && cues_.mayWord("week|mon|tue|wed|thu|fri|sat|sun");
     const bool weeks = english && may("week");
     const std::u16string text16 = english ? platform::toUtf16(rest_) : std::u16string();
-    static const std::string englishWeeks =
-        std::string(R"(\b(?:the )?week after next\b|\b(?:the )?week before last\b|\b(next|this|last) weekend\b|\b(?:the )?weekend\b|\b(next|this|last) week,?(?: on)? (mon|tues|wednes|thurs|fri|satur|sun)day\b|\b(mon|tues|wednes|thurs|fri|satur|sun)day,?(?: of)? (next|this|last) week\b|\b(next|this|last) week\b)") +
-        R"(|\b(next|this coming|this|last|coming) (?:)" + "(mon|tues|wednes|thurs|fri|satur|sun)day" +
-        R"(|(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun))(?![a-z]))" +
-        R"(|\b(mon|tues|wednes|thurs|fri|satur|sun)days?\b)" +
-        R"(|\b(mon|tue(?:s)?|weds?|thu(?:rs?)?|fri|sat|sun)(?![a-z']))";
-    if (english) take(englishWeeks, [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
+    if (english && weeks) {
+        take(weekdayRangeInWeek, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+            const bool before = present(g, 1);
+            const std::optional<int> i = index(before ? text(g, 1) : text(g, 5));
+            const std::optional<int> j = index(before ? text(g, 2) : text(g, 6));
+            if (!i || !j || *i > *j) return std::nullopt;
+            offset = sh(before ? text(g, 3) : text(g, 4));
+            return span(at(*i + 7 * *offset), at(*j + 7 * *offset), false);
+        });
+    }
+    if (english) take(englishWeeks, "the|week|next|this|last|coming|mon|tue|wed|thu|fri|sat|sun", [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
         if (present(g, 1)) return weekend(sh(text(g, 1)));
         if (present(g, 2)) {
             offset = sh(text(g, 2));
@@ -264,14 +296,15 @@ void DateReader::takeWeeks() {
             if (!present(g, 10) && !isDay16(text(g, 11), range, text16)) return std::nullopt;
             const std::optional<int> i = index(present(g, 10) ? text(g, 10) : text(g, 11));
             if (!i) return std::nullopt;
+            if (!offset) upcoming_.push_back(found_.size());
             return one(offset ? at(*i + 7 * *offset) : upcoming(*i), false);
         }
         return std::nullopt;
     });
 
-    if (weeks) take(R"(\b(?:the )?week after next\b)",
+    if (weeks) take(weekAfterNext,
          [&](const Find::Groups&, Find::Range, const std::string&) { return std::optional(week(2)); });
-    if (weeks) take(R"(\b(?:the )?weekend\b)", [&](const Find::Groups&, Find::Range, const std::string&) {
+    if (weeks) take(theWeekend, [&](const Find::Groups&, Find::Range, const std::string&) {
         return std::optional(weekend(offset.value_or(0)));
     });
     if (doubt) unsure_ = true;

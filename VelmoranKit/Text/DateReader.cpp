@@ -4,9 +4,17 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Text/DateReader+Passes.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran {
@@ -23,33 +31,78 @@ constexpr std::size_t keptCharacters = 1200;
 // must let through every word a pass reads on its own, so besides the usual
 // gate words it holds the few that none of them covers (하루, 닷새, 엿새,
 // 이레, 여드레, 아흐레, 노동절, 今夜, tomorow, tommorow). It is searched as
-// its four parts, each only when the text holds its script: the engine is
-// far faster on each alone than on the whole alternation.
-constexpr std::string_view datelikeDigits = "[0-9]";
-constexpr std::string_view datelikeKorean =
+// its parts, each only when the text holds its script: the engine is far
+// faster on each alone than on the whole alternation.
+constexpr std::string_view datelikeKoreanWords =
     "일|월|주|달|년|제|저께|오늘|모레|글피|낼|욜|보름|나흘|이틀|사흘|열흘|크리스|새해|설|추석|구정|한가위|할로윈|핼러윈|날|이브|발렌|밸런|데이|신정|성탄|광복|현충|개천|제헌|하루|닷새|엿새|이레|여드레|아흐레|노동절";
-constexpr std::string_view datelikeEnglish =
-    R"(\b(?:day|week|month|year|today|tonight|tn|tmrw|tmr|tmw|tomorrow|yesterday|weekend|mon|tue|wed|thu|fri|sat|sun|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec|christmas|xmas|eve|new year|halloween|valentine|thanksgiving|tomorow|tommorow))";
-constexpr std::string_view datelikeEnglishWords =
-    "day|week|month|year|today|tonight|tn|tmrw|tmr|tmw|tomorrow|yesterday|weekend|mon|tue|wed|thu|fri|sat|sun|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec|christmas|xmas|eve|new year|halloween|valentine|thanksgiving|tomorow|tommorow";
-constexpr std::string_view datelikeJapanese = "今日|明日|明後日|昨日|あした|あさって|きのう|きょう|おととい|曜|今夜";
+constexpr std::string_view datelikeJapaneseWords = "今日|明日|明後日|昨日|あした|あさって|きのう|きょう|おととい|曜|今夜";
+
+std::string datelikeEnglishWords() {
+    using namespace DateWords;
+    return alternation(datelikeDayWords) + "|" + alternation(weekdayAbbreviations) + "|" +
+           alternation(monthAbbreviations) + "|" + alternation(datelikeHolidayWords);
+}
+const std::string datelikeEnglishNeed = datelikeEnglishWords();
+
+const Find::Pattern datelikeKorean{std::string(datelikeKoreanWords)};
+const Find::Pattern datelikeEnglish{R"(\b(?:)" + datelikeEnglishWords() + ")"};
+const Find::Pattern datelikeJapanese{std::string(datelikeJapaneseWords)};
 
 // Leftovers that look like part of a date no pass could read.
-constexpr std::string_view leftoverWords =
-    R"(음력|(?:[0-9]+|한|두|세|몇) ?(?:주|주일|개월|달) ?(?:뒤|후|전)(?![가-힣])|[월화수목금토일](?:요일|욜)|째 ?주|엊그|며칠 ?(?:뒤|후|전)|⟦[0-9]+⟧ ?(?:초|중순|하순|말)(?=에|까지|쯤|부터|[^가-힣]|$)|월 ?(?:초|중순|하순|말)(?=에|까지|쯤|부터|이|은|[^가-힣]|$)|(?<![가-힣])(?:월말|월초|연말|연초)|(?:다다음|지지난|다음|지난|저번) ?(?:해|달)(?![가-힣])|음력|\b(?:mon|tues|wednes|thurs|fri|satur|sun)day\b|\bfortnight\b|\b(?:early|late|mid|end of|beginning of)[- ](?:the )?(?:⟦|week|month|year|next|this|january|february|march|april|may|june|july|august|september|october|november|december)|⟦[0-9]+⟧ after next|\bweek before last\b|\blunar\b|\beaster\b|\b(?:a )?couple of (?:days|weeks))";
-constexpr std::string_view leftoverDigits =
-    R"((?<![0-9])[0-9]{1,2} ?월 ?[0-9]{1,2} ?일|(?:19|20)[0-9]{2} ?년 ?[0-9]{1,2} ?월|\b(?:jan|feb|mar|apr|jun|jul|aug|sep|oct|nov|dec)[a-z]* [0-9]{1,2}\b)";
+const Find::Pattern leftoverWords{
+    R"(음력|(?:[0-9]+|한|두|세|몇) ?(?:주|주일|개월|달) ?(?:뒤|후|전)(?![가-힣])|[월화수목금토일](?:요일|욜)|째 ?주|엊그|며칠 ?(?:뒤|후|전)|⟦[0-9]+⟧ ?(?:초|중순|하순|말)(?=에|까지|쯤|부터|[^가-힣]|$)|월 ?(?:초|중순|하순|말)(?=에|까지|쯤|부터|이|은|[^가-힣]|$)|(?<![가-힣])(?:월말|월초|연말|연초)|(?:다다음|지지난|다음|지난|저번) ?(?:해|달)(?![가-힣])|음력|\b(?:)" +
+    DateWords::alternation(DateWords::weekdayStems) +
+    R"()day\b|\bfortnight\b|\b(?:early|late|mid|end of|beginning of)[- ](?:the )?(?:⟦|week|month|year|next|this|)" +
+    DateWords::alternation(DateWords::englishMonths) +
+    R"()|⟦[0-9]+⟧ after next|\bweek before last\b|\blunar\b|\beaster\b|\b(?:a )?couple of (?:days|weeks))"};
+// The leftovers the gate's words do not already let through: a text holding
+// only these is still judged, so that it reads as unsure rather than as a
+// text without dates.
+constexpr std::string_view leftoverOnlyNeed =
+    "음력|며칠|연말|연초|다음해|다음 해|지난해|지난 해|저번해|저번 해|fortnight|early|late|mid|end of|beginning of|lunar|easter";
+// What every leftover holds, so that a text without any of them is not searched.
+constexpr std::string_view leftoverWordsNeed =
+    "음력|주|개월|달|요일|욜|째|엊그|며칠|초|중순|하순|말|월|연말|연초|해|monday|tuesday|wednesday|thursday|friday|saturday|"
+    "sunday|fortnight|early|late|mid|end of|beginning of|after next|week before last|lunar|easter|couple of";
+constexpr std::string_view leftoverDigitsNeed = "월|년|jan|feb|mar|apr|jun|jul|aug|sep|oct|nov|dec";
+// "may" is left out of the month words here on purpose: "may 2 of us come"
+// is a verb far more often than a date no pass could read.
+const Find::Pattern leftoverDigits{
+    R"((?<![0-9])[0-9]{1,2} ?월 ?[0-9]{1,2} ?일|(?:19|20)[0-9]{2} ?년 ?[0-9]{1,2} ?월|\b(?:jan|feb|mar|apr|jun|jul|aug|sep|oct|nov|dec)[a-z]* [0-9]{1,2}\b)"};
 
-constexpr std::string_view bracketedWeekday = R"(⟦([0-9]+)⟧ ?\(([월화수목금토일])\))";
+const Find::Pattern bracketedWeekday{R"(⟦([0-9]+)⟧ ?\(([월화수목금토일])\))"};
 
-constexpr std::string_view notDayBefore = R"((?:^|[^a-z])(?:the|a|i|we|he|she|they|you|my|who|to) $)";
-constexpr std::string_view dayBefore =
-    R"((?:^|[^a-z])(?:on|by|til|till|until|this|next|last|or|and|every|from|between|before|after|since|for) $|[,/&~-] ?$|⟧ ?$|^ ?$)";
-constexpr std::string_view dayAfter =
-    R"(^,? ?(?:at|@|[0-9]|morning|afternoon|evening|night|noon|or|and|works?|ok|lunch|dinner)\b|^ ?[?/&~-]|^$)";
+const Find::Pattern dayStem{"^(?:tu|th|fr)"};
+const Find::Pattern notDayBefore{R"((?:^|[^a-z])(?:the|a|i|we|he|she|they|you|my|who|to) $)"};
+const Find::Pattern dayBefore{
+    R"((?:^|[^a-z])(?:on|by|til|till|until|this|next|last|or|and|every|from|between|before|after|since|for) $|[,/&~-] ?$|⟧ ?$|^ ?$)"};
+const Find::Pattern dayAfter{
+    R"(^,? ?(?:at|@|[0-9]|morning|afternoon|evening|night|noon|or|and|works?|ok|lunch|dinner)\b|^ ?[?/&~-]|^$)"};
 
-constexpr std::array<std::string_view, 12> monthAbbreviations = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+// Whether the locale writes the day before the month in a short date, as
+// its own pattern for a month and day shows ("d/M" in en_GB, "M/d" in
+// en_US). Asked once per locale.
+bool dayBeforeMonth(const std::string& locale) {
+    static std::mutex lock;
+    static std::map<std::string, bool, std::less<>> known;
+    std::lock_guard guard(lock);
+    if (const auto hit = known.find(locale); hit != known.end()) return hit->second;
+    bool dayFirst = false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where(locale.c_str());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString(u"Md"), status);
+        if (U_SUCCESS(status)) {
+            const int32_t d = best.indexOf(u'd');
+            const int32_t m = best.indexOf(u'M');
+            dayFirst = d >= 0 && m >= 0 && d < m;
+        }
+    }
+    if (known.size() < 256) known.emplace(locale, dayFirst);
+    return dayFirst;
+}
 
 const std::unordered_map<std::string_view, int>& countWords() {
     static const std::unordered_map<std::string_view, int> table = {
@@ -97,7 +150,14 @@ private:
 
 }  // namespace
 
-DateReader::DateReader(std::string_view text, Date now, const platform::Calendar& calendar, bool past)
+DateReader::DateReader(std::string_view text, Date now, const platform::Calendar& calendar, bool past) {
+    DateReading reading(text, now, calendar, past);
+    rest_ = std::move(reading.rest_);
+    found_ = std::move(reading.found_);
+    unsure_ = reading.unsure_;
+}
+
+DateReading::DateReading(std::string_view text, Date now, const platform::Calendar& calendar, bool past)
     : now_(now),
       value_{"gregorian", calendar.timeZone, calendar.locale},
       cal_(value_),
@@ -109,19 +169,41 @@ DateReader::DateReader(std::string_view text, Date now, const platform::Calendar
     monday_ = When::monday(today_, value_);
 
     rest_ = platform::lowercased(platform::repairUtf8(platform::suffixCharacters(text, keptCharacters)));
-    for (std::size_t at = rest_.find("’"); at != std::string::npos; at = rest_.find("’", at + 1)) {
-        rest_.replace(at, std::string_view("’").size(), "'");
+    // Curly apostrophes read as straight ones; the marker brackets and tabs
+    // as spaces; runs of spaces as one.
+    std::string plain;
+    plain.reserve(rest_.size());
+    for (std::size_t i = 0; i < rest_.size();) {
+        const std::string_view at = std::string_view(rest_).substr(i, 3);
+        char c = rest_[i];
+        std::size_t length = 1;
+        if (at == "’") {
+            c = '\'';
+            length = 3;
+        } else if (at == "⟦" || at == "⟧") {
+            c = ' ';
+            length = 3;
+        } else if (c == '\t') {
+            c = ' ';
+        }
+        i += length;
+        if (c == ' ' && !plain.empty() && plain.back() == ' ') continue;
+        plain += c;
     }
-    rest_ = Find::replace("[⟦⟧]", rest_, " ");
-    rest_ = Find::replace("[ \t]+", rest_, " ");
-    hangul_ = Find::has("[가-힣]", rest_);
-    latin_ = Find::has("[a-z]", rest_);
-    japanese_ = Find::has("[\\u3040-\\u30ff\\u4e00-\\u9fff]", rest_);
-    foldsToAscii_ = Find::has("[\\u00df\\u0149\\u017f\\u01f0\\u1e96-\\u1e9a\\ufb00-\\ufb06]", rest_, true);
-    const bool datelike = Find::has(datelikeDigits, rest_) || (hangul_ && Find::has(datelikeKorean, rest_)) ||
-                          (latin_ && may(datelikeEnglishWords) && Find::has(datelikeEnglish, rest_)) ||
-                          (japanese_ && Find::has(datelikeJapanese, rest_));
-    if (!datelike) return;
+    rest_ = std::move(plain);
+    cues_.reset(rest_);
+    hangul_ = cues_.hangul();
+    latin_ = cues_.latin();
+    japanese_ = cues_.japanese();
+    dayFirst_ = dayBeforeMonth(value_.locale);
+    const bool datelike = cues_.digit() || (hangul_ && may(datelikeKoreanWords) && DateScan::has(datelikeKorean, scan())) ||
+                          (latin_ && cues_.mayWord(datelikeEnglishNeed) && DateScan::has(datelikeEnglish, scan())) ||
+                          (japanese_ && may(datelikeJapaneseWords) && DateScan::has(datelikeJapanese, scan()));
+    if (!datelike) {
+        // Words no pass reads still make the reading doubtful.
+        if (may(leftoverOnlyNeed)) judge();
+        return;
+    }
 
     takeLunar();
     takeYears();
@@ -139,10 +221,18 @@ DateReader::DateReader(std::string_view text, Date now, const platform::Calendar
     judge();
 }
 
+const DateScan::Text& DateReading::scan() const {
+    if (!text_ || text_->utf8() != rest_) text_.emplace(rest_);
+    return *text_;
+}
+
 // --- taking ------------------------------------------------------------------
 
-void DateReader::take(std::string_view pattern, const Make& make) {
-    const std::vector<Find::Match> matches = Find::ranges(pattern, rest_);
+void DateReading::take(const Find::Pattern& pattern, const Make& make) { take(pattern, {}, make); }
+
+void DateReading::take(const Find::Pattern& pattern, std::string_view words, const Make& make) {
+    const std::vector<Find::Match> matches = words.empty() || cues_.foldsToAscii() ? DateScan::ranges(pattern, scan())
+                                                                                   : DateScan::rangesAt(pattern, scan(), words);
     if (matches.empty()) return;
     Utf16Walker walker(rest_);
     std::string out;
@@ -164,25 +254,15 @@ void DateReader::take(std::string_view pattern, const Make& make) {
     if (!taken) return;
     out.append(rest_, last, std::string::npos);
     rest_ = std::move(out);
+    cues_.reset(rest_);
 }
 
-bool DateReader::may(std::string_view need) const {
-    if (foldsToAscii_) return true;
-    while (!need.empty()) {
-        const std::size_t bar = need.find('|');
-        if (rest_.find(need.substr(0, bar)) != std::string::npos) return true;
-        if (bar == std::string_view::npos) break;
-        need.remove_prefix(bar + 1);
-    }
-    return false;
-}
-
-std::optional<DateReader::Found> DateReader::one(std::optional<Date> day, bool absolute) {
+std::optional<DateReading::Found> DateReading::one(std::optional<Date> day, bool absolute) {
     if (!day) return std::nullopt;
     return Found{{*day}, Dates::Kind::day, absolute, false, {}};
 }
 
-std::optional<DateReader::Found> DateReader::coming(int month, int day) const {
+std::optional<DateReading::Found> DateReading::coming(int month, int day) const {
     const std::optional<Date> chosen = yearless(month, day);
     if (!chosen) return std::nullopt;
     return Found{{*chosen}, Dates::Kind::day, true, true, {}};
@@ -190,7 +270,7 @@ std::optional<DateReader::Found> DateReader::coming(int month, int day) const {
 
 // --- calendar ------------------------------------------------------------------
 
-std::optional<Date> DateReader::yearless(int month, int day) const {
+std::optional<Date> DateReading::yearless(int month, int day) const {
     const bool leapDay = month == 2 && day == 29;
     for (int k = 0; k <= 8; ++k) {
         const long long y = past_ ? currentYear_ - k : currentYear_ + k;
@@ -200,21 +280,21 @@ std::optional<Date> DateReader::yearless(int month, int day) const {
     return std::nullopt;
 }
 
-std::optional<Date> DateReader::exact(long long year, long long month, long long day) const {
+std::optional<Date> DateReading::exact(long long year, long long month, long long day) const {
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1900 || year > 2200) return std::nullopt;
     return cal_.date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
 
-Date DateReader::add(long long count, Unit unit, Date day) const {
+Date DateReading::add(long long count, Unit unit, Date day) const {
     return cal_.adding(count, unit, day).value_or(day);
 }
 
-Date DateReader::month(long long count) const {
+Date DateReading::month(long long count) const {
     const Date first = cal_.date(static_cast<int>(currentYear_), currentMonth_, 1).value_or(today_);
     return add(count, Unit::month, first);
 }
 
-std::optional<Date> DateReader::monthStart(long long month, std::optional<long long> year) const {
+std::optional<Date> DateReading::monthStart(long long month, std::optional<long long> year) const {
     if (month < 1 || month > 12) return std::nullopt;
     if (year) return exact(*year, month, 1);
     long long y = currentYear_;
@@ -223,18 +303,18 @@ std::optional<Date> DateReader::monthStart(long long month, std::optional<long l
     return exact(y, month, 1);
 }
 
-std::optional<Date> DateReader::day(long long day, Date ofMonth) const {
+std::optional<Date> DateReading::day(long long day, Date ofMonth) const {
     const auto parts = cal_.components(ofMonth);
     return exact(parts.year, parts.month, day);
 }
 
-Date DateReader::last(Date ofMonth) const { return add(-1, Unit::day, add(1, Unit::month, ofMonth)); }
+Date DateReading::last(Date ofMonth) const { return add(-1, Unit::day, add(1, Unit::month, ofMonth)); }
 
-int DateReader::weekdayIndex(Date day) const { return (cal_.weekday(day) + 5) % 7; }
+int DateReading::weekdayIndex(Date day) const { return (cal_.weekday(day) + 5) % 7; }
 
 // --- words -------------------------------------------------------------------
 
-std::optional<long long> DateReader::integer(std::string_view text) {
+std::optional<long long> DateReading::integer(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return std::nullopt;
     long long value = 0;
@@ -243,7 +323,7 @@ std::optional<long long> DateReader::integer(std::string_view text) {
     return value;
 }
 
-long long DateReader::year(std::string_view word) const {
+long long DateReading::year(std::string_view word) const {
     const std::string w = withoutSpaces(word);
     if (w == "재작년") return currentYear_ - 2;
     if (w == "작년" || w == "지난해") return currentYear_ - 1;
@@ -252,13 +332,13 @@ long long DateReader::year(std::string_view word) const {
     return integer(w).value_or(currentYear_);
 }
 
-long long DateReader::enYear(std::string_view phrase) const {
+long long DateReading::enYear(std::string_view phrase) const {
     if (phrase == "next year") return currentYear_ + 1;
     if (phrase == "last year") return currentYear_ - 1;
     return integer(phrase).value_or(currentYear_);
 }
 
-int DateReader::shift(std::string_view word) {
+int DateReading::shift(std::string_view word) {
     const std::string w = withoutSpaces(word);
     if (w == "다다음" || w == "다음다음" || w == "담담") return 2;
     if (w == "다음" || w == "담" || w == "오는") return 1;
@@ -267,42 +347,42 @@ int DateReader::shift(std::string_view word) {
     return 0;
 }
 
-std::optional<int> DateReader::month(std::string_view name) {
+std::optional<int> DateReading::month(std::string_view name) {
     // Three characters never need more than a few dozen bytes; the window keeps
     // a huge word from being lower-cased whole.
     std::size_t window = std::min<std::size_t>(name.size(), 64);
     while (window > 0 && window < name.size() && (static_cast<unsigned char>(name[window]) & 0xC0) == 0x80) --window;
     const std::string lowered = platform::lowercased(name.substr(0, window));
     const std::string_view lower = platform::prefixCharacters(lowered, 3);
-    for (std::size_t i = 0; i < monthAbbreviations.size(); ++i) {
-        if (lower == monthAbbreviations[i]) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < DateWords::monthAbbreviations.size(); ++i) {
+        if (lower == DateWords::monthAbbreviations[i]) return static_cast<int>(i) + 1;
     }
     return std::nullopt;
 }
 
-long long DateReader::number(std::string_view word) {
+long long DateReading::number(std::string_view word) {
     const auto& table = countWords();
     if (const auto hit = table.find(word); hit != table.end()) return hit->second;
     return integer(word).value_or(0);
 }
 
-bool DateReader::isDay(std::string_view word, Find::Range range, std::string_view text) {
+bool DateReading::isDay(std::string_view word, Find::Range range, std::string_view text) {
     return isDay16(word, range, platform::toUtf16(text));
 }
 
-bool DateReader::isDay16(std::string_view word, Find::Range range, const std::u16string& text) {
-    if (Find::has("^(?:tu|th|fr)", word)) return true;
+bool DateReading::isDay16(std::string_view word, Find::Range range, const std::u16string& text) {
+    if (DateScan::has(dayStem, word)) return true;
     const std::size_t start = std::min(range.location, text.size());
     const std::size_t end = std::min(range.location + range.length, text.size());
     const std::size_t from = start >= 12 ? start - 12 : 0;
     const std::string before = platform::fromUtf16(std::u16string_view(text).substr(from, start - from));
     const std::string after = platform::fromUtf16(std::u16string_view(text).substr(end, 14));
-    if (Find::has(notDayBefore, before)) return false;
-    if (Find::has(dayBefore, before)) return true;
-    return Find::has(dayAfter, after);
+    if (DateScan::has(notDayBefore, before)) return false;
+    if (DateScan::has(dayBefore, before)) return true;
+    return DateScan::has(dayAfter, after);
 }
 
-const DateReader::Found* DateReader::anchor(const std::optional<std::string>& digits) const {
+const DateReading::Found* DateReading::anchor(const std::optional<std::string>& digits) const {
     if (!digits) return nullptr;
     const auto n = integer(*digits);
     if (!n || *n < 0 || static_cast<unsigned long long>(*n) >= found_.size()) return nullptr;
@@ -311,7 +391,7 @@ const DateReader::Found* DateReader::anchor(const std::optional<std::string>& di
 
 // --- joining and judging ------------------------------------------------------
 
-void DateReader::join(std::string_view pattern) {
+void DateReading::join(const Find::Pattern& pattern) {
     take(pattern, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const Found* a = g.size() > 2 ? anchor(g[1]) : nullptr;
         const Found* b = g.size() > 2 ? anchor(g[2]) : nullptr;
@@ -327,7 +407,7 @@ void DateReader::join(std::string_view pattern) {
     });
 }
 
-void DateReader::mergeBracketed() {
+void DateReading::mergeBracketed() {
     bool doubt = false;
     take(bracketedWeekday, [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const Found* f = g.size() > 2 ? anchor(g[1]) : nullptr;
@@ -346,8 +426,12 @@ void DateReader::mergeBracketed() {
     if (doubt) unsure_ = true;
 }
 
-void DateReader::judge() {
-    if (Find::has(leftoverWords, rest_) || Find::has(leftoverDigits, rest_)) unsure_ = true;
+void DateReading::judge() {
+    if (may(leftoverWordsNeed) && DateScan::has(leftoverWords, scan())) {
+        unsure_ = true;
+    } else if (cues_.digit() && may(leftoverDigitsNeed) && DateScan::has(leftoverDigits, scan())) {
+        unsure_ = true;
+    }
 }
 
 }  // namespace velmoran

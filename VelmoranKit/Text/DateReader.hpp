@@ -7,17 +7,14 @@
 // The passes run in a fixed order, each on the text the one before left, so
 // an expression taken early is a marker for every later pass. Nothing here
 // throws or logs; doubt is the `unsure` flag alone.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/Calendar.hpp"
-#include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Text/Dates.hpp"
-#include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
 
@@ -25,23 +22,12 @@ class DateReader {
 public:
     using Date = platform::Date;
     using Found = Dates::Found;
-    using Unit = platform::CalendarMath::Unit;
-    // Makes the finding of one match from its groups, its range (UTF-16) and
-    // the text searched; nothing leaves the match in the text.
-    using Make = std::function<std::optional<Found>(const Find::Groups&, Find::Range, const std::string&)>;
-
-    // One step of an amount of time: a calendar unit (day, month or year) and
-    // a count. Weeks are seven days.
-    struct Step {
-        Unit unit = Unit::day;
-        long long value = 0;
-        friend bool operator==(const Step&, const Step&) = default;
-    };
 
     // Reads `text` against `now` in the calendar's time zone and locale. Days
     // are always Gregorian whatever calendar system the value names. `past`
     // leans open readings (a date without a year, a bare weekday, a month)
-    // towards the past instead of the future.
+    // towards the past instead of the future. The calendar's locale decides
+    // the order of day and month in a slash date ("4/3").
     DateReader(std::string_view text, Date now, const platform::Calendar& calendar, bool past = false);
 
     const std::string& rest() const { return rest_; }
@@ -49,86 +35,10 @@ public:
     bool unsure() const { return unsure_; }
     Dates dates() const { return Dates{rest_, found_, unsure_}; }
 
-    // --- the machinery the passes share -----------------------------------
-    void take(std::string_view pattern, const Make& make);
-    static std::optional<Found> one(std::optional<Date> day, bool absolute);
-    std::optional<Found> coming(int month, int day) const;
-    std::optional<Date> yearless(int month, int day) const;
-    std::optional<Date> exact(long long year, long long month, long long day) const;
-    Date add(long long count, Unit unit, Date day) const;
-    // The first day of the month `count` months after the current one.
-    Date month(long long count) const;
-    std::optional<Date> monthStart(long long month, std::optional<long long> year) const;
-    std::optional<Date> day(long long day, Date ofMonth) const;
-    Date last(Date ofMonth) const;
-    Date monday() const { return monday_; }
-    long long year(std::string_view word) const;
-    long long enYear(std::string_view phrase) const;
-    static int shift(std::string_view word);
-    static std::optional<int> month(std::string_view name);
-    static long long number(std::string_view word);
-    static bool isDay(std::string_view word, Find::Range range, std::string_view text);
-    void join(std::string_view pattern);
-    void mergeBracketed();
-    void judge();
-
-    // The n-th (n < 0: last) weekday `weekday` (Monday 0) of the month that
-    // begins on `start`; `byWeek` reads it as that weekday of the n-th week.
-    std::optional<Date> ordinal(int n, int weekday, Date start, bool byWeek) const;
-    // A lunar month and day as a solar day, in the given or the chosen year.
-    std::optional<Found> lunar(long long month, long long day, std::optional<long long> year) const;
-    static std::optional<std::vector<Step>> parts(std::string_view amount);
-    Date base(const Found& anchor) const;
-    Date move(Date day, const std::vector<Step>& steps, int sign) const;
-    // Monday 0 up to Sunday 6.
-    int weekdayIndex(Date day) const;
-
-    // --- the passes, in the order the constructor runs them ---------------
-    void takeLunar();
-    void takeYears();
-    void takeMonthDays();
-    void takeOrdinals();
-    void takeHolidays();
-    void takeNamedMonths();
-    void takeDayOfMonth();
-    void takeWords();
-    void takeWeekOffsets();
-    void takeWeeks();
-    void takeOffsets();
-    void takeMonths();
-    void takeRanges();
-
 private:
-    static bool isDay16(std::string_view word, Find::Range range, const std::u16string& text);
-    // The finding a marker's digits name, or nothing.
-    const Found* anchor(const std::optional<std::string>& digits) const;
-    static std::optional<long long> integer(std::string_view text);
-    // Whether `rest` may hold a match of a pattern every match of which holds
-    // one of the '|'-separated literal words of `need` (lower-case ASCII or
-    // Hangul): a plain search that lets a pass skip a costly pattern that
-    // cannot match. Never false where the case-insensitive pattern could match.
-    bool may(std::string_view need) const;
-
     std::string rest_;
     std::vector<Found> found_;
     bool unsure_ = false;
-    Date now_;
-    platform::Calendar value_;
-    platform::CalendarMath cal_;
-    bool past_ = false;
-    Date today_;   // the start of today
-    Date monday_;  // the start of this week's Monday
-    long long currentYear_ = 0;
-    int currentMonth_ = 0;
-    // Which scripts the text holds. Markers add none, so what the text lacks
-    // at the start it lacks for every pass, and patterns that need a script
-    // are skipped without a search.
-    bool hangul_ = false;
-    bool latin_ = false;
-    bool japanese_ = false;
-    // The text holds a character that case-folds to ASCII letters (ſ, ß, ﬀ,
-    // ...): plain searches can no longer stand in for the pattern engine.
-    bool foldsToAscii_ = false;
 };
 
 }  // namespace velmoran

@@ -12,11 +12,13 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kindNames = {"day", "week", "weekend", "month", "range"};
 
+const Find::Pattern markerPattern{R"(⟦([0-9]+)⟧)"};
+
 }  // namespace
 
 std::vector<Dates::Found> Dates::marks() const {
     std::vector<Found> out;
-    for (const Find::Groups& groups : Find::all(R"(⟦([0-9]+)⟧)", rest)) {
+    for (const Find::Groups& groups : Find::all(markerPattern, rest)) {
         if (groups.size() < 2 || !groups[1]) continue;
         const std::string& digits = *groups[1];
         std::size_t index = 0;

@@ -12,6 +12,8 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/DateScan.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
 #include "VelmoranKit/Text/Say.hpp"
@@ -25,31 +27,49 @@ using platform::Calendar;
 using platform::CalendarMath;
 using platform::Date;
 
-struct Zone {
-    std::string_view words;
-    std::string_view korean;
-    std::string_view english;
-    std::string_view identifier;
-};
+using DateWords::Zone;
+using DateWords::zones;
 
-constexpr std::array<Zone, 15> zones = {{
-    {"서울|한국|seoul|korea|kst", "서울", "Seoul", "Asia/Seoul"},
-    {"도쿄|일본|tokyo|japan|jst", "도쿄", "Tokyo", "Asia/Tokyo"},
-    {R"(뉴욕|new york|nyc|\best\b|\bet\b|eastern time)", "뉴욕", "New York", "America/New_York"},
-    {R"(샌프란시스코|실리콘밸리|\bsf\b|san francisco|\bpst\b|\bpt\b|pacific time|la\b|los angeles|엘에이|시애틀|seattle)",
-     "샌프란시스코", "San Francisco", "America/Los_Angeles"},
-    {R"(시카고|chicago|\bcst\b)", "시카고", "Chicago", "America/Chicago"},
-    {R"(런던|영국|london|\bgmt\b)", "런던", "London", "Europe/London"},
-    {R"(파리|프랑스|paris|\bcet\b)", "파리", "Paris", "Europe/Paris"},
-    {"베를린|독일|berlin", "베를린", "Berlin", "Europe/Berlin"},
-    {"싱가포르|singapore", "싱가포르", "Singapore", "Asia/Singapore"},
-    {"홍콩|hong kong", "홍콩", "Hong Kong", "Asia/Hong_Kong"},
-    {"상하이|베이징|중국|shanghai|beijing", "상하이", "Shanghai", "Asia/Shanghai"},
-    {"하노이|베트남|hanoi|vietnam", "하노이", "Hanoi", "Asia/Ho_Chi_Minh"},
-    {"시드니|sydney", "시드니", "Sydney", "Australia/Sydney"},
-    {"두바이|dubai", "두바이", "Dubai", "Asia/Dubai"},
-    {"utc", "UTC", "UTC", "UTC"},
-}};
+const Find::Pattern aloneMarker{"^ ?(?:the |on |for |in |of )?⟦[0-9]+⟧ ?(?:날|당일|에|은|는|이|가|의)?,? ?$"};
+const Find::Pattern politeEnding{"(요|니까|까)$"};
+const Find::Pattern timeNow{"^(?:지금|현재)(?: 시간)?(?: ?몇 ?시(?:야|지|임|니)?| 시간)$|^what time is it(?: now| right now)?$|^(?:the )?current time$"};
+const Find::Pattern timeInPlace{"^what time is it (?:now )?in (.+)$"};
+const Find::Pattern koreanTimeInPlaceNow{"^(.+?)(?:은|는)? ?(?:지금|현재) ?몇 ?시(?:야|지|임|니)?$"};
+const Find::Pattern koreanTimeInPlace{"^(?:지금 )?(.+?)(?:은|는)? ?몇 ?시(?:야|지|임|니)?$"};
+const Find::Pattern koreanHoursFromNow{"^(?:지금부터 ?)?([0-9]{1,2})시간(?: ?([0-9]{1,2})분)? ?(뒤|후|전)(?:면|이면|에)? ?(?:는 ?)?몇 ?시(?:야|지|임|니)?$"};
+const Find::Pattern timeInHours{"^what time (?:is it|will it be) in ([0-9]{1,2}) hours?$"};
+const Find::Pattern hoursFromNow{"^([0-9]{1,2}) hours? from now$"};
+const Find::Pattern clockBetweenPlaces{R"(^([0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)) ?(?:in )?(.+?) (?:in|to|=) (.+?)(?: time)?$)"};
+const Find::Pattern koreanClockBetweenPlaces{"^(.+?)(?: 시간)?(?:으로)? ?((?:오전|오후) ?[0-9]{1,2}시(?: ?반| ?[0-9]{1,2}분)?)(?:는|은|이면|면)? ?(.+?)(?: "
+    "시간)?(?:으로|은|는)? ?(?:으로 ?)?몇 ?시(?:야|지|임|니)?$"};
+const Find::Pattern timeWhenItIs{R"(^what time is it in (.+?) (?:when|if) it'?s ([0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)) in (.+?)$)"};
+const Find::Pattern daysLeft{"^(.{1,40}?)(?:까지|까진|까지는)? ?(?:며칠|몇 ?일)(?:이나)? ?남(?:았(?:어|지|나|니|음|더라)?|음|지)$"};
+const Find::Pattern daysUntil{"^(.{1,40}?)까지(?:는)? ?(?:며칠|몇 ?일)(?:이?야|이?지)?$"};
+const Find::Pattern daysRemaining{"^(.{1,40}?)까지 남은 ?(?:날|날짜|일수)$"};
+const Find::Pattern englishDaysUntil{"^(?:how many days (?:are there |is it |are )?(?:left )?(?:until|till|til|to|before)|how long "
+    "(?:until|till|til)|days (?:until|till|til)|d-?day) (.{1,40})$"};
+const Find::Pattern todaysDate{"^(?:오늘 ?)?(?:날짜)$|^(?:the )?(?:date|day) today$|^what(?:'s| is) (?:the date|today'?s date|the date "
+    "today|today)$|^what (?:date|day) is (?:it|today|it today)$|^today'?s date$"};
+const Find::Pattern dayOf0{"^(.{1,40}?)(?:은|는|이|가)? ?(?:며칠|몇 ?일|날짜|무슨 ?요일)(?:이?었지|이?야|이?지|임|이니|이?더라|인지|였지)?(?: ?알려 ?줘)?$"};
+const Find::Pattern dayOf1{"^what(?:'s|s| is| was) (?:the )?(?:date|day)(?: of the week)? (?:(?:on|for) )?(.{1,44}?)$"};
+const Find::Pattern dayOf2{"^what (?:date|day)(?: of the week)? (?:does|did) (.{1,44}?) fall(?: on)?$"};
+const Find::Pattern dayOf3{"^(?:what|which) (?:date|day)(?: of the week)? (?:is|was|will) (.{1,44}?)(?: be| on)?$"};
+const Find::Pattern dayOf4{"^when (?:is|was) ((?:next|this|last) (?:mon|tues|wednes|thurs|fri|satur|sun)day)$"};
+const Find::Pattern dayOf5{"^(.{1,40}) (?:is |was )?what (?:date|day)$"};
+const Find::Pattern dayOf6{"^((?:내년 |올해 |작년 |20[0-9]{2}년 )?(?:설날|구정|추석|한가위|부처님 ?오신 ?날|석가탄신일|정월 ?대보름))(?:은|는|이|가)? "
+    "?언제(?:야|지|더라|였지)$"};
+const Find::Pattern dayOf7{"^when(?:'s| is| was) (thanksgiving(?: [0-9]{4})?|(?:christmas|halloween|new year'?s eve|new year'?s "
+    "day)(?: [0-9]{4})?)$"};
+const Find::Pattern koreanPast{"(?:이|)었|였"};
+const Find::Pattern englishPast{R"(\bwas\b)"};
+const Find::Pattern askedCharacters{R"(글자 ?수|몇 ?글자|\bcharacter count\b|\bcount (?:the )?characters\b)"};
+const Find::Pattern askedWords{R"(단어 ?수|몇 ?단어|\bword count\b|\bcount (?:the )?words\b)"};
+const Find::Pattern askedTotal{R"(합계|총합|총액|합산|다 ?더|\b(?:total|sum|add (?:it |them )?up)\b)"};
+const Find::Pattern draftAmounts{"(?:[$€£¥₩] ?)?(" + std::string(amountPattern) +
+                                 ") ?(?:원|달러|불|엔|위안|유로|won|usd|krw|dollars?|bucks)|[$€£¥₩] "
+                                 "?([0-9][0-9,]*(?:\\.[0-9]+)?)|([0-9][0-9,.]*(?:천만|백만|만|천|억))"};
+const auto wholeZones = DateScan::patternsOf<zones.size()>(
+    [](std::size_t i) { return "^(?:" + std::string(zones[i].words) + ")$"; });
 
 // A place of the zone table and the user's calendar moved to its zone.
 struct Place {
@@ -67,15 +87,10 @@ bool knownZone(std::string_view identifier) {
 }
 
 std::optional<Place> place(std::string_view text, const Calendar& calendar) {
-    static const std::vector<std::string> whole = [] {
-        std::vector<std::string> out;
-        for (const Zone& zone : zones) out.push_back("^(?:" + std::string(zone.words) + ")$");
-        return out;
-    }();
     const std::string_view t = platform::trimWhitespace(text);
     for (std::size_t i = 0; i < zones.size(); ++i) {
         const Zone& zone = zones[i];
-        if (!Find::has(whole[i], t)) continue;
+        if (!Find::has(wholeZones[i], t)) continue;
         if (!knownZone(zone.identifier)) return std::nullopt;
         Calendar moved = calendar;
         moved.timeZone = std::string(zone.identifier);
@@ -84,9 +99,9 @@ std::optional<Place> place(std::string_view text, const Calendar& calendar) {
     return std::nullopt;
 }
 
-std::optional<Find::Groups> firstOf(std::initializer_list<std::string_view> patterns, std::string_view text) {
-    for (const std::string_view p : patterns) {
-        if (auto g = Find::first(p, text)) return g;
+std::optional<Find::Groups> firstOf(std::initializer_list<const Find::Pattern*> patterns, std::string_view text) {
+    for (const Find::Pattern* p : patterns) {
+        if (auto g = Find::first(*p, text)) return g;
     }
     return std::nullopt;
 }
@@ -111,7 +126,7 @@ std::optional<Date> whole(std::string_view text, bool past, Date now, const Cale
     const Dates dates = reader.dates();
     const std::vector<Dates::Found> marks = dates.marks();
     if (marks.size() != 1 || marks.front().kind != Dates::Kind::day) return std::nullopt;
-    if (!Find::has("^ ?(?:the |on |for |in |of )?⟦[0-9]+⟧ ?(?:날|당일|에|은|는|이|가|의)?,? ?$", dates.rest)) {
+    if (!Find::has(aloneMarker, dates.rest)) {
         return std::nullopt;
     }
     if (marks.front().days.empty()) return std::nullopt;
@@ -128,19 +143,15 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
     const CalendarMath math(calendar);
 
     // 1. Polite and question endings are left to the model.
-    if (Find::has("(요|니까|까)$", t)) return std::nullopt;
+    if (Find::has(politeEnding, t)) return std::nullopt;
 
     // 2. The time now.
-    if (Find::has(
-            "^(?:지금|현재)(?: 시간)?(?: ?몇 ?시(?:야|지|임|니)?| 시간)$|^what time is it(?: now| right now)?$|^(?:the )?current time$",
-            t)) {
+    if (Find::has(timeNow, t)) {
         return Say::time(now, korean, calendar);
     }
 
     // 3. The time now in a place.
-    if (const auto g = firstOf({"^what time is it (?:now )?in (.+)$", "^(.+?)(?:은|는)? ?(?:지금|현재) ?몇 ?시(?:야|지|임|니)?$",
-                                "^(?:지금 )?(.+?)(?:은|는)? ?몇 ?시(?:야|지|임|니)?$"},
-                               t)) {
+    if (const auto g = firstOf({&timeInPlace, &koreanTimeInPlaceNow, &koreanTimeInPlace}, t)) {
         if (const auto p = place(group(*g, 1), calendar)) {
             if (korean) {
                 return std::string(p->zone->korean) + " " + Say::day(now, true, p->calendar) + " " +
@@ -152,8 +163,7 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
     }
 
     // 4. Hours from now, asked in Korean.
-    if (const auto g = Find::first(
-            "^(?:지금부터 ?)?([0-9]{1,2})시간(?: ?([0-9]{1,2})분)? ?(뒤|후|전)(?:면|이면|에)? ?(?:는 ?)?몇 ?시(?:야|지|임|니)?$", t)) {
+    if (const auto g = Find::first(koreanHoursFromNow, t)) {
         const std::optional<int> hours = digits(group(*g, 1));
         const std::optional<int> extra = took(*g, 2) ? digits(group(*g, 2)) : std::optional<int>(0);
         if (hours && extra) {
@@ -167,7 +177,7 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
     }
 
     // 5. Hours from now, asked in English.
-    if (const auto g = firstOf({"^what time (?:is it|will it be) in ([0-9]{1,2}) hours?$", "^([0-9]{1,2}) hours? from now$"}, t)) {
+    if (const auto g = firstOf({&timeInHours, &hoursFromNow}, t)) {
         if (const auto hours = digits(group(*g, 1))) {
             if (const auto at = math.adding(*hours, CalendarMath::Unit::hour, now)) {
                 std::string out = Say::time(*at, false, calendar);
@@ -180,15 +190,11 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
     // 6. A clock time in one place said in another.
     {
         std::optional<std::array<std::string, 3>> read;  // time, from, to
-        if (const auto g = Find::first(R"(^([0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)) ?(?:in )?(.+?) (?:in|to|=) (.+?)(?: time)?$)", t)) {
+        if (const auto g = Find::first(clockBetweenPlaces, t)) {
             read = {group(*g, 1), group(*g, 2), group(*g, 3)};
-        } else if (const auto k = Find::first(
-                       "^(.+?)(?: 시간)?(?:으로)? ?((?:오전|오후) ?[0-9]{1,2}시(?: ?반| ?[0-9]{1,2}분)?)(?:는|은|이면|면)? ?(.+?)(?: "
-                       "시간)?(?:으로|은|는)? ?(?:으로 ?)?몇 ?시(?:야|지|임|니)?$",
-                       t)) {
+        } else if (const auto k = Find::first(koreanClockBetweenPlaces, t)) {
             read = {group(*k, 2), group(*k, 1), group(*k, 3)};
-        } else if (const auto q = Find::first(
-                       R"(^what time is it in (.+?) (?:when|if) it'?s ([0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)) in (.+?)$)", t)) {
+        } else if (const auto q = Find::first(timeWhenItIs, t)) {
             read = {group(*q, 2), group(*q, 3), group(*q, 1)};
         }
         if (read) {
@@ -216,12 +222,7 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
     }
 
     // 7. Days until a date: this step decides alone.
-    if (const auto g = firstOf(
-            {"^(.{1,40}?)(?:까지|까진|까지는)? ?(?:며칠|몇 ?일)(?:이나)? ?남(?:았(?:어|지|나|니|음|더라)?|음|지)$",
-             "^(.{1,40}?)까지(?:는)? ?(?:며칠|몇 ?일)(?:이?야|이?지)?$", "^(.{1,40}?)까지 남은 ?(?:날|날짜|일수)$",
-             "^(?:how many days (?:are there |is it |are )?(?:left )?(?:until|till|til|to|before)|how long "
-             "(?:until|till|til)|days (?:until|till|til)|d-?day) (.{1,40})$"},
-            t)) {
+    if (const auto g = firstOf({&daysLeft, &daysUntil, &daysRemaining, &englishDaysUntil}, t)) {
         const auto target = whole(group(*g, 1), false, now, calendar);
         if (!target) return std::nullopt;
         const auto count = math.daysBetween(math.startOfDay(now), *target);
@@ -232,27 +233,13 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
     }
 
     // 8. Today's date.
-    if (Find::has(
-            "^(?:오늘 ?)?(?:날짜)$|^(?:the )?(?:date|day) today$|^what(?:'s| is) (?:the date|today'?s date|the date "
-            "today|today)$|^what (?:date|day) is (?:it|today|it today)$|^today'?s date$",
-            t)) {
+    if (Find::has(todaysDate, t)) {
         return Say::date(now, korean, now, calendar);
     }
 
     // 9. The date or weekday of a named day.
-    if (const auto g = firstOf(
-            {"^(.{1,40}?)(?:은|는|이|가)? ?(?:며칠|몇 ?일|날짜|무슨 ?요일)(?:이?었지|이?야|이?지|임|이니|이?더라|인지|였지)?(?: ?알려 ?줘)?$",
-             "^what(?:'s|s| is| was) (?:the )?(?:date|day)(?: of the week)? (?:(?:on|for) )?(.{1,44}?)$",
-             "^what (?:date|day)(?: of the week)? (?:does|did) (.{1,44}?) fall(?: on)?$",
-             "^(?:what|which) (?:date|day)(?: of the week)? (?:is|was|will) (.{1,44}?)(?: be| on)?$",
-             "^when (?:is|was) ((?:next|this|last) (?:mon|tues|wednes|thurs|fri|satur|sun)day)$",
-             "^(.{1,40}) (?:is |was )?what (?:date|day)$",
-             "^((?:내년 |올해 |작년 |20[0-9]{2}년 )?(?:설날|구정|추석|한가위|부처님 ?오신 ?날|석가탄신일|정월 ?대보름))(?:은|는|이|가)? "
-             "?언제(?:야|지|더라|였지)$",
-             "^when(?:'s| is| was) (thanksgiving(?: [0-9]{4})?|(?:christmas|halloween|new year'?s eve|new year'?s "
-             "day)(?: [0-9]{4})?)$"},
-            t)) {
-        const bool past = korean ? Find::has("(?:이|)었|였", t) : Find::has(R"(\bwas\b)", t);
+    if (const auto g = firstOf({&dayOf0, &dayOf1, &dayOf2, &dayOf3, &dayOf4, &dayOf5, &dayOf6, &dayOf7}, t)) {
+        const bool past = korean ? Find::has(koreanPast, t) : Find::has(englishPast, t);
         const auto day = whole(group(*g, 1), past, now, calendar);
         if (!day) return std::nullopt;
         return Say::date(*day, korean, now, calendar);
@@ -261,10 +248,10 @@ std::optional<std::string> dates(std::string_view text, bool korean, Date now, c
 }
 
 std::optional<std::string> total(std::string_view draft, std::string_view asked) {
-    if (Find::has(R"(글자 ?수|몇 ?글자|\bcharacter count\b|\bcount (?:the )?characters\b)", asked)) {
+    if (Find::has(askedCharacters, asked)) {
         return "Characters in the draft: " + std::to_string(platform::characterCount(draft));
     }
-    if (Find::has(R"(단어 ?수|몇 ?단어|\bword count\b|\bcount (?:the )?words\b)", asked)) {
+    if (Find::has(askedWords, asked)) {
         std::size_t words = 0;
         bool inWord = false;
         for (const char32_t c : platform::toUtf32(draft)) {
@@ -274,12 +261,9 @@ std::optional<std::string> total(std::string_view draft, std::string_view asked)
         }
         return "Words in the draft: " + std::to_string(words);
     }
-    if (!Find::has(R"(합계|총합|총액|합산|다 ?더|\b(?:total|sum|add (?:it |them )?up)\b)", asked)) return std::nullopt;
-    static const std::string amounts = "(?:[$€£¥₩] ?)?(" + std::string(amountPattern) +
-                                       ") ?(?:원|달러|불|엔|위안|유로|won|usd|krw|dollars?|bucks)|[$€£¥₩] "
-                                       "?([0-9][0-9,]*(?:\\.[0-9]+)?)|([0-9][0-9,.]*(?:천만|백만|만|천|억))";
+    if (!Find::has(askedTotal, asked)) return std::nullopt;
     std::vector<double> values;
-    for (const Find::Groups& g : Find::all(amounts, draft)) {
+    for (const Find::Groups& g : Find::all(draftAmounts, draft)) {
         const std::optional<std::string>& text = took(g, 1) ? g[1] : took(g, 2) ? g[2] : took(g, 3) ? g[3] : g[0];
         if (!took(g, 1) && !took(g, 2) && !took(g, 3)) continue;
         if (const auto v = number(*text)) values.push_back(*v);

@@ -141,46 +141,61 @@ private:
     }
 };
 
+const Find::Pattern askedForResult{R"(=\s*\??\s*$|얼마|계산|몇이야|뭐야|^(?:what|how much|calc))"};
+const Find::Pattern leadingZeroDash{"^0[0-9]+-"};
+const Find::Pattern plusAtEdge{R"(^\+|^[0-9]\+[0-9]$)"};
+const Find::Pattern dashBetweenNumbers{"-[0-9]+-"};
+const Find::Pattern spacedTimes{"[0-9] x [0-9]"};
+const Find::Pattern slashPair{"^([0-9.,]+) ?/ ?([0-9.,]+)$"};
+const Find::Pattern spacedSlashOrDash{R"([0-9] [/\-] [0-9])"};
+const Find::Pattern tightDash{"[0-9]-[0-9]"};
+const Find::Pattern dashedList{R"(^[0-9.,]+ - [0-9.,]+(?: - [0-9.,]+)*%?$)"};
+const Find::Pattern numberRun{"[0-9.,]+"};
+const Find::Pattern dashPercent{R"(^[0-9.,]+ - [0-9.]+%)"};
 bool asksForSum(std::string_view b, std::string_view whole) {
-    if (Find::has(R"(=\s*\??\s*$|얼마|계산|몇이야|뭐야|^(?:what|how much|calc))", whole)) {
-        return !Find::has("^0[0-9]+-", b);
+    if (Find::has(askedForResult, whole)) {
+        return !Find::has(leadingZeroDash, b);
     }
     const auto holds = [&](std::string_view s) { return b.find(s) != std::string_view::npos; };
     if (holds("*") || holds("×") || holds("÷") || holds("(")) return true;
-    if (holds("+")) return !Find::has(R"(^\+|^[0-9]\+[0-9]$)", b) && !Find::has("-[0-9]+-", b);
-    if (holds("x")) return Find::has("[0-9] x [0-9]", b);
+    if (holds("+")) return !Find::has(plusAtEdge, b) && !Find::has(dashBetweenNumbers, b);
+    if (holds("x")) return Find::has(spacedTimes, b);
     if (holds("/")) {
-        if (const auto g = Find::first("^([0-9.,]+) ?/ ?([0-9.,]+)$", b)) {
+        if (const auto g = Find::first(slashPair, b)) {
             const auto a = number((*g)[1].value_or(""));
             const auto c = number((*g)[2].value_or(""));
             if (!a || !c) return false;
             const bool pressure = *a >= 60 && *a <= 260 && *c >= 30 && *c <= 160;
             return *a > 31 && *c < *a && !pressure;
         }
-        return Find::has(R"([0-9] [/\-] [0-9])", b) && !Find::has("[0-9]-[0-9]", b);
+        return Find::has(spacedSlashOrDash, b) && !Find::has(tightDash, b);
     }
-    if (Find::has(R"(^[0-9.,]+ - [0-9.,]+(?: - [0-9.,]+)*%?$)", b)) {
-        for (const Find::Groups& g : Find::all("[0-9.,]+", b)) {
+    if (Find::has(dashedList, b)) {
+        for (const Find::Groups& g : Find::all(numberRun, b)) {
             const std::string& run = *g[0];
             if (run.find(',') != std::string::npos) return true;
             const auto v = number(run);
             if (v && *v >= 10000) return true;
         }
     }
-    return Find::has(R"(^[0-9.,]+ - [0-9.]+%)", b);
+    return Find::has(dashPercent, b);
 }
 
 }  // namespace
 
+const Find::Pattern sumShape{R"(^[0-9(+\-][0-9.,+\-*/x×÷()% ]*[0-9)%]$)"};
+const Find::Pattern operatorBetween{R"([0-9)%] ?[+\-*/x×÷] ?[0-9(])"};
+const Find::Pattern spacedDigits{"[0-9] +[0-9]"};
+const Find::Pattern numberToken{"[0-9][0-9.,]*"};
 std::optional<std::string> sum(std::string_view text) {
     if (detail::tooLong(text)) return std::nullopt;
     const std::string b = detail::bare(text);
     if (platform::characterCount(b) > longestExpression) return std::nullopt;
-    if (!Find::has(R"(^[0-9(+\-][0-9.,+\-*/x×÷()% ]*[0-9)%]$)", b)) return std::nullopt;
-    if (!Find::has(R"([0-9)%] ?[+\-*/x×÷] ?[0-9(])", b)) return std::nullopt;
-    if (Find::has("[0-9] +[0-9]", b)) return std::nullopt;
+    if (!Find::has(sumShape, b)) return std::nullopt;
+    if (!Find::has(operatorBetween, b)) return std::nullopt;
+    if (Find::has(spacedDigits, b)) return std::nullopt;
     if (!asksForSum(b, text)) return std::nullopt;
-    for (const Find::Groups& g : Find::all("[0-9][0-9.,]*", b)) {
+    for (const Find::Groups& g : Find::all(numberToken, b)) {
         if (!number(*g[0])) return std::nullopt;
     }
     Parser parser(b);

@@ -196,12 +196,11 @@ std::string worked(double value, int places) {
     return detail::mark(value, shown) + shown;
 }
 
-std::optional<std::string> koreanShare(std::string_view b, std::string_view whole) {
-    static const std::string pattern =
-        "^(" + std::string(amountPattern) +
+const Find::Pattern koreanShareForm{"^(" + std::string(amountPattern) +
         ") ?(원|달러)?(?:을|를)? (?:을 |를 )?([0-9]{1,3}) ?(?:명(이서)?(?:으로|이|에서)?|빵)( "
-        "?(?:나누면|나눠 ?줘|나누기|나눠|더치(?:페이)?(?:하면)?|n ?빵(?:하면)?|나눠서))?$";
-    const auto g = Find::first(pattern, b);
+        "?(?:나누면|나눠 ?줘|나누기|나눠|더치(?:페이)?(?:하면)?|n ?빵(?:하면)?|나눠서))?$"};
+std::optional<std::string> koreanShare(std::string_view b, std::string_view whole) {
+    const auto g = Find::first(koreanShareForm, b);
     if (!g) return std::nullopt;
     const bool asked = took(*g, 4) || took(*g, 5) || b.ends_with("빵") ||
                        b != detail::trimmed(whole, U" ?!.");
@@ -215,11 +214,11 @@ std::optional<std::string> koreanShare(std::string_view b, std::string_view whol
            worked(share, currency == "원" ? 0 : 2) + currency;
 }
 
-std::optional<std::string> koreanEach(std::string_view b) {
-    static const std::string pattern = "^(?:[가-힣]{1,10} )?(" + std::string(amountPattern) +
+const Find::Pattern koreanEachForm{"^(?:[가-힣]{1,10} )?(" + std::string(amountPattern) +
                                        ") ?(원|달러)?씩 ?([0-9]{1,3}) ?(명|개|번|달|개월|일|장|잔|인분)(?:이면|면|은|이)?(?: "
-                                       "?(?:총|다 해서|전부|모두|총 ?금액))?$";
-    const auto g = Find::first(pattern, b);
+                                       "?(?:총|다 해서|전부|모두|총 ?금액))?$"};
+std::optional<std::string> koreanEach(std::string_view b) {
+    const auto g = Find::first(koreanEachForm, b);
     if (!g) return std::nullopt;
     const auto amount = number(group(*g, 1));
     const auto times = count(group(*g, 3));
@@ -231,12 +230,13 @@ std::optional<std::string> koreanEach(std::string_view b) {
            worked(product, 2) + currency;
 }
 
+const Find::Pattern splitBy{R"(^split \$?([0-9.,]+) (?:by |between |among )([0-9]{1,3}|two|three|four|five|six|seven|eight)(?: people| ways)?$)"};
+const Find::Pattern splitWays{R"(^(?:split )?\$?([0-9.,]+) (?:split )?([0-9]{1,3}|two|three|four|five|six|seven|eight) ways$)"};
 std::optional<std::string> englishSplit(std::string_view b) {
-    auto g = Find::first(
-        R"(^split \$?([0-9.,]+) (?:by |between |among )([0-9]{1,3}|two|three|four|five|six|seven|eight)(?: people| ways)?$)",
+    auto g = Find::first(splitBy,
         b);
     if (!g) {
-        g = Find::first(R"(^(?:split )?\$?([0-9.,]+) (?:split )?([0-9]{1,3}|two|three|four|five|six|seven|eight) ways$)",
+        g = Find::first(splitWays,
                         b);
     }
     if (!g) return std::nullopt;
@@ -274,10 +274,12 @@ std::string_view trimmed(std::string_view text, std::u32string_view set) {
     return text.substr(start, end - start);
 }
 
+const Find::Pattern leadingQuestion{"^(?:what(?:'s| is)|how much is|calculate|calc|계산 ?(?:좀 )?(?:해 ?줘)?[:：]?) "};
+const Find::Pattern trailingQuestion{" ?(?:=|은|는|이|가)? ?(?:얼마(?:야|지|예요|인가요|일까)?|계산 ?(?:좀 )?해 ?줘|몇이야|뭐야)$"};
 std::string bare(std::string_view text) {
     std::string b(trimmed(text, questionMarks));
-    b = Find::replace("^(?:what(?:'s| is)|how much is|calculate|calc|계산 ?(?:좀 )?(?:해 ?줘)?[:：]?) ", b, "");
-    b = Find::replace(" ?(?:=|은|는|이|가)? ?(?:얼마(?:야|지|예요|인가요|일까)?|계산 ?(?:좀 )?해 ?줘|몇이야|뭐야)$", b, "");
+    b = Find::replace(leadingQuestion, b, "");
+    b = Find::replace(trailingQuestion, b, "");
     return std::string(platform::trimWhitespace(b));
 }
 
@@ -294,9 +296,10 @@ std::string mark(double value, std::string_view shown) {
 
 }  // namespace detail
 
+const Find::Pattern malformedNumber{R"(,(?![0-9]{3}(?![0-9]))|^,|[0-9]{4},|(?<![0-9.])[1-9][0-9]{0,2}\.[0-9]{3}(?![0-9])|\.[0-9]*\.)"};
 std::optional<double> number(std::string_view text) {
     const std::string_view t = platform::trimWhitespace(text);
-    if (Find::has(R"(,(?![0-9]{3}(?![0-9]))|^,|[0-9]{4},|(?<![0-9.])[1-9][0-9]{0,2}\.[0-9]{3}(?![0-9])|\.[0-9]*\.)", t)) {
+    if (Find::has(malformedNumber, t)) {
         return std::nullopt;
     }
     std::string packed;
@@ -334,6 +337,12 @@ std::optional<std::string> split(std::string_view text, bool /*korean*/) {
     return englishSplit(b);
 }
 
+const Find::Pattern koreanPercentOf{"^(" + std::string(amountPattern) + R"() ?(원|달러|won|dollars?|\$)?의 ?([0-9.]+) ?(?:%|퍼센트|프로)$)"};
+const Find::Pattern koreanPercentOff{"^(" + std::string(amountPattern) +
+        ")(?: ?(원|달러|won|dollars?)(?:에서|의)? ?| ?(?:에서|의) ?| )([0-9.]+) ?(?:%|퍼센트|프로) ?(?:할인|빼면|깎으면)(?:하면|된 가격|가)?$"};
+const Find::Pattern percentOf{R"(^([0-9.]+) ?(?:%|percent) of \$?([0-9.,]+)$)"};
+const Find::Pattern percentTip{R"(^([0-9.]+) ?(?:%|percent) tip (?:on|of|for) \$?([0-9.,]+)$)"};
+const Find::Pattern percentOff{R"(^([0-9.]+) ?(?:%|percent) off (?:of )?\$?([0-9.,]+)$)"};
 std::optional<std::string> percent(std::string_view text) {
     if (detail::tooLong(text)) return std::nullopt;
     const std::string b = detail::bare(text);
@@ -347,14 +356,12 @@ std::optional<std::string> percent(std::string_view text) {
         if (!detail::sane(result)) return std::nullopt;
         return std::move(lead) + worked(result, 2);
     };
-    if (const auto g = Find::first(R"(^([0-9.]+) ?(?:%|percent) of \$?([0-9.,]+)$)", b)) {
+    if (const auto g = Find::first(percentOf, b)) {
         if (const auto v = both(*g, 1, 2)) {
             if (auto a = answerIf(v->first * v->second / 100, std::string(group(*g, 1)) + "% of " + show(v->second, 2) + " ")) return a;
         }
     }
-    static const std::string koreanOf =
-        "^(" + std::string(amountPattern) + R"() ?(원|달러|won|dollars?|\$)?의 ?([0-9.]+) ?(?:%|퍼센트|프로)$)";
-    if (const auto g = Find::first(koreanOf, b)) {
+    if (const auto g = Find::first(koreanPercentOf, b)) {
         if (const auto v = both(*g, 3, 1)) {
             const std::string currency(group(*g, 2));
             if (auto a = answerIf(v->second * v->first / 100,
@@ -363,12 +370,12 @@ std::optional<std::string> percent(std::string_view text) {
             }
         }
     }
-    if (const auto g = Find::first(R"(^([0-9.]+) ?(?:%|percent) tip (?:on|of|for) \$?([0-9.,]+)$)", b)) {
+    if (const auto g = Find::first(percentTip, b)) {
         if (const auto v = both(*g, 1, 2)) {
             if (auto a = answerIf(v->first * v->second / 100, std::string(group(*g, 1)) + "% of " + show(v->second, 2) + " ")) return a;
         }
     }
-    if (const auto g = Find::first(R"(^([0-9.]+) ?(?:%|percent) off (?:of )?\$?([0-9.,]+)$)", b)) {
+    if (const auto g = Find::first(percentOff, b)) {
         if (const auto v = both(*g, 1, 2)) {
             if (auto a = answerIf((v->first / -100 + 1) * v->second,
                                   show(v->second, 2) + " − " + std::string(group(*g, 1)) + "% ")) {
@@ -376,10 +383,7 @@ std::optional<std::string> percent(std::string_view text) {
             }
         }
     }
-    static const std::string koreanOff =
-        "^(" + std::string(amountPattern) +
-        ")(?: ?(원|달러|won|dollars?)(?:에서|의)? ?| ?(?:에서|의) ?| )([0-9.]+) ?(?:%|퍼센트|프로) ?(?:할인|빼면|깎으면)(?:하면|된 가격|가)?$";
-    if (const auto g = Find::first(koreanOff, b)) {
+    if (const auto g = Find::first(koreanPercentOff, b)) {
         if (const auto v = both(*g, 3, 1)) {
             const std::string currency(group(*g, 2));
             if (auto a = answerIf((v->first / -100 + 1) * v->second,

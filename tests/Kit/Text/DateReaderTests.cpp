@@ -1,4 +1,5 @@
 #include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/DateReader+Passes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,7 @@ TEST(DateReader, DaysAreGregorianWhateverTheCallersCalendarSystem) {
 // --- the shared operations --------------------------------------------------------
 
 TEST(DateReaderOperations, ExactRefusesDaysThatDoNotExist) {
-    const DateReader r("", at(seoul, wed), zone(seoul));
+    const DateReading r("", at(seoul, wed), zone(seoul));
     EXPECT_FALSE(r.exact(2025, 2, 29));
     EXPECT_FALSE(r.exact(2025, 4, 31));
     EXPECT_FALSE(r.exact(1899, 1, 1));
@@ -414,27 +415,27 @@ TEST(DateReaderOperations, ExactRefusesDaysThatDoNotExist) {
 }
 
 TEST(DateReaderOperations, YearlessCountsTodayAndLooksAheadForLeapDays) {
-    EXPECT_EQ(DateReader("", at(seoul, "2026-03-10 23:00"), zone(seoul)).yearless(3, 10), at(seoul, "2026-03-10"));
-    EXPECT_EQ(DateReader("", at(seoul, "2026-03-11"), zone(seoul)).yearless(3, 10), at(seoul, "2027-03-10"));
-    EXPECT_EQ(DateReader("", at(seoul, "2026-03-09"), zone(seoul), true).yearless(3, 10), at(seoul, "2025-03-10"));
-    EXPECT_EQ(DateReader("", at(seoul, "2025-03-01"), zone(seoul)).yearless(2, 29), at(seoul, "2028-02-29"));
-    EXPECT_EQ(DateReader("", at(seoul, "2027-01-01"), zone(seoul), true).yearless(2, 29), at(seoul, "2024-02-29"));
-    EXPECT_FALSE(DateReader("", at(seoul, wed), zone(seoul)).yearless(4, 31));
+    EXPECT_EQ(DateReading("", at(seoul, "2026-03-10 23:00"), zone(seoul)).yearless(3, 10), at(seoul, "2026-03-10"));
+    EXPECT_EQ(DateReading("", at(seoul, "2026-03-11"), zone(seoul)).yearless(3, 10), at(seoul, "2027-03-10"));
+    EXPECT_EQ(DateReading("", at(seoul, "2026-03-09"), zone(seoul), true).yearless(3, 10), at(seoul, "2025-03-10"));
+    EXPECT_EQ(DateReading("", at(seoul, "2025-03-01"), zone(seoul)).yearless(2, 29), at(seoul, "2028-02-29"));
+    EXPECT_EQ(DateReading("", at(seoul, "2027-01-01"), zone(seoul), true).yearless(2, 29), at(seoul, "2024-02-29"));
+    EXPECT_FALSE(DateReading("", at(seoul, wed), zone(seoul)).yearless(4, 31));
 }
 
 TEST(DateReaderOperations, MonthStartChoosesTheComingOrThePastMonth) {
-    EXPECT_EQ(DateReader("", at(seoul, "2026-11-05"), zone(seoul)).monthStart(1, std::nullopt), at(seoul, "2027-01-01"));
-    EXPECT_EQ(DateReader("", at(seoul, "2026-03-05"), zone(seoul), true).monthStart(12, std::nullopt),
+    EXPECT_EQ(DateReading("", at(seoul, "2026-11-05"), zone(seoul)).monthStart(1, std::nullopt), at(seoul, "2027-01-01"));
+    EXPECT_EQ(DateReading("", at(seoul, "2026-03-05"), zone(seoul), true).monthStart(12, std::nullopt),
               at(seoul, "2025-12-01"));
-    EXPECT_EQ(DateReader("", at(seoul, "2026-03-05"), zone(seoul)).monthStart(3, std::nullopt), at(seoul, "2026-03-01"));
-    EXPECT_EQ(DateReader("", at(seoul, "2026-03-05"), zone(seoul), true).monthStart(3, std::nullopt),
+    EXPECT_EQ(DateReading("", at(seoul, "2026-03-05"), zone(seoul)).monthStart(3, std::nullopt), at(seoul, "2026-03-01"));
+    EXPECT_EQ(DateReading("", at(seoul, "2026-03-05"), zone(seoul), true).monthStart(3, std::nullopt),
               at(seoul, "2026-03-01"));
-    EXPECT_EQ(DateReader("", at(seoul, wed), zone(seoul)).monthStart(7, 2031), at(seoul, "2031-07-01"));
-    EXPECT_FALSE(DateReader("", at(seoul, wed), zone(seoul)).monthStart(13, std::nullopt));
+    EXPECT_EQ(DateReading("", at(seoul, wed), zone(seoul)).monthStart(7, 2031), at(seoul, "2031-07-01"));
+    EXPECT_FALSE(DateReading("", at(seoul, wed), zone(seoul)).monthStart(13, std::nullopt));
 }
 
 TEST(DateReaderOperations, WordsToNumbers) {
-    const DateReader r("", at(seoul, wed), zone(seoul));
+    const DateReading r("", at(seoul, wed), zone(seoul));
     EXPECT_EQ(r.year("지난 해"), 2025);
     EXPECT_EQ(r.year("재작년"), 2024);
     EXPECT_EQ(r.year("내후년"), 2028);
@@ -442,23 +443,23 @@ TEST(DateReaderOperations, WordsToNumbers) {
     EXPECT_EQ(r.year("올해"), 2026);
     EXPECT_EQ(r.enYear("this year"), 2026);
     EXPECT_EQ(r.enYear("next year"), 2027);
-    EXPECT_EQ(DateReader::shift("다 다음"), 2);
-    EXPECT_EQ(DateReader::shift("이번"), 0);
-    EXPECT_EQ(DateReader::shift("저저번"), -2);
-    EXPECT_EQ(DateReader::number("열"), 10);
-    EXPECT_EQ(DateReader::number("eleven"), 0);
-    EXPECT_EQ(DateReader::number("12"), 12);
-    EXPECT_EQ(DateReader::number(""), 0);
-    EXPECT_EQ(DateReader::number("99999999999999999999999"), 0);
-    EXPECT_EQ(DateReader::month("september"), 9);
-    EXPECT_EQ(DateReader::month("Sept"), 9);
-    EXPECT_FALSE(DateReader::month("ju"));
+    EXPECT_EQ(DateReading::shift("다 다음"), 2);
+    EXPECT_EQ(DateReading::shift("이번"), 0);
+    EXPECT_EQ(DateReading::shift("저저번"), -2);
+    EXPECT_EQ(DateReading::number("열"), 10);
+    EXPECT_EQ(DateReading::number("eleven"), 0);
+    EXPECT_EQ(DateReading::number("12"), 12);
+    EXPECT_EQ(DateReading::number(""), 0);
+    EXPECT_EQ(DateReading::number("99999999999999999999999"), 0);
+    EXPECT_EQ(DateReading::month("september"), 9);
+    EXPECT_EQ(DateReading::month("Sept"), 9);
+    EXPECT_FALSE(DateReading::month("ju"));
 }
 
 TEST(DateReaderOperations, IsDayTellsWeekdaysFromOrdinaryWords) {
     const auto check = [](const std::string& text, const std::string& word) {
         const auto at8 = text.find(word);
-        return DateReader::isDay(word, Find::Range{at8, word.size()}, text);
+        return DateReading::isDay(word, Find::Range{at8, word.size()}, text);
     };
     EXPECT_FALSE(check("i sat down", "sat"));
     EXPECT_TRUE(check("this sat", "sat"));
@@ -471,7 +472,7 @@ TEST(DateReaderOperations, IsDayTellsWeekdaysFromOrdinaryWords) {
 }
 
 TEST(DateReaderOperations, OrdinalReadsWeeksOnlyWhenBothCountsAgree) {
-    const DateReader r("", at(seoul, "2023-01-10"), zone(seoul));
+    const DateReading r("", at(seoul, "2023-01-10"), zone(seoul));
     const platform::Date march = at(seoul, "2023-03-01");  // a Wednesday
     EXPECT_EQ(r.ordinal(2, 2, march, true), at(seoul, "2023-03-08"));
     EXPECT_FALSE(r.ordinal(2, 0, march, true));
@@ -482,17 +483,17 @@ TEST(DateReaderOperations, OrdinalReadsWeeksOnlyWhenBothCountsAgree) {
 }
 
 TEST(DateReaderOperations, PartsReadsKoreanAmounts) {
-    using Step = DateReader::Step;
-    using Unit = DateReader::Unit;
-    EXPECT_EQ(DateReader::parts("1년 2개월"), (std::vector<Step>{{Unit::year, 1}, {Unit::month, 2}}));
-    EXPECT_EQ(DateReader::parts("두 주"), (std::vector<Step>{{Unit::day, 14}}));
-    EXPECT_EQ(DateReader::parts("보름"), (std::vector<Step>{{Unit::day, 15}}));
-    EXPECT_EQ(DateReader::parts("반년"), (std::vector<Step>{{Unit::month, 6}}));
+    using Step = DateReading::Step;
+    using Unit = DateReading::Unit;
+    EXPECT_EQ(DateReading::parts("1년 2개월"), (std::vector<Step>{{Unit::year, 1}, {Unit::month, 2}}));
+    EXPECT_EQ(DateReading::parts("두 주"), (std::vector<Step>{{Unit::day, 14}}));
+    EXPECT_EQ(DateReading::parts("보름"), (std::vector<Step>{{Unit::day, 15}}));
+    EXPECT_EQ(DateReading::parts("반년"), (std::vector<Step>{{Unit::month, 6}}));
 }
 
 TEST(DateReaderOperations, YearlessAnchorMovesToTheNearerYear) {
     // Read on 13 December: 5 January next year is nearer than last January.
-    const DateReader r("", at(seoul, "2026-12-13"), zone(seoul));
+    const DateReading r("", at(seoul, "2026-12-13"), zone(seoul));
     const Dates::Found coming{{at(seoul, "2027-01-05")}, Dates::Kind::day, true, true, {}};
     EXPECT_EQ(r.base(coming), at(seoul, "2027-01-05"));
     const Dates::Found thisJanuary{{at(seoul, "2026-01-05")}, Dates::Kind::day, true, true, {}};
