@@ -65,8 +65,10 @@ private:
     void reset();
 
     struct Rules;
+    struct Lead;
     std::string draft_;
     std::shared_ptr<const Rules> rules_;  // what the draft says about cleaning
+    std::shared_ptr<Lead> lead_;          // the lead-in, once the opening is read
 
     std::string raw_;             // the snapshot as far as it was settled
     std::size_t start_ = 0;       // where the text begins after leading spaces
