@@ -600,6 +600,7 @@ Cleaner::Cleaner(std::string draft)
 
 void Cleaner::reset() {
     *lead_ = Lead{};
+    outPrefix_ = std::string::npos;
     raw_.clear();
     start_ = cut_ = headEnd_ = 0;
     head_.clear();
@@ -612,7 +613,12 @@ void Cleaner::reset() {
 
 const std::string& Cleaner::operator()(std::string_view snapshot) {
     const CleanRules& rules = *rules_;
-    if (snapshot.size() < raw_.size() || snapshot.compare(0, raw_.size(), raw_) != 0) reset();
+    // Snapshots only grow; one that does not end the settled text where it
+    // ended (checked over its last bytes) is another answer.
+    const std::size_t check = std::min<std::size_t>(raw_.size(), 64);
+    if (snapshot.size() < raw_.size() || snapshot.compare(raw_.size() - check, check, raw_, raw_.size() - check, check) != 0) {
+        reset();
+    }
 
     if (headEnd_ == 0) {
         settle(snapshot);
@@ -635,15 +641,22 @@ const std::string& Cleaner::operator()(std::string_view snapshot) {
         headTidiedFrom_ = from;
     }
     const std::string tidiedTail = tidyLineEnds(wrapped.end);
-    out_.clear();
     if (middleTidied_.empty() && wrapped.end.empty()) {
         out_ = trimmed(headTidied_);
+        outPrefix_ = std::string::npos;
         return out_;
     }
-    const std::string_view start = trimmedStart(headTidied_);
-    const std::string_view end = trimmedEnd(tidiedTail);
-    out_.reserve(start.size() + middleTidied_.size() + end.size());
-    out_.append(start).append(middleTidied_).append(end);
+    // The start and the middle change only when the text settles further or
+    // an opening mark comes off: otherwise only the end is written again.
+    if (outPrefix_ == std::string::npos || outHeadFrom_ != headTidiedFrom_ || outMiddle_ != middleTidied_.size()) {
+        const std::string_view start = trimmedStart(headTidied_);
+        out_.assign(start).append(middleTidied_);
+        outPrefix_ = out_.size();
+        outHeadFrom_ = headTidiedFrom_;
+        outMiddle_ = middleTidied_.size();
+    }
+    out_.resize(outPrefix_);
+    out_.append(trimmedEnd(tidiedTail));
     return out_;
 }
 

@@ -81,6 +81,9 @@ private:
     std::string middleTidied_;    // the same with spaces at line ends removed
     std::size_t middleMarks_[6] = {};  // the quote marks the middle holds
     std::string out_;
+    std::size_t outPrefix_ = static_cast<std::size_t>(-1);  // out_ up to here is head and middle
+    std::size_t outHeadFrom_ = 0;
+    std::size_t outMiddle_ = 0;
 };
 
 // --- builders -----------------------------------------------------------------
