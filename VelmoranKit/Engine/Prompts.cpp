@@ -356,9 +356,15 @@ std::string withoutTags(std::string_view piece, const CleanRules& rules) {
     return out;
 }
 
-// Step 5 over the start of a text that is already trimmed.
-std::string withoutLeadIn(std::string_view text, const CleanRules& rules) {
-    if (rules.labelled) return std::string(text);
+// Step 5 over the start of a text that is already trimmed: how many bytes
+// the lead-in takes (0 for none), and how far the text had to be read to
+// tell (the whole text when it ends before that).
+struct LeadIn {
+    std::size_t length = 0;
+    std::size_t reach = 0;
+};
+
+LeadIn leadInOf(std::string_view text, const CleanRules& rules) {
     std::size_t reach = std::min(leadInReach, text.size());
     while (reach < text.size() && (static_cast<unsigned char>(text[reach]) & 0xC0) == 0x80) ++reach;
     // The spaces after a lead-in go with it, however many.
@@ -371,29 +377,46 @@ std::string withoutLeadIn(std::string_view text, const CleanRules& rules) {
         U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
         reach = static_cast<std::size_t>(i);
     }
+    if (rules.labelled) return {0, reach};
     const std::string_view region = text.substr(0, reach);
-    if (!Find::has(leadIn, region)) return std::string(text);
-    std::string out = Find::replace(leadIn, region, "");
-    out.append(text.substr(reach));
-    return out;
+    const std::vector<Span> found = spans(leadIn, region);
+    if (found.empty() || found.front().begin != 0) return {0, reach};
+    return {found.front().end, reach};
+}
+
+// The lead-in of a text that starts with a region already read is the one
+// found there: a stream reads its opening once.
+struct LeadCache {
+    std::string region;
+    std::size_t length = 0;
+    bool known = false;
+};
+
+std::size_t leadInLength(std::string_view text, const CleanRules& rules, LeadCache* cache) {
+    if (cache && cache->known && text.size() > cache->region.size() && text.starts_with(cache->region)) {
+        return cache->length;
+    }
+    const LeadIn found = leadInOf(text, rules);
+    if (cache && found.reach < text.size()) *cache = LeadCache{std::string(text.substr(0, found.reach)), found.length, true};
+    return found.length;
 }
 
 // "[ \t]{1,40}\n" replaced by a line break, in one pass: of a longer run
 // only the last 40 go, as the leftmost match of that pattern takes them.
 std::string tidyLineEnds(std::string_view text) {
+    std::size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos) return std::string(text);
     std::string out;
-    if (text.find('\n') == std::string_view::npos) return std::string(text);
     out.reserve(text.size());
-    std::size_t run = 0;  // spaces and tabs just copied
-    for (const char c : text) {
-        if (c == ' ' || c == '\t') {
-            ++run;
-        } else {
-            if (c == '\n') out.resize(out.size() - std::min<std::size_t>(run, maxLineEndSpaces));
-            run = 0;
-        }
-        out += c;
+    std::size_t from = 0;
+    for (; lineEnd != std::string_view::npos; lineEnd = text.find('\n', from)) {
+        std::size_t keep = lineEnd;
+        while (keep > from && lineEnd - keep < maxLineEndSpaces && (text[keep - 1] == ' ' || text[keep - 1] == '\t')) --keep;
+        out.append(text, from, keep - from);
+        out += '\n';
+        from = lineEnd + 1;
     }
+    out.append(text, from);
     return out;
 }
 
@@ -544,14 +567,19 @@ std::string withoutOrders(std::string_view text) {
     return kept;
 }
 
-std::string clean(std::string_view text, std::string_view draft) {
-    const CleanRules rules(draft);
+namespace {
+
+std::string cleanWith(std::string_view text, const CleanRules& rules, LeadCache* cache = nullptr) {
     const std::string tagless = trimmed(withoutTags(platform::trimWhitespaceAndNewlines(text), rules));
-    const std::string led = withoutLeadIn(tagless, rules);
+    const std::string led = tagless.substr(leadInLength(tagless, rules, cache));
     Wrapped wrapped{led, {}, {}, {}};
     unwrap(wrapped);
     return finish(wrapped.start, {}, {});
 }
+
+}  // namespace
+
+std::string clean(std::string_view text, std::string_view draft) { return cleanWith(text, CleanRules(draft)); }
 
 // --- Cleaner ------------------------------------------------------------------------
 
@@ -565,9 +593,14 @@ struct Cleaner::Rules : CleanRules {
     using CleanRules::CleanRules;
 };
 
-Cleaner::Cleaner(std::string draft) : draft_(std::move(draft)), rules_(std::make_shared<const Rules>(draft_)) {}
+struct Cleaner::Lead : LeadCache {};
+
+Cleaner::Cleaner(std::string draft)
+    : draft_(std::move(draft)), rules_(std::make_shared<const Rules>(draft_)), lead_(std::make_shared<Lead>()) {}
 
 void Cleaner::reset() {
+    *lead_ = Lead{};
+    outPrefix_ = std::string::npos;
     raw_.clear();
     start_ = cut_ = headEnd_ = 0;
     head_.clear();
@@ -580,12 +613,17 @@ void Cleaner::reset() {
 
 const std::string& Cleaner::operator()(std::string_view snapshot) {
     const CleanRules& rules = *rules_;
-    if (snapshot.size() < raw_.size() || snapshot.compare(0, raw_.size(), raw_) != 0) reset();
+    // Snapshots only grow; one that does not end the settled text where it
+    // ended (checked over its last bytes) is another answer.
+    const std::size_t check = std::min<std::size_t>(raw_.size(), 64);
+    if (snapshot.size() < raw_.size() || snapshot.compare(raw_.size() - check, check, raw_, raw_.size() - check, check) != 0) {
+        reset();
+    }
 
     if (headEnd_ == 0) {
         settle(snapshot);
         if (headEnd_ == 0) {
-            out_ = clean(snapshot, draft_);
+            out_ = cleanWith(snapshot, rules, lead_.get());
             return out_;
         }
     } else if (snapshot.size() - cut_ > 2 * tailLength) {
@@ -603,15 +641,22 @@ const std::string& Cleaner::operator()(std::string_view snapshot) {
         headTidiedFrom_ = from;
     }
     const std::string tidiedTail = tidyLineEnds(wrapped.end);
-    out_.clear();
     if (middleTidied_.empty() && wrapped.end.empty()) {
         out_ = trimmed(headTidied_);
+        outPrefix_ = std::string::npos;
         return out_;
     }
-    const std::string_view start = trimmedStart(headTidied_);
-    const std::string_view end = trimmedEnd(tidiedTail);
-    out_.reserve(start.size() + middleTidied_.size() + end.size());
-    out_.append(start).append(middleTidied_).append(end);
+    // The start and the middle change only when the text settles further or
+    // an opening mark comes off: otherwise only the end is written again.
+    if (outPrefix_ == std::string::npos || outHeadFrom_ != headTidiedFrom_ || outMiddle_ != middleTidied_.size()) {
+        const std::string_view start = trimmedStart(headTidied_);
+        out_.assign(start).append(middleTidied_);
+        outPrefix_ = out_.size();
+        outHeadFrom_ = headTidiedFrom_;
+        outMiddle_ = middleTidied_.size();
+    }
+    out_.resize(outPrefix_);
+    out_.append(trimmedEnd(tidiedTail));
     return out_;
 }
 
@@ -619,15 +664,15 @@ void Cleaner::settle(std::string_view snapshot) {
     const CleanRules& rules = *rules_;
     if (headEnd_ == 0) {
         const std::string_view body = trimmedStart(snapshot);
-        if (body.size() < headLength + tailLength) return;
+        if (body.size() < headLength + tagReach) return;
         start_ = snapshot.size() - body.size();
-        const auto at = settlingPoint(snapshot.substr(0, snapshot.size() - tailLength), start_ + headLength, tailLength);
+        const auto at = settlingPoint(snapshot, start_ + headLength, tailLength);
         if (!at) return;
         std::string head = std::string(trimmedStart(withoutTags(snapshot.substr(start_, *at - start_), rules)));
         // A head mostly made of tags could leave the lead-in room to reach
         // past it: then the head waits.
         if (head.size() < leadInReach + tagReach) return;
-        head = withoutLeadIn(head, rules);
+        head.erase(0, leadInLength(head, rules, lead_.get()));
         if (head.size() < tagReach) return;
         head_ = std::move(head);
         headTidiedFrom_ = std::string::npos;

@@ -65,8 +65,10 @@ private:
     void reset();
 
     struct Rules;
+    struct Lead;
     std::string draft_;
     std::shared_ptr<const Rules> rules_;  // what the draft says about cleaning
+    std::shared_ptr<Lead> lead_;          // the lead-in, once the opening is read
 
     std::string raw_;             // the snapshot as far as it was settled
     std::size_t start_ = 0;       // where the text begins after leading spaces
@@ -79,6 +81,9 @@ private:
     std::string middleTidied_;    // the same with spaces at line ends removed
     std::size_t middleMarks_[6] = {};  // the quote marks the middle holds
     std::string out_;
+    std::size_t outPrefix_ = static_cast<std::size_t>(-1);  // out_ up to here is head and middle
+    std::size_t outHeadFrom_ = 0;
+    std::size_t outMiddle_ = 0;
 };
 
 // --- builders -----------------------------------------------------------------
