@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Engine/Facts.hpp"
+
 namespace velmoran {
 namespace {
 
@@ -227,6 +229,54 @@ TEST(Find, LongTextsAreSearchedToTheEnd) {
     const auto found = Find::ranges(words, text);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].groups, (Groups{"TOMORROW"}));
+}
+
+// Every day word the kit reads, in every language, as one alternation: the
+// largest linear pattern there is.
+std::string allDayWords() {
+    std::string joined;
+    for (const auto& [language, entries] : Facts::tables()) {
+        for (const Facts::DayEntry& entry : entries) {
+            for (const std::string* form : {&entry.sure, &entry.maybe}) {
+                if (form->empty()) continue;
+                if (!joined.empty()) joined += '|';
+                joined += "(?:" + *form + ")";
+            }
+        }
+    }
+    return joined;
+}
+
+class FindLongText : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FindLongText, LargeWordTablesMatchAtTheEndOfOrdinaryText) {
+    const std::string words = allDayWords();
+    ASSERT_GT(words.size(), 5000u);
+    ASSERT_TRUE(Find::cached(words));
+    std::string text;
+    while (text.size() < GetParam()) {
+        text += "Thanks for the notes on the quarterly plan, the numbers look right to me and the team agrees. ";
+        text += "다음 분기 계획은 팀 회의에서 다시 이야기해요. ";
+    }
+    text += "Can we meet on Friday?";
+    EXPECT_TRUE(Find::has(words, text));
+    const auto found = Find::ranges(words, text);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().groups[0], "Friday");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FindLongText, ::testing::Values(4u << 10, 16u << 10, 64u << 10),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::to_string(info.param >> 10) + "KB";
+                         });
+
+TEST(Find, CatastrophicBacktrackingEndsQuicklyAsNoMatch) {
+    const std::string text = std::string(30, 'a') + "b";
+    EXPECT_FALSE(Find::has("(a+)+$", text));
+    EXPECT_EQ(Find::first("(a+)+$", text), nullopt);
+    EXPECT_TRUE(Find::ranges("(a+)+$", text).empty());
+    // The same pattern still matches where it can without runaway work.
+    EXPECT_TRUE(Find::has("(a+)+$", std::string(30, 'a')));
 }
 
 TEST(Find, ManyThreadsShareTheCacheWhileItEmpties) {
