@@ -45,7 +45,7 @@ private:
 
 // Registered patterns under keys (a language code, a day key), for the kit's
 // tables of patterns. Define one at namespace scope, from rows of literals
-// (each row registers where it is written) or from a table of the same file.
+// (registered at the table's definition) or from a table of the same file.
 class PatternTable {
 public:
     struct Row {

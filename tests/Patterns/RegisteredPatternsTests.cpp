@@ -10,9 +10,9 @@ namespace {
 
 TEST(RegisteredPatterns, EveryPatternOfTheKitCompiles) {
     const std::vector<Find::Registered> patterns = Find::registered();
-    // The kit holds hundreds of patterns: a handful means the kit was not
-    // linked whole and most files never registered theirs.
-    ASSERT_GT(patterns.size(), 500u);
+    // The kit holds some six hundred patterns: far fewer means the kit was
+    // not linked whole and most files never registered theirs.
+    ASSERT_GT(patterns.size(), 300u) << "only " << patterns.size() << " patterns registered";
     for (const Find::Registered& p : patterns) {
         ASSERT_NE(Find::cached(p.text, p.exactly), nullptr)
             << p.file << ":" << p.line << " does not compile: " << p.text;

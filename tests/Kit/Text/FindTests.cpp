@@ -22,6 +22,31 @@ std::string uniquePattern() {
     return "uq" + std::to_string(next++) + "z";
 }
 
+// A broken pattern of this test file: the registry names where it is defined.
+const Find::Pattern brokenProbe{"(unclosed"};
+const Find::PatternTable tableProbe{
+    {"ok", "fine"},
+    {"exact", "Fine"},
+};
+
+TEST(Find, RegisteredPatternsSayWhereTheyAreDefined) {
+    std::vector<Find::Registered> mine;
+    for (const Find::Registered& r : Find::registered()) {
+        if (r.file.ends_with("FindTests.cpp")) mine.push_back(r);
+    }
+    ASSERT_EQ(mine.size(), 3u);
+    EXPECT_EQ(mine[0].text, "(unclosed");
+    // The table's rows register at the table, after the pattern above it.
+    EXPECT_GT(mine[1].line, mine[0].line);
+    EXPECT_LE(mine[1].line, mine[2].line);
+    EXPECT_LE(mine[2].line, mine[0].line + 4);
+    EXPECT_EQ(Find::cached(brokenProbe), nullptr);
+    EXPECT_FALSE(Find::has(brokenProbe, "(unclosed"));
+    ASSERT_NE(tableProbe.find("ok"), nullptr);
+    EXPECT_TRUE(Find::has(*tableProbe.find("ok"), "FINE"));
+    EXPECT_EQ(tableProbe.find("missing"), nullptr);
+}
+
 // Brings the cache to exactly one entry by driving it through its emptying.
 void emptyCache() {
     while (Find::cacheCount() <= 900) ASSERT_TRUE(Find::cached(uniquePattern()));
