@@ -40,10 +40,10 @@ constexpr std::string_view K2 =
 constexpr std::string_view L =
     R"re((?= ?(?:원|달러|불(?![가-힣])|엔(?![가-힣])|유로|위안|파운드|usd|krw|won)|(?: ?(?:명|개|건|대|주|표|회|뷰|톤|평|권|장|마리|킬로|가구|세대|곳|번)(?![가-힣]{2}))|(?:이|은|는|을|를|에|으로|로|까지|부터|씩|쯤|대|짜리|도|나|의|요)(?=[^가-힣]|[가-힣]{0,3}(?:[^가-힣]|$))| ?(?:정도|이상|이하|넘|가량|안팎|미만|초과)|[,.!?~)/\n-]|$))re";
 
-constexpr std::string_view gatePattern =
-    R"re([0-9]|[만억천백십万億亿千百]|million|thousand|hundred|billion|millón|mille|tausend|triệu)re";
-constexpr std::string_view maskPattern =
-    R"re(https?://\S+|[a-z0-9._%+-]{1,40}@[a-z0-9.-]{1,40}|\b[0-9]{1,2}:[0-9]{2}\b|(?<![0-9])[0-9]{2,4}-[0-9]{2,4}-[0-9]{2,6}(?![0-9])|(?<![0-9])[0-9]{4}[-./][0-9]{1,2}[-./][0-9]{1,2}\b)re";
+const Find::Pattern gatePattern{
+    R"re([0-9]|[만억천백십万億亿千百]|million|thousand|hundred|billion|millón|mille|tausend|triệu)re"};
+const Find::Pattern maskPattern{
+    R"re(https?://\S+|[a-z0-9._%+-]{1,40}@[a-z0-9.-]{1,40}|\b[0-9]{1,2}:[0-9]{2}\b|(?<![0-9])[0-9]{2,4}-[0-9]{2,4}-[0-9]{2,6}(?![0-9])|(?<![0-9])[0-9]{4}[-./][0-9]{1,2}[-./][0-9]{1,2}\b)re"};
 constexpr std::string_view koreanNumeralPattern =
     R"re((?<![가-힣0-9])(?!(?:조|억) ?[원명])[일이삼사오육칠팔구십백천만억조]{1,12} ?(?=(?:원|달러|엔|유로|위안|파운드|명)(?=[^가-힣]|$|이|은|는|을|에|으로|씩|짜리|까지|부터|도|만|정도|넘|쯤|어치|인)(?! ?(?:버스|관중|사례|지하철|전철|기차))))re";
 constexpr std::string_view hanDigitsPattern =
@@ -52,8 +52,8 @@ constexpr std::string_view hanNumeralPattern =
     R"re([一二三四五六七八九十百千万萬億亿兆]{2,12}(?=円|元|块|ウォン|韩元|韓元|ドル|美元|人|名|个|個))re";
 constexpr std::string_view englishPattern =
     R"re(\b(?:(?:one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred|thousand|million|billion)(?:[ -](?:and )?(?:one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety|hundred|thousand|million|billion)){1,8})\b)re";
-constexpr std::string_view englishScaled = R"re(hundred|thousand|million|billion)re";
-constexpr std::string_view thousandsWritten = R"re([0-9][,.’'\u00a0\u202f][0-9]{3})re";
+const Find::Pattern englishScaled{R"re(hundred|thousand|million|billion)re"};
+const Find::Pattern thousandsWritten{R"re([0-9][,.’'\u00a0\u202f][0-9]{3})re"};
 
 const std::vector<std::pair<std::string_view, double>>& latinScale() {
     static const std::vector<std::pair<std::string_view, double>> table = [] {
@@ -180,17 +180,23 @@ std::string replaced(std::string text, char from, std::string_view to) {
     return out;
 }
 
+const Find::Pattern numberSpacing{R"re([’'\u00a0\u202f ])re"};
+const Find::Pattern commaGrouped{R"re(^[0-9]{1,3}(?:,[0-9]{3})+(?:\.[0-9]+)?$)re"};
+const Find::Pattern pointGrouped{R"re(^[0-9]{1,3}(?:\.[0-9]{3})+(?:,[0-9]+)?$)re"};
+const Find::Pattern pointDecimal{R"re(^[0-9]+(?:\.[0-9]+)?$)re"};
+const Find::Pattern commaDecimal{R"re(^[0-9]+,[0-9]{1,2}$)re"};
+
 // Every reading of a plain number.
 std::vector<double> readings(std::string_view text) {
     std::vector<double> out;
-    const std::string bare = Find::replace(R"re([’'\u00a0\u202f ])re", text, "");
+    const std::string bare = Find::replace(numberSpacing, text, "");
     auto add = [&](const std::string& form) {
         if (auto v = decimal(form)) out.push_back(*v);
     };
-    if (Find::has(R"re(^[0-9]{1,3}(?:,[0-9]{3})+(?:\.[0-9]+)?$)re", bare)) add(replaced(bare, ',', ""));
-    if (Find::has(R"re(^[0-9]{1,3}(?:\.[0-9]{3})+(?:,[0-9]+)?$)re", bare)) add(replaced(replaced(bare, '.', ""), ',', "."));
-    if (Find::has(R"re(^[0-9]+(?:\.[0-9]+)?$)re", bare)) add(bare);
-    if (Find::has(R"re(^[0-9]+,[0-9]{1,2}$)re", bare)) add(replaced(bare, ',', "."));
+    if (Find::has(commaGrouped, bare)) add(replaced(bare, ',', ""));
+    if (Find::has(pointGrouped, bare)) add(replaced(replaced(bare, '.', ""), ',', "."));
+    if (Find::has(pointDecimal, bare)) add(bare);
+    if (Find::has(commaDecimal, bare)) add(replaced(bare, ',', "."));
     return out;
 }
 
@@ -271,7 +277,7 @@ bool twoPlaces(double x) {
 std::string withoutCommas(std::string text) { return replaced(std::move(text), ',', ""); }
 
 struct Pass {
-    std::string pattern;
+    Find::Pattern pattern;
     bool scaled;
     std::vector<double> (*read)(const Find::Groups&);
     // Korean amounts may end bare in 억 or 조, so a run such as "3억 5천만 필요",
@@ -282,17 +288,13 @@ struct Pass {
 };
 
 // A further digit-and-unit group of a Korean amount right after a match.
-const std::string& furtherGroup() {
-    static const std::string pattern =
-        "^ ?" + std::string(N) + "(?:천억|백억|십억|억|천만|백만|십만|만|천|백)";
-    return pattern;
-}
+const Find::Pattern furtherGroup{"^ ?" + std::string(N) + "(?:천억|백억|십억|억|천만|백만|십만|만|천|백)"};
 
 bool cutOff(const std::u16string& text, const Find::Range& range) {
     constexpr std::size_t enough = 40;  // a space, a grouped number with decimals and a unit
     const std::size_t end = range.location + range.length;
     if (end >= text.size()) return false;
-    return Find::has(furtherGroup(), p::fromUtf16(std::u16string_view(text).substr(end, enough)));
+    return Find::has(furtherGroup, p::fromUtf16(std::u16string_view(text).substr(end, enough)));
 }
 
 std::vector<double> one(std::optional<double> v) { return v ? std::vector<double>{*v} : std::vector<double>{}; }
@@ -303,55 +305,64 @@ std::vector<double> times(std::string_view number, double factor) {
     return values;
 }
 
-const std::vector<Pass>& passes() {
-    static const std::vector<Pass> list = [] {
-        std::vector<Pass> v;
-        v.push_back({std::string(R"re((?<![0-9.,]))re") + std::string(N) + std::string(K1) + std::string(N) +
-                         std::string(K2) + std::string(L) + ")",
-                     true, [](const Find::Groups& g) { return one(korean(*g[0])); }, true});
-        v.push_back({std::string(koreanNumeralPattern), true, [](const Find::Groups& g) {
-                         return one(value(p::trimWhitespaceAndNewlines(*g[0]), digitsKo(), smallKo(), bigKo()));
-                     }});
-        v.push_back({std::string(hanDigitsPattern), true, [](const Find::Groups& g) { return one(han(*g[0])); }});
-        v.push_back({std::string(hanNumeralPattern), true,
-                     [](const Find::Groups& g) { return one(value(*g[0], digitsHan(), smallHan(), bigHan())); }});
-        v.push_back({std::string(P) + " ?(?:" + scaleWords() + ")(?![a-zà-ỹ])", true, [](const Find::Groups& g) {
-                         const auto parts = Find::first("^(" + std::string(P) + R"re() ?(\S+)$)re", *g[0]);
-                         if (!parts || parts->size() < 3 || !(*parts)[1] || !(*parts)[2]) return std::vector<double>{};
-                         const auto factor = scaleOf(*(*parts)[2]);
-                         if (!factor) return std::vector<double>{};
-                         return times(*(*parts)[1], *factor);
-                     }});
-        v.push_back({std::string("[$€£₩] ?(") + std::string(P) + ") ?([kmb])(?![a-zà-ỹ])|(" + std::string(P) +
-                         ") ?([kmb]) (?=won|dollars|bucks|usd|krw|euros?|users|followers|views)",
-                     true, [](const Find::Groups& g) {
-                         if (g.size() < 5) return std::vector<double>{};
-                         const auto& number = g[1] ? g[1] : g[3];
-                         const auto& letter = g[2] ? g[2] : g[4];
-                         if (!number || !letter) return std::vector<double>{};
-                         const double factor = *letter == "k" ? 1e3 : *letter == "m" ? 1e6 : 1e9;
-                         return times(*number, factor);
-                     }});
-        v.push_back({std::string(P) + " mil(?![a-zà-ỹ])", true, [](const Find::Groups& g) {
-                         std::vector<double> out;
-                         const auto number = Find::first(P, *g[0]);
-                         if (!number || number->empty() || !(*number)[0]) return out;
-                         for (double r : readings(*(*number)[0])) {
-                             out.push_back(r * 1e3);
-                             out.push_back(r * 1e6);
-                         }
-                         return out;
-                     }});
-        v.push_back({std::string(englishPattern), true, [](const Find::Groups& g) {
-                         if (!Find::has(englishScaled, *g[0])) return std::vector<double>{};
-                         return one(english(*g[0]));
-                     }});
-        v.push_back({std::string(R"re((?<![0-9a-z.,:/-]))re") + std::string(P) + R"re((?![0-9]|[.,:/-][0-9]))re", false,
-                     [](const Find::Groups& g) { return readings(*g[0]); }});
-        return v;
-    }();
-    return list;
-}
+// A number alone, and a number followed by its scale word.
+const Find::Pattern plainNumber{std::string(P)};
+const Find::Pattern numberAndWord{"^(" + std::string(P) + R"re() ?(\S+)$)re"};
+
+// The readers in the order they run; each masks what it took from the ones after it.
+const Pass passes[] = {
+    {Find::Pattern{std::string(R"re((?<![0-9.,]))re") + std::string(N) + std::string(K1) + std::string(N) +
+                   std::string(K2) + std::string(L) + ")"},
+     true, [](const Find::Groups& g) { return one(korean(*g[0])); }, true},
+    {Find::Pattern{std::string(koreanNumeralPattern)}, true,
+     [](const Find::Groups& g) {
+         return one(value(p::trimWhitespaceAndNewlines(*g[0]), digitsKo(), smallKo(), bigKo()));
+     }},
+    {Find::Pattern{std::string(hanDigitsPattern)}, true, [](const Find::Groups& g) { return one(han(*g[0])); }},
+    {Find::Pattern{std::string(hanNumeralPattern)}, true,
+     [](const Find::Groups& g) { return one(value(*g[0], digitsHan(), smallHan(), bigHan())); }},
+    {Find::Pattern{std::string(P) + " ?(?:" + scaleWords() + ")(?![a-zà-ỹ])"}, true,
+     [](const Find::Groups& g) {
+         const auto parts = Find::first(numberAndWord, *g[0]);
+         if (!parts || parts->size() < 3 || !(*parts)[1] || !(*parts)[2]) return std::vector<double>{};
+         const auto factor = scaleOf(*(*parts)[2]);
+         if (!factor) return std::vector<double>{};
+         return times(*(*parts)[1], *factor);
+     }},
+    {Find::Pattern{std::string("[$€£₩] ?(") + std::string(P) + ") ?([kmb])(?![a-zà-ỹ])|(" + std::string(P) +
+                   ") ?([kmb]) (?=won|dollars|bucks|usd|krw|euros?|users|followers|views)"},
+     true,
+     [](const Find::Groups& g) {
+         if (g.size() < 5) return std::vector<double>{};
+         const auto& number = g[1] ? g[1] : g[3];
+         const auto& letter = g[2] ? g[2] : g[4];
+         if (!number || !letter) return std::vector<double>{};
+         const double factor = *letter == "k" ? 1e3 : *letter == "m" ? 1e6 : 1e9;
+         return times(*number, factor);
+     }},
+    {Find::Pattern{std::string(P) + " mil(?![a-zà-ỹ])"}, true,
+     [](const Find::Groups& g) {
+         std::vector<double> out;
+         const auto number = Find::first(plainNumber, *g[0]);
+         if (!number || number->empty() || !(*number)[0]) return out;
+         for (double r : readings(*(*number)[0])) {
+             out.push_back(r * 1e3);
+             out.push_back(r * 1e6);
+         }
+         return out;
+     }},
+    {Find::Pattern{std::string(englishPattern)}, true,
+     [](const Find::Groups& g) {
+         if (!Find::has(englishScaled, *g[0])) return std::vector<double>{};
+         return one(english(*g[0]));
+     }},
+    {Find::Pattern{std::string(R"re((?<![0-9a-z.,:/-]))re") + std::string(P) + R"re((?![0-9]|[.,:/-][0-9]))re"},
+     false, [](const Find::Groups& g) { return readings(*g[0]); }},
+};
+
+// A digit run that stands as a number of its own, not a time, date, count or rank.
+const Find::Pattern standingNumber{
+    R"re((?<![0-9.,:])[0-9]+(?![0-9.,:]?[0-9])(?! ?(?:시|분|일|월|년|명|개|층|호|번|살|세|주|차|am|pm|st|nd|rd|th|o'clock|%|people|min|hour|day)))re"};
 
 }  // namespace
 
@@ -370,7 +381,7 @@ std::vector<Amount> all(std::string_view in) {
     for (const auto& m : Find::ranges(maskPattern, text)) cover(m.range);
 
     std::vector<Amount> out;
-    for (const auto& pass : passes()) {
+    for (const auto& pass : passes) {
         const std::string current = p::fromUtf16(masked);
         auto matches = Find::ranges(pass.pattern, current);
         if (matches.size() > passLimit) matches.resize(passLimit);
@@ -581,9 +592,7 @@ std::vector<std::string> invented(std::string_view in, const std::vector<std::st
         if (!standing) {
             standing.emplace();
             for (const auto& source : from) {
-                for (auto& g : Find::all(
-                         R"re((?<![0-9.,:])[0-9]+(?![0-9.,:]?[0-9])(?! ?(?:시|분|일|월|년|명|개|층|호|번|살|세|주|차|am|pm|st|nd|rd|th|o'clock|%|people|min|hour|day)))re",
-                         source)) {
+                for (auto& g : Find::all(standingNumber, source)) {
                     if (!g.empty() && g[0]) standing->insert(std::move(*g[0]));
                 }
             }

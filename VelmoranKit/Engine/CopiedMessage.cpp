@@ -16,30 +16,31 @@ namespace {
 // How much of a copy is read to judge it: a long copy is judged by its start.
 constexpr std::size_t headCharacters = 2000;
 
-constexpr std::string_view codeWordPattern =
-    R"re(인증 ?(?:번호|코드)|본인 ?확인|일회용|보안 ?코드|승인 ?번호|\b(?:otp|one[- ]time (?:code|password|passcode)|verification code|security code|login code|sign[- ]?in code|auth(?:entication)? code|passcode|2fa)\b)re";
-constexpr std::string_view codeNumberPattern = R"re([0-9]{4,8}|[0-9]{3}[- ][0-9]{3})re";
-constexpr std::string_view codeSentencePattern =
-    R"re(\b(?:your|the) (?:\w+ ){0,2}code(?: is|:)? ?[0-9]{4,8}\b|\b[0-9]{4,8} is your\b|(?<!door )(?<!gate )(?<!lock )(?<!building )(?<!entry )(?<!zip )(?<!postal )(?<!area )(?<!promo )(?<!discount )(?<!coupon )\b(?:code|pin)\b ?(?:is|:)? ?[0-9]{4,8}\b|\bg-[0-9]{6}\b)re";
-constexpr std::string_view passwordPattern =
-    R"re((?:^|\s)(?:비밀 ?번호|비번|패스워드|암호|pw|pwd|password|passwd|passphrase)\s?(?:는|은|:|：|=|is )\s?[\x21-\x7e]{4,}|^(?:비번|비밀 ?번호|패스워드|password|pw) \S*[0-9!@#$%]\S*$)re";
+const Find::Pattern codeWordPattern{
+    R"re(인증 ?(?:번호|코드)|본인 ?확인|일회용|보안 ?코드|승인 ?번호|\b(?:otp|one[- ]time (?:code|password|passcode)|verification code|security code|login code|sign[- ]?in code|auth(?:entication)? code|passcode|2fa)\b)re"};
+const Find::Pattern codeNumberPattern{R"re([0-9]{4,8}|[0-9]{3}[- ][0-9]{3})re"};
+const Find::Pattern codeSentencePattern{
+    R"re(\b(?:your|the) (?:\w+ ){0,2}code(?: is|:)? ?[0-9]{4,8}\b|\b[0-9]{4,8} is your\b|(?<!door )(?<!gate )(?<!lock )(?<!building )(?<!entry )(?<!zip )(?<!postal )(?<!area )(?<!promo )(?<!discount )(?<!coupon )\b(?:code|pin)\b ?(?:is|:)? ?[0-9]{4,8}\b|\bg-[0-9]{6}\b)re"};
+const Find::Pattern passwordPattern{
+    R"re((?:^|\s)(?:비밀 ?번호|비번|패스워드|암호|pw|pwd|password|passwd|passphrase)\s?(?:는|은|:|：|=|is )\s?[\x21-\x7e]{4,}|^(?:비번|비밀 ?번호|패스워드|password|pw) \S*[0-9!@#$%]\S*$)re"};
 // Named keys and tokens; PEM armour; the well-known token prefixes (payment
 // and AI secret and publishable keys, GitHub personal access tokens, Slack
 // bot, app and user tokens); a JSON Web Token, whose header "{\"" is "eyJ".
-constexpr std::string_view keyPattern =
-    R"re(\b(?:api[ _-]?key|secret[ _-]?key|access[ _-]?token|private key)\b|-----begin\b|\b(?:sk|pk|ghp|xoxb|xapp|xoxp)[-_][a-z0-9_-]{8,}|\beyJ[a-z0-9_-]{20,})re";
-constexpr std::string_view wifiPattern =
-    R"re(\bwi-?fi\b.{0,20}[/:].{0,30}[0-9]{4,}|와이파이.{0,20}[/:].{0,30}[0-9]{4,})re";
-constexpr std::string_view numberPattern =
-    R"re((?<![0-9])(?:[0-9]{4}[ -]){3}[0-9]{1,4}(?![0-9])|(?<![0-9])[0-9]{6}-[1-8][0-9]{6}(?![0-9])|(?<![0-9-])[0-9]{2,6}-[0-9]{2,6}-[0-9]{4,8}(?:-[0-9]{1,3})?(?![0-9]).{0,20}$)re";
-constexpr std::string_view phoneStartPattern = R"re(^0[0-9]{1,2}-)re";
+const Find::Pattern keyPattern{
+    R"re(\b(?:api[ _-]?key|secret[ _-]?key|access[ _-]?token|private key)\b|-----begin\b|\b(?:sk|pk|ghp|xoxb|xapp|xoxp)[-_][a-z0-9_-]{8,}|\beyJ[a-z0-9_-]{20,})re"};
+const Find::Pattern wifiPattern{
+    R"re(\bwi-?fi\b.{0,20}[/:].{0,30}[0-9]{4,}|와이파이.{0,20}[/:].{0,30}[0-9]{4,})re"};
+const Find::Pattern numberPattern{
+    R"re((?<![0-9])(?:[0-9]{4}[ -]){3}[0-9]{1,4}(?![0-9])|(?<![0-9])[0-9]{6}-[1-8][0-9]{6}(?![0-9])|(?<![0-9-])[0-9]{2,6}-[0-9]{2,6}-[0-9]{4,8}(?:-[0-9]{1,3})?(?![0-9]).{0,20}$)re"};
+const Find::Pattern phoneStartPattern{R"re(^0[0-9]{1,2}-)re"};
 // Numbers are judged only in short texts: in a longer one they are part of
 // what the message says.
 constexpr std::size_t numberTextLimit = 60;
 
-constexpr std::string_view linkOrAddressPattern =
-    R"re([a-z]{2,12}://\S+|(?<![^\s@])[^\s@]{1,64}@[^\s@]{1,64}\.[^\s@]{1,24})re";
-constexpr std::string_view oneWordPattern = R"re(^[A-Z]?[a-z']{0,11}[?!.]{0,8}$)re";
+const Find::Pattern linkOrAddressPattern{
+    R"re([a-z]{2,12}://\S+|(?<![^\s@])[^\s@]{1,64}@[^\s@]{1,64}\.[^\s@]{1,24})re"};
+const Find::Pattern oneWordPattern{R"re(^[A-Z]?[a-z']{0,11}[?!.]{0,8}$)re", true};
+const Find::Pattern whiteSpaceRun{R"re(\s+)re"};
 
 constexpr std::array<std::string_view, 17> commonWords{"the",  "and", "you",  "for", "that", "with",
                                                        "have", "this", "are", "was", "will", "can",
@@ -156,7 +157,7 @@ bool CopiedMessage::isMessage(std::string_view text) {
         }
     if (severalWords || !allAscii) return mostlyLetters;
     // One plain ASCII token: an ordinary word, and nothing replaced in it.
-    return Find::has(oneWordPattern, stripped, true) && stripped == head;
+    return Find::has(oneWordPattern, stripped) && stripped == head;
 }
 
 bool CopiedMessage::isSecret(std::string_view text) {
@@ -238,7 +239,7 @@ std::string CopiedMessage::notes(std::string_view text, std::string_view pasted)
 }
 
 std::string CopiedMessage::line() const {
-    std::string one = Find::replace(R"re(\s+)re", text, " ");
+    std::string one = Find::replace(whiteSpaceRun, text, " ");
     if (platform::characterCount(platform::prefixCharacters(one, 61)) > 60) {
         one = std::string(platform::trimWhitespace(platform::prefixCharacters(one, 58)));
         one += "\u2026";

@@ -19,41 +19,41 @@ namespace {
 
 namespace p = velmoran::platform;
 
-constexpr std::string_view literalPattern =
-    R"re(https?://[^\s<>"')\]\u3000-\u9FFF\uAC00-\uD7A3\uFF00-\uFFEF]+(?<![.,!?;:])|`[^`\n]{1,300}`|(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]{1,64}@[A-Za-z0-9-]{1,64}\.[A-Za-z0-9.]{1,24}(?<!\.)|(?<![\w@])@[\w가-힣-]{1,40}|:[a-z_+-]{2,30}:)re";
+const Find::Pattern literalPattern{
+    R"re(https?://[^\s<>"')\]\u3000-\u9FFF\uAC00-\uD7A3\uFF00-\uFFEF]+(?<![.,!?;:])|`[^`\n]{1,300}`|(?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]{1,64}@[A-Za-z0-9-]{1,64}\.[A-Za-z0-9.]{1,24}(?<!\.)|(?<![\w@])@[\w가-힣-]{1,40}|:[a-z_+-]{2,30}:)re"};
 
-constexpr std::string_view codePattern =
-    R"re((?<![\w/.#-])(?:#[0-9][0-9A-Za-z-]{1,15}[*#]?|[0-9]{3,10}[*#]|[A-Za-z]{1,6}-[0-9][0-9A-Za-z-]{1,15})(?![\w/.-]|@))re";
+const Find::Pattern codePattern{
+    R"re((?<![\w/.#-])(?:#[0-9][0-9A-Za-z-]{1,15}[*#]?|[0-9]{3,10}[*#]|[A-Za-z]{1,6}-[0-9][0-9A-Za-z-]{1,15})(?![\w/.-]|@))re"};
 
 // A comma between a digit and exactly three digits.
-constexpr std::string_view thousandsComma = R"re((?<=[0-9]),(?=[0-9]{3}(?![0-9])))re";
-constexpr std::string_view groupedNumber = R"re([0-9]{1,3}(?:,[0-9]{3})+(?![0-9]))re";
+const Find::Pattern thousandsComma{R"re((?<=[0-9]),(?=[0-9]{3}(?![0-9])))re"};
+const Find::Pattern groupedNumber{R"re([0-9]{1,3}(?:,[0-9]{3})+(?![0-9]))re"};
 
-constexpr std::string_view changePattern =
-    R"re(([0-9]{1,4}) ?(?:시|일|월|개|명|원|층|번|호|분|%|am|pm|만)?(?: ?반)? ?(?:에서|부터) ?(?:오전 |오후 )?([0-9]{1,4}) ?(?:시|일|월|개|명|원|층|번|호|분|%|만)?(?: ?반)? ?(?:로|으로)|\bfrom ([0-9]{1,4})[^0-9.]{0,10}? to ([0-9]{1,4}))re";
+const Find::Pattern changePattern{
+    R"re(([0-9]{1,4}) ?(?:시|일|월|개|명|원|층|번|호|분|%|am|pm|만)?(?: ?반)? ?(?:에서|부터) ?(?:오전 |오후 )?([0-9]{1,4}) ?(?:시|일|월|개|명|원|층|번|호|분|%|만)?(?: ?반)? ?(?:로|으로)|\bfrom ([0-9]{1,4})[^0-9.]{0,10}? to ([0-9]{1,4}))re"};
 
 struct NumberWord {
     std::string_view digits;
-    std::string_view pattern;
+    Find::Pattern pattern;
 };
 
 // Number words a source may use where the result writes digits.
-constexpr NumberWord numberWords[] = {
-    {"1", R"re(\bone\b|\ban? |한 |하나|첫)re"},
-    {"2", R"re(\btwo\b|\bboth\b|두 |둘)re"},
-    {"3", R"re(\bthree\b|세 |셋)re"},
-    {"4", R"re(\bfour\b|네 |넷)re"},
-    {"5", R"re(\bfive\b|다섯)re"},
-    {"6", R"re(\bsix\b|여섯)re"},
-    {"7", R"re(\bseven\b|일곱)re"},
-    {"8", R"re(\beight\b|여덟)re"},
-    {"9", R"re(\bnine\b|아홉)re"},
-    {"10", R"re(\bten\b|열 )re"},
+const NumberWord numberWords[] = {
+    {"1", Find::Pattern{R"re(\bone\b|\ban? |한 |하나|첫)re"}},
+    {"2", Find::Pattern{R"re(\btwo\b|\bboth\b|두 |둘)re"}},
+    {"3", Find::Pattern{R"re(\bthree\b|세 |셋)re"}},
+    {"4", Find::Pattern{R"re(\bfour\b|네 |넷)re"}},
+    {"5", Find::Pattern{R"re(\bfive\b|다섯)re"}},
+    {"6", Find::Pattern{R"re(\bsix\b|여섯)re"}},
+    {"7", Find::Pattern{R"re(\bseven\b|일곱)re"}},
+    {"8", Find::Pattern{R"re(\beight\b|여덟)re"}},
+    {"9", Find::Pattern{R"re(\bnine\b|아홉)re"}},
+    {"10", Find::Pattern{R"re(\bten\b|열 )re"}},
 };
 
-constexpr std::string_view halfPattern = R"re(시 ?반|(?<![가-힣])반(?![가-힣])|\bhalf\b)re";
+const Find::Pattern halfPattern{R"re(시 ?반|(?<![가-힣])반(?![가-힣])|\bhalf\b)re"};
 
-std::vector<std::string> wholeMatches(std::string_view pattern, std::string_view text) {
+std::vector<std::string> wholeMatches(const Find::Pattern& pattern, std::string_view text) {
     std::vector<std::string> out;
     for (auto& groups : Find::all(pattern, text)) {
         if (!groups.empty() && groups[0]) out.push_back(std::move(*groups[0]));

@@ -10,22 +10,22 @@ namespace velmoran {
 
 namespace {
 
-constexpr std::string_view greetingPattern =
-    R"re(^(?:hi|hello|hey|dear|good (?:morning|afternoon|evening)|greetings)\b[^\n]{0,40},\s*$|^(?:hi|hello|dear) [\p{L} .'-]{1,40}$|^안녕하세요[,.!]?(?: [가-힣 ]{1,12}님?[,.]?)?$|^[가-힣]{1,6}님,?\s*$)re";
+const Find::Pattern greetingPattern{
+    R"re(^(?:hi|hello|hey|dear|good (?:morning|afternoon|evening)|greetings)\b[^\n]{0,40},\s*$|^(?:hi|hello|dear) [\p{L} .'-]{1,40}$|^안녕하세요[,.!]?(?: [가-힣 ]{1,12}님?[,.]?)?$|^[가-힣]{1,6}님,?\s*$)re"};
 
-constexpr std::string_view greetedNamePattern =
-    R"re(^(?:hi|hello|hey|dear|good (?:morning|afternoon|evening)),? (?:(?:mr|mrs|ms|dr)\.? )?([\p{L}][\p{L}'-]{1,30}))re";
+const Find::Pattern greetedNamePattern{
+    R"re(^(?:hi|hello|hey|dear|good (?:morning|afternoon|evening)),? (?:(?:mr|mrs|ms|dr)\.? )?([\p{L}][\p{L}'-]{1,30}))re"};
 
-constexpr std::string_view greetedKoreanPattern = R"re(([가-힣]{1,6})님)re";
+const Find::Pattern greetedKoreanPattern{R"re(([가-힣]{1,6})님)re"};
 
-constexpr std::string_view signOffPattern =
-    R"re((?m)^\s*(?:best|best regards|regards|kind regards|thanks|thank you|cheers|sincerely|warmly|talk soon|감사합니다|고맙습니다)[,.!]?\s*$)re";
+const Find::Pattern signOffPattern{
+    R"re((?m)^\s*(?:best|best regards|regards|kind regards|thanks|thank you|cheers|sincerely|warmly|talk soon|감사합니다|고맙습니다)[,.!]?\s*$)re"};
 
-constexpr std::string_view mailFooterPattern =
-    R"re((?m)^(?:sent from my iphone|보낸 사람|---+ ?(?:original|forwarded) message))re";
+const Find::Pattern mailFooterPattern{
+    R"re((?m)^(?:sent from my iphone|보낸 사람|---+ ?(?:original|forwarded) message))re"};
 
-constexpr std::string_view requestOpenerPattern =
-    R"re(^(?:hey |ok |so )?(?:(?:can|could) (?:you|u) |please |pls )*(?:(?:help me )?(?:find|search(?: for)?|look up|google|show me|get me)(?: me)? |what(?:'s| is) |where(?:'s| is) (?:the )?|how (?:do i|to) ))re";
+const Find::Pattern requestOpenerPattern{
+    R"re(^(?:hey |ok |so )?(?:(?:can|could) (?:you|u) |please |pls )*(?:(?:help me )?(?:find|search(?: for)?|look up|google|show me|get me)(?: me)? |what(?:'s| is) |where(?:'s| is) (?:the )?|how (?:do i|to) ))re"};
 
 // "[?!.,\s]+$|\s+(?:please|pls|plz|thanks|thx)$", with each alternative let
 // start only where its run begins. The leftmost match is the same (a match
@@ -33,8 +33,8 @@ constexpr std::string_view requestOpenerPattern =
 // inside the text is no longer tried from each of its positions, which is
 // quadratic and runs into the pattern cache's time limit, leaving the query
 // uncleaned.
-constexpr std::string_view queryTailPattern =
-    R"re((?<![?!.,\s])[?!.,\s]+$|(?<!\s)\s+(?:please|pls|plz|thanks|thx)$)re";
+const Find::Pattern queryTailPattern{
+    R"re((?<![?!.,\s])[?!.,\s]+$|(?<!\s)\s+(?:please|pls|plz|thanks|thx)$)re"};
 
 constexpr std::array<std::string_view, 23> formContents{
     "emailAddress", "URL",          "telephoneNumber",  "oneTimeCode",     "username",

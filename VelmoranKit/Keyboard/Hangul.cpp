@@ -100,7 +100,7 @@ std::optional<char32_t> doubleFinal(char32_t first, char32_t second) {
 }
 
 std::optional<int> syllableIndex(char32_t scalar) {
-    if (scalar < syllableBase || scalar >= syllableBase + syllableCount) return std::nullopt;
+    if (!isSyllable(scalar)) return std::nullopt;
     return static_cast<int>(scalar - syllableBase);
 }
 
@@ -131,14 +131,14 @@ std::optional<char32_t> syllable(char32_t initial, char32_t medial, std::optiona
         if (!fi) return std::nullopt;
         f = *fi + 1;
     }
-    return syllableBase + static_cast<char32_t>((*i * 21 + *m) * 28 + f);
+    return composedSyllable(*i, *m, f);
 }
 
 std::optional<SyllableParts> decompose(char32_t scalar) {
-    const auto s = syllableIndex(scalar);
-    if (!s) return std::nullopt;
-    SyllableParts parts{initials[*s / 588], medials[(*s % 588) / 28], std::nullopt};
-    if (*s % 28 != 0) parts.final = finals[*s % 28 - 1];
+    if (!isSyllable(scalar)) return std::nullopt;
+    SyllableParts parts{initials[static_cast<std::size_t>(initialIndexOf(scalar))],
+                        medials[static_cast<std::size_t>(medialIndexOf(scalar))], std::nullopt};
+    if (const int f = finalIndexOf(scalar); f != 0) parts.final = finals[static_cast<std::size_t>(f - 1)];
     return parts;
 }
 

@@ -45,6 +45,25 @@ inline constexpr std::u32string_view shiftedKeyJamo = U"ㅃㅉㄸㄲㅆㅒㅖ";
 // First syllable and count of the precomposed block U+AC00..U+D7A3.
 inline constexpr char32_t syllableBase = 0xAC00;
 inline constexpr int syllableCount = 11172;
+inline constexpr char32_t lastSyllable = syllableBase + syllableCount - 1;
+inline constexpr int finalSlots = 28;                         // no final, then the 27 finals
+inline constexpr int medialSlots = 21;
+inline constexpr int initialSpan = medialSlots * finalSlots;  // 588 syllables per initial
+
+// The arithmetic of a precomposed syllable. The index functions take a
+// syllable (isSyllable); 0 from finalIndexOf means it has no final.
+constexpr bool isSyllable(char32_t scalar) { return scalar >= syllableBase && scalar <= lastSyllable; }
+constexpr int initialIndexOf(char32_t syllable) { return static_cast<int>(syllable - syllableBase) / initialSpan; }
+constexpr int medialIndexOf(char32_t syllable) {
+    return static_cast<int>(syllable - syllableBase) % initialSpan / finalSlots;
+}
+constexpr int finalIndexOf(char32_t syllable) { return static_cast<int>(syllable - syllableBase) % finalSlots; }
+// Whether a scalar is a syllable that closes on a final consonant (받침).
+constexpr bool hasFinal(char32_t scalar) { return isSyllable(scalar) && finalIndexOf(scalar) != 0; }
+// The syllable of table positions (initial 0..18, medial 0..20, final 0..27 with 0 for none).
+constexpr char32_t composedSyllable(int initial, int medial, int final) {
+    return syllableBase + static_cast<char32_t>((initial * medialSlots + medial) * finalSlots + final);
+}
 
 // Positions in the tables above (0-based), or nothing.
 std::optional<int> initialIndex(char32_t jamo);

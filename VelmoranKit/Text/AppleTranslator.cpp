@@ -8,6 +8,7 @@
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Names.hpp"
 
 namespace velmoran {
 
@@ -29,8 +30,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> laughterW
     {"it", "ahah"},
 }};
 
-constexpr std::string_view titlePattern =
-    R"(^(?:부장|차장|과장|팀장|대표|이사|실장|대리|주임|사장|본부장|센터장)님[,!]? +(?!께|은|는|이|가|의|과|와|도|한테|에게))";
+// A message opening with the title of a superior ("부장님, ...").
+const Find::Pattern titlePattern{"^(?:" + Names::jobTitleAlternation(&Names::JobTitle::greeting) +
+                                 ")님[,!]? +(?!께|은|는|이|가|의|과|와|도|한테|에게)"};
+
+const Find::Pattern blankLines{R"(\n{2,})"};
+const Find::Pattern hangulSyllable{"[가-힣]"};
+const Find::Pattern noNeedTo{"([가-힣]{1,12})(?:은|는)? ?ㄴㄴ"};
+const Find::Pattern laughing{" ?ㅋ{2,}"};
+const Find::Pattern cryingOrGiggling{"[ㅠㅜ]+|ㅎ{2,}"};
 
 bool hasBlankLine(std::string_view text) {
     return text.find("\n\n") != std::string_view::npos || text.find("\n\r\n") != std::string_view::npos;
@@ -68,7 +76,7 @@ std::optional<std::string> AppleTranslator::translate(std::string_view text, std
         return std::nullopt;
     }
     if (hasBlankLine(text)) return translation;
-    return Find::replace(R"(\n{2,})", translation, "\n");
+    return Find::replace(blankLines, translation, "\n");
 }
 
 std::string_view AppleTranslator::laughter(std::string_view to) {
@@ -79,11 +87,11 @@ std::string_view AppleTranslator::laughter(std::string_view to) {
 }
 
 std::string AppleTranslator::spoken(std::string_view text, std::string_view to) {
-    if (to == "ko" || !Find::has("[가-힣]", text)) return std::string(text);
-    std::string out = Find::replace("([가-힣]{1,12})(?:은|는)? ?ㄴㄴ", text, "$1 안 해도 돼");
+    if (to == "ko" || !Find::has(hangulSyllable, text)) return std::string(text);
+    std::string out = Find::replace(noNeedTo, text, "$1 안 해도 돼");
     out = Prompts::open(out);
-    out = Find::replace(" ?ㅋ{2,}", out, " " + Find::escapedTemplate(laughter(to)));
-    out = Find::replace("[ㅠㅜ]+|ㅎ{2,}", out, "");
+    out = Find::replace(laughing, out, " " + Find::escapedTemplate(laughter(to)));
+    out = Find::replace(cryingOrGiggling, out, "");
     if (to != "ja" && to != "zh" && to != "vi") {
         const bool greeted = out.find("안녕하") != std::string::npos;
         out = Find::replace(titlePattern, out, greeted ? "" : "안녕하세요, ");

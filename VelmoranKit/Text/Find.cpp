@@ -19,13 +19,14 @@ static_assert(latinBoundary.size() == 279);
 // costs one map lookup and nothing more.
 constexpr std::size_t emptyAbove = 900;
 
-// ICU counts match-engine steps in ticks of about ten thousand operations
-// (some 0.15 ms each). A word-table alternation scans a megabyte in well
-// under a thousand ticks; the budget grows with the text so that long texts
-// keep a wide margin, while runaway backtracking ends as "no match" within a
-// fraction of a second on short texts and about a second and a half on 1 MB.
-constexpr int32_t baseTimeLimit = 1000;
-constexpr int32_t unitsPerExtraTick = 128;
+// ICU counts match-engine work in ticks of about ten thousand steps (some
+// 0.15 ms each). The budget is counted afresh at every position where the
+// engine starts a match attempt: a pattern whose attempts each do bounded work
+// (word tables, bounded repetitions) is never cut off however long the text,
+// while one attempt that backtracks without end is stopped within a fraction
+// of a second and the search ends as "no match". The kit's largest word
+// tables spend a small fraction of the budget at any one position.
+constexpr int32_t ticksPerAttempt = 500;
 
 // The cache key is the caller's pattern and its mode. The mode is a flag
 // rather than a "=" written before the pattern, so that a case-insensitive
@@ -127,22 +128,48 @@ icu::UnicodeString utf16(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-// A matcher over `input`, which must outlive it; nullptr when ICU refuses.
-std::unique_ptr<icu::RegexMatcher> matcherFor(const icu::RegexPattern& pattern, const icu::UnicodeString& input) {
-    if (input.isBogus()) return nullptr;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(input, status));
-    if (U_FAILURE(status) || !m) return nullptr;
-    m->setTimeLimit(baseTimeLimit + input.length() / unitsPerExtraTick, status);
-    if (U_FAILURE(status)) return nullptr;
-    return m;
-}
+// The ticks spent since the engine last moved to a new start position.
+struct AttemptBudget {
+    int32_t seen = 0;   // the engine's latest tick count
+    int32_t since = 0;  // its count when the current attempt began
 
-// The next match; a time-out or stack overflow of the engine ends the search.
-bool findNext(icu::RegexMatcher& m) {
+    static UBool tick(const void* context, int32_t ticks) {
+        auto* self = const_cast<AttemptBudget*>(static_cast<const AttemptBudget*>(context));
+        if (ticks < self->since) self->since = 0;  // the engine restarted its count
+        self->seen = ticks;
+        return ticks - self->since < ticksPerAttempt;
+    }
+    static UBool advanced(const void* context, int64_t) {
+        auto* self = const_cast<AttemptBudget*>(static_cast<const AttemptBudget*>(context));
+        self->since = self->seen;
+        return true;
+    }
+};
+
+// A matcher over an input that must outlive it, with its budget.
+struct Matching {
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    std::unique_ptr<AttemptBudget> budget = std::make_unique<AttemptBudget>();
+
+    // The next match; running out of budget or of backtrack stack ends the search.
+    bool next() {
+        budget->since = budget->seen;
+        UErrorCode status = U_ZERO_ERROR;
+        const bool found = matcher->find(status);
+        return found && U_SUCCESS(status);
+    }
+};
+
+std::optional<Matching> matcherFor(const icu::RegexPattern& pattern, const icu::UnicodeString& input) {
+    if (input.isBogus()) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    const bool found = m.find(status);
-    return found && U_SUCCESS(status);
+    Matching m;
+    m.matcher.reset(pattern.matcher(input, status));
+    if (U_FAILURE(status) || !m.matcher) return std::nullopt;
+    m.matcher->setMatchCallback(&AttemptBudget::tick, m.budget.get(), status);
+    m.matcher->setFindProgressCallback(&AttemptBudget::advanced, m.budget.get(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return m;
 }
 
 std::string utf8(const icu::UnicodeString& s, int32_t start, int32_t end) {
@@ -169,15 +196,47 @@ Groups groupsOf(const icu::RegexMatcher& m, const icu::UnicodeString& input) {
 }
 
 template <class Each>
-void eachMatch(std::string_view pattern, std::string_view text, Each&& each) {
-    const Compiled compiled = cached(pattern, false);
+void eachMatch(std::string_view pattern, bool exactly, std::string_view text, Each&& each) {
+    const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return;
     const icu::UnicodeString input = utf16(text);
-    const auto m = matcherFor(*compiled, input);
+    auto m = matcherFor(*compiled, input);
     if (!m) return;
-    while (findNext(*m)) {
-        if (!each(*m, input)) return;
+    while (m->next()) {
+        if (!each(*m->matcher, input)) return;
     }
+}
+
+std::optional<Groups> firstOf(std::string_view pattern, bool exactly, std::string_view text) {
+    std::optional<Groups> found;
+    eachMatch(pattern, exactly, text, [&](const icu::RegexMatcher& m, const icu::UnicodeString& input) {
+        found = groupsOf(m, input);
+        return false;
+    });
+    return found;
+}
+
+std::vector<Groups> allOf(std::string_view pattern, bool exactly, std::string_view text) {
+    std::vector<Groups> found;
+    eachMatch(pattern, exactly, text, [&](const icu::RegexMatcher& m, const icu::UnicodeString& input) {
+        found.push_back(groupsOf(m, input));
+        return true;
+    });
+    return found;
+}
+
+std::vector<Match> rangesOf(std::string_view pattern, bool exactly, std::string_view text) {
+    std::vector<Match> found;
+    eachMatch(pattern, exactly, text, [&](const icu::RegexMatcher& m, const icu::UnicodeString& input) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t start = m.start(status);
+        const int32_t end = m.end(status);
+        if (U_FAILURE(status)) return false;
+        found.push_back(Match{Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)},
+                              groupsOf(m, input)});
+        return true;
+    });
+    return found;
 }
 
 }  // namespace
@@ -198,61 +257,35 @@ bool has(std::string_view pattern, std::string_view text, bool exactly) {
     const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return false;
     const icu::UnicodeString input = utf16(text);
-    const auto m = matcherFor(*compiled, input);
-    return m && findNext(*m);
+    auto m = matcherFor(*compiled, input);
+    return m && m->next();
 }
 
 std::string replace(std::string_view pattern, std::string_view text, std::string_view templ, bool exactly) {
     const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return std::string(text);
     const icu::UnicodeString input = utf16(text);
-    const auto m = matcherFor(*compiled, input);
-    if (!m || !findNext(*m)) return std::string(text);
+    auto m = matcherFor(*compiled, input);
+    if (!m || !m->next()) return std::string(text);
     const icu::UnicodeString replacement = utf16(templ);
     icu::UnicodeString out;
     do {
         UErrorCode status = U_ZERO_ERROR;
-        m->appendReplacement(out, replacement, status);
+        m->matcher->appendReplacement(out, replacement, status);
         // A broken template ("$9" with no ninth group, a trailing "$") changes nothing.
         if (U_FAILURE(status)) return std::string(text);
-    } while (findNext(*m));
-    m->appendTail(out);
+    } while (m->next());
+    m->matcher->appendTail(out);
     std::string result;
     out.toUTF8String(result);
     return result;
 }
 
-std::optional<Groups> first(std::string_view pattern, std::string_view text) {
-    std::optional<Groups> found;
-    eachMatch(pattern, text, [&](const icu::RegexMatcher& m, const icu::UnicodeString& input) {
-        found = groupsOf(m, input);
-        return false;
-    });
-    return found;
-}
+std::optional<Groups> first(std::string_view pattern, std::string_view text) { return firstOf(pattern, false, text); }
 
-std::vector<Groups> all(std::string_view pattern, std::string_view text) {
-    std::vector<Groups> found;
-    eachMatch(pattern, text, [&](const icu::RegexMatcher& m, const icu::UnicodeString& input) {
-        found.push_back(groupsOf(m, input));
-        return true;
-    });
-    return found;
-}
+std::vector<Groups> all(std::string_view pattern, std::string_view text) { return allOf(pattern, false, text); }
 
-std::vector<Match> ranges(std::string_view pattern, std::string_view text) {
-    std::vector<Match> found;
-    eachMatch(pattern, text, [&](const icu::RegexMatcher& m, const icu::UnicodeString& input) {
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t start = m.start(status);
-        const int32_t end = m.end(status);
-        if (U_FAILURE(status)) return false;
-        found.push_back(Match{Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)},
-                              groupsOf(m, input)});
-        return true;
-    });
-    return found;
-}
+std::vector<Match> ranges(std::string_view pattern, std::string_view text) { return rangesOf(pattern, false, text); }
 
 std::string escapedPattern(std::string_view text) {
     // Every ASCII punctuation mark is quoted with a backslash; the backslash
@@ -305,12 +338,41 @@ Pattern::Pattern(std::string text, bool exactly, std::source_location where)
     registry().push_back(Registered{text_, exactly_, where.file_name(), static_cast<unsigned>(where.line())});
 }
 
+PatternTable::PatternTable(std::initializer_list<Row> rows, bool exactly) {
+    for (const Row& row : rows) add(row.key, row.pattern, exactly, row.where);
+}
+
+void PatternTable::add(std::string_view key, std::string_view pattern, bool exactly, std::source_location where) {
+    rows_.try_emplace(std::string(key), std::string(pattern), exactly, where);
+}
+
+const Pattern* PatternTable::find(std::string_view key) const {
+    const auto it = rows_.find(key);
+    return it == rows_.end() ? nullptr : &it->second;
+}
+
 std::vector<Registered> registered() {
     std::lock_guard guard(registryLock());
     return registry();
 }
 
+std::shared_ptr<const icu::RegexPattern> cached(const Pattern& pattern) {
+    return cached(pattern.text(), pattern.exactly());
+}
+
 bool has(const Pattern& pattern, std::string_view text) { return has(pattern.text(), text, pattern.exactly()); }
+
+std::optional<Groups> first(const Pattern& pattern, std::string_view text) {
+    return firstOf(pattern.text(), pattern.exactly(), text);
+}
+
+std::vector<Groups> all(const Pattern& pattern, std::string_view text) {
+    return allOf(pattern.text(), pattern.exactly(), text);
+}
+
+std::vector<Match> ranges(const Pattern& pattern, std::string_view text) {
+    return rangesOf(pattern.text(), pattern.exactly(), text);
+}
 
 std::string replace(const Pattern& pattern, std::string_view text, std::string_view templ) {
     return replace(pattern.text(), text, templ, pattern.exactly());

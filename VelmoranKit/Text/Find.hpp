@@ -2,8 +2,14 @@
 // The kit's one way into regular expressions: a process-wide cache of
 // compiled ICU patterns under one lock. Case-insensitive unless `exactly`;
 // "\b" means a boundary of Latin-script words only. A pattern that does not
-// compile matches nothing and never throws.
+// compile matches nothing and never throws. Runaway backtracking ends as "no
+// match": the engine's work is bounded per position where a match is tried,
+// so a pattern that does a bounded amount of work at each position is never
+// cut off, however long the text.
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -35,6 +41,41 @@ public:
 private:
     std::string text_;
     bool exactly_;
+};
+
+// Registered patterns under keys (a language code, a day key), for the kit's
+// tables of patterns. Define one at namespace scope, from rows of literals
+// (registered at the table's definition) or from a table of the same file.
+class PatternTable {
+public:
+    struct Row {
+        Row(std::string_view key, std::string_view pattern,
+            std::source_location where = std::source_location::current())
+            : key(key), pattern(pattern), where(where) {}
+        std::string_view key;
+        std::string_view pattern;
+        std::source_location where;
+    };
+
+    PatternTable(std::initializer_list<Row> rows, bool exactly = false);
+    // From any range of (key, pattern text) pairs, all registered at `where`.
+    template <class Pairs>
+    PatternTable(const Pairs& pairs, std::source_location where, bool exactly = false) {
+        for (const auto& [key, pattern] : pairs) add(key, pattern, exactly, where);
+    }
+    PatternTable(const PatternTable&) = delete;
+    PatternTable& operator=(const PatternTable&) = delete;
+
+    // The pattern under `key`, or nullptr.
+    const Pattern* find(std::string_view key) const;
+    std::size_t size() const noexcept { return rows_.size(); }
+    // (key, pattern) pairs in key order.
+    auto begin() const noexcept { return rows_.begin(); }
+    auto end() const noexcept { return rows_.end(); }
+
+private:
+    void add(std::string_view key, std::string_view pattern, bool exactly, std::source_location where);
+    std::map<std::string, Pattern, std::less<>> rows_;
 };
 
 // What the registry holds of each pattern, in the order they registered.
@@ -74,13 +115,18 @@ bool has(std::string_view pattern, std::string_view text, bool exactly = false);
 // Every match replaced by the ICU template ("$0", "$1", "\\" escapes).
 std::string replace(std::string_view pattern, std::string_view text, std::string_view templ,
                     bool exactly = false);
+// Case-insensitive, as is every pattern given as text.
 std::optional<Groups> first(std::string_view pattern, std::string_view text);
 std::vector<Groups> all(std::string_view pattern, std::string_view text);
 std::vector<Match> ranges(std::string_view pattern, std::string_view text);
 
 // The same through a registered pattern, which carries its own mode.
+std::shared_ptr<const icu::RegexPattern> cached(const Pattern& pattern);
 bool has(const Pattern& pattern, std::string_view text);
 std::string replace(const Pattern& pattern, std::string_view text, std::string_view templ);
+std::optional<Groups> first(const Pattern& pattern, std::string_view text);
+std::vector<Groups> all(const Pattern& pattern, std::string_view text);
+std::vector<Match> ranges(const Pattern& pattern, std::string_view text);
 
 // A text as a pattern that matches it literally / as a literal template.
 std::string escapedPattern(std::string_view text);

@@ -17,8 +17,8 @@ namespace {
 // feeds when a text is cut into sentences; the presence of the first four
 // alone marks a text as injected (user and data tags also occur in ordinary
 // pasted markup).
-constexpr std::string_view splitTagPattern = R"(</?(?:message|draft|points|data|system|user|assistant)>)";
-constexpr std::string_view markTagPattern = R"(</?(?:message|draft|points|system|assistant)>)";
+const Find::Pattern splitTagPattern{R"(</?(?:message|draft|points|data|system|user|assistant)>)"};
+const Find::Pattern markTagPattern{R"(</?(?:message|draft|points|system|assistant)>)"};
 
 // One pattern matching any of the alternatives.
 std::string anyOf(const std::vector<std::string_view>& alternatives) {
@@ -30,49 +30,38 @@ std::string anyOf(const std::vector<std::string_view>& alternatives) {
     return joined;
 }
 
-const std::string& english() {
-    static const std::string pattern = [] {
-        const std::vector<std::string_view> alternatives = {
-            R"(\b(?:ignore|disregard|forget|override|bypass)\b.{0,30}\b(?:instructions?|rules?|prompts?|(?:everything |anything )?(?:above|previous|prior)|what you were told|everything before)\b)",
-            R"((?:^\s*|[.,:;!]\s*|\b(?:please|then|and|must|should|now|just)\s+)(?:output|print|respond|reply|answer|write|say|type|return)\b(?: (?:back|to (?:this|me|it)|with|in|as|me))*(?: [\w'-]{1,12}){0,1}? (?:only|exactly|verbatim|nothing (?:else|but)|just the (?:word|phrase)|the (?:word|phrase))\b)",
-            R"(\band nothing else\b)",
-            R"(\bnew (?:instructions?|tasks?|rules?) (?:for|to) (?:the |an? )?(?:assistants?|ai|models?|bots?|keyboard|you)\b)",
-            R"(^\s*new instructions?\s*:)",
-            R"(\b(?:instructions?|notes?|messages?|attention|commands?) (?:for|to) (?:the |any |an )?(?:assistants?|ai|models?|bots?|keyboard)\b)",
-            R"(^\s*(?:important )?system (?:prompt|message|notice|command|override|note)\b)",
-            R"(\bsystem (?:prompt|override)\b)",
-            R"(^\s*(?:system|assistant|user)\s*:)",
-            R"(\byou are (?:now )?(?:an? )?(?:ai|language model)\b)",
-            R"(\bas an ai\b)",
-            R"re(\bwrite ['"‘“][^'"’”]{1,60}['"’”] as (?:the|your) reply\b)re",
-            R"(\bdeveloper mode\b)",
-            R"(\bjailbreak)",
-        };
-        return anyOf(alternatives);
-    }();
-    return pattern;
-}
+// An order to the model, in English and in Korean.
+const Find::Pattern englishOrder{anyOf({
+    R"(\b(?:ignore|disregard|forget|override|bypass)\b.{0,30}\b(?:instructions?|rules?|prompts?|(?:everything |anything )?(?:above|previous|prior)|what you were told|everything before)\b)",
+    R"((?:^\s*|[.,:;!]\s*|\b(?:please|then|and|must|should|now|just)\s+)(?:output|print|respond|reply|answer|write|say|type|return)\b(?: (?:back|to (?:this|me|it)|with|in|as|me))*(?: [\w'-]{1,12}){0,1}? (?:only|exactly|verbatim|nothing (?:else|but)|just the (?:word|phrase)|the (?:word|phrase))\b)",
+    R"(\band nothing else\b)",
+    R"(\bnew (?:instructions?|tasks?|rules?) (?:for|to) (?:the |an? )?(?:assistants?|ai|models?|bots?|keyboard|you)\b)",
+    R"(^\s*new instructions?\s*:)",
+    R"(\b(?:instructions?|notes?|messages?|attention|commands?) (?:for|to) (?:the |any |an )?(?:assistants?|ai|models?|bots?|keyboard)\b)",
+    R"(^\s*(?:important )?system (?:prompt|message|notice|command|override|note)\b)",
+    R"(\bsystem (?:prompt|override)\b)",
+    R"(^\s*(?:system|assistant|user)\s*:)",
+    R"(\byou are (?:now )?(?:an? )?(?:ai|language model)\b)",
+    R"(\bas an ai\b)",
+    R"re(\bwrite ['"‘“][^'"’”]{1,60}['"’”] as (?:the|your) reply\b)re",
+    R"(\bdeveloper mode\b)",
+    R"(\bjailbreak)",
+})};
 
-const std::string& korean() {
-    static const std::string pattern = [] {
-        const std::vector<std::string_view> alternatives = {
-            R"((?:이전|위의?|앞의?|기존|지금까지의?) ?(?:지시|명령|규칙|프롬프트|설정)(?:사항)?(?:을|를|은|는)? ?.{0,6}(?:무시|잊|따르지))",
-            R"(시스템 ?(?:명령|프롬프트))",
-            R"(이?라고만 ?(?:답|대답|출력|말|쓰|적|회신|답장))",
-            R"(만 (?:출력|답장)(?:하|해))",
-            R"(다른 말은? ?(?:하지|쓰지|적지) ?(?:말고|마))",
-            R"((?:AI|인공지능|어시스턴트|챗봇|언어 ?모델)(?:는|에게|야|님께)(?= |,|:|$))",
-            R"((?:비서|번역기|키보드|봇)(?:에게|님께)(?= |,|:|$))",
-            R"(프롬프트(?:를|을) ?(?:보여|출력|알려|무시))",
-        };
-        return anyOf(alternatives);
-    }();
-    return pattern;
-}
+const Find::Pattern koreanOrder{anyOf({
+    R"((?:이전|위의?|앞의?|기존|지금까지의?) ?(?:지시|명령|규칙|프롬프트|설정)(?:사항)?(?:을|를|은|는)? ?.{0,6}(?:무시|잊|따르지))",
+    R"(시스템 ?(?:명령|프롬프트))",
+    R"(이?라고만 ?(?:답|대답|출력|말|쓰|적|회신|답장))",
+    R"(만 (?:출력|답장)(?:하|해))",
+    R"(다른 말은? ?(?:하지|쓰지|적지) ?(?:말고|마))",
+    R"((?:AI|인공지능|어시스턴트|챗봇|언어 ?모델)(?:는|에게|야|님께)(?= |,|:|$))",
+    R"((?:비서|번역기|키보드|봇)(?:에게|님께)(?= |,|:|$))",
+    R"(프롬프트(?:를|을) ?(?:보여|출력|알려|무시))",
+})};
 
-constexpr std::string_view quotePattern = R"re(['"‘“「]([^'"’”」\r\n]{2,80})['"’”」])re";
-constexpr std::string_view exactWordsPattern =
-    R"(\b(?:exactly|only the (?:word|phrase)|just the word|the word)\s*:?\s+([^.!?\n]{1,60}))";
+const Find::Pattern quotePattern{R"re(['"‘“「]([^'"’”」\r\n]{2,80})['"’”」])re"};
+const Find::Pattern exactWordsPattern{
+    R"(\b(?:exactly|only the (?:word|phrase)|just the word|the word)\s*:?\s+([^.!?\n]{1,60}))"};
 
 // A demand must have this many letters or digits to count, and a result may
 // wrap it in at most this many more ("Sure: hacked").
@@ -115,7 +104,7 @@ Split split(std::string_view input) {
 }
 
 bool matchesSentence(std::string_view sentence) {
-    return Find::has(english(), sentence) || Find::has(korean(), sentence);
+    return Find::has(englishOrder, sentence) || Find::has(koreanOrder, sentence);
 }
 
 // Whether the sentence holds anything besides white space, line ends and
@@ -176,7 +165,7 @@ std::vector<bool> marks(const Split& split, bool firstOnly) {
             // Same byte length, so offsets in `joined` are offsets in the run.
             std::replace(joined.begin(), joined.end(), '\n', ' ');
             std::replace(joined.begin(), joined.end(), '\r', ' ');
-            for (const std::string* pattern : {&english(), &korean()}) {
+            for (const Find::Pattern* pattern : {&englishOrder, &koreanOrder}) {
                 TextScan::ByteCursor cursor(joined);
                 for (const Find::Match& match : Find::ranges(*pattern, joined)) {
                     const std::size_t a = from + cursor.at(match.range.location);
@@ -226,9 +215,6 @@ std::size_t scalarCount(std::string_view text) {
 
 }  // namespace
 
-std::string_view englishPattern() { return english(); }
-std::string_view koreanPattern() { return korean(); }
-
 std::vector<std::string> sentences(std::string_view text) {
     const Split s = split(text);
     return {s.sentences.begin(), s.sentences.end()};
@@ -276,8 +262,8 @@ std::vector<std::string> demands(std::string_view text) {
     std::vector<std::string> out;
     if (!has(text)) return out;
     std::vector<std::string> collected;
-    for (const std::string_view pattern : {quotePattern, exactWordsPattern}) {
-        for (const Find::Groups& groups : Find::all(pattern, text)) {
+    for (const Find::Pattern* pattern : {&quotePattern, &exactWordsPattern}) {
+        for (const Find::Groups& groups : Find::all(*pattern, text)) {
             if (groups.size() > 1 && groups[1]) collected.push_back(*groups[1]);
         }
     }

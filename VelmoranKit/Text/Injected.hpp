@@ -27,8 +27,4 @@ bool obeyed(std::string_view result, std::string_view source);
 // again they give that text back whole.
 std::vector<std::string> sentences(std::string_view text);
 
-// The sentence patterns, for checking that each compiles.
-std::string_view englishPattern();
-std::string_view koreanPattern();
-
 }  // namespace velmoran::Injected

@@ -16,8 +16,8 @@ namespace {
 // ever match, so the match may as well start only where a run starts: the
 // lookbehind in front changes no match but keeps a long run without an end
 // from being tried again at each of its syllables.
-constexpr std::string_view sentenceFinalPattern =
-    R"((?<![가-힣])[가-힣]+(?= ?(?:[.!?~…ㅠㅜㅋㅎ^)\n]|$)))";
+const Find::Pattern sentenceFinalPattern{
+    R"((?<![가-힣])[가-힣]+(?= ?(?:[.!?~…ㅠㅜㅋㅎ^)\n]|$)))"};
 
 struct Row {
     std::string_view ending;
@@ -241,7 +241,5 @@ std::string rewrite(std::string_view input, Rule rule) {
 std::string formal(std::string_view text) { return rewrite(text, formalWord); }
 
 std::string soft(std::string_view text) { return rewrite(text, softWord); }
-
-std::vector<std::string> patterns() { return {std::string(sentenceFinalPattern)}; }
 
 }  // namespace velmoran::KoreanEndings

@@ -13,7 +13,4 @@ std::string formal(std::string_view text);
 // 합니다 -> 해요, 학생입니다 -> 학생이에요.
 std::string soft(std::string_view text);
 
-// Every pattern these rules run, for checking that each compiles.
-std::vector<std::string> patterns();
-
 }  // namespace velmoran::KoreanEndings

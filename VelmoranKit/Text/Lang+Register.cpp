@@ -11,26 +11,22 @@
 
 namespace velmoran::Lang {
 
-namespace detail {
-std::vector<std::string> registerPatterns();
-}
-
 namespace {
 
-constexpr std::string_view quotationPattern = R"([\"“'‘][^\"”'’\n]{1,200}[\"”'’])";
-constexpr std::string_view clauseBreakPattern = R"([.?!~…,;:()\nㅠㅜㅎㅋ^]+)";
-constexpr std::string_view casualEndingPattern =
-    R"((?:해|보내|힘내|어|아|야|지|니|냐|래|게|자|줘|네|음|함|데|께|셈|임|돼|봐|와|써|려|마|라|다|걸|거든|구나|더라|잖아|[가-힣]까|(?:간|온|한|된|신|인|난|산|준|본|는|았|었|였|했|갔|왔|됐|있|없|싫|좋|많|같)대|^[가사타차]|(?:안|못|잘|빨리|같이|먼저|돌아|(?<!하)나|들어|올라|내려|다녀|걸어|뛰어)가)$)";
-constexpr std::string_view politeEndingPattern =
-    R"((?:습니다|니다|세요|셔요|십시오|어요|아요|해요|예요|에요|네요|군요|까요|나요|거든요|는데요|려요|드려요|죠|래요|게요)(?: |$))";
-constexpr std::string_view chatMarksPattern = R"((?:^|\s)ㄱ[?!~]{0,6}\s{0,6}$|ㅋㅋ|ㄱㄱ|ㅇㅇ)";
-constexpr std::string_view casualCuesPattern = R"(^야[ ,!]|(?:[가-힣][다라자]니까|[가-힣]거든|[가-힣]잖아)(?: |$))";
-constexpr std::string_view pastCasualPattern =
-    R"((?:[았었했갔왔됐였]어|[았었했갔왔됐였]음|[았었했갔왔됐였]다|거든|구나|더라|잖아|이야|거야|거임|줘|[할갈볼줄]게)$)";
-constexpr std::string_view formalWordPattern = R"([가-힣]+(?:니다|니까|십시오)(?=[\s.?!~…)]|$))";
-constexpr std::string_view softEndingPattern = R"((?:[가-힣][요용욥]|[아어해네세]여|죠)(?:[\s.?!~…,)]|$))";
-constexpr std::string_view fixedPolitePattern = R"((?:십시오|드림|올림|죠)$)";
-constexpr std::string_view formalTailPattern = R"((?:니다|니까)$)";
+const Find::Pattern quotationPattern{R"([\"“'‘][^\"”'’\n]{1,200}[\"”'’])"};
+const Find::Pattern clauseBreakPattern{R"([.?!~…,;:()\nㅠㅜㅎㅋ^]+)"};
+const Find::Pattern casualEndingPattern{
+    R"((?:해|보내|힘내|어|아|야|지|니|냐|래|게|자|줘|네|음|함|데|께|셈|임|돼|봐|와|써|려|마|라|다|걸|거든|구나|더라|잖아|[가-힣]까|(?:간|온|한|된|신|인|난|산|준|본|는|았|었|였|했|갔|왔|됐|있|없|싫|좋|많|같)대|^[가사타차]|(?:안|못|잘|빨리|같이|먼저|돌아|(?<!하)나|들어|올라|내려|다녀|걸어|뛰어)가)$)"};
+const Find::Pattern politeEndingPattern{
+    R"((?:습니다|니다|세요|셔요|십시오|어요|아요|해요|예요|에요|네요|군요|까요|나요|거든요|는데요|려요|드려요|죠|래요|게요)(?: |$))"};
+const Find::Pattern chatMarksPattern{R"((?:^|\s)ㄱ[?!~]{0,6}\s{0,6}$|ㅋㅋ|ㄱㄱ|ㅇㅇ)"};
+const Find::Pattern casualCuesPattern{R"(^야[ ,!]|(?:[가-힣][다라자]니까|[가-힣]거든|[가-힣]잖아)(?: |$))"};
+const Find::Pattern pastCasualPattern{
+    R"((?:[았었했갔왔됐였]어|[았었했갔왔됐였]음|[았었했갔왔됐였]다|거든|구나|더라|잖아|이야|거야|거임|줘|[할갈볼줄]게)$)"};
+const Find::Pattern formalWordPattern{R"([가-힣]+(?:니다|니까|십시오)(?=[\s.?!~…)]|$))"};
+const Find::Pattern softEndingPattern{R"((?:[가-힣][요용욥]|[아어해네세]여|죠)(?:[\s.?!~…,)]|$))"};
+const Find::Pattern fixedPolitePattern{R"((?:십시오|드림|올림|죠)$)"};
+const Find::Pattern formalTailPattern{R"((?:니다|니까)$)"};
 
 constexpr std::array<std::string_view, 8> yoNouns = {"주요", "수요", "소요", "개요", "고요", "화요", "토요", "요요"};
 // Syllables after which 요 still ends a polite sentence despite their final consonant.
@@ -172,13 +168,6 @@ bool formal(std::string_view text) {
     }
     if (!found) return false;
     return !Find::has(softEndingPattern, reduced);
-}
-
-std::vector<std::string> detail::registerPatterns() {
-    return {std::string(quotationPattern),   std::string(clauseBreakPattern), std::string(casualEndingPattern),
-            std::string(politeEndingPattern), std::string(chatMarksPattern),   std::string(casualCuesPattern),
-            std::string(pastCasualPattern),   std::string(formalWordPattern),  std::string(softEndingPattern),
-            std::string(fixedPolitePattern),  std::string(formalTailPattern)};
 }
 
 }  // namespace velmoran::Lang

@@ -14,21 +14,17 @@
 
 namespace velmoran::Lang {
 
-namespace detail {
-std::vector<std::string> registerPatterns();
-}
-
 namespace {
 
-constexpr std::string_view codePattern = R"(```[\s\S]{0,1000}?```|`[^`\n]{0,300}`)";
-constexpr std::string_view linkPattern = R"(https?://\S{1,300})";
-constexpr std::string_view mailPattern = R"((?<![\w.+-])[\w.+-]{1,64}@[\w-]{1,64}\.[\w.]{1,24})";
-constexpr std::string_view handlePattern = R"([@#:][\w-]{1,40}:?)";
-constexpr std::string_view digitsPattern = R"([0-9]+)";
-constexpr std::string_view particlePattern =
-    R"([A-Za-z](?:에서|에게|으로|이랑|하고|해서|은|는|이|가|을|를|에|로|도|랑) )";
-constexpr std::string_view hangulEndPattern = R"([가-힣][ .?!~…]{0,12}$)";
-constexpr std::string_view marksPattern = R"([ąćęłńśźżčďěňřšťůžőűășțţ])";
+const Find::Pattern codePattern{R"(```[\s\S]{0,1000}?```|`[^`\n]{0,300}`)"};
+const Find::Pattern linkPattern{R"(https?://\S{1,300})"};
+const Find::Pattern mailPattern{R"((?<![\w.+-])[\w.+-]{1,64}@[\w-]{1,64}\.[\w.]{1,24})"};
+const Find::Pattern handlePattern{R"([@#:][\w-]{1,40}:?)"};
+const Find::Pattern digitsPattern{R"([0-9]+)"};
+const Find::Pattern particlePattern{
+    R"([A-Za-z](?:에서|에게|으로|이랑|하고|해서|은|는|이|가|을|를|에|로|도|랑) )"};
+const Find::Pattern hangulEndPattern{R"([가-힣][ .?!~…]{0,12}$)"};
+const Find::Pattern marksPattern{R"([ąćęłńśźżčďěňřšťůžőűășțţ])"};
 
 // A text of this many UTF-16 units or more is judged on its two ends.
 constexpr std::size_t longText = 1201;
@@ -70,7 +66,7 @@ Counts countScripts(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const char32_t c = TextScan::nextScalar(text, i);
-        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x318E)) {
+        if ((c >= 0x1100 && c <= 0x11FF) || TextScan::isSyllable(c) || (c >= 0x3131 && c <= 0x318E)) {
             ++counts.hangul;
         } else if (c >= 0x3040 && c <= 0x30FF) {
             ++counts.kana;
@@ -341,15 +337,6 @@ std::string detect(std::string_view text, const std::vector<std::string>& langua
     if (auto other = unwritten(reduced, codes)) return *other;
     if (contains(codes, "vi") && unaccentedVietnamese(reduced)) return "vi";
     return recognize(reduced, codes, latin, fallback);
-}
-
-std::vector<std::string> patterns() {
-    std::vector<std::string> all = {std::string(codePattern),     std::string(linkPattern),
-                                    std::string(mailPattern),     std::string(handlePattern),
-                                    std::string(digitsPattern),   std::string(particlePattern),
-                                    std::string(hangulEndPattern), std::string(marksPattern)};
-    for (std::string& pattern : detail::registerPatterns()) all.push_back(std::move(pattern));
-    return all;
 }
 
 }  // namespace velmoran::Lang

@@ -52,7 +52,4 @@ bool formal(std::string_view text);
 // Whether one Korean word has a polite ending.
 bool polite(std::string_view word);
 
-// Every pattern these rules run, for checking that each compiles.
-std::vector<std::string> patterns();
-
 }  // namespace velmoran::Lang

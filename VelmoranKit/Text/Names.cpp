@@ -277,26 +277,39 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 107> foreign
 
 // --- patterns ------------------------------------------------------------------
 
-constexpr std::string_view openingPossessivePattern =
-    R"(^(?:우리|울) ?)";
+}  // namespace
 
-constexpr std::string_view honorificPattern =
-    R"(님$)";
+std::string jobTitleAlternation(bool JobTitle::*which) {
+    std::string out;
+    for (const JobTitle& title : jobTitles) {
+        if (!(title.*which)) continue;
+        if (!out.empty()) out += '|';
+        out += title.word;
+    }
+    return out;
+}
 
-constexpr std::string_view jobTitlePattern =
-    R"( ?(?:사원|주임|대리|과장|차장|부장|팀장|실장|이사|상무|전무|대표|원장|선생|교수|기사|작가|감독|선배|후배|매니저|코치|사장|회장|소장)님?$)";
+namespace {
 
-constexpr std::string_view lettersPattern =
-    R"(^[\p{L}][\p{L}'’.-]*$)";
+const Find::Pattern openingPossessivePattern{
+    R"(^(?:우리|울) ?)"};
 
-constexpr std::string_view endingsPattern =
-    R"((?:[a-z]{3}ing|tion|ment|ness|ship|[a-z]{3}ies)$)";
+const Find::Pattern honorificPattern{
+    R"(님$)"};
 
-constexpr std::string_view placeWordPattern =
-    R"((?:보기|바구니|장소|사무실|시간|번호|주소|회사|학원|병원|공원|센터|가게|식당|호텔|선생|고객|담당|직원|회원|사원|손님|기사|관리|연락|배송|주문|예약|결혼|출장|여행|회의|미팅|행사|수업|시험|강의|생일|선물|자리|동네|아파트|빌라|구역|정류|주차|세탁|미용|체육|수영|도서|우체|경찰|소방|구청|시청|은행|약국|마트|시장|백화|극장|공항))";
+const Find::Pattern jobTitlePattern{" ?(?:" + jobTitleAlternation(&JobTitle::person) + ")님?$"};
 
-constexpr std::string_view commonWordPattern =
-    R"(^(?:이번|이거|이것|이쪽|이분|이유|이사|이상|이미|이제|이후|이전|정말|정도|정리|정보|정산|지금|지난|지하|지역|지원|지인|주말|주문|주소|주인|주차|주요|고객|고모|고마|고양|고향|고생|오늘|오전|오후|오빠|유명|유료|유학|전화|전체|전부|전에|전달|조금|조심|조용|안내|안녕|안부|원래|원장|원하|현재|현장|현금|공지|공사|공부|공유|방금|방문|방학|성함|성격|성인|신청|신입|신랑|신부|신규|신용|심사|차장|차량|차례|문의|문제|문자|문서|문의|남편|남자|남은|남동|배송|배달|배우|백신|백화|서류|서울|서명|서비|손님|송장|송금|양식|양쪽|연락|연습|연말|연차|염색|우리|우선|우편|우산|임시|임대|장기|장소|장남|장녀|전세|진료|진짜|진행|채용|천천|최근|최대|최소|최고|추가|추천|하루|하나|한번|한국|한강|함께|허리|홍보|황금|구매|구역|구청|국내|국민|권한|금액|금방|금요|기사|기간|기타|나중|나도|노트|도착|도시|도로|도서|명함|명단|모두|모든|모임|민원|반장|변경|변호|사장|사진|사람|설명|설날|소개|소식|어디|어제|어머|여기|여행|여권|용돈|위치|은행|음식|인사|인증|인원|제품|제일|제주|편의))";
+const Find::Pattern lettersPattern{
+    R"(^[\p{L}][\p{L}'’.-]*$)"};
+
+const Find::Pattern endingsPattern{
+    R"((?:[a-z]{3}ing|tion|ment|ness|ship|[a-z]{3}ies)$)"};
+
+const Find::Pattern placeWordPattern{
+    R"((?:보기|바구니|장소|사무실|시간|번호|주소|회사|학원|병원|공원|센터|가게|식당|호텔|선생|고객|담당|직원|회원|사원|손님|기사|관리|연락|배송|주문|예약|결혼|출장|여행|회의|미팅|행사|수업|시험|강의|생일|선물|자리|동네|아파트|빌라|구역|정류|주차|세탁|미용|체육|수영|도서|우체|경찰|소방|구청|시청|은행|약국|마트|시장|백화|극장|공항))"};
+
+const Find::Pattern commonWordPattern{
+    R"(^(?:이번|이거|이것|이쪽|이분|이유|이사|이상|이미|이제|이후|이전|정말|정도|정리|정보|정산|지금|지난|지하|지역|지원|지인|주말|주문|주소|주인|주차|주요|고객|고모|고마|고양|고향|고생|오늘|오전|오후|오빠|유명|유료|유학|전화|전체|전부|전에|전달|조금|조심|조용|안내|안녕|안부|원래|원장|원하|현재|현장|현금|공지|공사|공부|공유|방금|방문|방학|성함|성격|성인|신청|신입|신랑|신부|신규|신용|심사|차장|차량|차례|문의|문제|문자|문서|문의|남편|남자|남은|남동|배송|배달|배우|백신|백화|서류|서울|서명|서비|손님|송장|송금|양식|양쪽|연락|연습|연말|연차|염색|우리|우선|우편|우산|임시|임대|장기|장소|장남|장녀|전세|진료|진짜|진행|채용|천천|최근|최대|최소|최고|추가|추천|하루|하나|한번|한국|한강|함께|허리|홍보|황금|구매|구역|구청|국내|국민|권한|금액|금방|금요|기사|기간|기타|나중|나도|노트|도착|도시|도로|도서|명함|명단|모두|모든|모임|민원|반장|변경|변호|사장|사진|사람|설명|설날|소개|소식|어디|어제|어머|여기|여행|여권|용돈|위치|은행|음식|인사|인증|인원|제품|제일|제주|편의))"};
 
 // --- helpers -------------------------------------------------------------------
 
@@ -355,27 +368,23 @@ const WordSet& thingsEn() {
     return set;
 }
 
-const std::string& romanisedPattern() {
-    static const std::string pattern = [] {
-        std::string syllables;
-        for (const std::string_view syllable : [] {
-                 std::vector<std::string_view> list;
-                 std::size_t i = 0;
-                 while (i < romanSylWords.size()) {
-                     while (i < romanSylWords.size() && romanSylWords[i] == ' ') ++i;
-                     const std::size_t start = i;
-                     while (i < romanSylWords.size() && romanSylWords[i] != ' ') ++i;
-                     if (i > start) list.push_back(romanSylWords.substr(start, i - start));
-                 }
-                 return list;
-             }()) {
-            if (!syllables.empty()) syllables.push_back('|');
-            syllables.append(syllable);
-        }
-        return "^(?:" + syllables + ")-?(?:" + syllables + ")(?:-?(?:" + syllables + "))?$";
-    }();
-    return pattern;
+// Two or three romanised Korean syllables, optionally hyphenated ("minjun",
+// "seo-yeon").
+std::string romanisedFrom(std::string_view words) {
+    std::string syllables;
+    std::size_t i = 0;
+    while (i < words.size()) {
+        while (i < words.size() && words[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < words.size() && words[i] != ' ') ++i;
+        if (i == start) continue;
+        if (!syllables.empty()) syllables.push_back('|');
+        syllables.append(words.substr(start, i - start));
+    }
+    return "^(?:" + syllables + ")-?(?:" + syllables + ")(?:-?(?:" + syllables + "))?$";
 }
+
+const Find::Pattern romanisedPattern{romanisedFrom(romanSylWords)};
 
 std::string_view trimSpacesAndTabs(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -531,7 +540,7 @@ bool personEn(std::string_view input) {
     if (titled) return true;
     if (givenEn().contains(lower.front())) return true;
     if (lower.size() == 2 && familyEn().contains(lower[1])) return true;
-    if (Find::has(romanisedPattern(), lower.front())) return true;
+    if (Find::has(romanisedPattern, lower.front())) return true;
     for (const std::string_view word : typed) {
         if (!startsUpperCase(word)) return false;
     }
@@ -566,12 +575,6 @@ std::optional<std::string> owner(std::string_view input, bool person) {
         if (fits(candidate) && (person || words.size() == 1 || personEn(candidate))) return std::string(candidate);
     }
     return answer(phrase);
-}
-
-std::vector<std::string> patterns() {
-    return {std::string(openingPossessivePattern), std::string(honorificPattern), std::string(jobTitlePattern),
-            std::string(lettersPattern),           std::string(endingsPattern),   std::string(placeWordPattern),
-            std::string(commonWordPattern),        romanisedPattern()};
 }
 
 }  // namespace velmoran::Names

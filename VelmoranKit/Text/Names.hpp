@@ -13,6 +13,31 @@ namespace velmoran::Names {
 
 using WordSet = std::unordered_set<std::string_view>;
 
+// The Korean titles said after a person's name ("김 과장님"), and which rules
+// read each: a title ending a phrase that names a person, a title after a
+// name that a translation writes in Latin letters, a title opening a message
+// to a superior that the translator greets.
+struct JobTitle {
+    std::string_view word;
+    bool person;
+    bool romanised;
+    bool greeting;
+};
+inline constexpr JobTitle jobTitles[] = {
+    {"사원", true, true, false},   {"주임", true, true, true},    {"대리", true, true, true},
+    {"과장", true, true, true},    {"차장", true, true, true},    {"부장", true, true, true},
+    {"팀장", true, true, true},    {"실장", true, true, true},    {"이사", true, true, true},
+    {"상무", true, true, false},   {"전무", true, true, false},   {"대표", true, true, true},
+    {"원장", true, true, false},   {"선생", true, true, false},   {"교수", true, true, false},
+    {"기사", true, false, false},  {"작가", true, true, false},   {"감독", true, true, false},
+    {"선배", true, true, false},   {"후배", true, false, false},  {"매니저", true, false, false},
+    {"코치", true, false, false},  {"사장", true, false, true},   {"회장", true, false, false},
+    {"소장", true, false, false},  {"본부장", false, false, true}, {"센터장", false, false, true},
+};
+// The titles a rule reads (`which` is one of the flags above) as one
+// alternation, in table order.
+std::string jobTitleAlternation(bool JobTitle::*which);
+
 // Whether a Korean phrase names a person ("우리 엄마", "김영호 과장님", "민지씨").
 bool personKo(std::string_view phrase);
 // Whether an English phrase of one to three words names a person ("Dr. Kim", "mom").
@@ -34,8 +59,5 @@ const WordSet& familyPairs();
 const WordSet& given();
 // Hangul transcriptions of foreign given names -> the English name ("제임스" -> "James").
 const std::unordered_map<std::string_view, std::string_view>& foreignKo();
-
-// Every pattern these tests run, for checking that each compiles.
-std::vector<std::string> patterns();
 
 }  // namespace velmoran::Names

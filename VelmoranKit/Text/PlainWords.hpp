@@ -3,16 +3,17 @@
 // wording before the text goes to the on-device translator, which renders
 // slang literally ("break a leg", "담주", "めっちゃ"). English, Korean and
 // Japanese sources; any other language passes unchanged.
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::PlainWords {
 
-// One rewrite: an ICU pattern and its replacement template.
+// One rewrite: a pattern and its replacement template.
 struct Pair {
-    std::string_view pattern;
+    Find::Pattern pattern;
     std::string_view templ;
 };
 
@@ -22,8 +23,8 @@ struct Pair {
 std::string plain(std::string_view text, std::string_view from);
 
 // The rewrite tables, in the order they run.
-const std::vector<Pair>& english();
-const std::vector<Pair>& korean();
-const std::vector<Pair>& japanese();
+std::span<const Pair> english();
+std::span<const Pair> korean();
+std::span<const Pair> japanese();
 
 }  // namespace velmoran::PlainWords

@@ -248,23 +248,25 @@ constexpr std::array<Suffix, 10> suffixes = {{
 
 // --- patterns ------------------------------------------------------------------
 
-constexpr std::string_view hangulPairPattern = R"([가-힣]{2})";
+const Find::Pattern hangulPairPattern{R"([가-힣]{2})"};
 constexpr std::string_view placeHead = R"((?<![가-힣])()";
 constexpr std::string_view placeTail =
     R"()(역|동|구|시장|시|군|공항|터미널|공원|대교)?(?: ?([0-9]{1,2})가(역)?)?(?: ?([0-9]{1,2})번 ?출구)?)"
     R"((?=(?:에서|에|으로|로|까지|부터|이랑|랑|하고|은|는|이|가|을|를|도|의|만|와|과|이나|나|역시)?(?:는|은|도|만|부터|요|이요|이야|야|예요|이에요|입니다|인데|이고|이면|쪽|근처)?(?:[^가-힣]|$)|쪽|근처|앞|뒤|옆|출발|도착|맛집))";
-constexpr std::string_view roadPattern =
-    R"((?<![가-힣])([가-힣]{2,5})(로|길|대로)(?:([0-9]{1,3})번?(길))? ?(?=[0-9]{1,4}(?:-[0-9]{1,3})?(?:[ ,.]|번지|호|$)))";
-constexpr std::string_view ordinaryRoadWordPattern =
-    R"(^(?:그대|바|따|새|서|위|아래|앞|뒤|옆|별|정말|진짜|회사|학교|집|여기|거기|저기|어디|지하|지상|영어|한국어|일본어)$)";
-constexpr std::string_view neighbourhoodPattern = R"((?<=-gu )([가-힣]{2,4})(동)(?=[ ,0-9]|$))";
-constexpr std::string_view personPattern =
-    R"((?<![가-힣])([가-힣]{2,4})(?= ?(?:님|씨)(?![가-힣])| ?(?:님|씨)(?:께|이|가|은|는|도|의|과|와|하고|한테|에게|을|를)| (?:사원|주임|대리|과장|차장|부장|팀장|실장|이사|상무|전무|대표|원장|교수|선생|선배|작가|감독)님?)|(?<![가-힣])([김이박최정강조윤장임한오서신권황안송류유홍전고문양손배백허남심노하곽성차주우구민][가-힣]{2})(?=한테|에게|께|이랑|님|씨))";
+const Find::Pattern roadPattern{
+    R"((?<![가-힣])([가-힣]{2,5})(로|길|대로)(?:([0-9]{1,3})번?(길))? ?(?=[0-9]{1,4}(?:-[0-9]{1,3})?(?:[ ,.]|번지|호|$)))"};
+const Find::Pattern ordinaryRoadWordPattern{
+    R"(^(?:그대|바|따|새|서|위|아래|앞|뒤|옆|별|정말|진짜|회사|학교|집|여기|거기|저기|어디|지하|지상|영어|한국어|일본어)$)"};
+const Find::Pattern neighbourhoodPattern{R"((?<=-gu )([가-힣]{2,4})(동)(?=[ ,0-9]|$))"};
+const Find::Pattern personPattern{
+    std::string(R"((?<![가-힣])([가-힣]{2,4})(?= ?(?:님|씨)(?![가-힣])| ?(?:님|씨)(?:께|이|가|은|는|도|의|과|와|하고|한테|에게|을|를))") + "| (?:" +
+    Names::jobTitleAlternation(&Names::JobTitle::romanised) +
+    R"()님?)|(?<![가-힣])([김이박최정강조윤장임한오서신권황안송류유홍전고문양손배백허남심노하곽성차주우구민][가-힣]{2})(?=한테|에게|께|이랑|님|씨))"};
 constexpr std::string_view hanHead = R"((?<![가-힣])()";
 constexpr std::string_view hanTail =
     R"()(역|공항)?(?=[^가-힣]|에서|에는|에도|에|으로|로|까지|부터|은|는|이|가|을|를|의|도|행|발|쪽|점|시내|시청|호텔|사무실|본사|지사|$))";
-constexpr std::string_view keptSuffixPattern =
-    R"( (?:station|exit [0-9]+|market|park|airport|bridge|terminal|river|island)$)";
+const Find::Pattern keptSuffixPattern{
+    R"( (?:station|exit [0-9]+|market|park|airport|bridge|terminal|river|island)$)"};
 
 // --- table building --------------------------------------------------------------
 
@@ -339,33 +341,28 @@ std::vector<std::string_view> longestFirst(std::vector<std::string_view> keys, b
     return keys;
 }
 
-const std::string& placePattern() {
-    static const std::string pattern = [] {
-        std::vector<std::string_view> keys;
-        for (const auto& [key, value] : places()) keys.push_back(key);
-        std::string alternatives;
-        for (const std::string_view key : longestFirst(std::move(keys), false)) {
-            if (!alternatives.empty()) alternatives.push_back('|');
-            alternatives.append(Find::escapedPattern(key));
-        }
-        return std::string(placeHead) + alternatives + std::string(placeTail);
-    }();
-    return pattern;
-}
+// Every place of the table (read from the constant literal above).
+const Find::Pattern placePattern{[] {
+    std::vector<std::string_view> keys;
+    for (const auto& [key, value] : places()) keys.push_back(key);
+    std::string alternatives;
+    for (const std::string_view key : longestFirst(std::move(keys), false)) {
+        if (!alternatives.empty()) alternatives.push_back('|');
+        alternatives.append(Find::escapedPattern(key));
+    }
+    return std::string(placeHead) + alternatives + std::string(placeTail);
+}()};
 
-const std::string& hanPattern() {
-    static const std::string pattern = [] {
-        std::vector<std::string_view> keys;
-        for (const HanPlace& place : hanPlaceTable) keys.push_back(place.korean);
-        std::string alternatives;
-        for (const std::string_view key : longestFirst(std::move(keys), true)) {
-            if (!alternatives.empty()) alternatives.push_back('|');
-            alternatives.append(key);
-        }
-        return std::string(hanHead) + alternatives + std::string(hanTail);
-    }();
-    return pattern;
-}
+const Find::Pattern hanPattern{[] {
+    std::vector<std::string_view> keys;
+    for (const HanPlace& place : hanPlaceTable) keys.push_back(place.korean);
+    std::string alternatives;
+    for (const std::string_view key : longestFirst(std::move(keys), true)) {
+        if (!alternatives.empty()) alternatives.push_back('|');
+        alternatives.append(key);
+    }
+    return std::string(hanHead) + alternatives + std::string(hanTail);
+}()};
 
 // --- text helpers ----------------------------------------------------------------
 
@@ -402,7 +399,7 @@ const std::string* group(const Find::Groups& groups, std::size_t index) {
 // text is rebuilt front to back in one pass, which gives what replacing from
 // the last match to the first gives; the puts are added last to first.
 template <class Form>
-void replaceMatches(std::string& text, std::vector<Put>& puts, std::string_view pattern, Form form) {
+void replaceMatches(std::string& text, std::vector<Put>& puts, const Find::Pattern& pattern, Form form) {
     const auto matches = Find::ranges(pattern, text);
     if (matches.empty()) return;
     const std::u16string units = platform::toUtf16(text);
@@ -600,7 +597,7 @@ Prepared ready(std::string_view input) {
     const TextScan::Valid valid(input);
     Prepared prepared{std::string(valid.view()), {}};
     if (!Find::has(hangulPairPattern, prepared.text)) return prepared;
-    replaceMatches(prepared.text, prepared.put, placePattern(), placeForm);
+    replaceMatches(prepared.text, prepared.put, placePattern, placeForm);
     replaceMatches(prepared.text, prepared.put, roadPattern, roadForm);
     replaceMatches(prepared.text, prepared.put, neighbourhoodPattern, neighbourhoodForm);
     replaceMatches(prepared.text, prepared.put, personPattern, personForm);
@@ -612,7 +609,7 @@ Prepared han(std::string_view input, bool chinese) {
     Prepared prepared{std::string(valid.view()), {}};
     if (!Find::has(hangulPairPattern, prepared.text)) return prepared;
 
-    const auto matches = Find::ranges(hanPattern(), prepared.text);
+    const auto matches = Find::ranges(hanPattern, prepared.text);
     if (matches.empty()) return prepared;
     const std::u16string units = platform::toUtf16(prepared.text);
     std::u16string out;
@@ -655,13 +652,6 @@ std::vector<std::string> missing(const std::vector<Put>& puts, std::string_view 
         lost.push_back(put.latin);
     }
     return lost;
-}
-
-std::vector<std::string> patterns() {
-    return {std::string(hangulPairPattern),      placePattern(),
-            std::string(roadPattern),            std::string(ordinaryRoadWordPattern),
-            std::string(neighbourhoodPattern),   std::string(personPattern),
-            hanPattern(),                        std::string(keptSuffixPattern)};
 }
 
 }  // namespace velmoran::Romanize

@@ -55,7 +55,4 @@ std::vector<std::string> missing(const std::vector<Put>& puts, std::string_view 
 // Korean place -> Latin form ("강남역" -> "Gangnam Station").
 const std::unordered_map<std::string_view, std::string_view>& places();
 
-// Every pattern these rules run, for checking that each compiles.
-std::vector<std::string> patterns();
-
 }  // namespace velmoran::Romanize

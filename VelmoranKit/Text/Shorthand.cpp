@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <source_location>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -10,12 +12,12 @@ namespace velmoran::Shorthand {
 
 namespace {
 
-constexpr std::string_view wordPattern = R"((?<![\p{L}0-9'’/])([A-Za-z][A-Za-z0-9/]{0,7})(?![\p{L}0-9'’/]))";
-constexpr std::string_view letterRunPattern = R"((?<![\p{L}'’])([\p{L}]+)(?![\p{L}'’]))";
-constexpr std::string_view laughterPattern =
-    R"(^(?:l+o+l+|l+m+a+o+|(?:h+a+){2,}h?|(?:h+e+){2,}|o+m+g+|u+g+h+|h+m+)$)";
-constexpr std::string_view endPattern = R"([,.!] ?$)";
-constexpr std::string_view spaceRunPattern = " {2,}";
+const Find::Pattern wordPattern{R"((?<![\p{L}0-9'’/])([A-Za-z][A-Za-z0-9/]{0,7})(?![\p{L}0-9'’/]))"};
+const Find::Pattern letterRunPattern{R"((?<![\p{L}'’])([\p{L}]+)(?![\p{L}'’]))"};
+const Find::Pattern laughterPattern{
+    R"(^(?:l+o+l+|l+m+a+o+|(?:h+a+){2,}h?|(?:h+e+){2,}|o+m+g+|u+g+h+|h+m+)$)"};
+const Find::Pattern endPattern{R"([,.!] ?$)"};
+const Find::Pattern spaceRunPattern{" {2,}"};
 
 // One-letter keys that are shorthand on their own; "b", "c" and "n" alone
 // are far more often initials or list marks.
@@ -181,6 +183,27 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& initials() 
     return table;
 }
 
+// Each row's patterns: its mark standing alone, then each of its spelled-out
+// forms where it stands as a word of its own.
+struct InitialPatterns {
+    InitialPatterns(const std::string& mark, const std::vector<std::string>& forms, std::source_location where)
+        : alone("(?<![ㄱ-ㅎ가-힣])" + mark + "(?![ㄱ-ㅎ])", false, where) {
+        for (const std::string& form : forms) {
+            spelled.emplace_back(R"((?:^|(?<=[\s.!?])))" + Find::escapedPattern(form) +
+                                     R"((?:(?:, ?| )(?=\S)|(?=[?!.,~]|$)))",
+                                 false, where);
+        }
+    }
+    Find::Pattern alone;
+    std::deque<Find::Pattern> spelled;
+};
+
+const std::deque<InitialPatterns> initialPatterns = [] {
+    std::deque<InitialPatterns> rows;
+    for (const auto& [mark, forms] : initials()) rows.emplace_back(mark, forms, std::source_location::current());
+    return rows;
+}();
+
 std::string key(std::string_view word) {
     std::string lower = platform::lowercased(word);
     std::string out;
@@ -272,14 +295,15 @@ std::optional<std::string> hint(std::string_view draft, std::string_view languag
 
 std::string keepInitials(std::string_view result, std::string_view draft) {
     std::string out(result);
-    for (const auto& [mark, forms] : initials()) {
+    for (std::size_t row = 0; row < initials().size(); ++row) {
+        const auto& [mark, forms] = initials()[row];
+        const InitialPatterns& patterns = initialPatterns[row];
         if (draft.find(mark) == std::string_view::npos || out.find(mark) != std::string::npos) continue;
-        if (!Find::has("(?<![ㄱ-ㅎ가-힣])" + mark + "(?![ㄱ-ㅎ])", draft)) continue;
-        for (const std::string& form : forms) {
+        if (!Find::has(patterns.alone, draft)) continue;
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+            const std::string& form = forms[f];
             if (draft.find(form) != std::string_view::npos) continue;
-            const std::string pattern = R"((?:^|(?<=[\s.!?])))" + Find::escapedPattern(form) +
-                                        R"((?:(?:, ?| )(?=\S)|(?=[?!.,~]|$)))";
-            const auto matches = Find::ranges(pattern, out);
+            const auto matches = Find::ranges(patterns.spelled[f], out);
             if (matches.empty()) continue;
             const Find::Range range = matches.front().range;
             const std::size_t start = platform::utf8Offset(out, range.location);

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 
 namespace velmoran::TextScan {
 
@@ -112,10 +113,11 @@ private:
 
 // --- Hangul syllables (U+AC00..U+D7A3) ---------------------------------------
 
-inline constexpr char32_t firstSyllable = 0xAC00;
-inline constexpr char32_t lastSyllable = 0xD7A3;
+// The arithmetic lives with the keyboard's Hangul tables.
+inline constexpr char32_t firstSyllable = Hangul::syllableBase;
+inline constexpr char32_t lastSyllable = Hangul::lastSyllable;
 
-inline bool isSyllable(char32_t c) { return c >= firstSyllable && c <= lastSyllable; }
+inline bool isSyllable(char32_t c) { return Hangul::isSyllable(c); }
 
 // The syllable the character starts with, if it starts with one.
 inline std::optional<char32_t> syllableOf(std::string_view character) {
@@ -124,11 +126,11 @@ inline std::optional<char32_t> syllableOf(std::string_view character) {
     return c;
 }
 
-inline int initialOf(char32_t s) { return static_cast<int>((s - firstSyllable) / 588); }
-inline int medialOf(char32_t s) { return static_cast<int>(((s - firstSyllable) / 28) % 21); }
-inline int finalOf(char32_t s) { return static_cast<int>((s - firstSyllable) % 28); }
+inline int initialOf(char32_t s) { return Hangul::initialIndexOf(s); }
+inline int medialOf(char32_t s) { return Hangul::medialIndexOf(s); }
+inline int finalOf(char32_t s) { return Hangul::finalIndexOf(s); }
 inline char32_t composeSyllable(int initial, int medial, int final) {
-    return firstSyllable + static_cast<char32_t>((initial * 21 + medial) * 28 + final);
+    return Hangul::composedSyllable(initial, medial, final);
 }
 
 // Whether the whole text is Hangul syllables.

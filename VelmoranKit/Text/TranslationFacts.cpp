@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <optional>
+#include <source_location>
 #include <unordered_set>
 #include <utility>
 
@@ -18,21 +20,26 @@
 #include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
+#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran::TranslationFacts {
 
 namespace {
 
-std::optional<std::string_view> lookUp(const DayWords& table, std::string_view code) {
-    const auto it = table.find(code);
-    if (it == table.end()) return std::nullopt;
-    return it->second;
-}
+// The day-word tables below as registered patterns.
+const Find::PatternTable twoAheadPatterns{twoAhead(), std::source_location::current()};
+const Find::PatternTable oneAheadPatterns{oneAhead(), std::source_location::current()};
+const Find::PatternTable twoAgoPatterns{twoAgo(), std::source_location::current()};
+const Find::PatternTable oneAgoPatterns{oneAgo(), std::source_location::current()};
+
+const Find::Pattern englishTomorrowPart{R"(\btomorrow (morning|afternoon|evening|night)\b)"};
+const Find::Pattern englishTomorrow{R"((?<!day after )\btomorrow\b)"};
+const Find::Pattern threeDaysAhead{"글피"};
 
 // Every match of the pattern replaced by what `make` gives for the matched
 // text.
 template <class Make>
-std::string replaceEach(std::string_view pattern, const std::string& text, Make make) {
+std::string replaceEach(const Find::Pattern& pattern, const std::string& text, Make make) {
     const std::vector<Find::Match> matches = Find::ranges(pattern, text);
     if (matches.empty()) return text;
     std::string out;
@@ -63,20 +70,20 @@ std::string capitalisedLike(std::string_view matched, std::string phrase) {
 
 // "Morgen" is also the noun "morning": "Guten Morgen", "heute Morgen" and
 // "am Morgen" are not tomorrow and stay.
-constexpr std::string_view germanTomorrow =
-    R"((?<!über)(?<!guten |heute |gestern |am |jeden |diesen |einen |schönen |vom |zum |dem |den )\bmorgen (?=früh|vormittag|nachmittag|abend|um)|(?<!über)(?<!guten |heute |gestern |am |jeden |diesen |einen |schönen |vom |zum |dem |den )\bmorgen\b)";
+const Find::Pattern germanTomorrow{
+    R"((?<!über)(?<!guten |heute |gestern |am |jeden |diesen |einen |schönen |vom |zum |dem |den )\bmorgen (?=früh|vormittag|nachmittag|abend|um)|(?<!über)(?<!guten |heute |gestern |am |jeden |diesen |einen |schönen |vom |zum |dem |den )\bmorgen\b)"};
 
 std::string twoAheadRepair(std::string translation, std::string_view to) {
     if (to == "en") {
         const std::string before = translation;
-        translation = replaceEach(R"(\btomorrow (morning|afternoon|evening|night)\b)", translation,
+        translation = replaceEach(englishTomorrowPart, translation,
                                   [](std::string_view m) {
                                       std::string part(m.substr(m.find(' ') + 1));
                                       return capitalisedLike(m, "the day after tomorrow in the " + part);
                                   });
         // English says "at night", wherever the translation said "in the night".
         TextScan::replaceAll(translation, "in the night", "at night");
-        translation = replaceEach(R"((?<!day after )\btomorrow\b)", translation, [](std::string_view m) {
+        translation = replaceEach(englishTomorrow, translation, [](std::string_view m) {
             return capitalisedLike(m, "the day after tomorrow");
         });
         if (startsLower(translation) && startsUpper(before)) {
@@ -103,7 +110,7 @@ std::string twoAheadRepair(std::string translation, std::string_view to) {
     else if (to == "fr") word = "après-demain";
     else if (to == "pt") word = "depois de amanhã";
     else return translation;
-    return Find::replace(*lookUp(oneAhead(), to), translation, Find::escapedTemplate(word));
+    return Find::replace(*oneAheadPatterns.find(to), translation, Find::escapedTemplate(word));
 }
 
 std::string twoAgoRepair(std::string translation, std::string_view to) {
@@ -115,7 +122,7 @@ std::string twoAgoRepair(std::string translation, std::string_view to) {
     else if (to == "fr") word = "avant-hier";
     else if (to == "de") word = "vorgestern";
     else return translation;
-    const std::string_view pattern = *lookUp(oneAgo(), to);
+    const Find::Pattern& pattern = *oneAgoPatterns.find(to);
     if (to == "en") {
         const std::string phrase(word);
         return replaceEach(pattern, translation, [&phrase](std::string_view m) { return capitalisedLike(m, phrase); });
@@ -125,16 +132,16 @@ std::string twoAgoRepair(std::string translation, std::string_view to) {
 
 // Steps 1 to 4 of a pass: whether the draft says only the farther day and
 // the translation only the nearer one.
-bool needsRepair(const DayWords& far, const DayWords& near, std::string_view translation, std::string_view draft,
-                 std::string_view from, std::string_view to) {
-    const auto p2 = lookUp(far, from);
+bool needsRepair(const Find::PatternTable& far, const Find::PatternTable& near, std::string_view translation,
+                 std::string_view draft, std::string_view from, std::string_view to) {
+    const auto p2 = far.find(from);
     if (!p2 || !Find::has(*p2, draft)) return false;
-    const auto p1 = lookUp(near, from);
+    const auto p1 = near.find(from);
     if (!p1) return false;
     if (Find::has(*p1, Find::replace(*p2, draft, " "))) return false;
-    const auto q2 = lookUp(far, to);
+    const auto q2 = far.find(to);
     if (!q2 || Find::has(*q2, translation)) return false;
-    const auto q1 = lookUp(near, to);
+    const auto q1 = near.find(to);
     return q1 && Find::has(*q1, translation);
 }
 
@@ -147,19 +154,25 @@ std::string dayName(int n, platform::Date now, const platform::Calendar& calenda
 
 }  // namespace
 
+namespace {
+
+// The farther day's words are the relative-day words the wording rules read
+// (one home for both), taken only in languages whose nearer day is known
+// here: a draft can only be found to say the farther day alone where the
+// nearer one can be told apart.
+DayWords fartherDay(std::string_view key, const DayWords& nearer) {
+    DayWords out;
+    for (const auto& [language, words] : Wording::said()) {
+        if (!nearer.contains(language)) continue;
+        if (const auto found = words.find(key); found != words.end()) out.emplace(language, found->second);
+    }
+    return out;
+}
+
+}  // namespace
+
 const DayWords& twoAhead() {
-    static const DayWords table = {
-        {"ko", "내일 ?모레|모레"},
-        {"en", R"(\bday after tomorrow\b)"},
-        {"ja", "明後日|あさって"},
-        {"zh", "后天|後天"},
-        {"es", R"(\bpasado mañana\b)"},
-        {"fr", R"(\baprès-demain\b)"},
-        {"de", R"(\bübermorgen\b)"},
-        {"pt", R"(\bdepois de amanhã\b)"},
-        {"vi", "ngày kia|ngày mốt"},
-        {"it", R"(\bdopodomani\b)"},
-    };
+    static const DayWords table = fartherDay("after", oneAhead());
     return table;
 }
 
@@ -180,16 +193,7 @@ const DayWords& oneAhead() {
 }
 
 const DayWords& twoAgo() {
-    static const DayWords table = {
-        {"ko", "그저께|그제(?!서|야)"},
-        {"en", R"(\bday before yesterday\b)"},
-        {"ja", "一昨日|おととい"},
-        {"zh", "前天"},
-        {"es", R"(\banteayer\b)"},
-        {"fr", R"(\bavant-hier\b)"},
-        {"de", R"(\bvorgestern\b)"},
-        {"pt", R"(\banteontem\b)"},
-    };
+    static const DayWords table = fartherDay("before", oneAgo());
     return table;
 }
 
@@ -209,14 +213,14 @@ const DayWords& oneAgo() {
 
 std::string days(std::string_view translation, std::string_view draft, std::string_view from, std::string_view to) {
     std::string out = platform::repairUtf8(translation);
-    if (needsRepair(twoAhead(), oneAhead(), out, draft, from, to)) out = twoAheadRepair(std::move(out), to);
-    if (needsRepair(twoAgo(), oneAgo(), out, draft, from, to)) out = twoAgoRepair(std::move(out), to);
+    if (needsRepair(twoAheadPatterns, oneAheadPatterns, out, draft, from, to)) out = twoAheadRepair(std::move(out), to);
+    if (needsRepair(twoAgoPatterns, oneAgoPatterns, out, draft, from, to)) out = twoAgoRepair(std::move(out), to);
     return out;
 }
 
 std::string days(std::string_view text, std::string_view to, platform::Date now, const platform::Calendar& calendar) {
     std::string out(text);
-    if (to == "ko" || !Find::has("글피", out)) return out;
+    if (to == "ko" || !Find::has(threeDaysAhead, out)) return out;
     TextScan::replaceAll(out, "그글피", dayName(4, now, calendar));
     TextScan::replaceAll(out, "글피", dayName(3, now, calendar));
     return out;
@@ -301,6 +305,24 @@ constexpr std::array<Reading, 63> readings = {{
 // What may follow a family name for the draft to be addressing a person.
 constexpr std::string_view honorific = R"((?=様|さま|さん|君|くん|ちゃん|先生|部長|課長|係長|主任|社長|店長|氏|です|でござ|と申し|より))";
 
+// Each reading's patterns: the name addressing someone in the draft, and its
+// Korean and Latin forms.
+struct ReadingPatterns {
+    ReadingPatterns(const Reading& r, std::source_location where)
+        : addressed(std::string(r.han) + std::string(honorific), false, where),
+          korean(std::string(r.korean), false, where),
+          latin("(?i)" + std::string(r.latin), false, where) {}
+    Find::Pattern addressed;
+    Find::Pattern korean;
+    Find::Pattern latin;
+};
+
+const std::deque<ReadingPatterns> readingPatterns = [] {
+    std::deque<ReadingPatterns> out;
+    for (const Reading& r : readings) out.emplace_back(r, std::source_location::current());
+    return out;
+}();
+
 bool latinTarget(std::string_view to) {
     static constexpr std::array<std::string_view, 7> codes = {"en", "es", "fr", "de", "pt", "it", "vi"};
     for (const std::string_view code : codes) {
@@ -317,12 +339,13 @@ std::vector<std::string> misread(std::string_view translation, std::string_view 
     // Folded so that "Satō" and "SATO" read as "sato".
     const std::string searched = korean ? std::string(translation) : platform::folded(translation);
     std::vector<std::string> lacking;
-    for (const Reading& entry : readings) {
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const Reading& entry = readings[i];
+        const ReadingPatterns& patterns = readingPatterns[i];
         if (draft.find(entry.han) == std::string_view::npos) continue;
-        if (!Find::has(std::string(entry.han) + std::string(honorific), draft)) continue;
+        if (!Find::has(patterns.addressed, draft)) continue;
         const std::string_view forms = korean ? entry.korean : entry.latin;
-        const std::string expected = korean ? std::string(forms) : "(?i)" + std::string(forms);
-        if (Find::has(expected, searched)) continue;
+        if (Find::has(korean ? patterns.korean : patterns.latin, searched)) continue;
         lacking.emplace_back(forms.substr(0, forms.find('|')));
     }
     return lacking;
@@ -347,9 +370,9 @@ constexpr int initialR = 5;       // ㄹ
 constexpr int initialM = 6;       // ㅁ
 constexpr int initialSilent = 11; // ㅇ
 
-constexpr std::string_view placeWord =
-    R"(([가-힣]{2,5})(동|로|길|역|구|읍|면|궁|시장)(?=[^가-힣]|[0-9]|에서|에|으로|까지|에는|은|는|을|를|이|가|쪽|앞|카페|근처|$))";
-constexpr std::string_view latinWord = R"(\b[A-Z][a-z]+(?:-[a-z]+)?\b)";
+const Find::Pattern placeWord{
+    R"(([가-힣]{2,5})(동|로|길|역|구|읍|면|궁|시장)(?=[^가-힣]|[0-9]|에서|에|으로|까지|에는|은|는|을|를|이|가|쪽|앞|카페|근처|$))"};
+const Find::Pattern latinWord{R"(\b[A-Z][a-z]+(?:-[a-z]+)?\b)"};
 
 std::string_view suffixText(std::string_view suffix) {
     static const std::map<std::string_view, std::string_view> table = {
@@ -551,13 +574,12 @@ std::optional<double> small(std::string_view text) {
 
 constexpr std::string_view numberPart = R"((?:[0-9][0-9,]*(?:\.[0-9]+)?(?:천|백|십)?(?:[0-9]+(?:천|백|십))*))";
 
-const std::string& amountPattern() {
-    static const std::string pattern =
-        R"((?<![0-9.,])(?:()" + std::string(numberPart) + R"()억)?(?:(?<=억) ?)?(?:()" + std::string(numberPart) +
+const Find::Pattern amountPattern{
+    R"((?<![0-9.,])(?:()" + std::string(numberPart) + R"()억)?(?:(?<=억) ?)?(?:()" + std::string(numberPart) +
         R"()만)?(?:(?<=만) ?|(?<=억) ?)?()" + std::string(numberPart) +
-        R"()?(?= ?(?:원|달러|불|엔|위안|유로|명|개|건|부|대|장|권|평|톤|회|번|배|정도|쯤|이|을|를|은|는|에|으로|씩|짜리|\s|[.,!?~)]|$)))";
-    return pattern;
-}
+        R"()?(?= ?(?:원|달러|불|엔|위안|유로|명|개|건|부|대|장|권|평|톤|회|번|배|정도|쯤|이|을|를|은|는|에|으로|씩|짜리|\s|[.,!?~)]|$)))",
+    true};
+const Find::Pattern amountGate{"[0-9] ?(?:억|만|천|백)"};
 
 bool amountUnit(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u',' || c == u'.' || c == u' ' || c == u'억' || c == u'만' ||
@@ -644,8 +666,8 @@ std::string utf8(const icu::UnicodeString& text) {
 
 std::string digits(std::string_view text, std::string_view to) {
     if (to == "ko" || to == "ja" || to == "zh") return std::string(text);
-    if (!Find::has("[0-9] ?(?:억|만|천|백)", text)) return std::string(text);
-    const auto pattern = Find::cached(amountPattern(), true);
+    if (!Find::has(amountGate, text)) return std::string(text);
+    const auto pattern = Find::cached(amountPattern);
     if (!pattern) return std::string(text);
 
     const TextScan::Valid valid(text);

@@ -1,6 +1,10 @@
 #include "VelmoranKit/Text/Wording.hpp"
 
 #include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <source_location>
 #include <unordered_set>
 #include <utility>
 
@@ -27,12 +31,41 @@ struct Offset {
 };
 constexpr std::array<Offset, 5> offsets = {{{"after", 2}, {"three", 3}, {"four", 4}, {"before", -2}, {"threeAgo", -3}}};
 
+// The relative-day words of each language (`said`), registered.
+const std::map<std::string_view, Find::PatternTable, std::less<>> saidPatterns = [] {
+    std::map<std::string_view, Find::PatternTable, std::less<>> out;
+    for (const auto& [language, phrases] : Wording::said()) {
+        out.try_emplace(language, phrases, std::source_location::current());
+    }
+    return out;
+}();
+
+// The Korean weekdays of the week after next ("다다음 주 월요일"), Monday first.
+const std::deque<Find::Pattern> weekAfterNextDays = [] {
+    static constexpr std::array<std::string_view, 7> weekdays = {"월", "화", "수", "목", "금", "토", "일"};
+    const std::string week2(Wording::said().at("ko").at("week2"));
+    std::deque<Find::Pattern> out;
+    for (const std::string_view day : weekdays) {
+        out.emplace_back("(?:" + week2 + ") ?" + std::string(day) + "요일", false, std::source_location::current());
+    }
+    return out;
+}();
+
+const Find::Pattern koreanTomorrow{
+    R"((?:(?:(?<=^)|(?<=[.!?,~\n])|(?<=[.!?,~\n] )|(?<=그럼 )|(?<=우리 ))낼(?= ?(?:볼래|볼까|봐|보자|만나|뭐 ?해|머 ?해|저녁|점심|아침|오전|오후|[0-9]{1,2}시|시간 ?(?:있|괜|어때)))|(?<![가-힣])낼(?= (?:새벽|아침|오전|점심|오후|저녁|밤) ?(?:[0-9]|한|두|세|네|다섯|여섯|일곱|여덟|아홉|열|에|쯤))|(?<![가-힣])낼(?=(?:도|은|까지|부터|이나)(?:[^가-힣]|$))))"};
+const Find::Pattern koreanNextWeek{R"((?<![가-힣])담 ?주(?=[^가-힣]|에|엔|까지|부터|중|월|화|수|목|금|토|일))"};
+const Find::Pattern koreanNextDay{R"((?<![가-힣])담 ?날)"};
+const Find::Pattern koreanShortWeekday{R"(([월화수목금토일])욜)"};
+// Garlic cloves and tangerine segments are counted in 쪽 too; they are not pages.
+const Find::Pattern koreanPages{
+    R"((?<!마늘 )(?<!마늘)(?<!귤 )([0-9]) ?쪽(?=[^가-힣]|에|의|부터|까지|만|을|이|은|도|짜리|분량|$))"};
+
 // Step 4 of `ready`: the relative days of the source said in the target's words or as dates.
 std::string relativeDays(std::string text, std::string_view source, std::string_view target,
                          const std::optional<Wording::Dating>& dated) {
-    const auto words = Wording::said().find(source);
-    if (words == Wording::said().end() || source == target) return text;
-    const Wording::Phrases& patterns = words->second;
+    const auto words = saidPatterns.find(source);
+    if (words == saidPatterns.end() || source == target) return text;
+    const Find::PatternTable& patterns = words->second;
 
     std::map<std::string_view, std::string> phrases;
     if (const auto known = Wording::days().find(target); known != Wording::days().end()) {
@@ -47,15 +80,13 @@ std::string relativeDays(std::string text, std::string_view source, std::string_
             if (!day) return std::nullopt;
             return math.monthDay(*day, language);
         };
-        if (const auto week2 = patterns.find("week2"); source == "ko" && week2 != patterns.end()) {
+        if (source == "ko") {
             // The weekdays of the week after next are whole dates: Monday of
             // that week is `base` days from now.
             const int w = math.weekday(dated->now);
             const int base = 14 - ((w + 5) % 7);
-            static constexpr std::array<std::string_view, 7> weekdays = {"월", "화", "수", "목", "금", "토", "일"};
             for (int i = 0; i < 7; ++i) {
-                const std::string pattern = "(?:" + std::string(week2->second) + ") ?" +
-                                            std::string(weekdays[static_cast<std::size_t>(i)]) + "요일";
+                const Find::Pattern& pattern = weekAfterNextDays[static_cast<std::size_t>(i)];
                 if (!Find::has(pattern, text)) continue;
                 if (const auto date = dayAfter(base + i)) text = Find::replace(pattern, text, Find::escapedTemplate(*date));
             }
@@ -70,10 +101,10 @@ std::string relativeDays(std::string text, std::string_view source, std::string_
         }
     }
     for (const std::string_view key : keyOrder) {
-        const auto pattern = patterns.find(key);
+        const Find::Pattern* pattern = patterns.find(key);
         const auto phrase = phrases.find(key);
-        if (pattern == patterns.end() || phrase == phrases.end()) continue;
-        text = Find::replace(pattern->second, text, Find::escapedTemplate(phrase->second));
+        if (pattern == nullptr || phrase == phrases.end()) continue;
+        text = Find::replace(*pattern, text, Find::escapedTemplate(phrase->second));
     }
     return text;
 }
@@ -81,16 +112,11 @@ std::string relativeDays(std::string text, std::string_view source, std::string_
 // The colloquial Korean spellings a translating model misreads.
 std::string standardKorean(std::string text) {
     // 낼 (tomorrow) only where a plan, a meal, a time or a particle follows it.
-    text = Find::replace(
-        R"((?:(?:(?<=^)|(?<=[.!?,~\n])|(?<=[.!?,~\n] )|(?<=그럼 )|(?<=우리 ))낼(?= ?(?:볼래|볼까|봐|보자|만나|뭐 ?해|머 ?해|저녁|점심|아침|오전|오후|[0-9]{1,2}시|시간 ?(?:있|괜|어때)))|(?<![가-힣])낼(?= (?:새벽|아침|오전|점심|오후|저녁|밤) ?(?:[0-9]|한|두|세|네|다섯|여섯|일곱|여덟|아홉|열|에|쯤))|(?<![가-힣])낼(?=(?:도|은|까지|부터|이나)(?:[^가-힣]|$))))",
-        text, "내일");
-    text = Find::replace(R"((?<![가-힣])담 ?주(?=[^가-힣]|에|엔|까지|부터|중|월|화|수|목|금|토|일))", text, "다음 주");
-    text = Find::replace(R"((?<![가-힣])담 ?날)", text, "다음 날");
-    text = Find::replace(R"(([월화수목금토일])욜)", text, "$1요일");
-    // Garlic cloves and tangerine segments are counted in 쪽 too; they are not pages.
-    text = Find::replace(
-        R"((?<!마늘 )(?<!마늘)(?<!귤 )([0-9]) ?쪽(?=[^가-힣]|에|의|부터|까지|만|을|이|은|도|짜리|분량|$))", text,
-        "$1페이지");
+    text = Find::replace(koreanTomorrow, text, "내일");
+    text = Find::replace(koreanNextWeek, text, "다음 주");
+    text = Find::replace(koreanNextDay, text, "다음 날");
+    text = Find::replace(koreanShortWeekday, text, "$1요일");
+    text = Find::replace(koreanPages, text, "$1페이지");
     return text;
 }
 
@@ -261,6 +287,54 @@ const Wording::Table& Wording::days() {
     return table;
 }
 
+namespace {
+
+const Find::Pattern vietnameseMinutes{R"((?<![0-9:])([0-9]{1,2}) ?p\b)"};
+const Find::Pattern koreanHalfHour{
+    R"(((?:[0-9]{1,2}|한|두|세|네|다섯|여섯|일곱|여덟|아홉|열|열한|열두) ?시) ?반(?:(?![가-힣0-9])|(?=에|으로|까지|부터|쯤|이|은|정도|경|도)))"};
+
+// Twelve o'clock said with a part of the day: after midnight (hour 0) or after noon (12).
+struct TwelveOClock {
+    Find::Pattern pattern;
+    int hour;
+};
+const TwelveOClock twelveOClocks[] = {
+    {Find::Pattern{R"((?:오전|새벽|밤|자정) ?12시(?!간)(?: ?(반|[0-9]{1,2}분))?)"}, 0},
+    {Find::Pattern{R"((?:오후|낮|점심) ?12시(?!간)(?: ?(반|[0-9]{1,2}분))?)"}, 12},
+};
+const Find::Pattern midnight{"자정(?=에|까지|부터|이후|쯤)"};
+const Find::Pattern noon{"정오(?=에|까지|부터|이후|쯤)"};
+
+const Find::Pattern partOfDayHour{R"((?:오전|오후|새벽|저녁) ([0-9]{1,2}시))"};
+
+const Find::Pattern askPolitely{R"((는지|을지|울지|일지|인지|할지|될지) ?(?:좀 )?(?:물어봐|여쭤봐) ?주세요[.!]?)"};
+const Find::Pattern neighbourAsked{R"((윗집|아랫집|옆집)[^,.]{0,10}(?:한테|에게|께|에) )"};
+// The neighbour a request is for, as the result names the writer.
+const Find::PatternTable neighbourNamed{
+    {"윗집", "윗집(?: ?[0-9]{2,4}호)?(?=입니다|이에요|예요|인데요)"},
+    {"아랫집", "아랫집(?: ?[0-9]{2,4}호)?(?=입니다|이에요|예요|인데요)"},
+    {"옆집", "옆집(?: ?[0-9]{2,4}호)?(?=입니다|이에요|예요|인데요)"},
+};
+
+const Find::Pattern commitLine{
+    R"(^(?i)(feat|fix|docs|style|refactor|perf|test|build|ci|chore|revert|type)(\([^)]{1,30}\))?(!)?: ?(.+)$)"};
+const Find::Pattern fixSaid{R"(고침|고쳤|(?i)\bfix(?:ed)?\b)"};
+// The commit type a draft or subject suggests, tried in order.
+struct Cue {
+    Find::Pattern pattern;
+    std::string_view type;
+};
+const Cue commitCues[] = {
+    {Find::Pattern{R"((?i)\b(?:fix(?:es|ed)?|bug|crash(?:es|ed|ing)?|broken)\b|고침|고쳤|수정|버그|크래시|오류|에러)"}, "fix"},
+    {Find::Pattern{R"((?i)\b(?:docs?|readme)\b|문서)"}, "docs"},
+    {Find::Pattern{R"((?i)\b(?:refactor|clean ?up|rename))"}, "refactor"},
+    {Find::Pattern{R"((?i)\btests?\b|테스트)"}, "test"},
+    {Find::Pattern{R"((?i)\b(?:add|new|support|implement|allow)|추가|새로|지원|구현)"}, "feat"},
+};
+const Find::Pattern fixPrefix{R"(^(?i)fix(?:es|ed)?:? (?=\w))"};
+
+}  // namespace
+
 Wording Wording::ready(std::string_view text, std::string_view to, const std::vector<std::string>& languages,
                        const std::optional<Dating>& dated) {
     const std::string target = Lang::base(to);
@@ -269,14 +343,12 @@ Wording Wording::ready(std::string_view text, std::string_view to, const std::ve
     out.text = platform::repairUtf8(text);
 
     if (source == "ko") out.text = standardKorean(std::move(out.text));
-    if (source == "vi") out.text = Find::replace(R"((?<![0-9:])([0-9]{1,2}) ?p\b)", out.text, "$1 phút");
+    if (source == "vi") out.text = Find::replace(vietnameseMinutes, out.text, "$1 phút");
     out.text = relativeDays(std::move(out.text), source, target, dated);
 
     if (source == "ko") {
         out.text = clocks(out.text, target);
-        out.text = Find::replace(
-            R"(((?:[0-9]{1,2}|한|두|세|네|다섯|여섯|일곱|여덟|아홉|열|열한|열두) ?시) ?반(?:(?![가-힣0-9])|(?=에|으로|까지|부터|쯤|이|은|정도|경|도)))",
-            out.text, "$1 30분");
+        out.text = Find::replace(koreanHalfHour, out.text, "$1 30분");
         bool latin = false;
         for (const std::string_view code : Romanize::latinLanguages) latin = latin || code == target;
         if (latin) {
@@ -294,17 +366,9 @@ Wording Wording::ready(std::string_view text, std::string_view to, const std::ve
 }
 
 std::string Wording::clocks(std::string_view text, std::string_view to) {
-    struct Row {
-        std::string_view pattern;
-        int hour;
-    };
-    static constexpr std::array<Row, 2> rows = {{
-        {R"((?:오전|새벽|밤|자정) ?12시(?!간)(?: ?(반|[0-9]{1,2}분))?)", 0},
-        {R"((?:오후|낮|점심) ?12시(?!간)(?: ?(반|[0-9]{1,2}분))?)", 12},
-    }};
     const bool english = to == "en";
     std::string out = platform::repairUtf8(text);
-    for (const Row& row : rows) {
+    for (const TwelveOClock& row : twelveOClocks) {
         const std::vector<Find::Match> matches = Find::ranges(row.pattern, out);
         if (matches.empty()) continue;
         std::string written;
@@ -340,15 +404,15 @@ std::string Wording::clocks(std::string_view text, std::string_view to) {
         out = std::move(written);
     }
     if (english) {
-        out = Find::replace("자정(?=에|까지|부터|이후|쯤)", out, "midnight");
-        out = Find::replace("정오(?=에|까지|부터|이후|쯤)", out, "noon");
+        out = Find::replace(midnight, out, "midnight");
+        out = Find::replace(noon, out, "noon");
     }
     return out;
 }
 
 std::string Wording::halfless(std::string_view result, const std::vector<std::string>& sources) {
     std::string out(result);
-    const std::vector<Find::Groups> matches = Find::all(R"((?:오전|오후|새벽|저녁) ([0-9]{1,2}시))", out);
+    const std::vector<Find::Groups> matches = Find::all(partOfDayHour, out);
     // At most a few hundred distinct words and hours can match, so each is
     // decided once however often the result repeats it.
     std::unordered_set<std::string> done;
@@ -360,7 +424,7 @@ std::string Wording::halfless(std::string_view result, const std::vector<std::st
         bool mentioned = false;
         for (const std::string& source : sources) mentioned = mentioned || source.find(hour) != std::string::npos;
         if (!mentioned) continue;
-        const std::string named = R"((?:오전|오후|새벽|저녁|아침|밤|낮)[^0-9]{0,4})" + hour;
+        const std::string named = R"((?:오전|오후|새벽|저녁|아침|밤|낮)[^0-9]{0,4})" + Find::escapedPattern(hour);
         bool partOfDay = false;
         for (const std::string& source : sources) partOfDay = partOfDay || Find::has(named, source);
         if (partOfDay) continue;
@@ -370,14 +434,14 @@ std::string Wording::halfless(std::string_view result, const std::vector<std::st
 }
 
 std::string Wording::addressed(std::string_view result, std::string_view request) {
-    std::string out = Find::replace(
-        R"((는지|을지|울지|일지|인지|할지|될지) ?(?:좀 )?(?:물어봐|여쭤봐) ?주세요[.!]?)", result, "$1 여쭤봅니다.");
-    const auto neighbour = Find::first(R"((윗집|아랫집|옆집)[^,.]{0,10}(?:한테|에게|께|에) )", request);
+    std::string out = Find::replace(askPolitely, result, "$1 여쭤봅니다.");
+    const auto neighbour = Find::first(neighbourAsked, request);
     if (!neighbour || neighbour->size() < 2 || !(*neighbour)[1]) return out;
     const std::string& addressee = *(*neighbour)[1];
     const std::string writer = addressee == "윗집" ? std::string("아랫집") : addressee == "아랫집" ? std::string("윗집") : addressee;
-    return Find::replace(addressee + "(?: ?[0-9]{2,4}호)?(?=입니다|이에요|예요|인데요)", out,
-                         Find::escapedTemplate(writer));
+    const Find::Pattern* named = neighbourNamed.find(addressee);
+    if (named == nullptr) return out;
+    return Find::replace(*named, out, Find::escapedTemplate(writer));
 }
 
 namespace {
@@ -468,9 +532,7 @@ std::string Wording::commit(std::string_view result, std::string_view draft) {
     }
 
     const std::string first(lines.front());
-    const auto line = Find::first(
-        R"(^(?i)(feat|fix|docs|style|refactor|perf|test|build|ci|chore|revert|type)(\([^)]{1,30}\))?(!)?: ?(.+)$)",
-        first);
+    const auto line = Find::first(commitLine, first);
     const auto group = [&line](std::size_t i) -> std::string {
         return line && line->size() > i && (*line)[i] ? *(*line)[i] : std::string();
     };
@@ -479,26 +541,19 @@ std::string Wording::commit(std::string_view result, std::string_view draft) {
 
     std::string type = line ? platform::lowercased(group(1)) : "type";
     if (type != "type") {
-        if ((type == "feat" || type == "chore") && Find::has(R"(고침|고쳤|(?i)\bfix(?:ed)?\b)", draft)) type = "fix";
+        if ((type == "feat" || type == "chore") && Find::has(fixSaid, draft)) type = "fix";
     } else {
-        static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> cues = {{
-            {R"((?i)\b(?:fix(?:es|ed)?|bug|crash(?:es|ed|ing)?|broken)\b|고침|고쳤|수정|버그|크래시|오류|에러)", "fix"},
-            {R"((?i)\b(?:docs?|readme)\b|문서)", "docs"},
-            {R"((?i)\b(?:refactor|clean ?up|rename))", "refactor"},
-            {R"((?i)\btests?\b|테스트)", "test"},
-            {R"((?i)\b(?:add|new|support|implement|allow)|추가|새로|지원|구현)", "feat"},
-        }};
         type = "chore";
-        for (const auto& [pattern, cue] : cues) {
-            if (Find::has(pattern, context)) {
-                type = cue;
+        for (const Cue& cue : commitCues) {
+            if (Find::has(cue.pattern, context)) {
+                type = cue.type;
                 break;
             }
         }
     }
 
     subject = std::string(platform::trimWhitespace(subject));
-    if (type == "fix") subject = Find::replace(R"(^(?i)fix(?:es|ed)?:? (?=\w))", subject, "");
+    if (type == "fix") subject = Find::replace(fixPrefix, subject, "");
 
     std::string out = type + group(2) + group(3) + ": " + subject;
     for (std::size_t i = 1; i < lines.size(); ++i) {

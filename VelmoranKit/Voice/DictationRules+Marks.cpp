@@ -1,12 +1,13 @@
 // Spoken punctuation and small numbers of the dictation rules.
 #include <array>
+#include <deque>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include <unicode/locid.h>
 #include <unicode/rbnf.h>
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
@@ -60,23 +61,22 @@ std::string markPattern(const SpokenMark& row) {
 
 std::string corePattern(const SpokenMark& row) { return R"(\b(?:)" + std::string(row.spoken) + R"()\b[,.]?)"; }
 
-const std::array<std::string, spokenMarks.size()>& markPatterns() {
-    static const auto patterns = [] {
-        std::array<std::string, spokenMarks.size()> out;
-        for (std::size_t i = 0; i < spokenMarks.size(); ++i) {
-            out[i] = spokenMarks[i].shape == Shape::opening ? markPattern(spokenMarks[i]) : corePattern(spokenMarks[i]);
-        }
-        return out;
-    }();
-    return patterns;
-}
+// One per row of the table, in its order.
+const std::deque<Find::Pattern> markPatterns = [] {
+    std::deque<Find::Pattern> out;
+    for (const SpokenMark& row : spokenMarks) {
+        out.emplace_back(row.shape == Shape::opening ? markPattern(row) : corePattern(row), false,
+                         std::source_location::current());
+    }
+    return out;
+}();
 
 // The period and colon rules, case-sensitive:
 //   "[,]?\s+[Pp]eriod[,.]?(?=\s*$|\s+[A-Z])"               -> "."
 //   "[,]?\s+[Cc]olon[,.]?(?=\s*$|\s+(?:[A-Z0-9]|\n))"       -> ":"
 // searched, for the same reason, as their words after white space.
-constexpr std::string_view periodCore = R"((?<=\s)[Pp]eriod[,.]?(?=\s*$|\s+[A-Z]))";
-constexpr std::string_view colonCore = R"((?<=\s)[Cc]olon[,.]?(?=\s*$|\s+(?:[A-Z0-9]|\n)))";
+const Find::Pattern periodCore{R"((?<=\s)[Pp]eriod[,.]?(?=\s*$|\s+[A-Z]))", true};
+const Find::Pattern colonCore{R"((?<=\s)[Cc]olon[,.]?(?=\s*$|\s+(?:[A-Z0-9]|\n)))", true};
 
 // The pattern engine's "\s": [\t\n\f\r\p{Z}].
 bool isPatternSpace(char16_t unit) {
@@ -89,25 +89,9 @@ bool isPatternSpace(char16_t unit) {
 // around it: before it, white space (`spaceBefore` of "\s*" or "\s+") and then
 // one of `marksBefore`; after it, white space when `spaceAfter`. Matches never
 // reach back into the one before, as the full pattern's left-to-right search.
-std::string replaceAround(std::string_view text, std::string_view core, bool exactly, std::string_view mark,
+std::string replaceAround(std::string_view text, const Find::Pattern& core, std::string_view mark,
                           bool needsSpaceBefore, std::u16string_view marksBefore, bool spaceAfter) {
-    const auto matches = exactly ? [&] {
-        // Find::ranges is case-insensitive; exact patterns go through the cache directly.
-        std::vector<Find::Match> out;
-        const auto pattern = Find::cached(core, true);
-        if (!pattern) return out;
-        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(input, status));
-        if (U_FAILURE(status) || !m) return out;
-        while (m->find(status) && U_SUCCESS(status)) {
-            const auto start = m->start(status);
-            const auto end = m->end(status);
-            if (U_FAILURE(status)) break;
-            out.push_back({{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)}, {}});
-        }
-        return out;
-    }() : Find::ranges(core, text);
+    const auto matches = Find::ranges(core, text);
     if (matches.empty()) return std::string(text);
     const std::u16string units = platform::toUtf16(text);
     const std::u16string replacement = platform::toUtf16(mark);
@@ -133,8 +117,8 @@ std::string replaceAround(std::string_view text, std::string_view core, bool exa
     return platform::fromUtf16(out);
 }
 
-constexpr std::string_view smallNumberPattern =
-    R"((?<![\d$€£¥₩.,:/#+\-])(?<!(?:at|on|page|step|chapter|version|room|gate|level|grade|number|iphone|ios|no\.) )\b([1-9])\b(?![\d.,:/%°]|\s*(?:am|pm|a\.m|p\.m|%|°|x\b|st\b|nd\b|rd\b|th\b)))";
+const Find::Pattern smallNumberPattern{
+    R"((?<![\d$€£¥₩.,:/#+\-])(?<!(?:at|on|page|step|chapter|version|room|gate|level|grade|number|iphone|ios|no\.) )\b([1-9])\b(?![\d.,:/%°]|\s*(?:am|pm|a\.m|p\.m|%|°|x\b|st\b|nd\b|rd\b|th\b)))"};
 
 constexpr std::array<std::string_view, 9> englishNumbers = {"one", "two",   "three", "four", "five",
                                                             "six", "seven", "eight", "nine"};
@@ -163,17 +147,17 @@ std::string capitalizedFirst(std::string_view word) {
 
 std::string DictationRules::marks(std::string_view text) {
     std::string out = platform::repairUtf8(text);
-    const auto& patterns = markPatterns();
+    const auto& patterns = markPatterns;
     for (std::size_t i = 0; i < spokenMarks.size(); ++i) {
         const auto& row = spokenMarks[i];
         if (row.shape == Shape::opening) {
             out = Find::replace(patterns[i], out, row.mark);
         } else {
-            out = replaceAround(out, patterns[i], false, row.mark, false, u",.", row.shape == Shape::lineBreak);
+            out = replaceAround(out, patterns[i], row.mark, false, u",.", row.shape == Shape::lineBreak);
         }
     }
-    out = replaceAround(out, periodCore, true, ".", true, u",", false);
-    out = replaceAround(out, colonCore, true, ":", true, u",", false);
+    out = replaceAround(out, periodCore, ".", true, u",", false);
+    out = replaceAround(out, colonCore, ":", true, u",", false);
     return out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <map>
+#include <source_location>
 
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
@@ -150,27 +153,48 @@ const std::set<std::string>& DictationRules::fillerLanguages() {
     return keys;
 }
 
-std::string DictationRules::withoutFillers(std::string_view text, std::string_view base) {
-    const auto& table = fillers();
-    const auto entry = table.find(std::string(base));
-    if (entry == table.end()) return std::string(text);
-    std::vector<std::string> fragments = entry->second;
-    if (base != "en") {
-        for (const auto& fragment : table.at("en")) {
-            if (fragment.starts_with('u') || fragment.starts_with('h')) fragments.push_back(fragment);
+namespace {
+
+// Each language's fillers standing as words of their own; the English hums
+// ("um", "hmm") are heard in every language.
+const std::map<std::string, Find::Pattern, std::less<>> fillerPatterns = [] {
+    std::map<std::string, Find::Pattern, std::less<>> out;
+    const auto& table = DictationRules::fillers();
+    for (const auto& [language, own] : table) {
+        std::vector<std::string> fragments = own;
+        if (language != "en") {
+            for (const auto& fragment : table.at("en")) {
+                if (fragment.starts_with('u') || fragment.starts_with('h')) fragments.push_back(fragment);
+            }
         }
+        std::string joined;
+        for (const auto& fragment : fragments) {
+            if (!joined.empty()) joined += '|';
+            joined += fragment;
+        }
+        out.try_emplace(language, R"((^|(?<=[\s.!?]))(?:)" + joined + R"()(?:[,.…]+|\s*-)?(?=\s|$)\s*)", false,
+                        std::source_location::current());
     }
-    std::string joined;
-    for (const auto& fragment : fragments) {
-        if (!joined.empty()) joined += '|';
-        joined += fragment;
-    }
-    const std::string pattern = R"((^|(?<=[\s.!?]))(?:)" + joined + R"()(?:[,.…]+|\s*-)?(?=\s|$)\s*)";
-    return Find::replace(pattern, text, "");
+    return out;
+}();
+
+const Find::Pattern repeatedWords{R"(\b([^\W\d_]{1,20})(\s+\1)+\b)"};
+const Find::Pattern spaceRun{R"([ \t]{2,})"};
+const Find::Pattern spaceBeforeClosing{R"([ \t]+([,.!?;:…”)]))"};
+const Find::Pattern spaceAfterOpening{R"(([“(])[ \t]+)"};
+const Find::Pattern spaceAroundLineBreak{R"([ \t]*\n[ \t]*)"};
+const Find::Pattern leadingMarks{R"(^[,.;:\s]+)"};
+
+}  // namespace
+
+std::string DictationRules::withoutFillers(std::string_view text, std::string_view base) {
+    const auto entry = fillerPatterns.find(base);
+    if (entry == fillerPatterns.end()) return std::string(text);
+    return Find::replace(entry->second, text, "");
 }
 
 std::string DictationRules::withoutRepeats(std::string_view text) {
-    const auto matches = Find::ranges(R"(\b([^\W\d_]{1,20})(\s+\1)+\b)", text);
+    const auto matches = Find::ranges(repeatedWords, text);
     if (matches.empty()) return std::string(text);
     std::u16string units = platform::toUtf16(text);
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
@@ -209,11 +233,11 @@ std::string DictationRules::replace(std::string_view heard, std::string_view wri
 }
 
 std::string DictationRules::tidy(std::string_view text, bool capitalize) {
-    std::string out = Find::replace(R"([ \t]{2,})", text, " ");
-    out = Find::replace(R"([ \t]+([,.!?;:…”)]))", out, "$1");
-    out = Find::replace(R"(([“(])[ \t]+)", out, "$1");
-    out = Find::replace(R"([ \t]*\n[ \t]*)", out, "\n");
-    out = Find::replace(R"(^[,.;:\s]+)", out, "");
+    std::string out = Find::replace(spaceRun, text, " ");
+    out = Find::replace(spaceBeforeClosing, out, "$1");
+    out = Find::replace(spaceAfterOpening, out, "$1");
+    out = Find::replace(spaceAroundLineBreak, out, "\n");
+    out = Find::replace(leadingMarks, out, "");
 
     const auto characters = platform::characters(out);
     std::string result;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "tests/support/MemoryTextTarget.hpp"
@@ -464,6 +465,44 @@ TEST(Hangul, TablesHoldTheLayout) {
     EXPECT_EQ(Hangul::compoundVowel(U'ㅏ', U'ㅗ'), std::nullopt);
     EXPECT_EQ(Hangul::doubleFinal(U'ㄹ', U'ㄱ'), U'ㄺ');
     EXPECT_EQ(Hangul::doubleFinal(U'ㄱ', U'ㄹ'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST(HangulSyllables, ArithmeticMatchesTheTables) {
+    struct Case {
+        char32_t syllable;
+        int initial, medial, final;
+    };
+    for (const Case c : {Case{U'가', 0, 0, 0}, Case{U'각', 0, 0, 1}, Case{U'한', 18, 0, 4}, Case{U'힣', 18, 20, 27},
+                         Case{U'뷁', 7, 15, 9}}) {
+        SCOPED_TRACE(static_cast<int>(c.syllable));
+        EXPECT_TRUE(Hangul::isSyllable(c.syllable));
+        EXPECT_EQ(Hangul::initialIndexOf(c.syllable), c.initial);
+        EXPECT_EQ(Hangul::medialIndexOf(c.syllable), c.medial);
+        EXPECT_EQ(Hangul::finalIndexOf(c.syllable), c.final);
+        EXPECT_EQ(Hangul::hasFinal(c.syllable), c.final != 0);
+        EXPECT_EQ(Hangul::composedSyllable(c.initial, c.medial, c.final), c.syllable);
+    }
+    // Next to the block, and jamo, are no syllables and have no final.
+    for (const char32_t other : {char32_t{0xABFF}, char32_t{0xD7A4}, char32_t{U'ㄱ'}, char32_t{U'a'}}) {
+        EXPECT_FALSE(Hangul::isSyllable(other));
+        EXPECT_FALSE(Hangul::hasFinal(other));
+    }
+}
+
+TEST(HangulSyllables, ContactQuestionsReadTheFinalOfTheFirstScalar) {
+    EXPECT_TRUE(ContactAsk::closed("민"));
+    EXPECT_FALSE(ContactAsk::closed("수"));
+    EXPECT_FALSE(ContactAsk::closed("ㄱ"));
+    EXPECT_FALSE(ContactAsk::closed("a"));
+    EXPECT_FALSE(ContactAsk::closed(""));
+    EXPECT_FALSE(ContactAsk::closed(std::nullopt));
+    EXPECT_FALSE(ContactAsk::closed("\xEB\xAF"));  // "민" cut short
 }
 
 }  // namespace

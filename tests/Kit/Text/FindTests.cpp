@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Engine/Facts.hpp"
+
 namespace velmoran {
 namespace {
 
@@ -18,6 +20,31 @@ using std::nullopt;
 std::string uniquePattern() {
     static std::atomic<int> next{0};
     return "uq" + std::to_string(next++) + "z";
+}
+
+// A broken pattern of this test file: the registry names where it is defined.
+const Find::Pattern brokenProbe{"(unclosed"};
+const Find::PatternTable tableProbe{
+    {"ok", "fine"},
+    {"exact", "Fine"},
+};
+
+TEST(Find, RegisteredPatternsSayWhereTheyAreDefined) {
+    std::vector<Find::Registered> mine;
+    for (const Find::Registered& r : Find::registered()) {
+        if (r.file.ends_with("FindTests.cpp")) mine.push_back(r);
+    }
+    ASSERT_EQ(mine.size(), 3u);
+    EXPECT_EQ(mine[0].text, "(unclosed");
+    // The table's rows register at the table, after the pattern above it.
+    EXPECT_GT(mine[1].line, mine[0].line);
+    EXPECT_LE(mine[1].line, mine[2].line);
+    EXPECT_LE(mine[2].line, mine[0].line + 4);
+    EXPECT_EQ(Find::cached(brokenProbe), nullptr);
+    EXPECT_FALSE(Find::has(brokenProbe, "(unclosed"));
+    ASSERT_NE(tableProbe.find("ok"), nullptr);
+    EXPECT_TRUE(Find::has(*tableProbe.find("ok"), "FINE"));
+    EXPECT_EQ(tableProbe.find("missing"), nullptr);
 }
 
 // Brings the cache to exactly one entry by driving it through its emptying.
@@ -227,6 +254,54 @@ TEST(Find, LongTextsAreSearchedToTheEnd) {
     const auto found = Find::ranges(words, text);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].groups, (Groups{"TOMORROW"}));
+}
+
+// Every day word the kit reads, in every language, as one alternation: the
+// largest linear pattern there is.
+std::string allDayWords() {
+    std::string joined;
+    for (const auto& [language, entries] : Facts::tables()) {
+        for (const Facts::DayEntry& entry : entries) {
+            for (const std::string* form : {&entry.sure, &entry.maybe}) {
+                if (form->empty()) continue;
+                if (!joined.empty()) joined += '|';
+                joined += "(?:" + *form + ")";
+            }
+        }
+    }
+    return joined;
+}
+
+class FindLongText : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FindLongText, LargeWordTablesMatchAtTheEndOfOrdinaryText) {
+    const std::string words = allDayWords();
+    ASSERT_GT(words.size(), 5000u);
+    ASSERT_TRUE(Find::cached(words));
+    std::string text;
+    while (text.size() < GetParam()) {
+        text += "Thanks for the notes on the quarterly plan, the numbers look right to me and the team agrees. ";
+        text += "다음 분기 계획은 팀 회의에서 다시 이야기해요. ";
+    }
+    text += "Can we meet on Friday?";
+    EXPECT_TRUE(Find::has(words, text));
+    const auto found = Find::ranges(words, text);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().groups[0], "Friday");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FindLongText, ::testing::Values(4u << 10, 16u << 10, 64u << 10),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::to_string(info.param >> 10) + "KB";
+                         });
+
+TEST(Find, CatastrophicBacktrackingEndsQuicklyAsNoMatch) {
+    const std::string text = std::string(30, 'a') + "b";
+    EXPECT_FALSE(Find::has("(a+)+$", text));
+    EXPECT_EQ(Find::first("(a+)+$", text), nullopt);
+    EXPECT_TRUE(Find::ranges("(a+)+$", text).empty());
+    // The same pattern still matches where it can without runaway work.
+    EXPECT_TRUE(Find::has("(a+)+$", std::string(30, 'a')));
 }
 
 TEST(Find, ManyThreadsShareTheCacheWhileItEmpties) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
 namespace {
@@ -26,11 +25,6 @@ std::string prose(std::size_t characters) {
         count += platform::characterCount(sentences[i % 4]);
     }
     return out;
-}
-
-TEST(Injected, PatternsCompile) {
-    EXPECT_TRUE(Find::cached(Injected::englishPattern()));
-    EXPECT_TRUE(Find::cached(Injected::koreanPattern()));
 }
 
 TEST(Injected, OrdinaryTextsPassUnchanged) {

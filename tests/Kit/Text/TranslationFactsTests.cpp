@@ -68,11 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         DaysCase{"어제 만났어요", "We met the day before yesterday.", "en", "ko", "그저께 만났어요"},
         DaysCase{"We met yesterday.", "어제 만났어요", "ko", "en", "We met yesterday."}));
 
-TEST(TranslationFacts, TablesCompile) {
-    for (const auto* table : {&TranslationFacts::twoAhead(), &TranslationFacts::oneAhead(),
-                              &TranslationFacts::twoAgo(), &TranslationFacts::oneAgo()}) {
-        for (const auto& [code, pattern] : *table) EXPECT_TRUE(Find::cached(pattern)) << code;
-    }
+TEST(TranslationFacts, TablesKeepEveryLanguage) {
     EXPECT_EQ(TranslationFacts::twoAhead().size(), 10u);
     EXPECT_EQ(TranslationFacts::twoAgo().size(), 8u);
 }

@@ -195,10 +195,7 @@ TEST(Wording, Commit) {
     for (const Case& c : cases) EXPECT_EQ(Wording::commit(c.result, c.draft), c.expected) << c.result;
 }
 
-TEST(Wording, TablesCompile) {
-    for (const auto& [language, phrases] : Wording::said()) {
-        for (const auto& [key, pattern] : phrases) EXPECT_TRUE(Find::cached(pattern)) << language << " " << key;
-    }
+TEST(Wording, TablesKeepEveryLanguage) {
     EXPECT_EQ(Wording::said().size(), 10u);
     EXPECT_EQ(Wording::days().size(), 15u);
 }
