@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-fs::path writeWav(const fs::path& path, int rate, int channels, double seconds, float amplitude) {
+fs::path writeVoiceWav(const fs::path& path, int rate, int channels, double seconds, float amplitude) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -143,7 +143,7 @@ protected:
 
 TEST_F(VoiceTest, FileWalksStartPreparingPartialsAndTypesTheText) {
     speech->setScript({.download = true, .transcript = "  hello there world \n"});
-    auto path = writeWav(dir / "tone.wav", 44100, 2, 1.0, 0.3f);
+    auto path = writeVoiceWav(dir / "tone.wav", 44100, 2, 1.0, 0.3f);
     auto v = voice();
     v->fileCommand({{"type", "voiceFile"}, {"path", path.string()}});
     auto all = waitFor("end");
@@ -168,7 +168,7 @@ TEST_F(VoiceTest, PasswordFieldReceivesNothing) {
     focus("AXSecureTextField");
     speech->setScript({.transcript = "secret words"});
     auto v = voice();
-    v->play(writeWav(dir / "quiet.wav", 16000, 1, 0.5, 0.0f));
+    v->play(writeVoiceWav(dir / "quiet.wav", 16000, 1, 0.5, 0.0f));
     auto all = waitFor("end");
     EXPECT_EQ(all.back(), (json{{"type", "voice"}, {"event", "end"}, {"inserted", false}, {"length", 12}}));
     EXPECT_EQ(desktop->state().value, "");
@@ -178,7 +178,7 @@ TEST_F(VoiceTest, PasswordFieldReceivesNothing) {
 TEST_F(VoiceTest, BadFilesAnswerWithAnErrorAndTheNextFileStillWorks) {
     std::ofstream(dir / "text.wav") << "not audio at all, only words\n";
     std::ofstream(dir / "empty.wav").close();
-    auto cut = writeWav(dir / "cut.wav", 16000, 1, 1.0, 0.3f);
+    auto cut = writeVoiceWav(dir / "cut.wav", 16000, 1, 1.0, 0.3f);
     fs::resize_file(cut, 44 + 1000);
     auto v = voice();
     for (auto path : {dir / "missing.wav", dir, fs::path("/dev/zero"), dir / "text.wav", dir / "empty.wav", cut}) {
@@ -192,7 +192,7 @@ TEST_F(VoiceTest, BadFilesAnswerWithAnErrorAndTheNextFileStillWorks) {
     MainQueue::shared().drain();
     speech->setScript({.transcript = "fine"});
     messages.clear();
-    v->play(writeWav(dir / "good.wav", 16000, 1, 0.2, 0.3f));
+    v->play(writeVoiceWav(dir / "good.wav", 16000, 1, 0.2, 0.3f));
     EXPECT_EQ(waitFor("end").back()["inserted"], true);
     EXPECT_EQ(desktop->state().value, "fine");
 }
@@ -200,7 +200,7 @@ TEST_F(VoiceTest, BadFilesAnswerWithAnErrorAndTheNextFileStillWorks) {
 TEST_F(VoiceTest, FailedTranscriptionSaysSoAndInsertsNothing) {
     speech->setScript({.fails = true, .transcript = "lost"});
     auto v = voice();
-    v->play(writeWav(dir / "tone.wav", 16000, 1, 0.3, 0.3f));
+    v->play(writeVoiceWav(dir / "tone.wav", 16000, 1, 0.3, 0.3f));
     auto all = waitFor("error");
     EXPECT_EQ(all.back(), (json{{"type", "voice"}, {"event", "error"}, {"code", "voice_failed"}}));
     EXPECT_EQ(events(all).front(), "start");
@@ -340,7 +340,7 @@ TEST_F(VoiceTest, LongFilesAreStreamedNotHeldWhole) {
     parts.recogniser = hoarder;
     parts.insert = [](const std::string&) { return true; };
     auto v = Voice::make(parts);
-    v->play(writeWav(dir / "long.wav", 16000, 1, 10.24, 0.1f));  // 40 buffers of 4096
+    v->play(writeVoiceWav(dir / "long.wav", 16000, 1, 10.24, 0.1f));  // 40 buffers of 4096
     waitFor("end");
     EXPECT_EQ(hoarder->beforeStall.load(), Voice::fileReadAhead);
     EXPECT_EQ(hoarder->total.load(), 40);

@@ -14,7 +14,7 @@
 namespace velmoran::platform {
 namespace {
 
-std::string contentsOf(const std::filesystem::path& file) {
+std::string storedText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -137,11 +137,11 @@ TEST_F(DefaultsTest, RemovingAndReplacing) {
 TEST_F(DefaultsTest, RefusesValuesJsonCannotHoldWithoutTouchingTheFile) {
     auto defaults = Defaults::suite("app.velmoran.test");
     ASSERT_TRUE(defaults->set("kept", 1));
-    const std::string before = contentsOf(defaults->file());
+    const std::string before = storedText(defaults->file());
     EXPECT_FALSE(defaults->set("nan", std::nan("")));
     EXPECT_FALSE(defaults->set("bad", std::string("\xff\xfe")));
     EXPECT_FALSE(defaults->set(std::string("\xc3"), 1));
-    EXPECT_EQ(contentsOf(defaults->file()), before);
+    EXPECT_EQ(storedText(defaults->file()), before);
 }
 
 TEST_F(DefaultsTest, CorruptFileReadsEmptyAndIsSetAsideByTheNextWrite) {
@@ -155,7 +155,7 @@ TEST_F(DefaultsTest, CorruptFileReadsEmptyAndIsSetAsideByTheNextWrite) {
         EXPECT_EQ(defaults->integer("b"), 2);
         auto aside = setAsideBeside(defaults->file());
         ASSERT_EQ(aside.size(), 1u) << corrupt;
-        EXPECT_EQ(contentsOf(aside.front()), corrupt);
+        EXPECT_EQ(storedText(aside.front()), corrupt);
         std::filesystem::remove(aside.front());
     }
 }
@@ -236,7 +236,7 @@ TEST_F(DefaultsTest, EntriesItCannotReadAreCarriedAlong) {
     EXPECT_FALSE(defaults->object("n"));
     EXPECT_EQ(defaults->integer("ok"), 3);
     ASSERT_TRUE(defaults->set("new", true));
-    auto file = nlohmann::json::parse(contentsOf(defaults->file()));
+    auto file = nlohmann::json::parse(storedText(defaults->file()));
     EXPECT_EQ(file["future"], nlohmann::json::parse(R"({"$kind": 1})"));
     EXPECT_TRUE(file["n"].is_null());
     EXPECT_EQ(file["new"], true);
@@ -246,7 +246,7 @@ TEST_F(DefaultsTest, EntriesItCannotReadAreCarriedAlong) {
 TEST_F(DefaultsTest, FailedWriteLeavesTheFileAndSaysSo) {
     auto defaults = Defaults::suite("app.velmoran.test");
     ASSERT_TRUE(defaults->set("a", 1));
-    const std::string before = contentsOf(defaults->file());
+    const std::string before = storedText(defaults->file());
     // A directory squatting on the temporary's parent cannot be written to by
     // anyone, root included, once it is replaced by a file.
     const auto dir = defaults->file().parent_path();
@@ -257,7 +257,7 @@ TEST_F(DefaultsTest, FailedWriteLeavesTheFileAndSaysSo) {
     EXPECT_FALSE(defaults->set("a", 2));
     std::filesystem::remove(dir);
     std::filesystem::rename(moved, dir);
-    EXPECT_EQ(contentsOf(defaults->file()), before);
+    EXPECT_EQ(storedText(defaults->file()), before);
     EXPECT_EQ(defaults->integer("a"), 1);
 }
 

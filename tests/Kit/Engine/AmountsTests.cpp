@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VelmoranKit/Engine/Amounts.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace {
 
@@ -31,6 +32,12 @@ TEST_P(AmountsRead, FindsOneAmount) {
     EXPECT_EQ(found[0].scaled, c.scaled) << c.text;
 }
 
+std::string readLabel(const Read& c) {
+    std::string out = c.scaled ? "scaled" : "plain";
+    for (double v : c.values) out += " " + std::to_string(static_cast<long long>(v));
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, AmountsRead,
     ::testing::Values(Read{"연봉 5천만원", "5천만", {5e7}, true}, Read{"3억5천.", "3억5천", {3.5e8}, true},
@@ -45,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Read{"two hundred thousand", "two hundred thousand", {200000}, true},
                       Read{"1.234", "1.234", {1234, 1.234}, false}, Read{"1,5", "1,5", {1.5}, false},
                       Read{"1 000 000", "1 000 000", {1e6}, false}, Read{"3시", "3", {3}, false},
-                      Read{"5 million", "5 million", {5e6}, true}));
+                      Read{"5 million", "5 million", {5e6}, true}),
+    ::velmoran::testing::caseNamesBy(&readLabel));
 
 TEST(AmountsAll, SkipsNonAmountsAndKeepsTextOrder) {
     EXPECT_TRUE(Amounts::all("no amounts here at all").empty());
@@ -150,6 +158,10 @@ TEST_P(AmountsSay, WritesForTheLanguage) {
     EXPECT_EQ(Amounts::say(c.value, c.language), c.expected) << c.value << " " << c.language;
 }
 
+std::string saidLabel(const Said& c) {
+    return std::string(c.language) + " " + c.expected;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, AmountsSay,
     ::testing::Values(Said{1.5e9, "en", "1.5 billion"}, Said{1.5e12, "en", "1500 billion"},
@@ -160,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Said{123000, "ko", "123,000"}, Said{12000, "ko", "12,000"},
                       Said{1.2e12, "ko", "12,000억"}, Said{3e8, "ja", "3億"}, Said{3.5e8, "ja", "3億5,000万"},
                       Said{120000, "zh", "12万"}, Said{1234567.5, "de", "1.234.567,5"},
-                      Said{1234567.5, "fr", "1\u202f234\u202f567,5"}));
+                      Said{1234567.5, "fr", "1\u202f234\u202f567,5"}),
+    ::velmoran::testing::caseNamesBy(&saidLabel));
 
 TEST(AmountsReady, RewritesScaledAmountsForTheTarget) {
     struct Case {

@@ -103,10 +103,15 @@ TEST(CopiedMessage, hostileTextsNeitherCrashNorHang) {
     const string marks = repeat("\u0301", 1 << 19);
     const string spaces = repeat(" \n", 1 << 19);
     for (const string* text : {&invalid, &marks, &spaces}) {
-        (void)CopiedMessage::isMessage(*text);
-        (void)CopiedMessage::isSecret(*text);
-        (void)CopiedMessage::notes(*text, "x y z");
-        (void)CopiedMessage{*text, Date{}}.line();
+        // None of them has a letter or a code, so none is a message or a secret.
+        EXPECT_FALSE(CopiedMessage::isMessage(*text));
+        EXPECT_FALSE(CopiedMessage::isSecret(*text));
+        // A paste that is not in the field leaves the field's words as they were.
+        EXPECT_EQ(CopiedMessage::notes(*text, "x y z"), velmoran::platform::trimWhitespaceAndNewlines(*text));
+        // Still quoted, with at most 60 characters inside the quotes.
+        const string line = CopiedMessage{*text, Date{}}.line();
+        EXPECT_TRUE(line.starts_with("\u201C") && line.ends_with("\u201D"));
+        EXPECT_LE(velmoran::platform::characterCount(line), 62u);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace {
 
@@ -70,6 +71,10 @@ TEST_P(FactsDaysRead, ReadsTheDayKeys) {
     EXPECT_EQ(d.maybe, c.maybe) << c.text;
 }
 
+std::string daysLabel(const DaysCase& c) {
+    return std::string(c.language) + " " + c.text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FactsDaysRead,
     testing::Values(
@@ -115,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No table: nothing, whatever the text.
         DaysCase{"завтра пятница", "ru", {}, {}},
         DaysCase{"besok hari Senin", "id", {}, {}},
-        DaysCase{"", "en", {}, {}}));
+        DaysCase{"", "en", {}, {}}),
+    ::velmoran::testing::caseNamesBy(&daysLabel));
 
 TEST(FactsAnyDays, UnitesTheDetectedLanguageWithKoreanAndEnglish) {
     const Facts::Days d = Facts::anyDays("내일 meeting, then Friday");

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace {
 
@@ -27,6 +28,10 @@ TEST_P(FaithfulDistance, CountsCharacterEdits) {
     EXPECT_EQ(distance(chars(c.b), chars(c.a)), c.expected) << "symmetric";
 }
 
+std::string distanceLabel(const DistanceCase& c) {
+    return std::string(c.a) + " to " + c.b;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FaithfulDistance,
                          ::testing::Values(DistanceCase{"", "", 0}, DistanceCase{"", "abc", 3},
                                            DistanceCase{"kitten", "sitting", 3}, DistanceCase{"abc", "abc", 0},
@@ -37,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaithfulDistance,
                                            DistanceCase{"aaaa", "aa", 2},
                                            // characters, not bytes: a Hangul syllable and an emoji with tone
                                            DistanceCase{"안녕하세요", "안녕하새요", 1},
-                                           DistanceCase{"ok 👍🏽", "ok 👍", 1}));
+                                           DistanceCase{"ok 👍🏽", "ok 👍", 1}),
+    ::velmoran::testing::caseNamesBy(&distanceLabel));
 
 TEST(FaithfulDistanceTest, WorksOnScalarsAndLargeInputsInLinearMemory) {
     EXPECT_EQ(distance(std::vector<char32_t>{U'a', U'b'}, std::vector<char32_t>{U'a', U'c', U'b'}), 1u);

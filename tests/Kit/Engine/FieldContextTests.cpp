@@ -14,7 +14,7 @@ using std::string;
 
 namespace {
 
-string repeat(const string& piece, std::size_t times) {
+string repeatPiece(const string& piece, std::size_t times) {
     string out;
     for (std::size_t i = 0; i < times; ++i) out += piece;
     return out;
@@ -64,19 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return string(info.param.name); });
 
 TEST(FieldContext, readCutsTheTextsOnlyAfterTheRulesSawThemWhole) {
-    const string before = "Hi team,\n" + repeat("x", 991);  // 1000 characters
-    const string after = repeat("y", 500) + "\nBest,";
+    const string before = "Hi team,\n" + repeatPiece("x", 991);  // 1000 characters
+    const string after = repeatPiece("y", 500) + "\nBest,";
     const auto context = FieldContext::read(nullopt, nullopt, nullopt, before, after);
     EXPECT_EQ(context.kind, Kind::email);
-    EXPECT_EQ(context.before, repeat("x", 600));
-    EXPECT_EQ(context.after, repeat("y", 300));
+    EXPECT_EQ(context.before, repeatPiece("x", 600));
+    EXPECT_EQ(context.after, repeatPiece("y", 300));
 }
 
 TEST(FieldContext, readCutsBetweenCharacters) {
     const string acute = "e\u0301";
-    const auto context = FieldContext::read(nullopt, nullopt, nullopt, repeat(acute, 700), repeat(acute, 400));
-    EXPECT_EQ(context.before, repeat(acute, 600));
-    EXPECT_EQ(context.after, repeat(acute, 300));
+    const auto context = FieldContext::read(nullopt, nullopt, nullopt, repeatPiece(acute, 700), repeatPiece(acute, 400));
+    EXPECT_EQ(context.before, repeatPiece(acute, 600));
+    EXPECT_EQ(context.after, repeatPiece(acute, 300));
 }
 
 struct GreetingCase {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         GreetingCase{"hiThere", "Hi there,", "Hi there,", "there"},
         GreetingCase{"koreanTitle", "팀장님,\n보고서 보내드립니다", "팀장님,", "팀장"},
         GreetingCase{"koreanHello", "안녕하세요 김민수님,", "안녕하세요 김민수님,", "김민수"},
-        GreetingCase{"tooLongBeforeComma", "Hi " + repeat("a", 45) + ",", nullopt, nullopt},
+        GreetingCase{"tooLongBeforeComma", "Hi " + repeatPiece("a", 45) + ",", nullopt, nullopt},
         GreetingCase{"wordMustEnd", "Hiya team,", nullopt, nullopt},
         GreetingCase{"blank", " \n\t ", nullopt, nullopt}),
     [](const auto& info) { return string(info.param.name); });
@@ -158,17 +158,17 @@ TEST(FieldContext, equalityTakesEveryField) {
 
 TEST(FieldContext, aSignOffAfterAnyNumberOfBlankLinesCounts) {
     for (const string& blank : {string("\n"), string("\r"), string(" \u2028\t")}) {
-        const string after = "see you\n" + repeat(blank, 1 << 18) + "  Best,\t\r\n";
+        const string after = "see you\n" + repeatPiece(blank, 1 << 18) + "  Best,\t\r\n";
         EXPECT_TRUE((FieldContext{Kind::text, "", after}.signs()));
         EXPECT_EQ(FieldContext::read(nullopt, nullopt, nullopt, "", after).kind, Kind::email);
     }
-    EXPECT_FALSE((FieldContext{Kind::text, repeat("\n", 1 << 18) + "Best, Ana", ""}.signs()));
+    EXPECT_FALSE((FieldContext{Kind::text, repeatPiece("\n", 1 << 18) + "Best, Ana", ""}.signs()));
 }
 
 TEST(FieldContext, hostileTextsNeitherCrashNorHang) {
-    const string huge = repeat("\n", 1 << 20) + "Best,";
-    const string marks = repeat("\u0301", 1 << 19);
-    const string invalid = repeat("\xff\xc3", 1 << 18);
+    const string huge = repeatPiece("\n", 1 << 20) + "Best,";
+    const string marks = repeatPiece("\u0301", 1 << 19);
+    const string invalid = repeatPiece("\xff\xc3", 1 << 18);
     for (const string* text : {&huge, &marks, &invalid}) {
         const auto context = FieldContext::read(nullopt, nullopt, nullopt, *text, *text);
         EXPECT_LE(velmoran::platform::characterCount(context.before), FieldContext::beforeLimit);
@@ -182,7 +182,7 @@ TEST(FieldContext, hostileTextsNeitherCrashNorHang) {
 TEST(FieldContext, queryOfLongSpaceRunsStaysLinear) {
     // Each position inside a run of white space could start the trailing
     // clean-up anew; the cost must grow with the text, not its square.
-    const string spaces = repeat(" \t", 1 << 17);
+    const string spaces = repeatPiece(" \t", 1 << 17);
     EXPECT_EQ(FieldContext::query("find cheap" + spaces + "flights?"), "cheap" + spaces + "flights");
     EXPECT_EQ(FieldContext::query("cheap" + spaces + "flights" + spaces + "?"), "cheap" + spaces + "flights");
     EXPECT_EQ(FieldContext::query("cheap" + spaces + "flights" + spaces + "thanks"), "cheap" + spaces + "flights");

@@ -41,13 +41,13 @@ using velmoran::testing::eventually;
 
 namespace {
 
-struct Outcome {
+struct ModelOutcome {
     std::vector<RunEvent> events;
     std::exception_ptr error;
 };
 
-Outcome readAll(Stream<RunEvent>& stream) {
-    Outcome outcome;
+ModelOutcome readModel(Stream<RunEvent>& stream) {
+    ModelOutcome outcome;
     outcome.error = velmoran::testing::readInto(stream, outcome.events);
     return outcome;
 }
@@ -72,7 +72,7 @@ bool isCancelled(const std::exception_ptr& error) {
     return false;
 }
 
-RunRequest request(std::string text) {
+RunRequest modelRequest(std::string text) {
     RunRequest r;
     r.skill.id = "polish";
     r.skill.instructions = "Fix spelling and grammar.";
@@ -139,8 +139,8 @@ TEST_F(EngineTest, PassesTheModelsAvailabilityAndPrewarm) {
 }
 
 TEST_F(EngineTest, RunsASkillEndToEndOnTheScriptedModel) {
-    auto stream = engine.run(request("there going home"));
-    const auto outcome = readAll(stream);
+    auto stream = engine.run(modelRequest("there going home"));
+    const auto outcome = readModel(stream);
     ASSERT_FALSE(outcome.error);
     const std::vector<RunEvent> expected{
         RunEvent::step(RunStep("read", "Read your text", RunStep::State::done)),
@@ -159,29 +159,29 @@ TEST_F(EngineTest, RunsASkillEndToEndOnTheScriptedModel) {
 }
 
 TEST_F(EngineTest, AReaderThatStartsLateGetsEveryEvent) {
-    auto stream = engine.run(request("there going home"));
+    auto stream = engine.run(modelRequest("there going home"));
     ASSERT_TRUE(eventually([&] { return scripted->asked().size() == 1 && scripted->running() == 0; }));
-    const auto outcome = readAll(stream);
+    const auto outcome = readModel(stream);
     EXPECT_EQ(outcome.events.size(), 5u);
     EXPECT_FALSE(outcome.error);
 }
 
 TEST_F(EngineTest, AModelErrorEndsTheStreamWithItsEngineError) {
     scripted->setError(std::make_exception_ptr(GenerationError(GenerationError::Case::guardrailViolation)));
-    auto stream = engine.run(request("there going home"));
-    const auto outcome = readAll(stream);
+    auto stream = engine.run(modelRequest("there going home"));
+    const auto outcome = readModel(stream);
     EXPECT_EQ(engineErrorOf(outcome.error), EngineError::refused("Apple's model won't write this one."));
 }
 
 TEST_F(EngineTest, NothingToWorkOnFailsTheRun) {
-    auto stream = engine.run(request(""));
-    EXPECT_EQ(engineErrorOf(readAll(stream).error), EngineError::nothingToWorkOn());
+    auto stream = engine.run(modelRequest(""));
+    EXPECT_EQ(engineErrorOf(readModel(stream).error), EngineError::nothingToWorkOn());
     EXPECT_TRUE(scripted->asked().empty());
 }
 
 TEST_F(EngineTest, AReaderThatStopsStopsTheModelSession) {
     scripted->setPace(1h);
-    auto stream = engine.run(request("there going home"));
+    auto stream = engine.run(modelRequest("there going home"));
     std::optional<RunEvent> event;
     do {
         event = stream.nextFor(5s);
@@ -196,7 +196,7 @@ TEST_F(EngineTest, AReaderThatStopsStopsTheModelSession) {
 
 TEST_F(EngineTest, ATimeLimitFailsTheRun) {
     scripted->setPace(1h);
-    auto stream = engine.run(request("there going home"));
+    auto stream = engine.run(modelRequest("there going home"));
     std::optional<RunEvent> event;
     do {
         event = stream.nextFor(5s);
@@ -206,7 +206,7 @@ TEST_F(EngineTest, ATimeLimitFailsTheRun) {
     ASSERT_TRUE(clock->waitForSleepers(1));
     ASSERT_TRUE(eventually([&] { return clock->timers() == 1; }));
     clock->advance(20s);
-    const auto outcome = readAll(stream);
+    const auto outcome = readModel(stream);
     EXPECT_EQ(engineErrorOf(outcome.error), EngineError::failed("That took too long. Try again, or with less text."));
     EXPECT_TRUE(outcome.events.empty()) << "events after the time limit";
 }
@@ -257,8 +257,8 @@ TEST(FoundationModelsEngine, AQuestionEndsTheStreamNormallyAsItsLastEvent) {
         partial("Looking");
         throw AccessNeeded("contacts");
     };
-    auto stream = engine.run(request("call mom"));
-    auto outcome = readAll(stream);
+    auto stream = engine.run(modelRequest("call mom"));
+    auto outcome = readModel(stream);
     EXPECT_FALSE(outcome.error);
     ASSERT_FALSE(outcome.events.empty());
     EXPECT_EQ(outcome.events.back(), RunEvent::needsAccess("contacts"));
@@ -266,14 +266,14 @@ TEST(FoundationModelsEngine, AQuestionEndsTheStreamNormallyAsItsLastEvent) {
     model->onWrite = [](const Writing&, const TextModel::Partial&, std::stop_token) -> std::string {
         throw Choosing("person", "Which Kim?", {});
     };
-    auto choosing = engine.run(request("call Kim"));
-    outcome = readAll(choosing);
+    auto choosing = engine.run(modelRequest("call Kim"));
+    outcome = readModel(choosing);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.events.back(), RunEvent::choose(Choosing("person", "Which Kim?", {})));
 
     model->onWrite = [](const Writing&, const TextModel::Partial&, std::stop_token) -> std::string {
         throw std::out_of_range("bug");
     };
-    auto broken = engine.run(request("call Kim"));
-    EXPECT_EQ(engineErrorOf(readAll(broken).error), EngineError::failed("The run didn't finish."));
+    auto broken = engine.run(modelRequest("call Kim"));
+    EXPECT_EQ(engineErrorOf(readModel(broken).error), EngineError::failed("The run didn't finish."));
 }

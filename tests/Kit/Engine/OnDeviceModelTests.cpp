@@ -31,7 +31,7 @@ using velmoran::testing::eventually;
 
 namespace {
 
-EngineError engineErrorOf(const std::exception_ptr& error) {
+EngineError deviceErrorOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const EngineError& e) {
@@ -42,7 +42,7 @@ EngineError engineErrorOf(const std::exception_ptr& error) {
     return EngineError::failed("");
 }
 
-bool isCancelled(const std::exception_ptr& error) {
+bool cancelledBy(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Cancelled&) {
@@ -225,7 +225,7 @@ TEST_F(OnDeviceModelTest, TheTimeLimitEndsASlowWriteAndStopsTheSession) {
 
     clock->advance(1s);
     ASSERT_TRUE(eventually([&] { return written->done.load(); }));
-    EXPECT_EQ(engineErrorOf(written->error), EngineError::failed("That took too long. Try again, or with less text."));
+    EXPECT_EQ(deviceErrorOf(written->error), EngineError::failed("That took too long. Try again, or with less text."));
     EXPECT_EQ(written->partials, std::vector<std::string>{"Hello"});
     EXPECT_TRUE(eventually([&] { return scripted->stopped() == 1 && scripted->running() == 0; }));
 }
@@ -237,7 +237,7 @@ TEST_F(OnDeviceModelTest, CancellingTheCallerEndsTheWriteAtOnceAndStopsTheSessio
     ASSERT_TRUE(clock->waitForSleepers(1));
     caller.request_stop();
     ASSERT_TRUE(eventually([&] { return written->done.load(); }));
-    EXPECT_TRUE(isCancelled(written->error));
+    EXPECT_TRUE(cancelledBy(written->error));
     EXPECT_TRUE(eventually([&] { return scripted->stopped() == 1 && scripted->running() == 0; }));
     EXPECT_EQ(clock->timers(), 0) << "the timer outlived the race";
 }
@@ -271,7 +271,7 @@ TEST_F(OnDeviceModelTest, EachModelErrorBecomesItsEngineError) {
         {std::make_exception_ptr(EngineError::refused("As thrown.")), EngineError::refused("As thrown.")},
     };
     for (const auto& [thrown, expected] : table) {
-        EXPECT_EQ(engineErrorOf(OnDeviceModel::plain(thrown)), expected) << expected.what();
+        EXPECT_EQ(deviceErrorOf(OnDeviceModel::plain(thrown)), expected) << expected.what();
         // And the same through a whole write against the scripted model.
         scripted->setError(thrown);
         std::exception_ptr writeError;
@@ -280,9 +280,9 @@ TEST_F(OnDeviceModelTest, EachModelErrorBecomesItsEngineError) {
         } catch (...) {
             writeError = std::current_exception();
         }
-        EXPECT_EQ(engineErrorOf(writeError), expected) << expected.what();
+        EXPECT_EQ(deviceErrorOf(writeError), expected) << expected.what();
     }
-    EXPECT_TRUE(isCancelled(OnDeviceModel::plain(std::make_exception_ptr(Cancelled{}))));
+    EXPECT_TRUE(cancelledBy(OnDeviceModel::plain(std::make_exception_ptr(Cancelled{}))));
 }
 
 // --- within ----------------------------------------------------------------------
@@ -356,7 +356,7 @@ TEST(OnDeviceModelWithin, ALateBodyIsHarmless) {
     ASSERT_TRUE(eventually([&] { return clock->timers() == 1; }));
     clock->advance(20s);
     caller.join();
-    EXPECT_EQ(engineErrorOf(error), EngineError::failed("That took too long. Try again, or with less text."));
+    EXPECT_EQ(deviceErrorOf(error), EngineError::failed("That took too long. Try again, or with less text."));
 
     {
         std::lock_guard lock(shared->mutex);

@@ -17,7 +17,7 @@ using State = velmoran::RunStep::State;
 
 namespace {
 
-RunEvent step(const std::string& id, State state, std::optional<std::string> parent = std::nullopt) {
+RunEvent groupStep(const std::string& id, State state, std::optional<std::string> parent = std::nullopt) {
     return RunEvent::step(RunStep(id, id + " title", state, std::move(parent)));
 }
 
@@ -43,15 +43,15 @@ protected:
 }  // namespace
 
 TEST_F(StepGroupsTest, GathersAppsReadInARowUnderOneGroup) {
-    send({step("calendar", State::working), step("gmail", State::working), step("calendar", State::done),
-          step("gmail", State::done), RunEvent::partial("Hi"), RunEvent::result("Hi all")});
+    send({groupStep("calendar", State::working), groupStep("gmail", State::working), groupStep("calendar", State::done),
+          groupStep("gmail", State::done), RunEvent::partial("Hi"), RunEvent::result("Hi all")});
     const std::vector<RunEvent> expected{
-        step("calendar", State::working),
+        groupStep("calendar", State::working),
         group("reads", "Reading Calendar and Gmail", State::working),
-        step("calendar", State::working, "reads"),
-        step("gmail", State::working, "reads"),
-        step("calendar", State::done, "reads"),
-        step("gmail", State::done, "reads"),
+        groupStep("calendar", State::working, "reads"),
+        groupStep("gmail", State::working, "reads"),
+        groupStep("calendar", State::done, "reads"),
+        groupStep("gmail", State::done, "reads"),
         group("reads", "Read Calendar and Gmail", State::done),
         RunEvent::partial("Hi"),
         RunEvent::result("Hi all"),
@@ -61,12 +61,12 @@ TEST_F(StepGroupsTest, GathersAppsReadInARowUnderOneGroup) {
 
 TEST_F(StepGroupsTest, LoneAppsAndOtherStepsPassUnchanged) {
     // One app, the same app twice, and a non-app step between two apps.
-    send({step("calendar", State::working), step("calendar", State::done), step("read", State::done),
-          step("notion", State::working), step("write", State::working), step("gmail", State::working),
+    send({groupStep("calendar", State::working), groupStep("calendar", State::done), groupStep("read", State::done),
+          groupStep("notion", State::working), groupStep("write", State::working), groupStep("gmail", State::working),
           RunEvent::result("x")});
     const std::vector<RunEvent> expected{
-        step("calendar", State::working), step("calendar", State::done), step("read", State::done),
-        step("notion", State::working),   step("write", State::working), step("gmail", State::working),
+        groupStep("calendar", State::working), groupStep("calendar", State::done), groupStep("read", State::done),
+        groupStep("notion", State::working),   groupStep("write", State::working), groupStep("gmail", State::working),
         RunEvent::result("x"),
     };
     EXPECT_EQ(out, expected);
@@ -75,39 +75,39 @@ TEST_F(StepGroupsTest, LoneAppsAndOtherStepsPassUnchanged) {
 TEST_F(StepGroupsTest, ThinkingAndFoundPassWithoutClosingTheGroup) {
     velmoran::FoundItem item;
     item.id = "doc";
-    send({step("notion", State::working), RunEvent::thinking("hmm"), step("slack", State::working),
-          RunEvent::found(item), step("gmail", State::working)});
+    send({groupStep("notion", State::working), RunEvent::thinking("hmm"), groupStep("slack", State::working),
+          RunEvent::found(item), groupStep("gmail", State::working)});
     const std::vector<RunEvent> expected{
-        step("notion", State::working),
+        groupStep("notion", State::working),
         RunEvent::thinking("hmm"),
         group("reads", "Reading Notion and Slack", State::working),
-        step("notion", State::working, "reads"),
-        step("slack", State::working, "reads"),
+        groupStep("notion", State::working, "reads"),
+        groupStep("slack", State::working, "reads"),
         RunEvent::found(item),
         group("reads", "Reading Notion, Slack, and Gmail", State::working),
-        step("gmail", State::working, "reads"),
+        groupStep("gmail", State::working, "reads"),
     };
     EXPECT_EQ(out, expected);
 }
 
 TEST_F(StepGroupsTest, AClosedGroupShowsWhetherItsMembersFinishedOrFailed) {
-    send({step("notion", State::working), step("slack", State::working), step("notion", State::failed),
-          step("slack", State::done), RunEvent::partial("a")});
+    send({groupStep("notion", State::working), groupStep("slack", State::working), groupStep("notion", State::failed),
+          groupStep("slack", State::done), RunEvent::partial("a")});
     EXPECT_EQ(out.at(out.size() - 2), group("reads", "Read Notion and Slack", State::failed));
 
     out.clear();
-    send({step("jira", State::working), step("linear", State::working), RunEvent::partial("b")});
+    send({groupStep("jira", State::working), groupStep("linear", State::working), RunEvent::partial("b")});
     EXPECT_EQ(out.at(out.size() - 2), group("reads-2", "Reading Jira and Linear", State::working))
         << "the second group of a run, closed while its members still work";
 }
 
 TEST_F(StepGroupsTest, AMemberOfAClosedGroupReopensIt) {
-    send({step("notion", State::working), step("slack", State::working), RunEvent::partial("a"),
-          step("slack", State::done), RunEvent::partial("b")});
+    send({groupStep("notion", State::working), groupStep("slack", State::working), RunEvent::partial("a"),
+          groupStep("slack", State::done), RunEvent::partial("b")});
     const std::vector<RunEvent> tail(out.end() - 4, out.end());
     const std::vector<RunEvent> expected{
         group("reads", "Reading Notion and Slack", State::working),
-        step("slack", State::done, "reads"),
+        groupStep("slack", State::done, "reads"),
         group("reads", "Reading Notion and Slack", State::working),  // notion still works
         RunEvent::partial("b"),
     };
@@ -115,9 +115,9 @@ TEST_F(StepGroupsTest, AMemberOfAClosedGroupReopensIt) {
 }
 
 TEST_F(StepGroupsTest, StepsWithAParentAreNeverAppReads) {
-    send({step("calendar", State::working, "other"), step("gmail", State::working, "other")});
+    send({groupStep("calendar", State::working, "other"), groupStep("gmail", State::working, "other")});
     EXPECT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0], step("calendar", State::working, "other"));
+    EXPECT_EQ(out[0], groupStep("calendar", State::working, "other"));
 }
 
 TEST_F(StepGroupsTest, SendsFromManyThreadsLeaveInOneOrder) {

@@ -8,6 +8,7 @@
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "tests/support/MemoryTextTarget.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace velmoran {
 namespace {
@@ -57,6 +58,10 @@ TEST_P(Typing, FieldShowsComposedText) {
     EXPECT_TRUE(plain.composed.empty());
 }
 
+std::string typingLabel(const TypingCase&) {
+    return "keys";
+}
+
 INSTANTIATE_TEST_SUITE_P(Hangul, Typing, ::testing::Values(
     TypingCase{"ㄱㅏㄴㅏ", "가나", "나"},
     TypingCase{"ㄱㅏㄴ", "간", "간"},
@@ -94,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Hangul, Typing, ::testing::Values(
     TypingCase{"ㄱa", "ㄱa", ""},
     TypingCase{"ㄱㅏ ㄴㅏ", "가 나", "나"},
     TypingCase{"가ㄴ", "가ㄴ", "ㄴ"},
-    TypingCase{"ㄱㅏé", "가é", ""}));
+    TypingCase{"ㄱㅏé", "가é", ""}),
+    ::velmoran::testing::caseNamesBy(&typingLabel));
 
 TEST(HangulComposer, WorkedExampleEdits) {
     HangulComposer c;
@@ -153,6 +159,10 @@ TEST_P(Backspace, TakesBackOneJamoAtATime) {
     EXPECT_FALSE(t.composer.isComposing());
 }
 
+std::string backspaceLabel(const BackspaceCase& c) {
+    return std::to_string(c.shows.size()) + " backspaces";
+}
+
 INSTANTIATE_TEST_SUITE_P(Hangul, Backspace, ::testing::Values(
     BackspaceCase{"ㄱㅗㅏㄴ", {"과", "고", "ㄱ", ""}},
     BackspaceCase{"ㅗㅏ", {"ㅗ", ""}},
@@ -160,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Hangul, Backspace, ::testing::Values(
     // A committed syllable is never reopened.
     BackspaceCase{"ㄱㅏㄹㄱㅏ", {"갈ㄱ", "갈"}},
     BackspaceCase{"ㄱㅏㄴㅏ", {"가ㄴ", "가"}},
-    BackspaceCase{"ㄱㅏ1", {}}));
+    BackspaceCase{"ㄱㅏ1", {}}),
+    ::velmoran::testing::caseNamesBy(&backspaceLabel));
 
 TEST(HangulComposer, BackspaceWithoutCompositionGivesNothing) {
     HangulComposer c;

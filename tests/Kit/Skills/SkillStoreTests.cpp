@@ -32,7 +32,7 @@ Skill userSkill(std::string id, std::string name = "Mine") {
                  "2026-12-01T00:00:00.000Z", false};
 }
 
-std::vector<std::string> idsOf(const std::vector<Skill>& skills) {
+std::vector<std::string> storedIds(const std::vector<Skill>& skills) {
     std::vector<std::string> ids;
     for (const auto& skill : skills) ids.push_back(skill.id);
     return ids;
@@ -92,7 +92,7 @@ TEST_F(SkillStoreTest, UnreadableFilesAreMovedAsideBeforeANewFileStarts) {
         EXPECT_FALSE(store.stored()) << bytes;
         EXPECT_EQ(store.load(), BuiltInSkills::all()) << bytes;
         ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("new")); })) << bytes;
-        EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"new"});
+        EXPECT_EQ(storedIds(*store.stored()), std::vector<std::string>{"new"});
         auto aside = asideFiles();
         ASSERT_EQ(aside.size(), 1u) << bytes;
         EXPECT_EQ(contentsOf(aside.front()), bytes);
@@ -109,7 +109,7 @@ TEST_F(SkillStoreTest, ADirectoryInPlaceOfTheFileIsSetAsideWhole) {
     overwrite(store.url() / "inside", "kept");
     EXPECT_FALSE(store.stored());
     ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("new")); }));
-    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"new"});
+    EXPECT_EQ(storedIds(*store.stored()), std::vector<std::string>{"new"});
     auto aside = asideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(contentsOf(aside.front() / "inside"), "kept");
@@ -128,7 +128,7 @@ TEST_F(SkillStoreTest, FilesNotCleanAreCopiedAsideOnlyWhenAChangeAltersThem) {
     };
     for (const auto& bytes : notClean) {
         overwrite(store.url(), bytes);
-        ASSERT_EQ(idsOf(*store.stored()), std::vector<std::string>{"a"}) << bytes;
+        ASSERT_EQ(storedIds(*store.stored()), std::vector<std::string>{"a"}) << bytes;
         // A change that alters nothing leaves the file byte for byte.
         EXPECT_TRUE(store.update([](std::vector<Skill>&) {}));
         EXPECT_EQ(contentsOf(store.url()), bytes);
@@ -154,7 +154,7 @@ TEST_F(SkillStoreTest, CleanFilesAreRewrittenWithoutACopy) {
 TEST_F(SkillStoreTest, ElementsThatDoNotDecodeAreCarriedAfterTheSkills) {
     overwrite(store.url(),
               R"({"version":1,"skills":[7,{"name":"no id","z":1,"a":2},{"id":"a","name":"A"},"text"]})");
-    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"a"});
+    EXPECT_EQ(storedIds(*store.stored()), std::vector<std::string>{"a"});
     ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("b")); }));
     const json written = file();
     ASSERT_EQ(written["skills"].size(), 5u);
@@ -215,7 +215,7 @@ TEST_F(SkillStoreTest, UpsertStampsAndReplacesTheFirstOfAnID) {
     EXPECT_NE(firstStamp, "2026-12-01T00:00:00.000Z");
     store.upsert(userSkill("a", "two"));
     auto skills = *store.stored();
-    EXPECT_EQ(idsOf(skills), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(storedIds(skills), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(skills.front().name, "two");
     EXPECT_GT(skills.front().updatedAt, firstStamp);
 }
@@ -236,7 +236,7 @@ TEST_F(SkillStoreTest, DeleteLeavesATombstoneAndRestoreBringsBuiltInsBack) {
     EXPECT_EQ(std::distance(all.begin(), translate), 1);  // keeps its place
     const auto shown = store.load();
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const Skill& s) { return s.id == "translate"; }), 0);
-    EXPECT_EQ(idsOf(store.hidden()), std::vector<std::string>{"translate"});
+    EXPECT_EQ(storedIds(store.hidden()), std::vector<std::string>{"translate"});
     const std::string stamp = translate->updatedAt;
     ASSERT_TRUE(store.deleteSkill("translate"));
     all = store.loadAll();

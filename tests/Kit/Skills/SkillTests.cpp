@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "tests/support/CaseNames.hpp"
+
 namespace velmoran {
 namespace {
 
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                  with([](Skill& s) { s.updatedAt = "soon"; })},
         Fallback{"texts kept as they stand", R"(,"instructions":"  x  ","extra":1)",
                  with([](Skill& s) { s.instructions = "  x  "; })}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    ::velmoran::testing::CaseNames<>{});
 
 TEST(SkillJson, FailsOnlyWhereTheRecordIsUnusable) {
     for (const char* text : {R"([1])", R"("skill")", R"({"name":"y"})", R"({"id":null,"name":"y"})",

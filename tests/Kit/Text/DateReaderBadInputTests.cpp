@@ -14,7 +14,7 @@ using namespace velmoran::testing_dates;
 
 namespace {
 
-constexpr const char* seoul = "Asia/Seoul";
+constexpr const char* seoulZoneId = "Asia/Seoul";
 
 std::string repeated(const std::string& piece, std::size_t times) {
     std::string out;
@@ -36,7 +36,7 @@ void expectWellFormed(const Dates& d, const std::string& what) {
 }
 
 Dates read(const std::string& text, bool past = false) {
-    return DateReader(text, at(seoul, "2026-03-04 10:00"), zone(seoul), past).dates();
+    return DateReader(text, at(seoulZoneId, "2026-03-04 10:00"), zone(seoulZoneId), past).dates();
 }
 
 TEST(DateReaderBadInput, ThousandsOfDigits) {
@@ -82,7 +82,7 @@ TEST(DateReaderBadInput, HugeCharactersAndBrokenBytes) {
     // One character of 200,000 combining marks after a date word.
     const Dates marks = read("tomorrow e" + repeated("\xcc\x81", 200'000));
     expectWellFormed(marks, "combining");
-    EXPECT_EQ(describe(marks.marks(), seoul), "day 2026-03-05");
+    EXPECT_EQ(describe(marks.marks(), seoulZoneId), "day 2026-03-05");
 
     const Dates broken = read("\xff\xfe 내일 \xc3 tomorrow \xe2\x9f");
     expectWellFormed(broken, "broken");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/Kit/Text/DateReaderSupport.hpp"
+#include "tests/support/CaseNames.hpp"
 
 using namespace velmoran;
 using namespace velmoran::testing_dates;
@@ -38,6 +39,10 @@ TEST_P(Reads, TheMarkedFindingsAndTheDoubt) {
 }
 
 // Relative day words, Korean, English and Japanese.
+std::string readsLabel(const Row& r) {
+    return std::string(r.text) + " " + r.marks;
+}
+
 INSTANTIATE_TEST_SUITE_P(DayWords, Reads, ::testing::Values(
     Row{"내일 모레 회의", wed, seoul, false, "day 2026-03-06", false},
     Row{"낼 봐요", wed, seoul, false, "day 2026-03-05", false},
@@ -68,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(DayWords, Reads, ::testing::Values(
     Row{"今週の月曜", wed, tokyo, false, "day 2026-03-02", false},
     Row{"来週の月曜日", sun, tokyo, false, "day 2026-03-09", false},
     Row{"来週の日曜日", sun, tokyo, false, "day 2026-03-15", false},
-    Row{"明日", wed, tokyo, true, "day 2026-03-05", false}));
+    Row{"明日", wed, tokyo, true, "day 2026-03-05", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Weeks, weekends and weekdays.
 INSTANTIATE_TEST_SUITE_P(Weeks, Reads, ::testing::Values(
@@ -117,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Weeks, Reads, ::testing::Values(
     Row{"the week before last", wed, newYork, false, "", true},
     Row{"next weekend", wed, newYork, false, "weekend 2026-03-14..2026-03-15 (2)", false},
     Row{"next week, maybe the weekend", wed, newYork, false,
-        "week 2026-03-09..2026-03-15 (7); weekend 2026-03-14..2026-03-15 (2)", false}));
+        "week 2026-03-09..2026-03-15 (7); weekend 2026-03-14..2026-03-15 (2)", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Offsets from today and from a day already read.
 INSTANTIATE_TEST_SUITE_P(Offsets, Reads, ::testing::Values(
@@ -152,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Offsets, Reads, ::testing::Values(
     Row{"in 1.5 years", wed, newYork, false, "day 2027-09-04", false},
     Row{"1.5 years from now", wed, newYork, false, "day 2027-09-04", false},
     Row{"2.5 years ago", wed, newYork, false, "day 2023-09-04", false},
-    Row{"1.5 years", wed, newYork, false, "", false}));
+    Row{"1.5 years", wed, newYork, false, "", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Dates with a year, days of months, n-th weekdays, month and day, bare days.
 INSTANTIATE_TEST_SUITE_P(CalendarDays, Reads, ::testing::Values(
@@ -203,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(CalendarDays, Reads, ::testing::Values(
     Row{"31일에", "2026-02-10", seoul, false, "day 2026-03-31 abs", false},
     Row{"after the 5th", wed, newYork, false, "day 2026-03-05 abs", false},
     Row{"on the 5th floor", wed, newYork, false, "", false},
-    Row{"by the 2nd page", wed, newYork, false, "", false}));
+    Row{"by the 2nd page", wed, newYork, false, "", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Fixed-date holidays and Thanksgiving.
 INSTANTIATE_TEST_SUITE_P(Holidays, Reads, ::testing::Values(
@@ -224,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Holidays, Reads, ::testing::Values(
     Row{"노동절 오후 3시", wed, seoul, false, "day 2026-05-01 abs yl", false},
     Row{"근로자의 날", wed, seoul, false, "day 2026-05-01 abs yl", false},
     Row{"2027년 어린이날", wed, seoul, false, "day 2027-05-05 abs", false},
-    Row{"halloween of next year", wed, newYork, false, "day 2027-10-31 abs", false}));
+    Row{"halloween of next year", wed, newYork, false, "day 2027-10-31 abs", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Whole months and ranges.
 INSTANTIATE_TEST_SUITE_P(MonthsAndRanges, Reads, ::testing::Values(
@@ -261,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(MonthsAndRanges, Reads, ::testing::Values(
     Row{"다음 주까지", wed, seoul, false, "range 2026-03-04..2026-03-15 (12)", false},
     Row{"다음 달까지", wed, seoul, false, "month 2026-04-01..2026-04-30 (30)", false},
     Row{"until yesterday", wed, newYork, false, "day 2026-03-03", false},
-    Row{"before today", wed, newYork, false, "day 2026-03-04", false}));
+    Row{"before today", wed, newYork, false, "day 2026-03-04", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Where the plain reading would be wrong, the reader reads what is meant.
 INSTANTIATE_TEST_SUITE_P(SoundReadings, Reads, ::testing::Values(
@@ -275,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(SoundReadings, Reads, ::testing::Values(
     // Before a week ends the day before the week begins.
     Row{"before next week", wed, newYork, false, "range 2026-03-04..2026-03-08 (5)", false},
     Row{"다음 주 전에", wed, seoul, false, "range 2026-03-04..2026-03-08 (5)", false},
-    Row{"by next week", wed, newYork, false, "range 2026-03-04..2026-03-15 (12)", false}));
+    Row{"by next week", wed, newYork, false, "range 2026-03-04..2026-03-15 (12)", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 // Days are starts of local days on and around a daylight-saving change.
 INSTANTIATE_TEST_SUITE_P(DaylightSaving, Reads, ::testing::Values(
@@ -287,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(DaylightSaving, Reads, ::testing::Values(
         "range 2026-03-07..2026-03-09 (3) said 2026-03-07,2026-03-09", false},
     Row{"in 3 days", "2026-03-08 12:00", newYork, false, "day 2026-03-11", false},
     Row{"tomorrow", "2026-11-01 12:00", newYork, false, "day 2026-11-02", false},
-    Row{"next week", "2026-11-01 12:00", newYork, false, "week 2026-11-02..2026-11-08 (7)", false}));
+    Row{"next week", "2026-11-01 12:00", newYork, false, "week 2026-11-02..2026-11-08 (7)", false}),
+    ::velmoran::testing::caseNamesBy(&readsLabel));
 
 TEST(DateReader, DaysOnADaylightSavingWeekAreAllMidnights) {
     const auto dates =

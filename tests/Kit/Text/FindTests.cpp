@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/regex.h>
+
+#include "tests/support/CaseNames.hpp"
 
 #include "VelmoranKit/Engine/Facts.hpp"
 
@@ -77,6 +80,10 @@ TEST_P(FindHas, MatchesAsTheKitReadsPatterns) {
     EXPECT_EQ(Find::has(c.pattern, c.text, c.exactly), c.expected) << c.pattern << " in " << c.text;
 }
 
+std::string hasLabel(const HasCase& c) {
+    return std::string(c.text) + (c.expected ? " has" : " lacks");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindHas,
     ::testing::Values(
@@ -100,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         HasCase{"a #b", "a #b", false, true},
         // Invalid UTF-8 in the text reads as U+FFFD and does not crash.
         HasCase{"a", "\xff\xfe""a", false, true}, HasCase{"\\x{FFFD}", "ok\xc3", false, true},
-        HasCase{"b", "\xed\xa0\x80", false, false}));
+        HasCase{"b", "\xed\xa0\x80", false, false}),
+    ::velmoran::testing::caseNamesBy(&hasLabel));
 
 TEST(Find, BothModesTakeTheirOwnEntry) {
     emptyCache();
@@ -197,6 +205,10 @@ TEST_P(FindReplace, ExpandsTheTemplatePerMatch) {
     EXPECT_EQ(Find::replace(c.pattern, c.text, c.templ, c.exactly), c.expected);
 }
 
+std::string replaceLabel(const ReplaceCase& c) {
+    return std::string(c.text) + " " + c.templ;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindReplace,
     ::testing::Values(ReplaceCase{"(\\d+)", "a 12 b 3", "[$1]", false, "a [12] b [3]"},
@@ -210,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"(a)", "banana", "$9", false, "banana"},
                       ReplaceCase{"(a)", "banana", "x$", false, "banana"},
                       // No match returns the very bytes given, even ill-formed ones.
-                      ReplaceCase{"q", "a\xff", "z", false, "a\xff"}));
+                      ReplaceCase{"q", "a\xff", "z", false, "a\xff"}),
+    ::velmoran::testing::caseNamesBy(&replaceLabel));
 
 TEST(Find, EscapedTextsMatchLiterally) {
     for (const std::string text : {"a.b*c", "\\b", "x\\E(y", "\\Q[a-z]{2}", "$1 (x)|^", "a\\", "한글 ? #", "tab\there"}) {

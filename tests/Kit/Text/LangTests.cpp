@@ -302,10 +302,12 @@ TEST(LangRegister, FormalStyle) {
 TEST(LangRegister, AnyTextGivesAnAnswer) {
     for (const auto& text : {repeat("가", 1 << 18), repeat("좋아요. ", 1 << 16), repeat("ㅋ", 1 << 18),
                              std::string("\xED\xA0\x80 요요 \xFF")}) {
-        (void)Lang::registerOf(text);
-        (void)Lang::formal(text);
-        (void)Lang::polite(text);
+        // None of them uses the formal -니다 style.
+        EXPECT_FALSE(Lang::formal(text));
     }
+    EXPECT_FALSE(Lang::polite(repeat("ㅋ", 1 << 18)));
+    // The register is read from the sentence endings alone.
+    EXPECT_EQ(Lang::registerOf(repeat("좋아요. ", 1 << 16)), Lang::Register::polite);
 }
 
 }  // namespace

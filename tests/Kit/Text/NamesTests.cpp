@@ -11,7 +11,7 @@
 namespace velmoran {
 namespace {
 
-using Cases = std::vector<std::pair<std::string, bool>>;
+using NameCases = std::vector<std::pair<std::string, bool>>;
 
 TEST(Names, TablesHoldTheirWords) {
     EXPECT_EQ(Names::kinKo().size(), 42u);
@@ -24,7 +24,7 @@ TEST(Names, TablesHoldTheirWords) {
 }
 
 TEST(Names, PersonKo) {
-    const Cases cases = {
+    const NameCases cases = {
         {"우리 엄마", true}, {"울엄마", true},   {"엄마님", true},   {"어머님", true},   {"김영호 과장님", true},
         {"민지씨", true},   {"훈섭님", true},   {"훈섭", false},   {"예준이", true},   {"김 영호", false},
         {"장보기", false},  {"지금은", false},  {"주차장", false},  {"서울역", false},  {"  엄마\t", true},
@@ -49,7 +49,7 @@ TEST(Names, IsName) {
 }
 
 TEST(Names, PersonEn) {
-    const Cases cases = {
+    const NameCases cases = {
         {"Mr Smith", true},     {"Dr. Kim", true},     {"John Smith", true}, {"jiwoo", true},
         {"Min-ji", true},       {"mom", true},         {"King", true},       {"Seoul", true},
         {"meeting", false},     {"the office", false}, {"new york", false},  {"aunt May", false},
@@ -93,11 +93,16 @@ TEST(Names, AnyPhraseGivesAnAnswer) {
     std::string hangul;
     for (int i = 0; i < 100000; ++i) hangul += "김";
     for (const auto& phrase : {huge, hangul, std::string("\xED\xA0\x80\xFF님"), std::string("👨‍👩‍👧 씨")}) {
-        (void)Names::personKo(phrase);
-        (void)Names::personEn(phrase);
-        (void)Names::isName(phrase, true);
-        (void)Names::owner(phrase, false);
+        // No phrase here is an English name or kin word, so none has an
+        // owner that passes the person test.
+        EXPECT_FALSE(Names::personEn(phrase));
+        EXPECT_EQ(Names::owner(phrase, true), std::nullopt);
     }
+    // A hundred thousand syllables are no name, titled or not.
+    EXPECT_FALSE(Names::isName(hangul, true));
+    EXPECT_FALSE(Names::personKo(hangul));
+    EXPECT_FALSE(Names::personKo(huge));
+    EXPECT_FALSE(Names::isName(huge, true));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "VelmoranKit/Text/Find.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace velmoran {
 namespace {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"baby's finally asleep", "en", "the baby is finally asleep"},
         PlainCase{"a piece of cake for you", "en", "a piece of cake for you"},
         PlainCase{"it was a piece of cake.", "en", "it was very easy."},
-        PlainCase{"The meeting is at 3 in room 12.", "en", "The meeting is at 3 in room 12."}));
+        PlainCase{"The meeting is at 3 in room 12.", "en", "The meeting is at 3 in room 12."}),
+    ::velmoran::testing::CaseNames<>{});
 
 INSTANTIATE_TEST_SUITE_P(
     Korean, PlainWordsRewrite,
@@ -63,12 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"그럴 듯합니다", "ko", "그럴 것 같습니다"},
                       PlainCase{"비 올 듯해요", "ko", "비 올 것 같아요"},
                       PlainCase{"비 올 듯 ㅋㅋ", "ko", "비 올 것 같아 ㅋㅋ"},
-                      PlainCase{"오늘 날씨가 좋네요", "ko", "오늘 날씨가 좋네요"}));
+                      PlainCase{"오늘 날씨가 좋네요", "ko", "오늘 날씨가 좋네요"}),
+    ::velmoran::testing::CaseNames<>{});
 
 INSTANTIATE_TEST_SUITE_P(Japanese, PlainWordsRewrite,
                          ::testing::Values(PlainCase{"めっちゃ美味しい", "ja", "とても美味しい"},
                                            PlainCase{"めちゃくちゃ楽しい", "ja", "とても楽しい"},
-                                           PlainCase{"文字化けしてる", "ja", "文字が壊れてる"}));
+                                           PlainCase{"文字化けしてる", "ja", "文字が壊れてる"}),
+    ::velmoran::testing::CaseNames<>{});
 
 INSTANTIATE_TEST_SUITE_P(
     LeftAlone, PlainWordsRewrite,
@@ -76,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"낼 봐 `x`", "ko", "낼 봐 `x`"},
                       PlainCase{"idk lol", "fr", "idk lol"},
                       PlainCase{"idk lol", "en-GB", "idk lol"},
-                      PlainCase{"idk lol", "", "idk lol"}));
+                      PlainCase{"idk lol", "", "idk lol"}),
+    ::velmoran::testing::CaseNames<>{});
 
 TEST(PlainWords, PoliteTextGetsThePoliteEnding) {
     EXPECT_EQ(PlainWords::plain("내일은 비 올 듯. 우산 꼭 챙기세요.", "ko"), "내일은 비 올 것 같아요. 우산 꼭 챙기세요.");

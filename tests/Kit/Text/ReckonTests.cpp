@@ -15,10 +15,10 @@ namespace {
 
 using Answers = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-const platform::Calendar seoul{"gregorian", "Asia/Seoul", "en_US_POSIX"};
-const platform::Date now = testing_dates::at("Asia/Seoul", "2026-01-05 09:30");
+const platform::Calendar reckonSeoul{"gregorian", "Asia/Seoul", "en_US_POSIX"};
+const platform::Date reckonNow = testing_dates::at("Asia/Seoul", "2026-01-05 09:30");
 
-std::optional<std::string> ask(const std::string& text) { return Reckon::answer(text, now, seoul); }
+std::optional<std::string> ask(const std::string& text) { return Reckon::answer(text, reckonNow, reckonSeoul); }
 
 void expectAnswers(const Answers& cases) {
     for (const auto& [request, expected] : cases) EXPECT_EQ(ask(request), expected) << request;

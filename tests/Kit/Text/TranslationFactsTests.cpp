@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "tests/support/CaseNames.hpp"
 
 namespace velmoran {
 namespace {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         DaysCase{"À demain.", "모레 봐요", "ko", "fr", "À après-demain."},
         DaysCase{"Nos vemos mañana.", "모레 봐요", "ko", "es", "Nos vemos mañana."},
         DaysCase{"See you tomorrow.", "모레 봐요", "ko", "sv", "See you tomorrow."},
-        DaysCase{"See you tomorrow.", "see you", "xx", "en", "See you tomorrow."}));
+        DaysCase{"See you tomorrow.", "see you", "xx", "en", "See you tomorrow."}),
+    ::velmoran::testing::CaseNames<>{});
 
 INSTANTIATE_TEST_SUITE_P(
     DayBeforeYesterday, TranslationFactsDays,
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         DaysCase{"Wir haben uns gestern getroffen.", "그저께 만났어요", "ko", "de",
                  "Wir haben uns vorgestern getroffen."},
         DaysCase{"어제 만났어요", "We met the day before yesterday.", "en", "ko", "그저께 만났어요"},
-        DaysCase{"We met yesterday.", "어제 만났어요", "ko", "en", "We met yesterday."}));
+        DaysCase{"We met yesterday.", "어제 만났어요", "ko", "en", "We met yesterday."}),
+    ::velmoran::testing::CaseNames<>{});
 
 TEST(TranslationFacts, TablesKeepEveryLanguage) {
     EXPECT_EQ(TranslationFacts::twoAhead().size(), 10u);
@@ -118,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         MisreadCase{"I am Nakamura, to Mr. Tianzhong", "田中さんへ、中村です", "en", {"Tanaka"}},
         MisreadCase{"Zuoteng and Tianzhong", "田中さん佐藤さん", "en", {"Sato", "Tanaka"}},
         MisreadCase{"Tianzhong", "田中さん", "zh", {}},
-        MisreadCase{"Tianzhong", "田中さん", "ja", {}}));
+        MisreadCase{"Tianzhong", "田中さん", "ja", {}}),
+    ::velmoran::testing::CaseNames<>{});
 
 // --- Korean place names --------------------------------------------------------
 

@@ -13,13 +13,13 @@ namespace {
 using testing_dates::at;
 using Range = When::Range;
 
-const platform::Calendar seoul{"gregorian", "Asia/Seoul", "en_US_POSIX"};
+const platform::Calendar readingSeoul{"gregorian", "Asia/Seoul", "en_US_POSIX"};
 // A weekday morning: Monday 5 January 2026, 9:30 in Seoul.
-const platform::Date now = at("Asia/Seoul", "2026-01-05 09:30");
+const platform::Date readingNow = at("Asia/Seoul", "2026-01-05 09:30");
 
 platform::Date day(const std::string& ymd) { return at("Asia/Seoul", ymd); }
 
-When read(const std::string& text) { return When::parse(text, now, seoul); }
+When readWhen(const std::string& text) { return When::parse(text, readingNow, readingSeoul); }
 
 TEST(WhenParse, ClockTimesAndDays) {
     struct Case {
@@ -47,12 +47,12 @@ TEST(WhenParse, ClockTimesAndDays) {
         {"noon hour", {}, std::nullopt},
     };
     for (const Case& c : cases) {
-        const When w = read(c.text);
+        const When w = readWhen(c.text);
         EXPECT_EQ(w.days, c.days) << c.text;
         EXPECT_EQ(w.clock, c.clock) << c.text;
         EXPECT_FALSE(w.between) << c.text;
     }
-    const When full = read("tomorrow 3pm");
+    const When full = readWhen("tomorrow 3pm");
     EXPECT_FALSE(full.part || full.duration || full.wholeWeek || full.unsure);
 }
 
@@ -74,7 +74,7 @@ TEST(WhenParse, Stretches) {
         {"10pm-1am", std::nullopt},
     };
     for (const auto& [text, range] : cases) {
-        const When w = read(text);
+        const When w = readWhen(text);
         EXPECT_EQ(w.between, range) << text;
         if (w.between) {
             EXPECT_FALSE(w.clock) << text;
@@ -85,52 +85,52 @@ TEST(WhenParse, Stretches) {
     // A span that cannot be held within the day keeps its start as the time.
     for (const auto& [text, start] : std::vector<std::pair<std::string, int>>{
              {"밤 2시 이후", 1560}, {"밤 1시부터 3시", 1500}, {"10pm-1am", 1320}}) {
-        const When late = read(text);
+        const When late = readWhen(text);
         EXPECT_FALSE(late.between) << text;
         EXPECT_EQ(late.clock, start) << text;
     }
     // Past midnight said with "밤" runs to the end of the day.
-    EXPECT_EQ(read("밤 10시~1시").between, (Range{1320, 1440}));
+    EXPECT_EQ(readWhen("밤 10시~1시").between, (Range{1320, 1440}));
     // "After" a late time runs to the end of the day, not past it.
-    EXPECT_EQ(read("after 11:30pm").between, (Range{1410, 1440}));
+    EXPECT_EQ(readWhen("after 11:30pm").between, (Range{1410, 1440}));
 }
 
 TEST(WhenParse, RelativeTimesOnlyWithoutADate) {
-    const When soon = read("in 2 hours");
+    const When soon = readWhen("in 2 hours");
     EXPECT_EQ(soon.days, std::vector<platform::Date>{day("2026-01-05")});
     EXPECT_EQ(soon.clock, 690);
     EXPECT_FALSE(soon.duration);
 
-    const When korean = read("1시간 반 뒤에");
+    const When korean = readWhen("1시간 반 뒤에");
     EXPECT_EQ(korean.clock, 660);
 
-    const When overnight = read("30분 후");
+    const When overnight = readWhen("30분 후");
     EXPECT_EQ(overnight.clock, 600);
 
-    const When dated = read("in 2 hours on friday");
+    const When dated = readWhen("in 2 hours on friday");
     EXPECT_EQ(dated.days, std::vector<platform::Date>{day("2026-01-09")});
     EXPECT_EQ(dated.duration, 120);
     EXPECT_FALSE(dated.clock);
 }
 
 TEST(WhenParse, PartsOfTheDayAndLengths) {
-    EXPECT_EQ(read("lunch tomorrow").part, When::Part::lunch);
-    EXPECT_EQ(read("dinner tomorrow").part, When::Part::evening);
-    EXPECT_EQ(read("afternoon meeting").part, When::Part::afternoon);
-    EXPECT_EQ(read("내일 아침").part, When::Part::morning);
-    EXPECT_EQ(read("tonight").part, When::Part::evening);
-    EXPECT_FALSE(read("dinner at 7").part);
-    EXPECT_EQ(read("2시간 회의").duration, 120);
-    EXPECT_EQ(read("half an hour call").duration, 30);
-    EXPECT_EQ(read("45 min call").duration, 45);
+    EXPECT_EQ(readWhen("lunch tomorrow").part, When::Part::lunch);
+    EXPECT_EQ(readWhen("dinner tomorrow").part, When::Part::evening);
+    EXPECT_EQ(readWhen("afternoon meeting").part, When::Part::afternoon);
+    EXPECT_EQ(readWhen("내일 아침").part, When::Part::morning);
+    EXPECT_EQ(readWhen("tonight").part, When::Part::evening);
+    EXPECT_FALSE(readWhen("dinner at 7").part);
+    EXPECT_EQ(readWhen("2시간 회의").duration, 120);
+    EXPECT_EQ(readWhen("half an hour call").duration, 30);
+    EXPECT_EQ(readWhen("45 min call").duration, 45);
     EXPECT_EQ(When::minutes(When::Part::lunch), (Range{690, 810}));
 }
 
 TEST(WhenParse, RuledOutDaysAndSpans) {
-    EXPECT_EQ(read("목요일 말고 금요일").days, std::vector<platform::Date>{day("2026-01-09")});
-    EXPECT_EQ(read("not on friday, thursday works").days, std::vector<platform::Date>{day("2026-01-08")});
-    EXPECT_TRUE(read("next week").wholeWeek);
-    EXPECT_FALSE(read("tomorrow").wholeWeek);
+    EXPECT_EQ(readWhen("목요일 말고 금요일").days, std::vector<platform::Date>{day("2026-01-09")});
+    EXPECT_EQ(readWhen("not on friday, thursday works").days, std::vector<platform::Date>{day("2026-01-08")});
+    EXPECT_TRUE(readWhen("next week").wholeWeek);
+    EXPECT_FALSE(readWhen("tomorrow").wholeWeek);
 }
 
 TEST(WhenParse, MinutesFromHourAndWord) {
@@ -148,8 +148,8 @@ TEST(WhenParse, MinutesFromHourAndWord) {
 }
 
 TEST(WhenParse, MomentsPastTheDay) {
-    EXPECT_EQ(When::moment(day("2026-01-05"), 1560, seoul), at("Asia/Seoul", "2026-01-06 02:00"));
-    EXPECT_EQ(When::moment(day("2026-01-05"), 570, seoul), at("Asia/Seoul", "2026-01-05 09:30"));
+    EXPECT_EQ(When::moment(day("2026-01-05"), 1560, readingSeoul), at("Asia/Seoul", "2026-01-06 02:00"));
+    EXPECT_EQ(When::moment(day("2026-01-05"), 570, readingSeoul), at("Asia/Seoul", "2026-01-05 09:30"));
     // A time a clock change skips becomes the next time that exists: 2:30
     // falls in the hour New York skips, so the moment is 3:00.
     const platform::Calendar newYork{"gregorian", "America/New_York", "en_US_POSIX"};
@@ -159,10 +159,10 @@ TEST(WhenParse, MomentsPastTheDay) {
 TEST(WhenParse, HugeAndOddTextsReadQuietly) {
     std::string big(1 << 20, 'a');
     big += " tomorrow 3pm";
-    const When w = read(big);
+    const When w = readWhen(big);
     EXPECT_EQ(w.clock, 900);
-    EXPECT_EQ(read(std::string(5000, '(')), When{});
-    EXPECT_EQ(read("\xff\xfe 3pm"), read("? 3pm"));
+    EXPECT_EQ(readWhen(std::string(5000, '(')), When{});
+    EXPECT_EQ(readWhen("\xff\xfe 3pm"), readWhen("? 3pm"));
 }
 
 }  // namespace

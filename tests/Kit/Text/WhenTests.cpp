@@ -22,7 +22,7 @@ TEST(When, WeekdayIndex) {
 
 // Seoul keeps no summer time: its days are 86,400 seconds from 2026-03-01
 // 00:00, a Sunday.
-Date seoul(int daysFromMarchFirst, int hour) {
+Date seoulAt(int daysFromMarchFirst, int hour) {
     return Date::fromUnix(1772290800.0 + daysFromMarchFirst * 86400.0 + hour * 3600.0);
 }
 
@@ -30,9 +30,9 @@ TEST(When, MondayOfTheWeekWhateverTheFirstWeekday) {
     const Calendar sundayFirst{"gregorian", "Asia/Seoul", "en_US"};
     const Calendar mondayFirst{"gregorian", "Asia/Seoul", "de_DE"};
     for (const Calendar& calendar : {sundayFirst, mondayFirst}) {
-        EXPECT_EQ(When::monday(seoul(0, 10), calendar), seoul(-6, 0)) << calendar.locale;  // Sunday
-        EXPECT_EQ(When::monday(seoul(1, 0), calendar), seoul(1, 0)) << calendar.locale;    // Monday
-        EXPECT_EQ(When::monday(seoul(6, 15), calendar), seoul(1, 0)) << calendar.locale;   // Saturday afternoon
+        EXPECT_EQ(When::monday(seoulAt(0, 10), calendar), seoulAt(-6, 0)) << calendar.locale;  // Sunday
+        EXPECT_EQ(When::monday(seoulAt(1, 0), calendar), seoulAt(1, 0)) << calendar.locale;    // Monday
+        EXPECT_EQ(When::monday(seoulAt(6, 15), calendar), seoulAt(1, 0)) << calendar.locale;   // Saturday afternoon
     }
 }
 

@@ -11,17 +11,17 @@
 namespace velmoran {
 namespace {
 
-const platform::Calendar seoul{"gregorian", "Asia/Seoul", "ko_KR"};
+const platform::Calendar wordingSeoul{"gregorian", "Asia/Seoul", "ko_KR"};
 
 // Three in the afternoon, Seoul time, of the given day.
 Wording::Dating dating(int month, int day, bool plain = false) {
-    const platform::CalendarMath math(seoul);
-    return {math.date(2026, month, day).value().adding(15 * 3600), seoul, plain};
+    const platform::CalendarMath math(wordingSeoul);
+    return {math.date(2026, month, day).value().adding(15 * 3600), wordingSeoul, plain};
 }
 
 const std::vector<std::string> korean = {"ko-KR", "en-US"};
 
-struct ReadyCase {
+struct WordingCase {
     const char* text;
     const char* to;
     std::optional<Wording::Dating> dated;
@@ -29,7 +29,7 @@ struct ReadyCase {
 };
 
 TEST(Wording, ReadiesKoreanRequests) {
-    const ReadyCase cases[] = {
+    const WordingCase cases[] = {
         // Into Korean: no relative days, but clocks and half hours.
         {"오전 12시에 보자", "ko", std::nullopt, "0:00에 보자"},
         {"3시 반에 보자", "ko", std::nullopt, "3시 30분에 보자"},
@@ -59,7 +59,7 @@ TEST(Wording, ReadiesKoreanRequests) {
         {"밤 12시 반에 자정에", "en", std::nullopt, "12:30 AM에 midnight에"},
         {"점심 12시에", "fr", std::nullopt, "12:00에"},
     };
-    for (const ReadyCase& c : cases) {
+    for (const WordingCase& c : cases) {
         const Wording w = Wording::ready(c.text, c.to, korean, c.dated);
         EXPECT_EQ(w.text, c.expected) << c.text << " -> " << c.to;
         if (std::string_view(c.to).starts_with("ko") || std::string_view(c.to) == "ru") {
@@ -205,13 +205,16 @@ TEST(Wording, BadInputStaysWhole) {
     for (int i = 0; i < 3000; ++i) big += "낼 3시 반에 오후 12시 모레 #12" + std::to_string(i) + "# 🙏 ";
     const std::string broken = "\xff 낼 3시\xc3";
     for (const std::string& text : {big, broken, std::string()}) {
-        EXPECT_NO_THROW(Wording::ready(text, "en", korean, dating(4, 1)));
-        EXPECT_NO_THROW(Wording::halfless(text, {text}));
-        EXPECT_NO_THROW(Wording::addressed(text, text));
-        EXPECT_NO_THROW(Wording::keeping(text, text));
+        EXPECT_EQ(Wording::ready(text, "en", korean, dating(4, 1)).text.empty(), text.empty());
+        // What the source itself holds is never taken out or put back twice.
+        EXPECT_EQ(Wording::halfless(text, {text}), text);
+        EXPECT_EQ(Wording::addressed(text, text), text);
         EXPECT_NO_THROW(Wording::keeping("", text));
         EXPECT_NO_THROW(Wording::commit(text, text));
     }
+    EXPECT_EQ(Wording::keeping(big, big), big);
+    // Broken bytes may come back repaired, but the words around them stay.
+    EXPECT_NE(Wording::keeping(broken, broken).find(" 낼 3시"), std::string::npos);
 }
 
 }  // namespace

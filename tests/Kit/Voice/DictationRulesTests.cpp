@@ -19,7 +19,7 @@ std::string applied(const DictationRules& rules, std::string_view text, std::str
     return rules.apply(text, language, someDay, enUS);
 }
 
-struct Case {
+struct RuleCase {
     std::string in;
     std::string out;
 };
@@ -34,7 +34,7 @@ TEST(DictationRules, EmptyTextOrEmptyRecordChangesNothing) {
 }
 
 TEST(DictationRules, DefaultRecordDropsFillersAndRepeats) {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"Um, I think, uh, we should go.", "I think, we should go."},
         {"um so the the plan is is good", "so the plan is is good"},
         {"Um, so", "So"},
@@ -84,7 +84,7 @@ TEST(DictationRules, CustomWords) {
                    {"16FD2706-8BAF-433B-82EB-8C7FADA847DA", "서울", "Seoul"},
                    {"886313E1-3B8A-5372-9B90-0C9AEE199E5D", "   ", "nothing"},
                    {"A8098C1A-F86E-11DA-BD1A-00112444BE1E", "cost", "$1 \\back"}};
-    const Case cases[] = {
+    const RuleCase cases[] = {
         // The text began with a capital, so the sentence keeps one.
         {"Gonna go", "Going to go"},
         {"gonnabe", "gonnabe"},
@@ -100,7 +100,7 @@ TEST(DictationRules, CustomWords) {
 }
 
 TEST(DictationRules, Tidy) {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"hello , world", "hello, world"},
         {"( hi )", "(hi)"},
         {", and then", "and then"},

@@ -133,7 +133,7 @@ public:
     }
 };
 
-const VoiceLanguage en("en-US");
+const VoiceLanguage usEnglish("en-US");
 
 // Both kinds know en-US; which are installed is up to each test.
 std::shared_ptr<FakeSpeech> english(AssetStatus speechStatus, AssetStatus dictationStatus) {
@@ -159,37 +159,37 @@ VoiceAudioStream audio(int pieces, double rate = 48000) {
 }  // namespace
 
 TEST(SpeechAnalyzerRecogniser, ReadinessFollowsTheAssets) {
-    EXPECT_EQ(SpeechAnalyzerRecogniser(english(AssetStatus::installed, AssetStatus::unsupported)).readiness(en),
+    EXPECT_EQ(SpeechAnalyzerRecogniser(english(AssetStatus::installed, AssetStatus::unsupported)).readiness(usEnglish),
               VoiceReadiness::ready);
-    EXPECT_EQ(SpeechAnalyzerRecogniser(english(AssetStatus::downloading, AssetStatus::unsupported)).readiness(en),
+    EXPECT_EQ(SpeechAnalyzerRecogniser(english(AssetStatus::downloading, AssetStatus::unsupported)).readiness(usEnglish),
               VoiceReadiness::needsDownload);
-    EXPECT_EQ(SpeechAnalyzerRecogniser(english(AssetStatus::unsupported, AssetStatus::unsupported)).readiness(en),
+    EXPECT_EQ(SpeechAnalyzerRecogniser(english(AssetStatus::unsupported, AssetStatus::unsupported)).readiness(usEnglish),
               VoiceReadiness::unheard);
     auto nothing = std::make_shared<FakeSpeech>();
     nothing->speechAvailable = false;
-    EXPECT_EQ(SpeechAnalyzerRecogniser(nothing).readiness(en), VoiceReadiness::unsupported);
+    EXPECT_EQ(SpeechAnalyzerRecogniser(nothing).readiness(usEnglish), VoiceReadiness::unsupported);
     // The machine's own analyzer: nothing at all.
-    EXPECT_EQ(SpeechAnalyzerRecogniser(std::make_shared<platform::MachineSpeechAnalyzer>()).readiness(en),
+    EXPECT_EQ(SpeechAnalyzerRecogniser(std::make_shared<platform::MachineSpeechAnalyzer>()).readiness(usEnglish),
               VoiceReadiness::unsupported);
 
     // Installed locales count even when the status says otherwise.
     auto listed = english(AssetStatus::downloading, AssetStatus::unsupported);
     listed->installed[speech] = {"en-US"};
-    EXPECT_EQ(SpeechAnalyzerRecogniser(listed).readiness(en), VoiceReadiness::ready);
+    EXPECT_EQ(SpeechAnalyzerRecogniser(listed).readiness(usEnglish), VoiceReadiness::ready);
 }
 
 TEST(SpeechAnalyzerRecogniser, DictationServesWhileTheSpeechModelIsMissing) {
     auto fake = english(AssetStatus::supported, AssetStatus::installed);
     SpeechAnalyzerRecogniser recogniser(fake);
-    EXPECT_EQ(recogniser.readiness(en), VoiceReadiness::ready);
-    EXPECT_TRUE(recogniser.hasBetter(en));
-    recogniser.transcribe(audio(1), en).collect();
+    EXPECT_EQ(recogniser.readiness(usEnglish), VoiceReadiness::ready);
+    EXPECT_TRUE(recogniser.hasBetter(usEnglish));
+    recogniser.transcribe(audio(1), usEnglish).collect();
     EXPECT_EQ(fake->analysed, std::vector{dictation});
 
     auto both = english(AssetStatus::installed, AssetStatus::installed);
     SpeechAnalyzerRecogniser first(both);
-    EXPECT_FALSE(first.hasBetter(en));
-    first.transcribe(audio(1), en).collect();
+    EXPECT_FALSE(first.hasBetter(usEnglish));
+    first.transcribe(audio(1), usEnglish).collect();
     EXPECT_EQ(both->analysed, std::vector{speech});
 }
 
@@ -197,24 +197,24 @@ TEST(SpeechAnalyzerRecogniser, PrepareDownloadsWithProgressAndKeepsTheFirstFailu
     auto fake = english(AssetStatus::installed, AssetStatus::unsupported);
     fake->nothingToInstall[{speech, "en-US"}] = true;
     std::vector<double> seen;
-    SpeechAnalyzerRecogniser(fake).prepare(en, [&](double f) { seen.push_back(f); });
+    SpeechAnalyzerRecogniser(fake).prepare(usEnglish, [&](double f) { seen.push_back(f); });
     EXPECT_EQ(seen, std::vector{1.0});
 
     auto second = english(AssetStatus::supported, AssetStatus::supported);
     second->downloadFails[{speech, "en-US"}] = std::make_exception_ptr(std::runtime_error("first"));
     seen.clear();
-    SpeechAnalyzerRecogniser(second).prepare(en, [&](double f) { seen.push_back(f); });
+    SpeechAnalyzerRecogniser(second).prepare(usEnglish, [&](double f) { seen.push_back(f); });
     EXPECT_EQ(seen, (std::vector{0.5, 0.5, 1.0}));
 
     second->downloadFails[{dictation, "en-US"}] = std::make_exception_ptr(std::logic_error("second"));
     try {
-        SpeechAnalyzerRecogniser(second).prepare(en, nullptr);
+        SpeechAnalyzerRecogniser(second).prepare(usEnglish, nullptr);
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "first");
     }
 
-    EXPECT_THROW(SpeechAnalyzerRecogniser(std::make_shared<FakeSpeech>()).prepare(en, nullptr), VoiceProblem);
+    EXPECT_THROW(SpeechAnalyzerRecogniser(std::make_shared<FakeSpeech>()).prepare(usEnglish, nullptr), VoiceProblem);
 }
 
 TEST(SpeechAnalyzerRecogniser, ReservationsGiveBackWhatIsNotWanted) {
@@ -222,12 +222,12 @@ TEST(SpeechAnalyzerRecogniser, ReservationsGiveBackWhatIsNotWanted) {
     fake->maximum = 2;
     fake->reserved = {"fr-FR", "de-DE"};
     SpeechAnalyzerRecogniser recogniser(fake);
-    recogniser.readiness(en);  // reserves on the way to "supported" assets
+    recogniser.readiness(usEnglish);  // reserves on the way to "supported" assets
     EXPECT_EQ(fake->released, std::vector<std::string>{"fr-FR"});
     EXPECT_EQ(fake->reserved, (std::vector<std::string>{"de-DE", "en-US"}));
 
     // Already reserved: nothing changes.
-    recogniser.readiness(en);
+    recogniser.readiness(usEnglish);
     EXPECT_EQ(fake->released.size(), 1u);
 
     // keep() lets go of every language not kept; after it, the limit gives
@@ -238,7 +238,7 @@ TEST(SpeechAnalyzerRecogniser, ReservationsGiveBackWhatIsNotWanted) {
     EXPECT_EQ(fake->released, (std::vector<std::string>{"fr-FR", "de-DE"}));
     fake->reserved = {"en-GB", "ko-KR"};
     fake->released.clear();
-    recogniser.readiness(en);
+    recogniser.readiness(usEnglish);
     EXPECT_EQ(fake->released, std::vector<std::string>{"ko-KR"});
     recogniser.keep({});
     EXPECT_TRUE(fake->reserved.empty());
@@ -247,7 +247,7 @@ TEST(SpeechAnalyzerRecogniser, ReservationsGiveBackWhatIsNotWanted) {
 TEST(SpeechAnalyzerRecogniser, TranscriptsGrowFromSegmentsAndEndFinal) {
     auto fake = english(AssetStatus::installed, AssetStatus::unsupported);
     fake->results = {{"Hello", true}, {" wor", false}, {" world.  ", true}};
-    auto out = SpeechAnalyzerRecogniser(fake).transcribe(audio(3), en).collect();
+    auto out = SpeechAnalyzerRecogniser(fake).transcribe(audio(3), usEnglish).collect();
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[0], VoiceTranscript("Hello", false, "Hello"));
     EXPECT_EQ(out[1], VoiceTranscript("Hello wor", false, "Hello"));
@@ -258,9 +258,9 @@ TEST(SpeechAnalyzerRecogniser, TranscriptsGrowFromSegmentsAndEndFinal) {
     EXPECT_EQ(fake->buffers.load(), 3);
 
     fake->results = {{"Hello", true}, {"world", true}};
-    EXPECT_EQ(SpeechAnalyzerRecogniser(fake).transcribe(audio(1), en).collect().back().text, "Helloworld");
+    EXPECT_EQ(SpeechAnalyzerRecogniser(fake).transcribe(audio(1), usEnglish).collect().back().text, "Helloworld");
     fake->results = {};
-    EXPECT_EQ(SpeechAnalyzerRecogniser(fake).transcribe(audio(0), en).collect(),
+    EXPECT_EQ(SpeechAnalyzerRecogniser(fake).transcribe(audio(0), usEnglish).collect(),
               std::vector{VoiceTranscript("", true)});
 }
 
@@ -268,13 +268,13 @@ TEST(SpeechAnalyzerRecogniser, FailuresEndTheStream) {
     auto fake = english(AssetStatus::installed, AssetStatus::unsupported);
     fake->results = {{"Hi", false}};
     fake->resultsFail = std::make_exception_ptr(std::runtime_error("results"));
-    auto stream = SpeechAnalyzerRecogniser(fake).transcribe(audio(1), en);
+    auto stream = SpeechAnalyzerRecogniser(fake).transcribe(audio(1), usEnglish);
     EXPECT_EQ(stream.next()->text, "Hi");
     EXPECT_THROW(stream.next(), std::runtime_error);
 
     auto missing = english(AssetStatus::downloading, AssetStatus::unsupported);
-    EXPECT_THROW(SpeechAnalyzerRecogniser(missing).transcribe(audio(1), en).collect(), VoiceProblem);
-    EXPECT_THROW(SpeechAnalyzerRecogniser(std::make_shared<FakeSpeech>()).transcribe(audio(1), en).collect(),
+    EXPECT_THROW(SpeechAnalyzerRecogniser(missing).transcribe(audio(1), usEnglish).collect(), VoiceProblem);
+    EXPECT_THROW(SpeechAnalyzerRecogniser(std::make_shared<FakeSpeech>()).transcribe(audio(1), usEnglish).collect(),
                  VoiceProblem);
 }
 
@@ -283,7 +283,7 @@ TEST(SpeechAnalyzerRecogniser, StoppingTheReaderCancelsWithoutAFinal) {
     fake->results = {{"Hel", false}};
     auto [input, feed] = platform::makeStream<VoiceAudio>();  // never finished
     {
-        auto stream = SpeechAnalyzerRecogniser(fake).transcribe(std::move(input), en);
+        auto stream = SpeechAnalyzerRecogniser(fake).transcribe(std::move(input), usEnglish);
         EXPECT_EQ(stream.next()->text, "Hel");
     }
     for (int i = 0; i < 200 && fake->cancelled == 0; ++i) std::this_thread::sleep_for(5ms);

@@ -8,13 +8,13 @@
 namespace velmoran {
 namespace {
 
-struct Case {
+struct MarkCase {
     std::string in;
     std::string out;
 };
 
 TEST(SpokenPunctuation, MarksThenTidy) {
-    const Case cases[] = {
+    const MarkCase cases[] = {
         {"hello comma world period", "hello, world."},
         {"really question mark", "really?"},
         {"Hello, comma, world", "Hello, world"},
@@ -41,7 +41,7 @@ TEST(SpokenPunctuation, MarksThenTidy) {
 }
 
 TEST(SmallNumbers, EnglishWordsAndTheDigitsThatStay) {
-    const Case cases[] = {
+    const MarkCase cases[] = {
         {"3 apples and 4 pears", "Three apples and four pears"},
         {"ok. 2 more", "ok. Two more"},
         {"ok\n  9 left", "ok\n  Nine left"},

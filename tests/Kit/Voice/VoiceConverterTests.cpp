@@ -5,6 +5,7 @@
 
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "tests/support/CaseNames.hpp"
 
 using namespace velmoran;
 using platform::AudioBuffer;
@@ -129,10 +130,15 @@ TEST_P(VoiceConverterRates, StreamKeepsTheRatioAndTheSignal) {
     EXPECT_EQ(converter.builds(), 1);
 }
 
+std::string rateLabel(const RateCase& c) {
+    return std::to_string(int(c.from)) + " to " + std::to_string(int(c.to)) + " by " + std::to_string(c.chunk);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, VoiceConverterRates,
                          ::testing::Values(RateCase{48000, 16000, 4800}, RateCase{44100, 16000, 4096},
                                            RateCase{16000, 48000, 160}, RateCase{8000, 16000, 333},
-                                           RateCase{22050, 16000, 1}, RateCase{16000, 44100, 4096}));
+                                           RateCase{22050, 16000, 1}, RateCase{16000, 44100, 4096}),
+    ::velmoran::testing::caseNamesBy(&rateLabel));
 
 TEST(VoiceConverter, DownsamplingRemovesWhatTheTargetCannotCarry) {
     // 12 kHz is above the 8 kHz Nyquist of a 16 kHz target: it must not fold
