@@ -12,12 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <stop_token>
 #include <utility>
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 
 namespace velmoran::platform {
 
@@ -87,6 +88,7 @@ struct StreamState {
             try {
                 h();
             } catch (...) {
+                reportFailure(Failure{Failure::Kind::threw, std::current_exception(), std::source_location::current()});
             }
         }
     }
@@ -141,6 +143,12 @@ public:
     }
     // Fires when the reader stops reading.
     std::stop_token stopToken() const { return link_->state->stop.get_token(); }
+    // The owner of the work is going: the reader sees Cancelled after what is
+    // buffered, and the producer's token fires as if the reader had stopped.
+    void abandon() const {
+        link_->state->end(std::make_exception_ptr(Cancelled{}));
+        link_->state->stop.request_stop();
+    }
     bool isCancelled() const { return link_->state->stop.stop_requested(); }
 
 private:
@@ -203,11 +211,12 @@ public:
         return all;
     }
 
-    // A stream fed by one task: body runs on its own thread with the
-    // continuation; when it returns the stream finishes, when it throws the
-    // stream fails with that error. The body's token (the continuation's
-    // stopToken) fires when the reader stops.
-    static Stream spawn(std::function<void(const Continuation<T>&)> body);
+    // A stream fed by one task of `owner`: body runs on its own thread with
+    // the continuation; when it returns the stream finishes, when it throws
+    // the stream fails with that error. The body's token (the continuation's
+    // stopToken) fires when the reader stops or the owner's group cancels.
+    static Stream spawn(TaskGroup& owner, std::function<void(const Continuation<T>&)> body,
+                        std::source_location where = std::source_location::current());
 
 private:
     friend std::pair<Stream<T>, Continuation<T>> makeStream<T>();
@@ -236,16 +245,21 @@ std::pair<Stream<T>, Continuation<T>> makeStream() {
 }
 
 template <class T>
-Stream<T> Stream<T>::spawn(std::function<void(const Continuation<T>&)> body) {
+Stream<T> Stream<T>::spawn(TaskGroup& owner, std::function<void(const Continuation<T>&)> body,
+                           std::source_location where) {
     auto [stream, continuation] = makeStream<T>();
-    Task::start([continuation = continuation, body = std::move(body)](std::stop_token) {
-        try {
-            body(continuation);
-            continuation.finish();
-        } catch (...) {
-            continuation.fail(std::current_exception());
-        }
-    });
+    owner.start(
+        [continuation = continuation, body = std::move(body)](std::stop_token token) {
+            std::stop_callback ownerGoing(token, [&continuation] { continuation.abandon(); });
+            try {
+                body(continuation);
+                continuation.finish();
+            } catch (...) {
+                // The stream's reader is who hears of it.
+                continuation.fail(std::current_exception());
+            }
+        },
+        where);
     return std::move(stream);
 }
 

@@ -10,6 +10,7 @@
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Simulation/ScriptedLanguageModel.hpp"
 #include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;
