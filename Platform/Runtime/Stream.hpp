@@ -35,6 +35,7 @@ template <class T>
 struct StreamState {
     std::mutex mutex;
     std::condition_variable ready;
+    std::condition_variable room;  // the reader took a value, or the stream ended
     std::deque<T> buffer;
     bool finished = false;      // no more values will come (finished, failed or cancelled)
     bool terminated = false;    // termination handlers have run (or are running)
@@ -56,6 +57,7 @@ struct StreamState {
             }
         }
         ready.notify_all();
+        room.notify_all();
         runHandlers(handlers);
     }
 
@@ -76,6 +78,7 @@ struct StreamState {
             }
         }
         ready.notify_all();
+        room.notify_all();
         stop.request_stop();
         runHandlers(handlers);
         // `dropped` dies here, outside the lock: values may own resources.
@@ -143,6 +146,15 @@ public:
     }
     // Fires when the reader stops reading.
     std::stop_token stopToken() const { return link_->state->stop.get_token(); }
+    // Waits until fewer than `limit` values are unread; false (at once) once
+    // the stream has ended. For a producer that must not run ahead of its
+    // reader.
+    bool awaitRoom(std::size_t limit) const {
+        auto& state = link_->state;
+        std::unique_lock lock(state->mutex);
+        state->room.wait(lock, [&] { return state->finished || state->buffer.size() < limit; });
+        return !state->finished;
+    }
     // The owner of the work is going: the reader sees Cancelled after what is
     // buffered, and the producer's token fires as if the reader had stopped.
     void abandon() const {
@@ -226,6 +238,7 @@ private:
         if (!state_->buffer.empty()) {
             T value = std::move(state_->buffer.front());
             state_->buffer.pop_front();
+            state_->room.notify_all();
             return value;
         }
         if (auto failure = std::exchange(state_->failure, nullptr)) {

@@ -90,6 +90,12 @@ public:
                         running.stopped = true;
                         throw Cancelled{};
                     }
+                    // Made only once the reader has taken the one before: a
+                    // long reply never has all its growing snapshots at once.
+                    if (!out.awaitRoom(1)) {
+                        running.stopped = true;
+                        throw Cancelled{};
+                    }
                     out.yield(ResponseSnapshot{play.reply.substr(0, *end)});
                 }
                 if (play.error) std::rethrow_exception(play.error);

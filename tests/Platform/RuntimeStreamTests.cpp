@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Stream.hpp"
+#include "tests/support/Failures.hpp"
 
 namespace velmoran::platform {
 namespace {
@@ -65,6 +66,7 @@ TEST(Stream, CancelDropsWhatIsBufferedIncludingAFailure) {
 }
 
 TEST(Stream, TerminationHandlersRunOnceAndLateOnesAtOnce) {
+    velmoran::testing::CapturedFailures failures;  // the throwing handler is reported, not dropped
     auto [stream, producer] = makeStream<int>();
     int runs = 0;
     producer.onTermination([&] { ++runs; });
