@@ -1,3 +1,4 @@
+#include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranHelper/Field.hpp"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ bool wrappable(AxRange range) { return range.location >= 0 && range.length >= 0;
 }  // namespace
 
 std::optional<Field> Field::focused() {
+    VELMORAN_MAIN_THREAD_ONLY();
     auto front = platform::Desktop::workspace()->frontmostApplication();
     if (!front) return std::nullopt;
     auto ax = platform::Desktop::accessibility();
@@ -146,6 +148,7 @@ bool Field::replaceThroughAccessibility(const std::string& text) const {
 }
 
 bool Field::insertAtCaret(const std::string& text) {
+    VELMORAN_MAIN_THREAD_ONLY();
     auto ax = platform::Desktop::accessibility();
     auto paste = [&] { return Paste::text(text, false); };
 
@@ -165,6 +168,7 @@ bool Field::insertAtCaret(const std::string& text) {
 }
 
 bool Field::insert(std::optional<Field>& held, const std::optional<std::string>& text) {
+    VELMORAN_MAIN_THREAD_ONLY();
     if (!text || !held) return false;
     bool ok = false;
     auto front = platform::Desktop::workspace()->frontmostApplication();

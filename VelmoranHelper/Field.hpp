@@ -2,7 +2,7 @@
 // The text field that has the keyboard focus in the frontmost application,
 // read and written through Accessibility: a snapshot taken when a hold
 // begins, the target of "insert", and the caret that dictation types at.
-// Main thread only.
+// Main thread only (checked in test builds).
 #include <cstdint>
 #include <optional>
 #include <string>

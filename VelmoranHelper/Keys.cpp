@@ -1,3 +1,4 @@
+#include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranHelper/Keys.hpp"
 
 #include <array>
@@ -54,6 +55,7 @@ std::shared_ptr<Keys> Keys::make(std::shared_ptr<platform::Clock> clock) {
 Keys::Keys(std::shared_ptr<platform::Clock> clock) : clock_(std::move(clock)) {}
 
 bool Keys::start() {
+    VELMORAN_MAIN_THREAD_ONLY();
     if (tap_) return true;
     // The tap holds the watcher weakly: it must not keep it alive, and once
     // the watcher is gone every event passes.
@@ -69,6 +71,7 @@ bool Keys::start() {
 }
 
 void Keys::setCapture(const std::vector<std::string>& names) {
+    VELMORAN_MAIN_THREAD_ONLY();
     capture_ = 0;
     for (const auto& name : names) {
         for (const auto& c : capturable) {
@@ -91,6 +94,7 @@ void Keys::queue(Fn fn) {
 }
 
 bool Keys::handle(const platform::KeyEvent& event) {
+    VELMORAN_MAIN_THREAD_ONLY();
     if (event.type == EventType::tapDisabledByTimeout || event.type == EventType::tapDisabledByUserInput) {
         if (tap_) tap_->setEnabled(true);
         return true;

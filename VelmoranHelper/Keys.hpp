@@ -5,7 +5,7 @@
 // escape, when asked for), and the Fn hold that starts dictation. Events of
 // these gestures are swallowed; everything else passes unchanged.
 //
-// Main thread only. The handler decides pass or swallow without allocating,
+// Main thread only (checked in test builds). The handler decides pass or swallow without allocating,
 // locking or doing I/O; callbacks are queued on the main queue and run after
 // the tap has answered.
 #include <chrono>

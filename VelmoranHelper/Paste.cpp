@@ -29,7 +29,7 @@ struct State {
 };
 
 State& state() {
-    static State& s = *new State;  // restores may still be queued at exit
+    static State s;
     return s;
 }
 
@@ -54,6 +54,7 @@ void restore(const std::shared_ptr<platform::WorkItem>& self) {
 }  // namespace
 
 bool text(std::string_view text, bool selectAll) {
+    VELMORAN_MAIN_THREAD_ONLY();
     auto pb = platform::Desktop::pasteboard();
     auto& s = state();
     std::vector<PasteboardItem> userItems;

@@ -1,7 +1,8 @@
 #pragma once
 // Typing by pasting, for applications that will not take text through
 // Accessibility: the text goes on the pasteboard, Command+V is pressed, and
-// the user's pasteboard comes back shortly after. Main thread only.
+// the user's pasteboard comes back shortly after. Main thread only (checked in
+// test builds).
 #include <chrono>
 #include <cstdint>
 #include <string_view>

@@ -7,15 +7,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <condition_variable>
+#include <list>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran::helper {
@@ -26,14 +31,8 @@ namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
 
-// How long ending the process waits for a writer to finish its line. A
-// writer blocked on a full pipe nobody reads must not keep the process alive.
-constexpr auto exitGrace = std::chrono::seconds(2);
-
-// How long end of input waits for the commands already queued before it
-// ends the process regardless (a handler that never returns must not keep
-// the process alive either).
-constexpr auto endOfInputGrace = std::chrono::seconds(2);
+// How often a stoppable reader looks at its token while no byte arrives.
+constexpr int stopPollMilliseconds = 50;
 
 std::atomic<int> outputFd{STDOUT_FILENO};
 
@@ -244,12 +243,110 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
+// The messages on their way out, in order, and the thread that writes them.
+// Only the writer touches the descriptor, so no caller ever waits on it.
+class Outbox {
+public:
+    // `run`: the run a "run" message belongs to; `partial`: whether it is
+    // one of its partials.
+    void queue(std::string line, std::optional<std::int64_t> run, bool partial) {
+        const std::optional<std::int64_t> partialOf = partial ? run : std::nullopt;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (partialOf) {
+                // The newer partial replaces one not yet written and goes at
+                // the end: everything else keeps its order.
+                if (auto found = shared_->partials.find(*partialOf); found != shared_->partials.end()) {
+                    shared_->lines.erase(found->second);
+                }
+            } else if (run) {
+                // Any other message of the run stands between its earlier
+                // partial and later ones: that partial stays where it is.
+                shared_->partials.erase(*run);
+            }
+            shared_->lines.push_back(Line{std::move(line), partialOf});
+            if (partialOf) shared_->partials[*partialOf] = std::prev(shared_->lines.end());
+            if (!shared_->started) {
+                shared_->started = true;
+                writer_.start([shared = shared_](std::stop_token stop) { shared->write(stop); });
+            }
+        }
+        shared_->changed.notify_all();
+    }
+
+    bool flush(std::chrono::milliseconds limit) {
+        std::unique_lock lock(shared_->mutex);
+        return shared_->changed.wait_for(lock, limit,
+                                         [&] { return shared_->lines.empty() && !shared_->writing; });
+    }
+
+private:
+    struct Line {
+        std::string text;
+        std::optional<std::int64_t> partialOf;  // the run whose partial this is
+    };
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        std::list<Line> lines;
+        std::unordered_map<std::int64_t, std::list<Line>::iterator> partials;
+        bool writing = false;
+        bool started = false;
+
+        void write(const std::stop_token& stop) {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                if (!changed.wait(lock, stop, [&] { return !lines.empty(); })) return;
+                Line next = std::move(lines.front());
+                if (next.partialOf) {
+                    // Only when it is the run's latest queued partial.
+                    const auto found = partials.find(*next.partialOf);
+                    if (found != partials.end() && found->second == lines.begin()) partials.erase(found);
+                }
+                lines.pop_front();
+                writing = true;
+                lock.unlock();
+                writeAll(outputFd.load(), next.text.data(), next.text.size());
+                lock.lock();
+                writing = false;
+                changed.notify_all();
+            }
+        }
+    };
+
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    // A writer stuck on a full pipe nobody reads is left at exit, not waited
+    // for: ending the helper already gave the queue its grace.
+    platform::TaskGroup writer_{std::chrono::milliseconds(100)};
+};
+
+Outbox& outbox() {
+    static Outbox box;
+    return box;
+}
+
 }  // namespace
 
-LineReader::LineReader(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}
+LineReader::LineReader(int fd, std::size_t limit, std::stop_token stop)
+    : fd_(fd), limit_(limit), stop_(std::move(stop)) {}
+
+bool LineReader::readable() {
+    if (!stop_.stop_possible()) return true;
+    pollfd watched{fd_, POLLIN, 0};
+    while (!stop_.stop_requested()) {
+        const int ready = ::poll(&watched, 1, stopPollMilliseconds);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // let read() report it
+    }
+    return false;
+}
 
 bool LineReader::fill() {
     if (ended_) return false;
+    if (!readable()) {
+        ended_ = true;
+        return false;
+    }
     const std::size_t old = buffer_.size();
     buffer_.resize(old + chunkSize);
     for (;;) {
@@ -326,51 +423,52 @@ std::optional<std::string> encode(std::string_view type, json fields) {
     return line;
 }
 
-void read(int fd, const Receiver& each) {
-    LineReader reader(fd);
+void read(int fd, const Receiver& each, std::stop_token stop) {
+    LineReader reader(fd, LineReader::defaultLimit, std::move(stop));
     while (auto line = reader.next()) {
         if (auto command = parseLine(*line)) each(std::move(*command));
     }
 }
 
-void listen(Handler handler) {
+void listen(Handler handler, std::stop_token stop) {
     auto shared = std::make_shared<const Handler>(std::move(handler));
     auto& queue = platform::MainQueue::shared();
-    read(STDIN_FILENO, [&](json command) {
-        queue.async([shared, command = std::move(command)] { (*shared)(command); });
-    });
+    read(
+        STDIN_FILENO,
+        [&](json command) { queue.async([shared, command = std::move(command)] { (*shared)(command); }); },
+        stop);
+    if (stop.stop_requested()) return;
     // Commands that arrived before the end are handled first: a "copy" or
     // "insert" followed at once by closing the pipe must not be lost.
-    queue.async([] { exit(0); });
-    std::this_thread::sleep_for(endOfInputGrace);
-    exit(0);
+    queue.async([&queue] { queue.stop(); });
 }
 
 void say(std::string_view type, json fields) {
-    const auto line = encode(type, std::move(fields));
+    std::optional<std::int64_t> run;
+    bool partial = false;
+    if (type == "run" && fields.is_object()) {
+        const auto event = fields.find("event");
+        const auto number = fields.find("run");
+        if (number != fields.end() && number->is_number_integer()) {
+            run = number->get<std::int64_t>();
+            partial = event != fields.end() && *event == "partial";
+        }
+    }
+    auto line = encode(type, std::move(fields));
     if (!line) return;
-    std::lock_guard guard(lock());
-    writeAll(output(), line->data(), line->size());
+    outbox().queue(std::move(*line), run, partial);
 }
 
 void say(std::string_view type) { say(type, json::object()); }
 
-std::timed_mutex& lock() {
-    static std::timed_mutex mutex;
-    return mutex;
-}
+bool flush(std::chrono::milliseconds limit) { return outbox().flush(limit); }
 
-int setOutput(int fd) { return outputFd.exchange(fd); }
+int setOutput(int fd) {
+    flush();
+    return outputFd.exchange(fd);
+}
 
 int output() { return outputFd.load(); }
-
-void exit(int status) {
-    // Holding the lock until the end keeps any other writer from starting a
-    // line that would be cut off. Writes go straight to the descriptor, so
-    // there is nothing buffered to flush.
-    (void)lock().try_lock_for(exitGrace);
-    ::_exit(status);
-}
 
 }  // namespace Pipe
 }  // namespace velmoran::helper

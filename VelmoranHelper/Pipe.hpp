@@ -1,10 +1,11 @@
 #pragma once
 // The line protocol with the desktop app: one JSON object per line, commands
 // on standard input, messages on standard output.
+#include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,9 @@ class LineReader {
 public:
     static constexpr std::size_t defaultLimit = std::size_t{64} << 20;
 
-    explicit LineReader(int fd, std::size_t limit = defaultLimit);
+    // With a stoppable token, reading gives up (as at the end of input) once
+    // it is asked to stop, even while no byte arrives.
+    explicit LineReader(int fd, std::size_t limit = defaultLimit, std::stop_token stop = {});
 
     // The next line without its "\n" or "\r\n"; nullopt once input has ended
     // (or reading failed). A last line without a newline is still returned.
@@ -27,9 +30,11 @@ public:
 
 private:
     bool fill();
+    bool readable();
 
     int fd_;
     std::size_t limit_;
+    std::stop_token stop_;
     std::string buffer_;
     std::size_t start_ = 0;
     bool ended_ = false;
@@ -53,33 +58,37 @@ std::optional<nlohmann::json> parseLine(std::string_view line);
 // a value JSON has no form for, nesting deeper than maxDepth).
 std::optional<std::string> encode(std::string_view type, nlohmann::json fields);
 
-// Reads commands from fd until input ends, calling each(object) on the
-// reading thread for every valid one. Returns at end of input.
-void read(int fd, const Receiver& each);
+// How long ending the helper waits for the messages still queued: a desktop
+// app that stopped reading must not keep the process alive.
+inline constexpr std::chrono::milliseconds exitGrace{2000};
+
+// Reads commands from fd until input ends (or `stop` fires), calling
+// each(object) on the reading thread for every valid one.
+void read(int fd, const Receiver& each, std::stop_token stop = {});
 
 // Reads standard input on the calling thread, queueing handler(object) on
-// the main queue for every command. When input ends, the process ends with
-// status 0 once the commands already queued have run (or after a short
-// grace, should the main queue be stuck). Never returns.
-[[noreturn]] void listen(Handler handler);
+// the main queue for every command. When input ends, the main queue is
+// stopped once the commands already queued have run. Returns then, or when
+// `stop` fires.
+void listen(Handler handler, std::stop_token stop);
 
-// Writes one message; callable from any thread. Lines from different
-// threads never interleave. A message that cannot be encoded is dropped.
+// Queues one message; callable from any thread, never waits for the reader.
+// A writer thread sends the queue in order; a run's "partial" still queued
+// when a newer "partial" of the same run comes is replaced by the newer one
+// (each carries the whole text so far), which then takes its place at the
+// end. Lines never interleave. A message that cannot be encoded is dropped.
 void say(std::string_view type, nlohmann::json fields);
 void say(std::string_view type);
 
-// Serialises writes to the output. Timed, so that ending the process never
-// waits forever behind a writer whose reader has stopped reading.
-std::timed_mutex& lock();
+// Waits until every message queued so far has been written, or `limit`
+// passes; true when none is left.
+bool flush(std::chrono::milliseconds limit = exitGrace);
 
 // The descriptor messages go to: standard output unless redirected (tests
-// and benchmarks point it elsewhere). Returns the previous one.
+// and benchmarks point it elsewhere). What was queued before goes to the old
+// one first (within exitGrace). Returns the previous one.
 int setOutput(int fd);
 int output();
-
-// Ends the process with `status` once no line is half written. Static
-// destructors and other threads get no chance to run or change the status.
-[[noreturn]] void exit(int status);
 
 }  // namespace Pipe
 }  // namespace velmoran::helper

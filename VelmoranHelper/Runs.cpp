@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranHelper/Cloud.hpp"
@@ -164,6 +165,7 @@ void Runs::refineCommand(const json& command, const std::optional<Field>& field,
 }
 
 void Runs::cancel() {
+    VELMORAN_MAIN_THREAD_ONLY();
     task_.cancel();
     // Waits out a message of the run that is being written right now.
     if (speaking_) {
@@ -175,6 +177,7 @@ void Runs::cancel() {
 
 void Runs::run(const Skill& skill, const std::string& text, const std::vector<std::string>& languages,
                std::string_view kind, std::optional<Refine> refine) {
+    VELMORAN_MAIN_THREAD_ONLY();
     cancel();
     const std::int64_t number = ++id_;
 
@@ -206,7 +209,7 @@ void Runs::run(const Skill& skill, const std::string& text, const std::vector<st
 
     auto speaking = std::make_shared<std::mutex>();
     speaking_ = speaking;
-    task_ = platform::Task::start([engine = engine(), request = std::move(request), number, say = say_,
+    task_ = tasks_.start([engine = engine(), request = std::move(request), number, say = say_,
                                    speaking](std::stop_token stop) {
         // Once the run is cancelled it sends nothing more: neither the event
         // that was on its way nor "end". The check and the sending happen
@@ -229,6 +232,8 @@ void Runs::run(const Skill& skill, const std::string& text, const std::vector<st
                 }
             }
         } catch (...) {
+            // Rule: every failure of a run reaches the desktop app as its
+            // error message; a cancellation sends nothing.
             if (const auto code = errorCode(std::current_exception())) {
                 if (!speak(json{{"event", "error"}, {"code", *code}})) return;
             }

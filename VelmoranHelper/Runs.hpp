@@ -5,7 +5,8 @@
 // a time: a new run, or "cancel", cancels the one before, and a cancelled
 // run sends nothing more.
 //
-// Main thread only; each run's body reads its stream on a task of its own.
+// Main thread only (checked in test builds); each run's body reads its
+// stream on a task of the runs' group.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -18,7 +19,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranHelper/Field.hpp"
 #include "VelmoranKit/Engine/SkillEngine.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
@@ -99,6 +100,7 @@ private:
     platform::Task task_;
     std::shared_ptr<std::mutex> speaking_;  // held by the current run while it sends
     std::int64_t id_ = 0;
+    platform::TaskGroup tasks_;  // last: the runs go before what they use
 };
 
 }  // namespace velmoran::helper

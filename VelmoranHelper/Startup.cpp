@@ -1,6 +1,5 @@
 #include "VelmoranHelper/Startup.hpp"
 
-#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -91,13 +90,15 @@ void Helper::registerCommands() {
         if (const auto text = Commands::text(command, "text")) platform::Desktop::pasteboard()->setText(*text);
     });
     commands_.add("voiceFile", [this](const json& command) { voice_->fileCommand(command); });
-    commands_.add("quit", [](const json&) { Pipe::exit(0); });
+    commands_.add("quit", [](const json&) { platform::MainQueue::shared().stop(); });
 }
 
 void Helper::listen() { listening_ = trusted() ? keys_->start() : false; }
 
 void Helper::start() {
-    std::thread([this] { Pipe::listen([this](const json& command) { dispatch(command); }); }).detach();
+    reading_.start([this](std::stop_token stop) {
+        Pipe::listen([this](const json& command) { dispatch(command); }, stop);
+    });
     if (trusted()) listening_ = keys_->start();
     announce();
 }
@@ -122,12 +123,14 @@ void Helper::announce() {
 
 namespace Startup {
 
-void run() {
-    // Lives as long as the process: run() never returns.
-    static Helper helper;
-    helper.start();
-    platform::MainQueue::shared().run();
-    Pipe::exit(0);
+int run() {
+    {
+        Helper helper;
+        helper.start();
+        platform::MainQueue::shared().run();
+    }
+    Pipe::flush(Pipe::exitGrace);
+    return 0;
 }
 
 }  // namespace Startup

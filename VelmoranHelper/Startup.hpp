@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Field.hpp"
 #include "VelmoranHelper/Keys.hpp"
@@ -53,12 +54,16 @@ private:
     std::optional<Field> field_;
     std::vector<std::string> languages_{"en"};
     bool listening_ = false;
+    // Last: the reading of commands stops before anything it dispatches to goes.
+    platform::TaskGroup reading_;
 };
 
 namespace Startup {
 // The helper's whole life after main's first steps: start-up, then the main
-// run loop until "quit" or the end of input. Never returns.
-[[noreturn]] void run();
+// run loop until "quit" or the end of input; then every object goes in
+// order (each group cancelling and waiting for its work within its limit)
+// and the messages still queued get their grace. Gives the exit status.
+int run();
 }  // namespace Startup
 
 }  // namespace velmoran::helper

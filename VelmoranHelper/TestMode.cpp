@@ -23,8 +23,8 @@
 #include "Platform/Desktop/Desktop.hpp"
 #include "Platform/Intelligence/LanguageModel.hpp"
 #include "Platform/Audio/Microphone.hpp"
-#include "Platform/Simulation/SimulatedDesktop.hpp"
 #include "Platform/Audio/SpeechAnalyzer.hpp"
+#include "Platform/Simulation/Simulation.hpp"
 #include "VelmoranKit/Cloud/HTTPCloudGateway.hpp"
 #include "VelmoranHelper/Cloud.hpp"
 #include "VelmoranHelper/Commands.hpp"
@@ -105,15 +105,17 @@ std::optional<platform::DefaultsValue> defaultsValue(const json& value) {
 struct TestMode::State : std::enable_shared_from_this<TestMode::State> {
     fs::path directory;
     fs::path socketPath;
-    std::shared_ptr<platform::SimulatedDesktop> desktop = platform::SimulatedDesktop::make();
-    std::shared_ptr<platform::ScriptedLanguageModel> model = std::make_shared<platform::ScriptedLanguageModel>();
-    std::shared_ptr<platform::SimulatedMicrophone> microphone = std::make_shared<platform::SimulatedMicrophone>();
-    std::shared_ptr<platform::SimulatedAudioEngine> audio = std::make_shared<platform::SimulatedAudioEngine>();
-    std::shared_ptr<platform::SimulatedSpeechAnalyzer> speech =
-        std::make_shared<platform::SimulatedSpeechAnalyzer>();
+    platform::Simulation::Devices devices;
+    const std::shared_ptr<platform::SimulatedDesktop>& desktop = devices.desktop;
+    const std::shared_ptr<platform::ScriptedLanguageModel>& model = devices.model;
+    const std::shared_ptr<platform::SimulatedMicrophone>& microphone = devices.microphone;
+    const std::shared_ptr<platform::SimulatedAudioEngine>& audio = devices.audio;
+    const std::shared_ptr<platform::SimulatedSpeechAnalyzer>& speech = devices.speech;
     int listening = -1;
-    std::atomic<bool> stopping{false};
-    std::thread acceptor;
+    std::atomic<bool> ending{false};  // test mode is going: nothing waits any more
+    // The acceptor and one task per connection. A connection's task ends
+    // when its peer hangs up or when test mode ends (its socket shut down).
+    platform::TaskGroup tasks;
 
     json handle(const json& line);
     json handleModel(const json& line);
@@ -121,8 +123,8 @@ struct TestMode::State : std::enable_shared_from_this<TestMode::State> {
     json handleDefaults(const json& line);
     json handleToken(const json& line);
     std::string answer(std::string_view text);
-    void accept();
-    void serve(int fd);
+    void accept(const std::stop_token& stop);
+    void serve(int fd, const std::stop_token& stop);
 };
 
 json TestMode::State::handle(const json& line) {
@@ -164,8 +166,11 @@ json TestMode::State::handle(const json& line) {
         const auto event = platform::parseKeyEvent(line, error);
         if (!event) return failure(error);
         auto passed = desktop->injectKey(*event);
-        if (passed.wait_for(keyAnswerLimit) != std::future_status::ready) {
-            return failure("the main run loop did not handle the key in time");
+        const auto until = std::chrono::steady_clock::now() + keyAnswerLimit;
+        while (passed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            if (ending.load() || std::chrono::steady_clock::now() > until) {
+                return failure("the main run loop did not handle the key in time");
+            }
         }
         return ok(json{{"passed", passed.get()}});
     }
@@ -316,11 +321,12 @@ std::string TestMode::State::answer(std::string_view text) {
     return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void TestMode::State::accept() {
+void TestMode::State::accept(const std::stop_token& stop) {
+    std::stop_callback stopping(stop, [this] { ::shutdown(listening, SHUT_RDWR); });
     for (;;) {
         const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (stopping.load()) return;
+            if (stop.stop_requested()) return;
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK) return;
             // Out of descriptors and the like: give the process a moment.
@@ -334,11 +340,12 @@ void TestMode::State::accept() {
             ::close(fd);
             continue;
         }
-        std::thread([self = shared_from_this(), fd] { self->serve(fd); }).detach();
+        tasks.start([self = shared_from_this(), fd](std::stop_token token) { self->serve(fd, token); });
     }
 }
 
-void TestMode::State::serve(int fd) {
+void TestMode::State::serve(int fd, const std::stop_token& stop) {
+    std::stop_callback hangUp(stop, [fd] { ::shutdown(fd, SHUT_RDWR); });
     LineReader reader(fd, std::size_t{1} << 20);
     while (auto line = reader.next()) {
         std::string reply = answer(*line);
@@ -402,27 +409,20 @@ std::unique_ptr<TestMode> TestMode::open(const fs::path& directory) {
     }
     state->listening = fd;
 
-    platform::Desktop::useSimulation(state->desktop);
-    platform::LanguageModel::setCurrent(state->model);
-    platform::Microphone::setCurrent(state->microphone);
-    platform::AudioEngine::setCurrent(state->audio);
-    platform::SpeechAnalyzer::setCurrent(state->speech);
+    platform::Simulation::install(state->devices);
 
-    state->acceptor = std::thread([state] { state->accept(); });
+    state->tasks.start([state](std::stop_token stop) { state->accept(stop); });
     return std::unique_ptr<TestMode>(new TestMode(std::move(state)));
 }
 
 TestMode::~TestMode() {
-    state_->stopping.store(true);
-    ::shutdown(state_->listening, SHUT_RDWR);
-    if (state_->acceptor.joinable()) state_->acceptor.join();
+    // A "key" line waiting for the main run loop (no longer served) gives up
+    // on its own within its limit; the group waits for that too.
+    state_->ending.store(true);
+    state_->tasks.close();
     ::close(state_->listening);
     ::unlink(state_->socketPath.c_str());
-    platform::Desktop::useDefault();
-    platform::LanguageModel::setCurrent(nullptr);
-    platform::Microphone::setCurrent(nullptr);
-    platform::AudioEngine::setCurrent(nullptr);
-    platform::SpeechAnalyzer::setCurrent(nullptr);
+    platform::Simulation::uninstall();
 }
 
 json TestMode::handle(const json& line) { return state_->handle(line); }

@@ -82,6 +82,7 @@ void Voice::fileCommand(const nlohmann::json& command) {
 }
 
 void Voice::start() {
+    VELMORAN_MAIN_THREAD_ONLY();
     if (on_) return;
     auto mic = microphone();
     switch (mic->permission()) {
@@ -127,6 +128,7 @@ void Voice::start() {
 }
 
 void Voice::stop() {
+    VELMORAN_MAIN_THREAD_ONLY();
     if (!on_) return;
     on_ = false;
     if (recording_) {
@@ -165,55 +167,64 @@ void Voice::tap(const AudioBuffer& buffer) {
 }
 
 Voice::Hearing Voice::hear(VoiceAudioStream audio) {
-    auto text = std::make_shared<std::string>();
+    auto heard = std::make_shared<Heard>();
     auto input = std::make_shared<VoiceAudioStream>(std::move(audio));
-    auto task = platform::Task::start(
-        [recogniser = recogniser_, language = language_, input, text](std::stop_token token) {
-            switch (recogniser->readiness(language, token)) {
-                case VoiceReadiness::unheard:
-                case VoiceReadiness::unsupported:
-                    sayError("voice_unsupported");
-                    throw platform::Cancelled{};
-                case VoiceReadiness::needsDownload:
-                    sayVoice("preparing");
-                    recogniser->prepare(
-                        language, [](double fraction) { sayVoice("preparing", {{"progress", fraction}}); }, token);
-                    break;
-                case VoiceReadiness::ready:
-                    break;
+    auto task = tasks_.start([recogniser = recogniser_, language = language_, input, heard](std::stop_token token) {
+        try {
+            {
+                // The recorder going stops the audio, and with it the transcription.
+                std::stop_callback going(token, [input] { input->cancel(); });
+                switch (recogniser->readiness(language, token)) {
+                    case VoiceReadiness::unheard:
+                    case VoiceReadiness::unsupported:
+                        sayError("voice_unsupported");
+                        throw platform::Cancelled{};
+                    case VoiceReadiness::needsDownload:
+                        sayVoice("preparing");
+                        recogniser->prepare(
+                            language, [](double fraction) { sayVoice("preparing", {{"progress", fraction}}); },
+                            token);
+                        break;
+                    case VoiceReadiness::ready:
+                        break;
+                }
             }
+            platform::checkCancelled(token);
             auto transcripts = recogniser->transcribe(std::move(*input), language);
+            std::stop_callback stopTranscribing(token, [&transcripts] { transcripts.cancel(); });
             std::string latest;
             while (auto transcript = transcripts.next()) {
                 latest = transcript->text;
                 if (!transcript->isFinal) sayVoice("partial", {{"text", transcript->text}});
             }
-            *text = std::move(latest);
-        });
-    return {task, text};
+            heard->text = std::move(latest);
+        } catch (const platform::Cancelled&) {
+            heard->cancelled = true;
+            throw;
+        } catch (...) {
+            // Rule: a transcription that fails reaches the desktop app as
+            // "voice_failed" (finish() sends it).
+            heard->failed = true;
+        }
+    });
+    return {task, heard};
 }
 
 void Voice::finish() {
     auto hearing = std::exchange(hearing_, std::nullopt);
     auto insert = parts_.insert;
-    platform::Task::start([hearing, insert](std::stop_token) {
+    tasks_.start([hearing, insert](std::stop_token token) {
         std::string text;
         bool cancelled = false;
         bool failed = false;
         if (hearing) {
             hearing->task.wait();
-            if (auto error = hearing->task.error()) {
-                try {
-                    std::rethrow_exception(error);
-                } catch (const platform::Cancelled&) {
-                    cancelled = true;
-                } catch (...) {
-                    failed = true;
-                }
-            } else {
-                text = *hearing->text;
-            }
+            cancelled = hearing->heard->cancelled;
+            failed = hearing->heard->failed;
+            if (!cancelled && !failed) text = hearing->heard->text;
         }
+        // The recorder is going: nothing is typed any more.
+        if (token.stop_requested()) return;
         platform::MainQueue::shared().async([text = std::move(text), cancelled, failed, insert] {
             if (failed) {
                 sayError("voice_failed");
@@ -232,6 +243,7 @@ void Voice::finish() {
 }
 
 void Voice::play(const std::string& path) {
+    VELMORAN_MAIN_THREAD_ONLY();
     if (on_) return;
     std::shared_ptr<platform::AudioFile> file;
     try {
@@ -245,7 +257,9 @@ void Voice::play(const std::string& path) {
 
     auto [audio, feed] = platform::makeStream<VoiceAudio>();
     auto window = std::make_shared<ReadAhead>();
-    platform::Task::start([file, window, feed = feed](std::stop_token) {
+    tasks_.start([file, window, feed = feed](std::stop_token stop) {
+        // The reader of the audio stopping, or the recorder going, stops the reading.
+        std::stop_callback going(stop, [&feed] { feed.abandon(); });
         auto token = feed.stopToken();
         try {
             while (window->acquire(fileReadAhead, token)) {
@@ -263,7 +277,8 @@ void Voice::play(const std::string& path) {
             }
             feed.finish();
         } catch (...) {
-            // A file that breaks off part of the way fails the transcription.
+            // Rule: a file that breaks off part of the way fails the
+            // transcription, whose reader hears of it.
             window->release();
             feed.fail(std::current_exception());
         }

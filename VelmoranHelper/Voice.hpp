@@ -5,9 +5,10 @@
 // focused field. "voiceFile" runs the same on an audio file. Everything
 // reaches the desktop app as "voice" messages.
 //
-// start(), stop(), play() and the command handlers run on the main thread.
-// The tap runs on the audio engine's thread, the transcription on a task of
-// its own, and the insertion back on the main queue.
+// start(), stop(), play() and the command handlers run on the main thread
+// (checked in test builds). The tap runs on the audio engine's thread, the
+// transcription and the file's reading on tasks of the recorder's group,
+// and the insertion back on the main queue.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@
 #include "Platform/Audio/AudioEngine.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Audio/Microphone.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 
@@ -72,9 +73,15 @@ public:
     Voice& operator=(const Voice&) = delete;
 
 private:
+    // How a transcription ended, set by its task before it finishes.
+    struct Heard {
+        std::string text;  // when it ended normally
+        bool cancelled = false;
+        bool failed = false;
+    };
     struct Hearing {
         platform::Task task;
-        std::shared_ptr<std::string> text;  // set when the task returns normally
+        std::shared_ptr<Heard> heard;
     };
 
     explicit Voice(Parts parts);
@@ -94,6 +101,7 @@ private:
     std::optional<platform::Clock::Instant> lastLevel_;  // the audio thread's only
     bool on_ = false;
     VoiceLanguage language_ = VoiceLanguage::english();
+    platform::TaskGroup tasks_;  // last: the dictation's work goes first
 };
 
 }  // namespace velmoran::helper

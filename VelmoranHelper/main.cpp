@@ -3,7 +3,7 @@
 #include <csignal>
 #include <memory>
 
-#include "VelmoranHelper/Pipe.hpp"
+#include "VelmoranHelper/Diagnostics.hpp"
 #include "VelmoranHelper/Startup.hpp"
 #include "VelmoranHelper/TestMode.hpp"
 
@@ -14,16 +14,17 @@ int main() {
     // A desktop app that goes away must not take the helper down mid-write;
     // the write fails instead and the end of input ends the process cleanly.
     std::signal(SIGPIPE, SIG_IGN);
+    velmoran::helper::Diagnostics::install();
 
     // Only with VELMORAN_SIMULATION set: scripted stand-ins and the control
-    // socket. Kept for the process's life. A directory it may not use ends
+    // socket, for the helper's whole run. A directory it may not use ends
     // the helper before it says anything.
-    static std::unique_ptr<TestMode> testMode;
+    std::unique_ptr<TestMode> testMode;
     try {
         testMode = TestMode::fromEnvironment();
     } catch (const TestModeRefused&) {
-        velmoran::helper::Pipe::exit(TestMode::refusedStatus);
+        return TestMode::refusedStatus;
     }
 
-    velmoran::helper::Startup::run();
+    return velmoran::helper::Startup::run();
 }

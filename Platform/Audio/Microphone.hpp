@@ -4,9 +4,9 @@
 // This machine has no audio input device and no permission prompt, so access
 // can never be granted here: the truthful answer is `restricted` (denied by
 // the system, not by a choice the user could undo), and asking changes
-// nothing. SimulatedMicrophone stands in for a machine that has one. The
+// nothing. SimulatedMicrophone (Platform/Simulation) stands in for a machine
+// that has one. The
 // process-wide instance is Microphone::current().
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -33,22 +33,6 @@ class MachineMicrophone final : public Microphone {
 public:
     MicrophonePermission permission() const override { return MicrophonePermission::restricted; }
     void request() override {}
-};
-
-// A permission that tests and the helper's test mode set. Asking is counted
-// and leaves the permission as it is (the scripted user never answers).
-class SimulatedMicrophone final : public Microphone {
-public:
-    explicit SimulatedMicrophone(MicrophonePermission permission = MicrophonePermission::authorized)
-        : permission_(permission) {}
-    MicrophonePermission permission() const override { return permission_.load(); }
-    void request() override { ++requests_; }
-    void setPermission(MicrophonePermission permission) { permission_.store(permission); }
-    int requests() const { return requests_.load(); }
-
-private:
-    std::atomic<MicrophonePermission> permission_;
-    std::atomic<int> requests_{0};
 };
 
 }  // namespace velmoran::platform

@@ -14,8 +14,8 @@ struct Choice {
 };
 
 Choice& choice() {
-    // Never destroyed: detached work may ask for the desktop while the
-    // process exits.
+    // Never destroyed: a task its group left behind past the group's limit
+    // may still ask for the desktop while the process exits.
     static Choice& c = *new Choice;
     return c;
 }

@@ -6,8 +6,9 @@
 // generation options, and the model's own errors.
 //
 // This machine has no such model: the default (MachineLanguageModel) says so
-// truthfully. ScriptedLanguageModel stands in for one in tests and in the
-// helper's test mode. The process-wide model is LanguageModel::current().
+// truthfully. ScriptedLanguageModel (Platform/Simulation) stands in for one in
+// tests and in the helper's test mode. The process-wide model is
+// LanguageModel::current().
 #include <cstddef>
 #include <exception>
 #include <map>
@@ -20,7 +21,6 @@
 #include <variant>
 #include <vector>
 
-#include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/Stream.hpp"
 
 namespace velmoran::platform {
@@ -257,69 +257,6 @@ public:
     using LanguageModel::session;
     std::shared_ptr<LanguageModelSession> session(const SystemLanguageModel& model,
                                                   Transcript transcript) override;
-};
-
-// A language model that answers from a script. Every response streams the
-// reply as growing snapshots, one more word each time, with `pace` between
-// them on the injected clock; then it fails with the scripted error, if any.
-// Safe to configure from one thread while sessions run on others: each
-// response plays from the script as it was when the response began.
-class ScriptedLanguageModel : public LanguageModel {
-public:
-    explicit ScriptedLanguageModel(std::shared_ptr<Clock> clock = Clock::system());
-
-    // --- the script ---
-    void setAvailability(ModelAvailability availability);
-    // By case name; false (and nothing changed) for an unknown name.
-    bool setAvailability(std::string_view caseName);
-    void setLanguages(std::vector<std::string> languages);
-    void setReply(std::string reply);
-    void setPace(Clock::Duration pace);
-    // The error every response ends with; nullptr for none.
-    void setError(std::exception_ptr error);
-    // The content every structured response gives (unless the scripted
-    // error is set); with none, structured responses fail with
-    // decodingFailure.
-    void setStructured(std::optional<GeneratedContent> content);
-    // By the name of a model error's case; an empty name clears it. False
-    // (and nothing changed) for an unknown name.
-    bool setError(std::string_view caseName);
-
-    // --- what happened ---
-    int prewarms() const;
-    // Sessions made, in order: the model and the transcript of each.
-    struct Made {
-        SystemLanguageModel model;
-        Transcript transcript;
-    };
-    std::vector<Made> sessions() const;
-    struct Asked {
-        std::string prompt;
-        GenerationOptions options;
-        std::optional<GenerationSchema> schema;  // for a structured response
-    };
-    // Prompts answered (or begun), in order.
-    std::vector<Asked> asked() const;
-    // Responses stopped by their reader before they were done.
-    int stopped() const;
-    // Responses that are still generating.
-    int running() const;
-
-    // --- LanguageModel ---
-    ModelAvailability availability() const override;
-    std::vector<std::string> supportedLanguages() const override;
-    using LanguageModel::session;
-    std::shared_ptr<LanguageModelSession> session(const SystemLanguageModel& model,
-                                                  Transcript transcript) override;
-
-    // The reply's snapshots: the text up to the end of each word in turn
-    // (words end at spaces and line feeds); none for an empty reply.
-    static std::vector<std::string> snapshots(std::string_view reply);
-
-private:
-    class Session;
-    struct State;
-    std::shared_ptr<State> state_;
 };
 
 }  // namespace velmoran::platform

@@ -1,5 +1,7 @@
 #include "Platform/Runtime/Clock.hpp"
 
+#include "Platform/Runtime/Failure.hpp"
+
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -82,8 +84,8 @@ void serveTimers(std::shared_ptr<SystemState> state) {
         try {
             fn();
         } catch (...) {
-            // A timer callback has no one to report to; dropping the error
-            // keeps the other timers running.
+            // The other timers keep running; the error goes to the observer.
+            reportFailure(Failure{Failure::Kind::threw, std::current_exception(), std::source_location::current()});
         }
         fn = nullptr;
         lock.lock();
@@ -130,8 +132,9 @@ private:
 }  // namespace
 
 std::shared_ptr<Clock> Clock::system() {
-    // Never destroyed: detached tasks may still schedule or sleep while the
-    // process exits, and the timer thread must not outlive its state.
+    // Never destroyed: a task its group left behind past the group's limit
+    // may still schedule or sleep while the process exits, and the timer
+    // thread must not outlive its state.
     static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
     return *clock;
 }

@@ -12,34 +12,53 @@ namespace velmoran::platform {
 struct MainQueue::State {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> work;
+    struct Work {
+        std::function<void()> fn;
+        std::source_location where;
+    };
+    std::deque<Work> work;
+    std::shared_ptr<const FailureObserver> observer;
     bool stopRequested = false;
     std::shared_ptr<Clock> clock = Clock::system();
     std::atomic<std::thread::id> serving{};
 
-    void post(std::function<void()> fn) {
+    void post(std::function<void()> fn, std::source_location where) {
         {
             std::lock_guard lock(mutex);
-            work.push_back(std::move(fn));
+            work.push_back({std::move(fn), where});
         }
         wake.notify_all();
     }
 
     // Takes the next piece of work; the caller holds the lock.
-    std::function<void()> pop() {
-        auto fn = std::move(work.front());
+    Work pop() {
+        auto next = std::move(work.front());
         work.pop_front();
-        return fn;
+        return next;
     }
 
-    // Runs one piece of work with no lock held. Work that throws has no one
-    // to report to; dropping the error keeps the queue alive for the rest.
-    static void perform(std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (...) {
+    void report(const Failure& failure) {
+        std::shared_ptr<const FailureObserver> own;
+        {
+            std::lock_guard lock(mutex);
+            own = observer;
         }
-        fn = nullptr;  // captures die before the next piece runs
+        if (!own) return reportFailure(failure);
+        if (failure.kind == Failure::Kind::threw && isCancellation(failure.error)) return;
+        (*own)(failure);
+    }
+
+    // Runs one piece of work with no lock held. What it throws goes to the
+    // observer; the queue goes on with the rest.
+    void perform(Work& next) {
+        std::exception_ptr error;
+        try {
+            next.fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        next.fn = nullptr;  // captures die before the next piece runs
+        if (error) report(Failure{Failure::Kind::threw, error, next.where});
     }
 };
 
@@ -109,7 +128,8 @@ private:
 }  // namespace
 
 MainQueue& MainQueue::shared() {
-    // Never destroyed: detached tasks may still post while the process exits.
+    // Never destroyed: a task its group left behind past the group's limit
+    // may still post while the process exits.
     static MainQueue& queue = *new MainQueue;
     return queue;
 }
@@ -118,27 +138,47 @@ MainQueue::MainQueue() : state_(std::make_shared<State>()) {}
 
 MainQueue::~MainQueue() = default;
 
-void MainQueue::async(std::function<void()> fn) { state_->post(std::move(fn)); }
+void MainQueue::async(std::function<void()> fn, std::source_location where) { state_->post(std::move(fn), where); }
 
-std::shared_ptr<WorkItem> MainQueue::after(Clock::Duration delay, std::function<void()> fn) {
+std::shared_ptr<WorkItem> MainQueue::after(Clock::Duration delay, std::function<void()> fn,
+                                           std::source_location where) {
     auto item = std::make_shared<DelayedWork>(std::move(fn));
     if (delay <= Clock::Duration::zero()) {
-        state_->post([item] { item->runIfLive(); });
+        state_->post([item] { item->runIfLive(); }, where);
         return item;
     }
     auto clock = this->clock();
     // The timer holds the queue weakly: a pending timer must not keep a
     // finished queue (and, through it, the clock) alive.
     std::weak_ptr<State> weak = state_;
-    auto timer = clock->schedule(Clock::later(clock->now(), delay), [weak, item] {
+    auto timer = clock->schedule(Clock::later(clock->now(), delay), [weak, item, where] {
         if (item->isCancelled()) return;
-        if (auto state = weak.lock()) state->post([item] { item->runIfLive(); });
+        if (auto state = weak.lock()) state->post([item] { item->runIfLive(); }, where);
     });
     item->setTimer(std::move(timer));
     return item;
 }
 
 bool MainQueue::isCurrent() const { return state_->serving.load() == std::this_thread::get_id(); }
+
+void MainQueue::checkCurrent(std::source_location where) const {
+    const auto serving = state_->serving.load();
+    if (serving == std::thread::id{} || serving == std::this_thread::get_id()) return;
+    Failure failure{Failure::Kind::wrongThread, nullptr, where};
+    std::shared_ptr<const FailureObserver> own;
+    {
+        std::lock_guard lock(state_->mutex);
+        own = state_->observer;
+    }
+    if (own) return (*own)(failure);
+    reportFailure(failure);
+}
+
+void MainQueue::setFailureObserver(FailureObserver observer) {
+    auto shared = observer ? std::make_shared<const FailureObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(state_->mutex);
+    state_->observer = std::move(shared);
+}
 
 void MainQueue::run() {
     Serving serving(state_->serving);
@@ -149,9 +189,9 @@ void MainQueue::run() {
             state_->stopRequested = false;
             return;
         }
-        auto fn = state_->pop();
+        auto next = state_->pop();
         lock.unlock();
-        State::perform(fn);
+        state_->perform(next);
         lock.lock();
     }
 }
@@ -169,29 +209,29 @@ bool MainQueue::runUntil(const std::function<bool()>& pred, std::chrono::millise
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (pred()) return true;
-        std::function<void()> fn;
+        State::Work next;
         {
             std::unique_lock lock(state_->mutex);
             if (!state_->wake.wait_until(lock, deadline, [&] { return !state_->work.empty(); })) {
                 lock.unlock();
                 return pred();
             }
-            fn = state_->pop();
+            next = state_->pop();
         }
-        State::perform(fn);
+        state_->perform(next);
     }
 }
 
 void MainQueue::drain() {
     Serving serving(state_->serving);
     for (;;) {
-        std::function<void()> fn;
+        State::Work next;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->work.empty()) return;
-            fn = state_->pop();
+            next = state_->pop();
         }
-        State::perform(fn);
+        state_->perform(next);
     }
 }
 

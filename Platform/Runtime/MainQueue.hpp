@@ -4,8 +4,21 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <source_location>
 
 #include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/Failure.hpp"
+
+// Marks code that may run only where the main queue's work runs. In test and
+// debug builds a call from another thread while the queue is being served is
+// reported as a Failure (kind `wrongThread`) with the caller's place (the
+// test support fails the running test on it). Release builds check nothing.
+#if !defined(NDEBUG) || defined(VELMORAN_THREAD_CHECKS)
+#define VELMORAN_MAIN_THREAD_ONLY() \
+    ::velmoran::platform::MainQueue::shared().checkCurrent(std::source_location::current())
+#else
+#define VELMORAN_MAIN_THREAD_ONLY() ((void)0)
+#endif
 
 namespace velmoran::platform {
 
@@ -22,15 +35,25 @@ public:
     static MainQueue& shared();
 
     // Queues fn to run after everything queued before it. Callable from any
-    // thread. Work that throws is dropped with its error; the queue goes on.
-    void async(std::function<void()> fn);
+    // thread. Work that throws goes to the failure observer with `where`,
+    // and the queue goes on.
+    void async(std::function<void()> fn, std::source_location where = std::source_location::current());
     // Queues fn once `delay` has passed on the queue's clock (a delay of zero
     // or less queues it at once). Cancelling the item before fn starts, even
     // after its timer has fired, means fn never runs.
-    std::shared_ptr<WorkItem> after(Clock::Duration delay, std::function<void()> fn);
+    std::shared_ptr<WorkItem> after(Clock::Duration delay, std::function<void()> fn,
+                                    std::source_location where = std::source_location::current());
     // True on the thread that is currently serving the queue (run(),
     // runUntil() or drain()).
     bool isCurrent() const;
+    // The check behind VELMORAN_MAIN_THREAD_ONLY: holds on the serving
+    // thread, and anywhere while nobody serves the queue (a test driving an
+    // object directly on its own thread).
+    void checkCurrent(std::source_location where) const;
+
+    // Failures of this queue's work go here instead of the process-wide
+    // observer (nullptr restores that).
+    void setFailureObserver(FailureObserver observer);
 
     // Serves the queue on the calling thread until stop(). The helper's main
     // calls this last and never returns from it. One thread serves at a time.

@@ -12,12 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <stop_token>
 #include <utility>
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 
 namespace velmoran::platform {
 
@@ -34,6 +35,7 @@ template <class T>
 struct StreamState {
     std::mutex mutex;
     std::condition_variable ready;
+    std::condition_variable room;  // the reader took a value, or the stream ended
     std::deque<T> buffer;
     bool finished = false;      // no more values will come (finished, failed or cancelled)
     bool terminated = false;    // termination handlers have run (or are running)
@@ -55,6 +57,7 @@ struct StreamState {
             }
         }
         ready.notify_all();
+        room.notify_all();
         runHandlers(handlers);
     }
 
@@ -75,6 +78,7 @@ struct StreamState {
             }
         }
         ready.notify_all();
+        room.notify_all();
         stop.request_stop();
         runHandlers(handlers);
         // `dropped` dies here, outside the lock: values may own resources.
@@ -87,6 +91,7 @@ struct StreamState {
             try {
                 h();
             } catch (...) {
+                reportFailure(Failure{Failure::Kind::threw, std::current_exception(), std::source_location::current()});
             }
         }
     }
@@ -141,6 +146,21 @@ public:
     }
     // Fires when the reader stops reading.
     std::stop_token stopToken() const { return link_->state->stop.get_token(); }
+    // Waits until fewer than `limit` values are unread; false (at once) once
+    // the stream has ended. For a producer that must not run ahead of its
+    // reader.
+    bool awaitRoom(std::size_t limit) const {
+        auto& state = link_->state;
+        std::unique_lock lock(state->mutex);
+        state->room.wait(lock, [&] { return state->finished || state->buffer.size() < limit; });
+        return !state->finished;
+    }
+    // The owner of the work is going: the reader sees Cancelled after what is
+    // buffered, and the producer's token fires as if the reader had stopped.
+    void abandon() const {
+        link_->state->end(std::make_exception_ptr(Cancelled{}));
+        link_->state->stop.request_stop();
+    }
     bool isCancelled() const { return link_->state->stop.stop_requested(); }
 
 private:
@@ -203,11 +223,12 @@ public:
         return all;
     }
 
-    // A stream fed by one task: body runs on its own thread with the
-    // continuation; when it returns the stream finishes, when it throws the
-    // stream fails with that error. The body's token (the continuation's
-    // stopToken) fires when the reader stops.
-    static Stream spawn(std::function<void(const Continuation<T>&)> body);
+    // A stream fed by one task of `owner`: body runs on its own thread with
+    // the continuation; when it returns the stream finishes, when it throws
+    // the stream fails with that error. The body's token (the continuation's
+    // stopToken) fires when the reader stops or the owner's group cancels.
+    static Stream spawn(TaskGroup& owner, std::function<void(const Continuation<T>&)> body,
+                        std::source_location where = std::source_location::current());
 
 private:
     friend std::pair<Stream<T>, Continuation<T>> makeStream<T>();
@@ -217,6 +238,7 @@ private:
         if (!state_->buffer.empty()) {
             T value = std::move(state_->buffer.front());
             state_->buffer.pop_front();
+            state_->room.notify_all();
             return value;
         }
         if (auto failure = std::exchange(state_->failure, nullptr)) {
@@ -236,16 +258,21 @@ std::pair<Stream<T>, Continuation<T>> makeStream() {
 }
 
 template <class T>
-Stream<T> Stream<T>::spawn(std::function<void(const Continuation<T>&)> body) {
+Stream<T> Stream<T>::spawn(TaskGroup& owner, std::function<void(const Continuation<T>&)> body,
+                           std::source_location where) {
     auto [stream, continuation] = makeStream<T>();
-    Task::start([continuation = continuation, body = std::move(body)](std::stop_token) {
-        try {
-            body(continuation);
-            continuation.finish();
-        } catch (...) {
-            continuation.fail(std::current_exception());
-        }
-    });
+    owner.start(
+        [continuation = continuation, body = std::move(body)](std::stop_token token) {
+            std::stop_callback ownerGoing(token, [&continuation] { continuation.abandon(); });
+            try {
+                body(continuation);
+                continuation.finish();
+            } catch (...) {
+                // The stream's reader is who hears of it.
+                continuation.fail(std::current_exception());
+            }
+        },
+        where);
     return std::move(stream);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A task: work on its own thread with cooperative cancellation.
 // A Task handle is cheap to copy; dropping every handle does not stop or join
-// the work (tasks outlive their creator).
+// the work. Tasks are started through the TaskGroup of the object that owns
+// their work (Platform/Runtime/TaskGroup.hpp), which cancels and waits for
+// them when the owner goes; Task::start on its own is the group's primitive.
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -14,7 +16,7 @@ class Task {
 public:
     Task() = default;  // an empty handle: cancel() and wait() do nothing, it counts as finished
     // Runs fn on a new detached thread with the task's stop token. Whatever fn
-    // throws (Cancelled included) is kept for error() and goes no further.
+    // throws (Cancelled included) is kept for error(); the group reports it.
     static Task start(std::function<void(std::stop_token)> fn);
 
     void cancel() const;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Foundation/Strings.hpp"
 
@@ -141,7 +142,9 @@ std::future<bool> SimulatedDesktop::injectKey(KeyEvent event) {
         try {
             passed = self->deliver(event);
         } catch (...) {
-            // A handler that throws swallows nothing: the key reaches the app.
+            // A handler that throws swallows nothing: the key reaches the
+            // app, and the failure goes to the observer.
+            reportFailure(Failure{Failure::Kind::threw, std::current_exception(), std::source_location::current()});
         }
         promise->set_value(passed);
     });
@@ -159,6 +162,8 @@ std::future<bool> SimulatedDesktop::disableTaps(EventType reason) {
             try {
                 tap->callback(notice);
             } catch (...) {
+                // The other taps still hear of it.
+                reportFailure(Failure{Failure::Kind::threw, std::current_exception(), std::source_location::current()});
             }
         }
         promise->set_value(std::all_of(taps.begin(), taps.end(), [](const auto& t) { return t->isEnabled(); }));

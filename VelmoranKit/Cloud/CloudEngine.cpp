@@ -20,7 +20,7 @@ EngineAvailability CloudEngine::availability() const {
 
 platform::Stream<RunEvent> CloudEngine::run(const RunRequest& request) {
     auto device = device_;
-    return platform::Stream<RunEvent>::spawn([device, request](const platform::Continuation<RunEvent>& out) {
+    return platform::Stream<RunEvent>::spawn(tasks_, [device, request](const platform::Continuation<RunEvent>& out) {
         if (!device) throw EngineError::unavailable(EngineAvailability::unavailable(""));
         auto inner = device->run(request);
         // A reader that stops while the device is between events must not

@@ -43,6 +43,7 @@ private:
     std::shared_ptr<CloudGateway> gateway_;
     KeyboardSettings settings_;
     bool enabled_;
+    platform::TaskGroup tasks_;  // last: its runs go before what they use
 };
 
 }  // namespace velmoran

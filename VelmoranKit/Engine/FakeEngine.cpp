@@ -42,7 +42,7 @@ platform::Stream<RunEvent> FakeEngine::run(const RunRequest& request) {
     if (refuses) script->refuses = refuses(request);
     if (script->needs && reaches && reaches(*script->needs)) script->needs.reset();
 
-    return platform::Stream<RunEvent>::spawn([script](const platform::Continuation<RunEvent>& out) {
+    return platform::Stream<RunEvent>::spawn(tasks_, [script](const platform::Continuation<RunEvent>& out) {
         const RunRequest& request = script->request;
         if (!script->available.isAvailable()) throw EngineError::unavailable(script->available);
         if (RunText::prepare(request.text).empty() && !request.copied && request.skill.apps.empty())

@@ -61,6 +61,7 @@ public:
 private:
     std::shared_ptr<platform::Clock> clock_;
     std::vector<RunRequest> requests_;
+    platform::TaskGroup tasks_;  // last: its runs go before what they use
 };
 
 }  // namespace velmoran

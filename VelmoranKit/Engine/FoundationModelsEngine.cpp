@@ -49,7 +49,7 @@ FoundationModelsEngine::Ending FoundationModelsEngine::ending(std::exception_ptr
 
 platform::Stream<RunEvent> FoundationModelsEngine::run(const RunRequest& request) {
     Runner runner{tools_.skipping(request.skippedApps), model_, translator_, request};
-    return platform::Stream<RunEvent>::spawn([runner = std::move(runner)](const platform::Continuation<RunEvent>& out) {
+    return platform::Stream<RunEvent>::spawn(tasks_, [runner = std::move(runner)](const platform::Continuation<RunEvent>& out) {
         // Every event, the closing one too, leaves through the sink, so it can
         // close an open group of steps before the end.
         StepGroups groups([&out](const RunEvent& event) { out.yield(event); });

@@ -52,6 +52,7 @@ private:
     ToolBox tools_;
     std::shared_ptr<TextModel> model_;
     std::shared_ptr<TextTranslator> translator_;
+    platform::TaskGroup tasks_;  // last: its runs go before what they use
 };
 
 }  // namespace velmoran

@@ -9,7 +9,7 @@
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Stream.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 
 namespace velmoran {
 
@@ -259,11 +259,15 @@ std::string OnDeviceModel::within(Duration limit, Body body, std::stop_token cal
 
     // A caller cancelled already needs neither the body nor the timer.
     if (!race->isDone()) {
-        race->hold(platform::Task::start([race, body = std::move(body)](std::stop_token stop) {
+        // The races' own group: a body that loses its race is cancelled and
+        // finishes in its own time, still owned (and waited for at exit).
+        static platform::TaskGroup races;
+        race->hold(races.start([race, body = std::move(body)](std::stop_token stop) {
             try {
                 std::string text = body(stop);
                 race->end(std::move(text));
             } catch (...) {
+                // The race's caller hears of it (when the body won).
                 race->end(std::current_exception());
             }
         }));

@@ -101,7 +101,7 @@ VoiceAudioStream ScriptedCapture::start() {
     continuation_ = continuation;
     open_ = true;
     ticking_.cancel();
-    if (every_) ticking_ = startTicking(weak_from_this(), *every_, clock_);
+    if (every_) ticking_ = startTicking(tasks_, weak_from_this(), *every_, clock_);
     return std::move(stream);
 }
 

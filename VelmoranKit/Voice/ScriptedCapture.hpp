@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "Platform/Runtime/Clock.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 
 namespace velmoran {
@@ -60,6 +60,7 @@ private:
     int round_ = 0;
     std::optional<platform::Continuation<VoiceAudio>> continuation_;
     platform::Task ticking_;
+    platform::TaskGroup tasks_;  // last: the timer goes first
 };
 
 }  // namespace velmoran

@@ -60,7 +60,7 @@ VoiceAudioStream ScriptedMicrophone::audio() {
     auto [stream, continuation] = platform::makeStream<VoiceAudio>();
     std::lock_guard lock(mutex_);
     continuation_ = continuation;
-    if (every_) ticking_ = startTicking(weak_from_this(), *every_, clock_);
+    if (every_) ticking_ = startTicking(tasks_, weak_from_this(), *every_, clock_);
     return std::move(stream);
 }
 

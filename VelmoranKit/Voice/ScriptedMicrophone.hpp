@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Platform/Runtime/Clock.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
 
 namespace velmoran {
@@ -51,15 +51,17 @@ private:
     int handedOn_ = 0;
     std::optional<platform::Continuation<VoiceAudio>> continuation_;
     platform::Task ticking_;
+    platform::TaskGroup tasks_;  // last: the timer goes first
 };
 
 // The timer both doubles use: calls push on `target` every `period` (the
 // next deadline taken after each push) until the task is cancelled or the
-// target is gone; the first push comes one period after the start.
+// target is gone; the first push comes one period after the start. The task
+// belongs to `owner`, the target's group.
 template <class T>
-platform::Task startTicking(std::weak_ptr<T> target, platform::Clock::Duration period,
+platform::Task startTicking(platform::TaskGroup& owner, std::weak_ptr<T> target, platform::Clock::Duration period,
                             std::shared_ptr<platform::Clock> clock) {
-    return platform::Task::start([target, period, clock](std::stop_token token) {
+    return owner.start([target, period, clock](std::stop_token token) {
         while (!token.stop_requested()) {
             clock->sleep(period, token);
             if (token.stop_requested()) return;

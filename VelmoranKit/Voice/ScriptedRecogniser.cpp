@@ -75,7 +75,9 @@ VoiceTranscriptStream ScriptedRecogniser::transcribe(VoiceAudioStream audio, con
     // The reader stopping cancels the task, which stops reading the audio.
     continuation.onTermination([input] { input->cancel(); });
     std::weak_ptr<Counters> counters = counters_;
-    platform::Task::start([input, script, fails, counters, continuation = continuation](std::stop_token) {
+    tasks_.start([input, script, fails, counters, continuation = continuation](std::stop_token token) {
+        // The recogniser going ends the transcription as the reader going would.
+        std::stop_callback going(token, [&continuation] { continuation.abandon(); });
         std::size_t spoken = 0;
         try {
             while (auto piece = input->next()) {
@@ -89,6 +91,7 @@ VoiceTranscriptStream ScriptedRecogniser::transcribe(VoiceAudioStream audio, con
                 }
             }
         } catch (...) {
+            // The transcription's reader hears of it.
             continuation.fail(std::current_exception());
             return;
         }

@@ -58,6 +58,7 @@ private:
     // Shared with running transcriptions, which hold it weakly: a
     // transcription outliving its recogniser goes on without counting.
     std::shared_ptr<Counters> counters_;
+    platform::TaskGroup tasks_;  // last: transcriptions go first
 };
 
 }  // namespace velmoran

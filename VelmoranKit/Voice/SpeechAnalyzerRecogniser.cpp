@@ -132,7 +132,11 @@ void SpeechAnalyzerRecogniser::prepare(const VoiceLanguage& language, const std:
         std::shared_ptr<platform::AssetInstallationRequest> request;
         try {
             request = platform->installationRequest(ear.kind, ear.locale);
+        } catch (const platform::Cancelled&) {
+            throw;
         } catch (...) {
+            // The next way of hearing the language may still work; the first
+            // failure is what the caller hears when none does.
             if (!failure) failure = std::current_exception();
             continue;
         }
@@ -146,6 +150,9 @@ void SpeechAnalyzerRecogniser::prepare(const VoiceLanguage& language, const std:
         try {
             request->downloadAndInstall(token);
             request->observe(nullptr);
+        } catch (const platform::Cancelled&) {
+            request->observe(nullptr);
+            throw;
         } catch (...) {
             request->observe(nullptr);
             if (!failure) failure = std::current_exception();
@@ -201,15 +208,13 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
     auto [out, continuation] = platform::makeStream<VoiceTranscript>();
     auto input = std::make_shared<VoiceAudioStream>(std::move(audio));
     auto platform = speech();
-    auto wanted = wanted_;
-    // The object itself is only needed for its rules; the task keeps what it
-    // touches alive on its own.
-    auto self = std::make_shared<SpeechAnalyzerRecogniser>(platform);
-    self->wanted_ = wanted;
 
-    platform::Task::start([self, platform, input, language, continuation = continuation](std::stop_token) {
-        // The reader stopping ends the reading of the audio at once.
+    // The recogniser outlives the task: its group waits for it.
+    tasks_.start([self = this, platform, input, language, continuation = continuation](std::stop_token token) {
+        // The reader stopping ends the reading of the audio at once; the
+        // recogniser going ends the transcription the same way.
         std::stop_callback stopReading(continuation.stopToken(), [input] { input->cancel(); });
+        std::stop_callback going(token, [&continuation] { continuation.abandon(); });
         auto fail = [&](std::exception_ptr error) { continuation.fail(std::move(error)); };
 
         auto list = self->ears(*platform, language);
@@ -223,8 +228,10 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
         auto analyzer = platform->analyzer(ear->kind, ear->locale);
         try {
             analyzer->prepareToAnalyze(*format);
+        } catch (const platform::Cancelled&) {
+            throw;
         } catch (...) {
-            // Not fatal: the analyzer sets itself up on the first buffer.
+            // Rule: not fatal, the analyzer sets itself up on the first buffer.
         }
         auto [analyzerInput, feed] = platform::makeStream<platform::AnalyzerInput>();
         try {
@@ -235,7 +242,8 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
 
         auto reading = std::make_shared<Reading>();
         auto results = std::make_shared<platform::Stream<platform::SpeechResult>>(analyzer->results());
-        auto reader = platform::Task::start([results, reading, continuation](std::stop_token) {
+        auto reader = self->tasks_.start([results, reading, continuation](std::stop_token token) {
+            std::stop_callback going(token, [&results] { results->cancel(); });
             std::string settled;
             try {
                 while (auto result = results->next()) {

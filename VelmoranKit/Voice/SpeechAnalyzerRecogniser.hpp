@@ -58,6 +58,7 @@ private:
 
     std::shared_ptr<platform::SpeechAnalyzer> speech_;
     std::shared_ptr<Wanted> wanted_ = std::make_shared<Wanted>();
+    platform::TaskGroup tasks_;  // last: transcriptions go before what they use
 };
 
 }  // namespace velmoran

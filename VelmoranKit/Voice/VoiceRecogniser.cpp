@@ -30,11 +30,13 @@ VoiceTranscriptStream VoiceRecogniser::transcribe(std::vector<VoiceAudio> record
     auto [out, continuation] = platform::makeStream<VoiceTranscript>();
     // The reader stopping cancels the inner stream, which stops its work.
     continuation.onTermination([inner] { inner->cancel(); });
-    platform::Task::start([inner, continuation = continuation](std::stop_token) {
+    collecting_.start([inner, continuation = continuation](std::stop_token token) {
+        std::stop_callback going(token, [&continuation] { continuation.abandon(); });
         std::string latest;
         try {
             while (auto transcript = inner->next()) latest = std::move(transcript->text);
         } catch (...) {
+            // The transcription's reader hears of it.
             continuation.fail(std::current_exception());
             return;
         }

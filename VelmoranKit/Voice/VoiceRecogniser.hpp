@@ -76,6 +76,11 @@ public:
     virtual VoiceTranscriptStream transcribe(std::vector<VoiceAudio> recording, const VoiceLanguage& language);
     virtual bool hasBetter(const VoiceLanguage& /*language*/) { return false; }
     virtual void keep(const std::vector<VoiceLanguage>& /*languages*/) {}
+
+private:
+    // The whole-recording transcriptions' own; a derived recogniser's work
+    // belongs to a group of its own, which goes before this one.
+    platform::TaskGroup collecting_;
 };
 
 // A capture started for one dictation.

@@ -2,6 +2,7 @@
 // it: hold on a field, run a skill with the scripted model, insert the result.
 #include <chrono>
 #include <future>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,7 +129,61 @@ TEST(EndToEnd, TokenRoundTripThroughTheGateway) {
     EXPECT_EQ(second.get(), (json{{"ok", true}, {"token", false}}));
 }
 
-TEST(EndToEnd, QuitAndEndOfInputMidRunExitWithStatusZero) {
+TEST(EndToEnd, TheKeyTapAnswersWhileNobodyReadsAndEveryRunArrivesWholeAndInOrder) {
+    SimulatedHelper helper;
+    helper.focus("some words here");
+    // A long reply streamed word by word: its partials, each the whole text
+    // so far, fill standard output long before the run ends.
+    std::string reply;
+    for (int i = 0; i < 600; ++i) reply += (i ? " word" : "Word") + std::to_string(i);
+    reply += '.';
+    helper.control({{"op", "model"}, {"reply", reply}, {"pace", 2}});
+    helper.holdDown();
+    helper.holdUp();
+
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    helper.send({{"type", "cancel"}});
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    // Nothing is read from here on while the run streams. Every key event
+    // through the tap must still be answered (the control socket gives up
+    // after a few seconds when the main run loop is stuck).
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NO_THROW(helper.pressHold());
+        EXPECT_NO_THROW(helper.releaseHold());
+    }
+
+    // Now everything, in order: the first run cut short, the second whole,
+    // its last partial the result itself, and the holds between.
+    std::map<int, std::vector<json>> runs;
+    int holds = 0;
+    while (runs[2].empty() || runs[2].back().value("event", "") != "end") {
+        const json message = helper.next();
+        if (message["type"] == "hold") ++holds;
+        if (message["type"] == "run") runs[message.value("run", 0)].push_back(message);
+    }
+    EXPECT_EQ(holds, 10);
+    for (const int run : {1, 2}) {
+        const auto& messages = runs[run];
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front()["event"], "start") << run;
+        std::string lastPartial;
+        for (const auto& message : messages) {
+            if (message["event"] == "partial") {
+                const auto text = message["text"].get<std::string>();
+                EXPECT_TRUE(text.starts_with(lastPartial)) << "partials only grow";
+                lastPartial = text;
+            }
+        }
+        if (run == 2) {
+            ASSERT_GE(messages.size(), 3u);
+            EXPECT_EQ(messages[messages.size() - 2]["event"], "result");
+            EXPECT_EQ(messages[messages.size() - 2]["text"], lastPartial);
+            EXPECT_EQ(lastPartial, reply);
+        }
+    }
+}
+
+TEST(EndToEnd, QuitAndEndOfInputMidRunAndDictationExitWithStatusZero) {
     for (const bool quit : {true, false}) {
         SimulatedHelper helper;
         helper.focus("some words here");
@@ -137,6 +192,15 @@ TEST(EndToEnd, QuitAndEndOfInputMidRunExitWithStatusZero) {
         helper.holdUp();
         helper.send({{"type", "run"}, {"skill", "polish"}});
         EXPECT_EQ(helper.next()["event"], "start");
+        // Fn held: dictation records (silence, the microphone never ends)
+        // while the run is still writing.
+        helper.control({{"op", "mic"}, {"permission", "authorized"}});
+        helper.control({{"op", "key"}, {"type", "flags"}, {"code", 63}, {"flags", 0x800000}});
+        json started;
+        do {
+            started = helper.next();
+        } while (started.value("type", "") != "voice");
+        EXPECT_EQ(started["event"], "start");
         if (quit) {
             helper.send({{"type", "quit"}});
         } else {

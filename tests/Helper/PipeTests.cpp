@@ -262,6 +262,46 @@ TEST_F(SayTest, DropsWhatCannotBeEncodedAndWritesTheRest) {
     EXPECT_EQ(finish(), (std::vector<std::string>{R"({"ok":true,"type":"inserted"})", R"({"type":"ready"})"}));
 }
 
+TEST(SayQueue, AQueuedPartialIsReplacedByTheNewerOneOfItsRunAndTheRestKeepsItsOrder) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const int previous = Pipe::setOutput(fds[1]);
+    // Nothing reads yet: the writer blocks on the full pipe with the first
+    // big line, and everything after it waits in the queue; say() never waits.
+    const std::string big(200000, 'x');
+    Pipe::say("run", {{"event", "step"}, {"run", 1}, {"text", big}});
+    Pipe::say("run", {{"event", "partial"}, {"run", 1}, {"text", "A"}});
+    Pipe::say("run", {{"event", "partial"}, {"run", 2}, {"text", "other run"}});
+    Pipe::say("hold", {{"event", "down"}});
+    Pipe::say("run", {{"event", "partial"}, {"run", 1}, {"text", "A B"}});
+    Pipe::say("run", {{"event", "partial"}, {"run", 1}, {"text", "A B C"}});
+    Pipe::say("run", {{"event", "result"}, {"run", 1}, {"text", "A B C."}});
+    Pipe::say("run", {{"event", "partial"}, {"run", 1}, {"text", "late"}});
+    EXPECT_FALSE(Pipe::flush(std::chrono::milliseconds(50)));
+
+    std::string collected;
+    std::thread reader([&] {
+        char chunk[65536];
+        for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) {
+            collected.append(chunk, static_cast<std::size_t>(n));
+        }
+    });
+    EXPECT_TRUE(Pipe::flush());
+    Pipe::setOutput(previous);
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+
+    std::vector<std::string> summary;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = collected.find('\n', start)) != std::string::npos; start = nl + 1) {
+        const auto message = json::parse(collected.substr(start, nl - start));
+        summary.push_back(message.value("event", "") + ":" + message.value("text", "").substr(0, 10));
+    }
+    EXPECT_EQ(summary, (std::vector<std::string>{"step:xxxxxxxxxx", "partial:other run", "down:", "partial:A B C",
+                                                 "result:A B C.", "partial:late"}));
+}
+
 TEST_F(SayTest, LinesFromManyThreadsNeverInterleave) {
     constexpr int threads = 8;
     constexpr int perThread = 150;
@@ -271,7 +311,7 @@ TEST_F(SayTest, LinesFromManyThreadsNeverInterleave) {
             // Longer than the pipe's atomic write size, so only the lock keeps lines whole.
             const std::string text(6000 + t * 100, static_cast<char>('a' + t));
             for (int i = 0; i < perThread; ++i) {
-                Pipe::say("run", {{"event", "partial"}, {"run", t}, {"n", i}, {"text", text}});
+                Pipe::say("run", {{"event", "step"}, {"run", t}, {"n", i}, {"text", text}});
             }
         });
     }

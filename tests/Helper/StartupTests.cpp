@@ -148,6 +148,7 @@ protected:
     }
     std::vector<json> read() {
         std::vector<json> messages;
+        EXPECT_TRUE(Pipe::flush());  // messages leave through the writer thread
         char buffer[4096];
         for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
             pending.append(buffer, static_cast<std::size_t>(n));

@@ -22,6 +22,9 @@
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranHelper/Voice.hpp"
 #include "VelmoranKit/Voice/SpeechAnalyzerRecogniser.hpp"
+#include "Platform/Simulation/SimulatedSpeechAnalyzer.hpp"
+#include "Platform/Simulation/SimulatedAudioEngine.hpp"
+#include "Platform/Simulation/SimulatedMicrophone.hpp"
 
 using namespace velmoran;
 using namespace velmoran::platform;
@@ -94,6 +97,7 @@ protected:
 
     // Every "voice" message so far.
     std::vector<json> read() {
+        EXPECT_TRUE(Pipe::flush());  // messages leave through the writer thread
         char buffer[4096];
         for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
@@ -308,12 +312,13 @@ class Hoarder : public VoiceRecogniser {
 public:
     std::atomic<int> beforeStall{-1};
     std::atomic<int> total{0};
+    platform::TaskGroup tasks;
 
     VoiceReadiness readiness(const VoiceLanguage&, std::stop_token) override { return VoiceReadiness::ready; }
     void prepare(const VoiceLanguage&, const std::function<void(double)>&, std::stop_token) override {}
     VoiceTranscriptStream transcribe(VoiceAudioStream audio, const VoiceLanguage&) override {
         auto input = std::make_shared<VoiceAudioStream>(std::move(audio));
-        return VoiceTranscriptStream::spawn([this, input](const platform::Continuation<VoiceTranscript>&) {
+        return VoiceTranscriptStream::spawn(tasks, [this, input](const platform::Continuation<VoiceTranscript>&) {
             std::vector<VoiceAudio> held;
             for (;;) {
                 bool timedOut = false;

@@ -12,6 +12,9 @@
 #include "Platform/Audio/AudioEngine.hpp"
 #include "Platform/Audio/AudioFile.hpp"
 #include "Platform/Audio/SpeechAnalyzer.hpp"
+#include "Platform/Simulation/SimulatedSpeechAnalyzer.hpp"
+#include "Platform/Simulation/SimulatedAudioEngine.hpp"
+#include "Platform/Simulation/SimulatedMicrophone.hpp"
 
 using namespace velmoran::platform;
 namespace fs = std::filesystem;

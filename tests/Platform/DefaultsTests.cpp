@@ -173,14 +173,14 @@ TEST_F(DefaultsTest, FilesNestedTooDeeplyReadEmptyAndAreSetAside) {
     EXPECT_EQ(defaults->all(), (DefaultsValue::Dictionary{{"c", 3}}));
     auto aside = setAsideBeside(defaults->file());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(contentsOf(aside.front()), deep);
+    EXPECT_EQ(storedText(aside.front()), deep);
 
     // As deep as a file may be: read, kept and written back.
     const std::string bounded = R"({"a": 1, "b": )" + std::string(511, '[') + std::string(511, ']') + "}";
     overwrite(defaults->file(), bounded);
     EXPECT_EQ(defaults->integer("a"), 1);
     ASSERT_TRUE(defaults->set("c", 4));
-    EXPECT_EQ(nlohmann::json::parse(contentsOf(defaults->file()))["b"].size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(storedText(defaults->file()))["b"].size(), 1u);
 
     DefaultsValue value = 1;
     for (int level = 0; level < 511; ++level) value = DefaultsValue(DefaultsValue::Array{value});
@@ -196,7 +196,7 @@ TEST_F(DefaultsTest, KeysChangedTogetherAreWrittenInOneWrite) {
     ASSERT_TRUE(defaults->set("gone", 1));
     // An observer sees the file as the write left it: all keys or none.
     std::vector<std::string> seen;
-    auto observation = defaults->observe("a", [&] { seen.push_back(contentsOf(defaults->file())); });
+    auto observation = defaults->observe("a", [&] { seen.push_back(storedText(defaults->file())); });
     ASSERT_TRUE(defaults->change({{"a", 1}, {"b", "two"}, {"gone", std::nullopt}, {"a", 3}}));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(seen.back()), nlohmann::json::parse(R"({"a": 3, "b": "two"})"));

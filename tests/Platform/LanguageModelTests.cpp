@@ -10,6 +10,7 @@
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Simulation/ScriptedLanguageModel.hpp"
 #include "tests/support/Waiting.hpp"
 
 using namespace std::chrono_literals;
@@ -152,6 +153,52 @@ TEST(ScriptedLanguageModel, SupportsLocalesOfItsLanguages) {
     EXPECT_TRUE(model.supportsLocale("KO-kr"));
     EXPECT_FALSE(model.supportsLocale("ja"));
     EXPECT_FALSE(model.supportsLocale(""));
+}
+
+TEST(ScriptedLanguageModel, KeepsOnlyTheLatestSessionsAndPrompts) {
+    ScriptedLanguageModel model;
+    model.setReply("ok");
+    const std::size_t made = ScriptedLanguageModel::kept * 3;
+    for (std::size_t i = 0; i < made; ++i) {
+        auto session = model.session(SystemLanguageModel{}, std::optional<std::string>("n" + std::to_string(i)));
+        session->streamResponse("p" + std::to_string(i), {}).collect();
+    }
+    const auto sessions = model.sessions();
+    const auto asked = model.asked();
+    ASSERT_EQ(sessions.size(), ScriptedLanguageModel::kept);
+    ASSERT_EQ(asked.size(), ScriptedLanguageModel::kept);
+    const auto last = std::to_string(made - 1);
+    EXPECT_EQ(std::get<TranscriptInstructions>(sessions.back().transcript.entries.at(0)).segments.at(0).content,
+              "n" + last);
+    EXPECT_EQ(asked.back().prompt, "p" + last);
+    EXPECT_EQ(asked.front().prompt, "p" + std::to_string(made - ScriptedLanguageModel::kept));
+}
+
+TEST(ScriptedLanguageModel, StreamsALongReplyOneSnapshotAtATime) {
+    // A reply of 64 KB has some 16,000 snapshots: each is made when it is
+    // sent, so only the one being read exists at a time.
+    std::string reply;
+    while (reply.size() < 64 * 1024) reply += "word ";
+    reply += "end";
+    ScriptedLanguageModel model;
+    model.setReply(reply);
+    auto stream = model.session(SystemLanguageModel{}, std::nullopt)->streamResponse("go", {});
+    std::size_t count = 0;
+    std::string last;
+    while (auto snapshot = stream.next()) {
+        ASSERT_TRUE(reply.starts_with(snapshot->content));
+        ASSERT_GT(snapshot->content.size(), last.size());
+        last = std::move(snapshot->content);
+        ++count;
+    }
+    EXPECT_EQ(last, reply);
+    std::size_t words = 0;
+    for (auto end = ScriptedLanguageModel::nextSnapshotEnd(reply, 0); end;
+         end = ScriptedLanguageModel::nextSnapshotEnd(reply, *end)) {
+        ++words;
+    }
+    EXPECT_EQ(count, words);
+    EXPECT_EQ(words, reply.size() / 5 + 1);
 }
 
 TEST(ScriptedLanguageModel, RecordsSessionsPromptsAndPrewarms) {

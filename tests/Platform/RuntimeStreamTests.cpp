@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Stream.hpp"
+#include "tests/support/Failures.hpp"
 
 namespace velmoran::platform {
 namespace {
@@ -65,6 +66,7 @@ TEST(Stream, CancelDropsWhatIsBufferedIncludingAFailure) {
 }
 
 TEST(Stream, TerminationHandlersRunOnceAndLateOnesAtOnce) {
+    velmoran::testing::CapturedFailures failures;  // the throwing handler is reported, not dropped
     auto [stream, producer] = makeStream<int>();
     int runs = 0;
     producer.onTermination([&] { ++runs; });
@@ -147,11 +149,12 @@ TEST(Stream, DroppingEveryContinuationEndsTheStream) {
 // The promise is shared with the body, which may still be returning from
 // set_value when the test ends.
 struct EndlessProducer {
+    TaskGroup tasks;
     std::shared_ptr<std::promise<void>> exited = std::make_shared<std::promise<void>>();
     std::future<void> exitedFuture = exited->get_future();
 
     Stream<int> start() {
-        return Stream<int>::spawn([exited = exited](const Continuation<int>& out) {
+        return Stream<int>::spawn(tasks, [exited = exited](const Continuation<int>& out) {
             auto token = out.stopToken();
             for (int i = 0; !token.stop_requested(); ++i) {
                 out.yield(i);
@@ -183,8 +186,18 @@ TEST(Stream, DestroyingTheReaderStopsASpawnedProducer) {
     EXPECT_TRUE(producer.hasExited());
 }
 
+TEST(Stream, TheOwnerGoingStopsASpawnedProducerAndTheReaderSeesCancelled) {
+    EndlessProducer producer;
+    auto stream = producer.start();
+    EXPECT_EQ(stream.next(), 0);
+    producer.tasks.close();
+    EXPECT_TRUE(producer.hasExited());
+    EXPECT_THROW(while (stream.next()) {}, Cancelled);
+}
+
 TEST(Stream, SpawnedBodyThatThrowsFailsTheStreamAfterItsValues) {
-    auto stream = Stream<int>::spawn([](const Continuation<int>& out) {
+    TaskGroup tasks;
+    auto stream = Stream<int>::spawn(tasks, [](const Continuation<int>& out) {
         out.yield(1);
         out.yield(2);
         throw std::runtime_error("body failed");
@@ -200,7 +213,8 @@ TEST(Stream, SpawnedBodyThatThrowsFailsTheStreamAfterItsValues) {
 }
 
 TEST(Stream, SpawnedBodyThatReturnsFinishesTheStream) {
-    auto stream = Stream<std::unique_ptr<int>>::spawn([](const auto& out) {
+    TaskGroup tasks;
+    auto stream = Stream<std::unique_ptr<int>>::spawn(tasks, [](const auto& out) {
         out.yield(std::make_unique<int>(4));
     });
     auto values = stream.collect();

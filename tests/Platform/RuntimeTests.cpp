@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/Task.hpp"
 
@@ -232,15 +234,27 @@ TEST(MainQueue, WorkFromManyThreadsKeepsEachThreadsOrder) {
     }
 }
 
-TEST(MainQueue, ThrowingWorkIsDroppedAndTheQueueGoesOn) {
+TEST(MainQueue, ThrowingWorkReachesTheObserverWithWhereItWasPostedAndTheQueueGoesOn) {
     MainQueue queue;
+    std::vector<Failure> failures;
+    queue.setFailureObserver([&](const Failure& failure) { failures.push_back(failure); });
     std::vector<int> ran;
     queue.async([&] { ran.push_back(1); });
+    const auto posted = std::source_location::current().line() + 1;
     queue.async([] { throw std::runtime_error("boom"); });
     queue.async([] { throw 42; });
+    queue.async([] { throw Cancelled{}; });  // cancellation is no failure
+    queue.after(0ms, [] { throw std::runtime_error("later"); });
     queue.async([&] { ran.push_back(2); });
     queue.drain();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].kind, Failure::Kind::threw);
+    EXPECT_EQ(failures[0].where.line(), posted);
+    EXPECT_NE(std::string(failures[0].where.file_name()).find("RuntimeTests.cpp"), std::string::npos);
+    EXPECT_NE(failures[0].describe().find("boom"), std::string::npos);
+    EXPECT_EQ(failures[1].where.line(), posted + 1);
+    EXPECT_EQ(failures[2].where.line(), posted + 3);
 
     // The same under run().
     queue.async([] { throw std::runtime_error("boom"); });
@@ -250,6 +264,7 @@ TEST(MainQueue, ThrowingWorkIsDroppedAndTheQueueGoesOn) {
     });
     queue.run();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(failures.size(), 4u);
 }
 
 TEST(MainQueue, AfterRunsWhenTheClockReachesItAndCancelledWorkNever) {

@@ -134,15 +134,23 @@ void SimulatedHelper::focus(const std::string& value, const std::string& app) {
              {"bounds", {10, 20, 300, 40}}});
 }
 
-json SimulatedHelper::holdDown() {
+void SimulatedHelper::pressHold() {
     control({{"op", "key"}, {"type", "flags"}, {"code", optionKey}, {"flags", optionFlag}});
     control({{"op", "key"}, {"type", "down"}, {"code", spaceKey}, {"flags", optionFlag}});
+}
+
+void SimulatedHelper::releaseHold() {
+    control({{"op", "key"}, {"type", "up"}, {"code", spaceKey}, {"flags", optionFlag}});
+    control({{"op", "key"}, {"type", "flags"}, {"code", optionKey}, {"flags", 0}});
+}
+
+json SimulatedHelper::holdDown() {
+    pressHold();
     return next();
 }
 
 json SimulatedHelper::holdUp() {
-    control({{"op", "key"}, {"type", "up"}, {"code", spaceKey}, {"flags", optionFlag}});
-    control({{"op", "key"}, {"type", "flags"}, {"code", optionKey}, {"flags", 0}});
+    releaseHold();
     return next();
 }
 

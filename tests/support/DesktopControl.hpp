@@ -78,6 +78,9 @@ public:
     nlohmann::json holdDown();
     // Lets go of Space and Option; returns "hold" "up".
     nlohmann::json holdUp();
+    // The same key events without reading what the helper says about them.
+    void pressHold();
+    void releaseHold();
 
 private:
     TempHome home_;

@@ -13,6 +13,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Simulation/ScriptedLanguageModel.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"

@@ -16,6 +16,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Simulation/ScriptedLanguageModel.hpp"
 #include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "tests/support/Waiting.hpp"

@@ -11,6 +11,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/Translator.hpp"
+#include "Platform/Simulation/ScriptedTranslator.hpp"
 
 namespace velmoran {
 namespace {

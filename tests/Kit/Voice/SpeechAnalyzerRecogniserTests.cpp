@@ -268,7 +268,8 @@ TEST(SpeechAnalyzerRecogniser, FailuresEndTheStream) {
     auto fake = english(AssetStatus::installed, AssetStatus::unsupported);
     fake->results = {{"Hi", false}};
     fake->resultsFail = std::make_exception_ptr(std::runtime_error("results"));
-    auto stream = SpeechAnalyzerRecogniser(fake).transcribe(audio(1), usEnglish);
+    SpeechAnalyzerRecogniser recogniser(fake);  // its transcriptions live no longer than it
+    auto stream = recogniser.transcribe(audio(1), usEnglish);
     EXPECT_EQ(stream.next()->text, "Hi");
     EXPECT_THROW(stream.next(), std::runtime_error);
 
@@ -282,8 +283,9 @@ TEST(SpeechAnalyzerRecogniser, StoppingTheReaderCancelsWithoutAFinal) {
     auto fake = english(AssetStatus::installed, AssetStatus::unsupported);
     fake->results = {{"Hel", false}};
     auto [input, feed] = platform::makeStream<VoiceAudio>();  // never finished
+    SpeechAnalyzerRecogniser recogniser(fake);
     {
-        auto stream = SpeechAnalyzerRecogniser(fake).transcribe(std::move(input), usEnglish);
+        auto stream = recogniser.transcribe(std::move(input), usEnglish);
         EXPECT_EQ(stream.next()->text, "Hel");
     }
     for (int i = 0; i < 200 && fake->cancelled == 0; ++i) std::this_thread::sleep_for(5ms);
