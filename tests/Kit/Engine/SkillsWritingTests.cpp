@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Intelligence/LanguageModel.hpp"
+#include "Platform/Simulation/ScriptedLanguageModel.hpp"
 #include "VelmoranKit/Engine/SkillDrafter.hpp"
 #include "VelmoranKit/Engine/SkillFormat.hpp"
 #include "VelmoranKit/Engine/SkillKind.hpp"
