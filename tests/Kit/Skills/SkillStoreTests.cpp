@@ -175,7 +175,7 @@ TEST_F(SkillStoreTest, OtherTopLevelMembersSurviveEveryRewrite) {
     ASSERT_TRUE(written.contains("zone"));
     EXPECT_TRUE(written["zone"].is_null());
     EXPECT_EQ(written["version"], 1);
-    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"a"});
+    EXPECT_EQ(storedIds(*store.stored()), std::vector<std::string>{"a"});
 }
 
 // Nesting this deep would exhaust the stack of anything that parses or
@@ -188,7 +188,7 @@ TEST_F(SkillStoreTest, FilesNestedTooDeeplyAreUnreadableAndSetAside) {
     EXPECT_FALSE(store.stored());
     EXPECT_EQ(store.load(), BuiltInSkills::all());
     ASSERT_TRUE(store.update([](std::vector<Skill>& skills) { skills.push_back(userSkill("new")); }));
-    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"new"});
+    EXPECT_EQ(storedIds(*store.stored()), std::vector<std::string>{"new"});
     auto aside = asideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(contentsOf(aside.front()), deep);
@@ -197,7 +197,7 @@ TEST_F(SkillStoreTest, FilesNestedTooDeeplyAreUnreadableAndSetAside) {
     const std::string bounded = R"({"version":1,"skills":[{"id":"a","name":"A","x":)" + std::string(509, '[') +
                                 std::string(509, ']') + "}]}";
     overwrite(store.url(), bounded);
-    EXPECT_EQ(idsOf(*store.stored()), std::vector<std::string>{"a"});
+    EXPECT_EQ(storedIds(*store.stored()), std::vector<std::string>{"a"});
 }
 
 TEST_F(SkillStoreTest, FailedWriteKeepsTheOldFile) {
