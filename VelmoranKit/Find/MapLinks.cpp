@@ -70,7 +70,6 @@ std::string percentEncoded(std::string_view text) {
 }
 
 std::string number(double value) {
-    if (!std::isfinite(value)) value = 0;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.6f", value);
     return buffer;
@@ -93,7 +92,9 @@ std::optional<std::string> search(MapLinks links, std::string_view raw) {
 
 std::optional<std::string> link(MapLinks links, const Place& place) {
     const auto& label = place.name.empty() ? place.address : place.name;
-    if (!place.latitude || !place.longitude) return search(links, place.address.empty() ? label : place.address);
+    // A coordinate that is no number cannot be pointed at: search instead.
+    bool located = place.latitude && place.longitude && std::isfinite(*place.latitude) && std::isfinite(*place.longitude);
+    if (!located) return search(links, place.address.empty() ? label : place.address);
     auto lat = number(*place.latitude);
     auto lon = number(*place.longitude);
     auto base = std::string(host(links));

@@ -1,6 +1,8 @@
 // Map links per service, the map-links setting and one-line addresses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "VelmoranKit/Find/MapAddress.hpp"
@@ -43,6 +45,8 @@ TEST(MapLinks, linkToAPlace) {
               "https://maps.apple.com/search?query=195%20Broadway");
     EXPECT_EQ(MapLinkRules::link(MapLinks::apple, Place("Nobu", "")), "https://maps.apple.com/search?query=Nobu");
     EXPECT_EQ(MapLinkRules::link(MapLinks::apple, Place("", "")), std::nullopt);
+    EXPECT_EQ(MapLinkRules::link(MapLinks::google, Place("Nobu", "", std::nan(""), 127.0)),
+              "https://www.google.com/maps/search/?api=1&query=Nobu");
     EXPECT_EQ(MapLinkRules::number(-122.419), "-122.419000");
     EXPECT_EQ(MapLinkRules::name(MapLinks::kakao), "KakaoMap");
 }
