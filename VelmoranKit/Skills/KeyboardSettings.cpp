@@ -335,6 +335,12 @@ void KeyboardSettings::setResultButtons(const std::vector<Refinement>& value) co
 }
 
 std::optional<std::string> KeyboardSettings::chosenLanguage() const { return text("chosenLanguage"); }
+
+MapLinks KeyboardSettings::mapLinks() const {
+    auto raw = text("mapLinks");
+    return raw ? fromMapLinksRaw(*raw).value_or(MapLinks::apple) : MapLinks::apple;
+}
+void KeyboardSettings::setMapLinks(MapLinks value) const { store("mapLinks", DefaultsValue(std::string(rawValue(value)))); }
 void KeyboardSettings::setChosenLanguage(const std::optional<std::string>& value) const {
     store("chosenLanguage", value ? std::optional<DefaultsValue>(*value) : std::nullopt);
 }

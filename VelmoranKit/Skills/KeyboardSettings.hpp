@@ -20,6 +20,7 @@
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Design/ThemePhoto.hpp"
 #include "VelmoranKit/Engine/Refinement.hpp"
+#include "VelmoranKit/Find/MapLinks.hpp"
 #include "VelmoranKit/Keyboard/LanguageSwitching.hpp"
 #include "VelmoranKit/Records/ClipRetention.hpp"
 #include "VelmoranKit/Skills/SettingEnums.hpp"
@@ -156,6 +157,11 @@ public:
     // Notes the language the user chose for the host app, or removes the note;
     // writes nothing when the stored note already says the same.
     void noteChosenLanguage(const HostApp& app) const;
+
+    // --- map links ---------------------------------------------------------------
+    // The map service links are made for; unset or unknown reads as Apple Maps.
+    MapLinks mapLinks() const;
+    void setMapLinks(MapLinks value) const;
 
     // --- derived values ----------------------------------------------------------
     KeyboardTheme keyboardTheme() const;
