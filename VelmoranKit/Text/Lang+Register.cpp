@@ -31,6 +31,7 @@ constexpr std::string_view formalWordPattern = R"([가-힣]+(?:니다|니까|십
 constexpr std::string_view softEndingPattern = R"((?:[가-힣][요용욥]|[아어해네세]여|죠)(?:[\s.?!~…,)]|$))";
 constexpr std::string_view fixedPolitePattern = R"((?:십시오|드림|올림|죠)$)";
 constexpr std::string_view formalTailPattern = R"((?:니다|니까)$)";
+constexpr std::string_view trailingMarksPattern = R"([\s.?!~…)ㅠㅜㅎㅋ]+$)";
 
 constexpr std::array<std::string_view, 8> yoNouns = {"주요", "수요", "소요", "개요", "고요", "화요", "토요", "요요"};
 // Syllables after which 요 still ends a polite sentence despite their final consonant.
@@ -174,11 +175,23 @@ bool formal(std::string_view text) {
     return !Find::has(softEndingPattern, reduced);
 }
 
+bool endsPolitely(std::string_view input) {
+    const TextScan::Valid valid(input);
+    const std::string tail{platform::suffixCharacters(letters(valid.view()), 80)};
+    const std::string bare = Find::replace(trailingMarksPattern, tail, "");
+    std::size_t end = bare.size();
+    while (end > 0 && (bare[end - 1] == ' ' || bare[end - 1] == '\t' || bare[end - 1] == '\n')) --end;
+    std::size_t start = end;
+    while (start > 0 && bare[start - 1] != ' ' && bare[start - 1] != '\t' && bare[start - 1] != '\n') --start;
+    if (start == end) return false;
+    return polite(std::string_view(bare).substr(start, end - start));
+}
+
 std::vector<std::string> detail::registerPatterns() {
     return {std::string(quotationPattern),   std::string(clauseBreakPattern), std::string(casualEndingPattern),
             std::string(politeEndingPattern), std::string(chatMarksPattern),   std::string(casualCuesPattern),
             std::string(pastCasualPattern),   std::string(formalWordPattern),  std::string(softEndingPattern),
-            std::string(fixedPolitePattern),  std::string(formalTailPattern)};
+            std::string(fixedPolitePattern),  std::string(formalTailPattern), std::string(trailingMarksPattern)};
 }
 
 }  // namespace velmoran::Lang
