@@ -17,7 +17,7 @@ TEST(TextPatterns, EveryLanguageRulePatternCompiles) {
     for (auto list : {Lang::patterns(), KoreanEndings::patterns(), Names::patterns(), Romanize::patterns()}) {
         all.insert(all.end(), list.begin(), list.end());
     }
-    EXPECT_EQ(all.size(), 19u + 1u + 8u + 8u);
+    EXPECT_EQ(all.size(), 20u + 1u + 8u + 8u);
     for (const std::string& pattern : all) {
         EXPECT_NE(Find::cached(pattern), nullptr) << pattern;
     }
