@@ -27,6 +27,7 @@ const Find::Pattern formalWordPattern{R"([가-힣]+(?:니다|니까|십시오)(?
 const Find::Pattern softEndingPattern{R"((?:[가-힣][요용욥]|[아어해네세]여|죠)(?:[\s.?!~…,)]|$))"};
 const Find::Pattern fixedPolitePattern{R"((?:십시오|드림|올림|죠)$)"};
 const Find::Pattern formalTailPattern{R"((?:니다|니까)$)"};
+const Find::Pattern trailingMarksPattern{R"([\s.?!~…)ㅠㅜㅎㅋ]+$)"};
 
 constexpr std::array<std::string_view, 8> yoNouns = {"주요", "수요", "소요", "개요", "고요", "화요", "토요", "요요"};
 // Syllables after which 요 still ends a polite sentence despite their final consonant.
@@ -169,5 +170,18 @@ bool formal(std::string_view text) {
     if (!found) return false;
     return !Find::has(softEndingPattern, reduced);
 }
+
+bool endsPolitely(std::string_view input) {
+    const TextScan::Valid valid(input);
+    const std::string tail{platform::suffixCharacters(letters(valid.view()), 80)};
+    const std::string bare = Find::replace(trailingMarksPattern, tail, "");
+    std::size_t end = bare.size();
+    while (end > 0 && (bare[end - 1] == ' ' || bare[end - 1] == '\t' || bare[end - 1] == '\n')) --end;
+    std::size_t start = end;
+    while (start > 0 && bare[start - 1] != ' ' && bare[start - 1] != '\t' && bare[start - 1] != '\n') --start;
+    if (start == end) return false;
+    return polite(std::string_view(bare).substr(start, end - start));
+}
+
 
 }  // namespace velmoran::Lang

@@ -49,6 +49,8 @@ std::string sample(std::string_view code);
 std::optional<Register> registerOf(std::string_view text);
 // Whether the text uses the formal -니다 style and no soft -요 ending.
 bool formal(std::string_view text);
+// Whether the text's last word has a polite ending, trailing marks aside.
+bool endsPolitely(std::string_view text);
 // Whether one Korean word has a polite ending.
 bool polite(std::string_view word);
 
