@@ -183,5 +183,4 @@ bool endsPolitely(std::string_view input) {
     return polite(std::string_view(bare).substr(start, end - start));
 }
 
-
 }  // namespace velmoran::Lang

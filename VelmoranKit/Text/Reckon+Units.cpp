@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -93,15 +94,17 @@ const std::string& alternation() {
     return joined;
 }
 
+// Each row's names as the whole text, in table order.
+const std::deque<Find::Pattern> wholeNames = [] {
+    std::deque<Find::Pattern> out;
+    for (const Measure& m : measures()) out.emplace_back("^(?:" + std::string(m.names) + ")$");
+    return out;
+}();
+
 // The first row in table order whose names are the whole text.
 const Measure* naming(std::string_view text) {
-    static const std::vector<std::string> whole = [] {
-        std::vector<std::string> out;
-        for (const Measure& m : measures()) out.push_back("^(?:" + std::string(m.names) + ")$");
-        return out;
-    }();
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (Find::has(whole[i], text)) return &measures()[i];
+    for (std::size_t i = 0; i < wholeNames.size(); ++i) {
+        if (Find::has(wholeNames[i], text)) return &measures()[i];
     }
     return nullptr;
 }
@@ -117,10 +120,12 @@ std::string worked(double value, int places) {
     return detail::mark(value, shown) + shown;
 }
 
+const Find::Pattern feetAndInchesPattern{
+    std::string(R"(^([0-9])(?:'|’| ?ft| foot| feet) ?([0-9]{1,2}(?:\.[0-9])?)(?:)") + "\"" +
+    R"(|”|''| ?in(?:ch(?:es)?)?)? (?:in|to) (cm|centimet(?:er|re)s?|m|met(?:er|re)s?)$)"};
+
 std::optional<std::string> feetAndInches(std::string_view t) {
-    static const std::string pattern = std::string(R"(^([0-9])(?:'|’| ?ft| foot| feet) ?([0-9]{1,2}(?:\.[0-9])?)(?:)") +
-                                       "\"" + R"(|”|''| ?in(?:ch(?:es)?)?)? (?:in|to) (cm|centimet(?:er|re)s?|m|met(?:er|re)s?)$)";
-    const auto g = Find::first(pattern, t);
+    const auto g = Find::first(feetAndInchesPattern, t);
     if (!g) return std::nullopt;
     const auto feet = number(group(*g, 1));
     const auto inches = number(group(*g, 2));
@@ -132,31 +137,33 @@ std::optional<std::string> feetAndInches(std::string_view t) {
     return out + worked(centimetres, 1) + " cm";
 }
 
+const std::string numberText = R"((-?[0-9][0-9,]*(?:\.[0-9]+)?))";
+const Find::Pattern englishUnits{"^(?:convert )?" + numberText + " ?(?:degrees? )?(" + alternation() +
+                                 ")(?: (?:in|to|into|as) | ?= ?)(?:degrees? )?(" + alternation() + ")$"};
+const Find::Pattern unitsQuestion{"^how many (" + alternation() + ") (?:is|are|in) " + numberText + " ?(" +
+                                  alternation() + ")$"};
+const Find::Pattern koreanUnits{"^" + numberText + " ?(" + alternation() +
+                                ") ?(?:도)?(?:(?:은|는|이|가|을|를) ?(?:몇 ?)?| ?몇 ?| (?=(?:" + alternation() +
+                                ") ?(?:로|으로)))(" + alternation() +
+                                ") ?(?:로|으로|야|이야|예요|이에요|인가|지|임|로 얼마야)?$"};
+const Find::Pattern koreanTemperature{
+    R"(^(화씨|섭씨) ?(-?[0-9]+(?:\.[0-9]+)?) ?도?(?:는|를|은)? ?(?:몇 ?)?(화씨|섭씨)(?:로|야|으로|로는|로 몇 도야)?$)"};
+
 }  // namespace
 
 std::optional<std::string> units(std::string_view text) {
     if (detail::tooLong(text)) return std::nullopt;
     const std::string b = detail::bare(text);
     const std::string t(detail::trimmed(b, U" ?!."));
-    const std::string& a = alternation();
-    static const std::string numberText = R"((-?[0-9][0-9,]*(?:\.[0-9]+)?))";
-    static const std::string english = "^(?:convert )?" + numberText + " ?(?:degrees? )?(" + a +
-                                       ")(?: (?:in|to|into|as) | ?= ?)(?:degrees? )?(" + a + ")$";
-    static const std::string question = "^how many (" + a + ") (?:is|are|in) " + numberText + " ?(" + a + ")$";
-    static const std::string korean = "^" + numberText + " ?(" + a + ") ?(?:도)?(?:(?:은|는|이|가|을|를) ?(?:몇 ?)?| ?몇 ?| (?=(?:" +
-                                      a + ") ?(?:로|으로)))(" + a + ") ?(?:로|으로|야|이야|예요|이에요|인가|지|임|로 얼마야)?$";
-    static const std::string koreanTemperature =
-        R"(^(화씨|섭씨) ?(-?[0-9]+(?:\.[0-9]+)?) ?도?(?:는|를|은)? ?(?:몇 ?)?(화씨|섭씨)(?:로|야|으로|로는|로 몇 도야)?$)";
-
     struct Read {
         std::string amount, from, to;
     };
     std::optional<Read> read;
-    if (const auto g = Find::first(english, t)) {
+    if (const auto g = Find::first(englishUnits, t)) {
         read = Read{std::string(group(*g, 1)), std::string(group(*g, 2)), std::string(group(*g, 3))};
-    } else if (const auto g2 = Find::first(question, t)) {
+    } else if (const auto g2 = Find::first(unitsQuestion, t)) {
         read = Read{std::string(group(*g2, 2)), std::string(group(*g2, 3)), std::string(group(*g2, 1))};
-    } else if (const auto g3 = Find::first(korean, t)) {
+    } else if (const auto g3 = Find::first(koreanUnits, t)) {
         read = Read{std::string(group(*g3, 1)), std::string(group(*g3, 2)), std::string(group(*g3, 3))};
     } else if (const auto g4 = Find::first(koreanTemperature, t)) {
         read = Read{std::string(group(*g4, 2)), std::string(group(*g4, 1)), std::string(group(*g4, 3))};
