@@ -46,7 +46,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> written{
 const std::deque<Find::Pattern> wordPatterns = [] {
     std::deque<Find::Pattern> all;
     for (const auto& entry : written) {
-        all.emplace_back("(?<=[\\s(])(?:" + std::string(entry.first) + ")(?=[\\s?.,)])");
+        all.emplace_back("(?<=[\\s(])(?:" + std::string(entry.first) + ")(?=[\\s?.,)])", false,
+                         std::source_location::current());
     }
     return all;
 }();

@@ -97,7 +97,9 @@ const std::string& alternation() {
 // Each row's names as the whole text, in table order.
 const std::deque<Find::Pattern> wholeNames = [] {
     std::deque<Find::Pattern> out;
-    for (const Measure& m : measures()) out.emplace_back("^(?:" + std::string(m.names) + ")$");
+    for (const Measure& m : measures()) {
+        out.emplace_back("^(?:" + std::string(m.names) + ")$", false, std::source_location::current());
+    }
     return out;
 }();
 
