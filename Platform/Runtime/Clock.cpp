@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -55,7 +56,7 @@ private:
 
 struct SystemState {
     std::mutex mutex;
-    std::condition_variable wake;  // the timer thread's
+    std::condition_variable_any wake;  // the timer thread's
     TimerTable timers;
     bool threadStarted = false;
 
@@ -63,20 +64,26 @@ struct SystemState {
 };
 
 // The one timer thread: sleeps until the earliest deadline, fires it outside
-// the lock, repeats. Started on the first schedule(); it lives as long as the
-// process, as the system clock does.
-void serveTimers(std::shared_ptr<SystemState> state) {
+// the lock, repeats. Started on the first schedule() and owned by the clock,
+// which stops and joins it when it goes (the shared system clock lives as long
+// as the process).
+void serveTimers(std::stop_token stop, std::shared_ptr<SystemState> state) {
     std::unique_lock lock(state->mutex);
-    for (;;) {
+    while (!stop.stop_requested()) {
         if (state->timers.pending.empty()) {
-            state->wake.wait(lock);
+            state->wake.wait(lock, stop, [&] { return !state->timers.pending.empty(); });
             continue;
         }
         auto first = state->timers.pending.begin();
-        Clock::Instant deadline = first->first.first;
+        const Key key = first->first;
+        const Clock::Instant deadline = key.first;
         if (std::chrono::steady_clock::now() < deadline) {
-            state->wake.wait_until(lock, deadline);
-            continue;  // something earlier may have arrived, or this one was cancelled
+            // Woken early when the earliest timer changes: one arrived before
+            // it, or it was cancelled.
+            state->wake.wait_until(lock, stop, deadline, [&] {
+                return state->timers.pending.empty() || state->timers.pending.begin()->first != key;
+            });
+            continue;
         }
         auto fn = std::move(first->second);
         state->timers.pending.erase(first);
@@ -120,13 +127,14 @@ public:
             state_->timers.pending.emplace(key, std::move(fn));
             startThread = !std::exchange(state_->threadStarted, true);
         }
-        if (startThread) std::thread(serveTimers, state_).detach();
+        if (startThread) timers_ = std::jthread(serveTimers, state_);
         state_->wake.notify_one();
         return std::make_shared<TimerHandle<SystemState>>(state_, key);
     }
 
 private:
     std::shared_ptr<SystemState> state_;
+    std::jthread timers_;  // last member: stopped and joined first
 };
 
 }  // namespace
