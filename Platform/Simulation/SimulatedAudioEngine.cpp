@@ -115,14 +115,21 @@ void SimulatedAudioEngine::stop() {
         running_ = false;
         player = std::move(player_);
     }
+    std::jthread earlier;
     if (player.joinable()) {
         player.request_stop();
-        // Stopping from inside the tap must not wait for itself.
-        if (player.get_id() == std::this_thread::get_id())
-            player.detach();
-        else
+        if (player.get_id() == std::this_thread::get_id()) {
+            std::lock_guard lock(mutex_);
+            earlier = std::exchange(retired_, std::move(player));
+        } else {
             player.join();
+        }
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (retired_.joinable() && retired_.get_id() != std::this_thread::get_id()) earlier = std::move(retired_);
+    }
+    if (earlier.joinable() && earlier.get_id() != std::this_thread::get_id()) earlier.join();
 }
 
 bool SimulatedAudioEngine::deliver(const AudioBuffer& buffer) { return callTap(buffer); }

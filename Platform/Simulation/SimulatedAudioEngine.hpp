@@ -79,6 +79,9 @@ private:
     int starts_ = 0;
     int played_ = 0;
     std::jthread player_;
+    // A player stopped from inside its own tap cannot wait for itself; the
+    // engine keeps it and joins it when it stops again or goes.
+    std::jthread retired_;
 };
 
 // The test mode's "mic" control line: "permission" (a permission's case

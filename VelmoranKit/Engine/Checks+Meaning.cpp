@@ -130,26 +130,6 @@ bool number(char32_t c) {
     return type >= U_DECIMAL_DIGIT_NUMBER && type <= U_OTHER_NUMBER;
 }
 
-// Pieces of a text between characters for which `keep` is false.
-template <typename Keep>
-std::vector<std::string> pieces(std::string_view text, Keep keep) {
-    std::vector<std::string> out;
-    std::string current;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t start = i;
-        const char32_t c = TextScan::nextScalar(text, i);
-        if (keep(c)) {
-            current.append(text.substr(start, i - start));
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) out.push_back(std::move(current));
-    return out;
-}
-
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::size_t at = 0;
     while ((at = text.find(from, at)) != std::string::npos) {
@@ -182,7 +162,8 @@ std::string comparable(std::string_view text) {
 
 std::vector<std::string> stems(std::string_view text) {
     std::vector<std::string> out;
-    for (const std::string& word : pieces(comparable(text), [](char32_t c) { return letter(c) || number(c); })) {
+    const auto letterOrNumber = [](char32_t c) { return letter(c) || number(c); };
+    for (const std::string& word : TextScan::pieces(comparable(text), letterOrNumber)) {
         const auto first = TextScan::firstScalar(word);
         const std::size_t length = platform::characterCount(word);
         if (first && *first >= U'가' && *first <= U'힣') {
@@ -202,7 +183,7 @@ std::vector<std::string> vanishingWords(std::string_view text) {
     std::string lower = platform::lowercased(text);
     replaceAll(lower, "'", "");
     replaceAll(lower, "’", "");
-    return pieces(lower, [](char32_t c) { return letter(c); });
+    return TextScan::pieces(lower, [](char32_t c) { return letter(c); });
 }
 
 }  // namespace
@@ -273,7 +254,7 @@ bool droppedSentence(std::string_view rawResult, std::string_view rawDraft) {
     const auto sentenceEnd = [](char32_t c) {
         return c != U'.' && c != U'!' && c != U'?' && c != U'\n' && c != U'。' && c != U'！' && c != U'？';
     };
-    for (const std::string& sentence : pieces(draft, sentenceEnd)) {
+    for (const std::string& sentence : TextScan::pieces(draft, sentenceEnd)) {
         const std::vector<std::string> own = stems(sentence);
         if (own.size() < 3) continue;
         std::size_t found = 0;

@@ -85,23 +85,7 @@ std::u32string key(std::string_view text) {
 }
 
 // The pieces of a text between characters that are neither letters nor numbers.
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::string current;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t start = i;
-        const char32_t c = TextScan::nextScalar(text, i);
-        if (letterOrNumber(c)) {
-            current.append(text.substr(start, i - start));
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) out.push_back(std::move(current));
-    return out;
-}
+std::vector<std::string> words(std::string_view text) { return TextScan::pieces(text, letterOrNumber); }
 
 bool hangulSyllable(std::string_view word) {
     const auto first = TextScan::firstScalar(word);

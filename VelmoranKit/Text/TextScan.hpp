@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unicode/uchar.h>
 
@@ -175,6 +176,26 @@ inline void replaceAll(std::string& text, std::string_view what, std::string_vie
     if (from == 0) return;
     out.append(text, from, std::string::npos);
     text = std::move(out);
+}
+
+// The runs of a text made of scalars for which `keep` is true, in order.
+template <typename Keep>
+std::vector<std::string> pieces(std::string_view text, Keep keep) {
+    std::vector<std::string> out;
+    std::string current;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const char32_t c = nextScalar(text, i);
+        if (keep(c)) {
+            current.append(text.substr(start, i - start));
+        } else if (!current.empty()) {
+            out.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) out.push_back(std::move(current));
+    return out;
 }
 
 }  // namespace velmoran::TextScan
