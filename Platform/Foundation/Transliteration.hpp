@@ -1,0 +1,13 @@
+#pragma once
+// Script transforms of the platform's string-transform service, over ICU.
+#include <string>
+#include <string_view>
+
+namespace velmoran::platform {
+
+// Han characters written in Latin letters by their Mandarin reading, with
+// tone marks (pinyin); every other character as it is. A character with
+// several readings gets the one the transform's data give first.
+std::string mandarinLatin(std::string_view text);
+
+}  // namespace velmoran::platform
