@@ -237,6 +237,12 @@ bool Korean::accepted(Span a, Span b) const {
     const std::string rs = joined(g);
 
     if (std::all_of(f.begin(), f.end(), jamoLetter) && std::all_of(g.begin(), g.end(), jamoLetter)) {
+        // A run made shorter (ㅋㅋㅋ to ㅋㅋ) lines up as letters removed
+        // after the part of the run that stays: still the writer's laughter.
+        if (g.empty() && a.lower > 0) {
+            const std::string& kept = d[a.lower - 1].c;
+            if (std::all_of(f.begin(), f.end(), [&](std::string_view c) { return c == kept; })) return true;
+        }
         return !f.empty() && !g.empty();
     }
     if (const auto x = latin(d, a)) {
