@@ -163,7 +163,8 @@ std::string Characters::mended() const {
     std::vector<std::string_view> dk, rk;
     for (const Letter& l : d) dk.push_back(l.c);
     for (const Letter& l : r) rk.push_back(l.c);
-    const std::vector<Difference> all = differences(dk, rk);
+    const auto [dn, rn] = units::numbered(dk, rk);
+    const std::vector<Difference> all = differences(dn, rn);
     std::vector<bool> keep;
     std::vector<std::size_t> sizes;
     for (const Difference& diff : all) {

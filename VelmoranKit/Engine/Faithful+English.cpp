@@ -62,6 +62,15 @@ const Find::Pattern singularDont{
 const Find::Pattern mumWord{R"((?i)\bmum\b)"};
 const Find::Pattern momWord{R"((?i)\bmom\b)"};
 
+// Case matters to the patterns only for ASCII letters here.
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
     std::string out;
     std::size_t at = 0;
@@ -78,15 +87,24 @@ std::string replacedAll(std::string text, std::string_view from, std::string_vie
 std::string finishedEnglish(std::string_view mended, std::string_view draft) {
     std::string text = Find::replace(idBeforeVerb, mended, "I'd ");
     if (Find::has(yeahDraft, platform::lowercased(draft))) text = Find::replace(openingYes, text, "Yeah");
+    // Each pattern is tried only where its word occurs at all: forty-odd
+    // passes of look-behind patterns over a whole piece add up.
+    std::string lower = asciiLowercased(text);
     for (std::size_t k = 0; k < contractions.size(); ++k) {
-        const std::string written = Find::escapedTemplate(contractions[k].second);
-        text = Find::replace(bareForms[k], text, written);
-        text = Find::replace(sentenceStarts[k], text, Find::escapedTemplate(units::capitalizedFirst(contractions[k].second)));
+        const auto& [bare, written] = contractions[k];
+        if (lower.find(bare) != std::string::npos) {
+            text = Find::replace(bareForms[k], text, Find::escapedTemplate(written));
+            lower = asciiLowercased(text);
+        }
+        if (lower.find(asciiLowercased(written)) != std::string::npos) {
+            text = Find::replace(sentenceStarts[k], text, Find::escapedTemplate(units::capitalizedFirst(written)));
+        }
     }
     if (!Find::has(codeOrNumeral, draft)) text = Find::replace(loneI, text, "I");
-    text = Find::replace(singularWere, text, "$1$2 was");
-    text = Find::replace(pluralWas, text, "$1$2 were");
-    text = Find::replace(singularDont, text, "$1$2 doesn't");
+    lower = asciiLowercased(text);
+    if (lower.find(" were") != std::string::npos) text = Find::replace(singularWere, text, "$1$2 was");
+    if (lower.find(" was") != std::string::npos) text = Find::replace(pluralWas, text, "$1$2 were");
+    if (lower.find(" don") != std::string::npos) text = Find::replace(singularDont, text, "$1$2 doesn't");
     if (Find::has(mumWord, draft) && !Find::has(momWord, draft)) {
         text = replacedAll(replacedAll(std::move(text), "Mom", "Mum"), "mom,", "mum,");
     }

@@ -293,7 +293,8 @@ std::string Korean::mended() const {
     rk.reserve(r.size());
     for (const Letter& l : d) dk.push_back(platform::lowercased(l.c));
     for (const Letter& l : r) rk.push_back(platform::lowercased(l.c));
-    const std::vector<Difference> all = differences(dk, rk);
+    const auto [dn, rn] = units::numbered(dk, rk);
+    const std::vector<Difference> all = differences(dn, rn);
     std::vector<bool> keep;
     std::vector<std::size_t> sizes;
     for (const Difference& diff : all) {

@@ -2,8 +2,11 @@
 // What the mending levels ask of a single character (an extended grapheme
 // cluster): whether it is a letter, a number or white space (by its first
 // scalar), its case, and texts cut into characters as owned strings.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmoran::Faithful::units {
@@ -21,5 +24,23 @@ bool isLowercase(std::string_view character);
 std::string capitalizedFirst(std::string_view text);
 std::vector<std::string_view> characters(std::string_view text);
 std::size_t count(std::string_view text);
+
+// The two key lists as numbers, equal keys getting equal numbers, so that
+// the comparison table compares integers instead of strings.
+template <class Key>
+std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> numbered(const std::vector<Key>& a,
+                                                                           const std::vector<Key>& b) {
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    const auto number = [&](const std::vector<Key>& keys) {
+        std::vector<std::uint32_t> out;
+        out.reserve(keys.size());
+        for (const Key& key : keys) {
+            out.push_back(ids.try_emplace(std::string_view(key), static_cast<std::uint32_t>(ids.size())).first->second);
+        }
+        return out;
+    };
+    auto first = number(a);
+    return {std::move(first), number(b)};
+}
 
 }  // namespace velmoran::Faithful::units

@@ -305,7 +305,8 @@ std::string Words::mended() const {
     std::vector<std::string> dk, rk;
     for (const Word& w : d) dk.push_back(w.key);
     for (const Word& w : r) rk.push_back(w.key);
-    const std::vector<Difference> all = differences(dk, rk);
+    const auto [dn, rn] = units::numbered(dk, rk);
+    const std::vector<Difference> all = differences(dn, rn);
     std::vector<bool> keep;
     std::vector<std::size_t> sizes;
     for (const Difference& diff : all) {
