@@ -264,13 +264,17 @@ Stream<T> Stream<T>::spawn(TaskGroup& owner, std::function<void(const Continuati
     owner.start(
         [continuation = continuation, body = std::move(body)](std::stop_token token) {
             std::stop_callback ownerGoing(token, [&continuation] { continuation.abandon(); });
+            std::exception_ptr failure;
             try {
                 body(continuation);
                 continuation.finish();
             } catch (...) {
-                // The stream's reader is who hears of it.
-                continuation.fail(std::current_exception());
+                failure = std::current_exception();
             }
+            // Handed over only once this thread's catch has ended, so the
+            // reader holds the last reference and frees the exception itself
+            // rather than racing this thread's release of it.
+            if (failure) continuation.fail(std::move(failure));
         },
         where);
     return std::move(stream);

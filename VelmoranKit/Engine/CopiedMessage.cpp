@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -40,13 +41,33 @@ constexpr std::size_t numberTextLimit = 60;
 const Find::Pattern linkOrAddressPattern{
     R"re([a-z]{2,12}://\S+|(?<![^\s@])[^\s@]{1,64}@[^\s@]{1,64}\.[^\s@]{1,24})re"};
 const Find::Pattern oneWordPattern{R"re(^[A-Z]?[a-z']{0,11}[?!.]{0,8}$)re", true};
-const Find::Pattern whiteSpaceRun{R"re(\s+)re"};
 
 constexpr std::array<std::string_view, 17> commonWords{"the",  "and", "you",  "for", "that", "with",
                                                        "have", "this", "are", "was", "will", "can",
                                                        "not",  "but", "its",  "just", "please"};
 
 bool isWhiteSpaceScalar(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
+
+// Each run of white space (the pattern engine's "\s": tab, line and form
+// feed, carriage return, separators) as one space. Walked by hand: a pattern
+// gives up on a megabyte of blanks and would leave the line breaks in.
+std::string withRunsAsOneSpace(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = platform::Utf8::next(text, i);
+        const bool space = c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r' ||
+                           (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_Z_MASK) != 0;
+        if (!space) {
+            out += c;
+        } else if (!inRun) {
+            out += U' ';
+        }
+        inRun = space;
+    }
+    return platform::fromUtf32(out);
+}
 
 // A wallet recovery phrase: 12 to 24 (in threes) plain lower-case words that
 // are not everyday English.
@@ -239,7 +260,7 @@ std::string CopiedMessage::notes(std::string_view text, std::string_view pasted)
 }
 
 std::string CopiedMessage::line() const {
-    std::string one = Find::replace(whiteSpaceRun, text, " ");
+    std::string one = withRunsAsOneSpace(text);
     if (platform::characterCount(platform::prefixCharacters(one, 61)) > 60) {
         one = std::string(platform::trimWhitespace(platform::prefixCharacters(one, 58)));
         one += "\u2026";

@@ -521,6 +521,9 @@ std::string Wording::keeping(std::string_view result, std::string_view source) {
 }
 
 std::string Wording::commit(std::string_view result, std::string_view draft) {
+    // Nothing written is nothing to dress as a commit: a bare "chore: " would
+    // read as an answer.
+    if (platform::trimWhitespaceAndNewlines(result).empty()) return std::string(result);
     std::vector<std::string_view> lines;
     std::size_t from = 0;
     while (true) {

@@ -237,6 +237,9 @@ protected:
     }
     // Ends the output and returns its lines.
     std::vector<std::string> finish() {
+        // Everything queued reaches the pipe before its end is closed; the
+        // writer may lag far behind the callers under a sanitizer.
+        EXPECT_TRUE(Pipe::flush(std::chrono::seconds(60)));
         Pipe::setOutput(previous_);
         ::close(fds_[1]);
         collector_.join();
@@ -411,7 +414,8 @@ TEST(HelperPipe, IgnoresGarbageThenQuitsSilently) {
         std::string(100000, '['),
         nested(100000),
     };
-    for (const auto& line : garbage) ASSERT_TRUE(helper.writeLine(line)) << line.substr(0, 40);
+    // A hang guard, not a speed check: the sanitizer builds read megabytes slowly.
+    for (const auto& line : garbage) ASSERT_TRUE(helper.writeLine(line, std::chrono::seconds(60))) << line.substr(0, 40);
     // None of these lines may end the process; with input still open it keeps running.
     EXPECT_EQ(helper.waitExit(std::chrono::milliseconds(300)), std::nullopt);
     ASSERT_TRUE(helper.writeLine(R"({"type":"quit"})"));

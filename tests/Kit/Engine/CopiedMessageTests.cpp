@@ -112,6 +112,7 @@ TEST(CopiedMessage, hostileTextsNeitherCrashNorHang) {
         const string line = CopiedMessage{*text, Date{}}.line();
         EXPECT_TRUE(line.starts_with("\u201C") && line.ends_with("\u201D"));
         EXPECT_LE(velmoran::platform::characterCount(line), 62u);
+        EXPECT_EQ(line.find('\n'), string::npos);
     }
 }
 

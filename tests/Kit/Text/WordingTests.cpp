@@ -213,6 +213,8 @@ TEST(Wording, BadInputStaysWhole) {
         EXPECT_NO_THROW(Wording::commit(text, text));
     }
     EXPECT_EQ(Wording::keeping(big, big), big);
+    EXPECT_EQ(Wording::commit("", ""), "");
+    EXPECT_EQ(Wording::commit(" \n ", "fix the crash"), " \n ");
     // Broken bytes may come back repaired, but the words around them stay.
     EXPECT_NE(Wording::keeping(broken, broken).find(" 낼 3시"), std::string::npos);
 }
