@@ -10,7 +10,7 @@ namespace velmoran {
 
 struct RefineAsk {
     Refinement::Kind kind = Refinement::Kind::shorter;
-    std::string draft;                   // the earlier answer being refined
+    std::string draft;                   // the user's own text the answer was made from
     std::optional<std::string> message;  // the helper gives none
     std::vector<std::string> earlier;    // earlier versions
 

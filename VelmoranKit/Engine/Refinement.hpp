@@ -24,6 +24,12 @@ public:
     // The skill's id, or nullptr for a kind refinement.
     const std::string* skillID() const { return std::get_if<std::string>(&value_); }
 
+    // The kind's raw value, or "skill:" followed by the skill's id.
+    std::string id() const;
+    // Reads an id back: "skill:" and what follows it (possibly nothing) is a
+    // skill; any other id must be a kind's raw value exactly.
+    static std::optional<Refinement> fromID(std::string_view id);
+
     // shorter, longer, formal, friendlier, translate, again.
     static const std::vector<Refinement>& standard();
 

@@ -76,6 +76,12 @@ std::optional<std::string> code(std::string_view named) {
     return std::nullopt;
 }
 
+std::vector<std::string_view> names() {
+    std::vector<std::string_view> all;
+    for (const Named& row : namesTable()) all.insert(all.end(), row.names.begin(), row.names.end());
+    return all;
+}
+
 std::string target(std::string_view text, const std::vector<std::string>& languages) {
     const std::string detected = detect(text, languages);
     for (const std::string& language : languages) {

@@ -39,6 +39,9 @@ std::string base(std::string_view identifier);
 std::string name(std::string_view code);
 // The code of a language name the user wrote ("스페인어", "French").
 std::optional<std::string> code(std::string_view named);
+// Every name `code` knows (English, Korean and native), lower case, in the
+// order they are tried.
+std::vector<std::string_view> names();
 // The language to translate a text into when the request names none.
 std::string target(std::string_view text, const std::vector<std::string>& languages);
 // A few letters of the language's script, or "letters".
