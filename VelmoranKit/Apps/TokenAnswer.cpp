@@ -93,8 +93,13 @@ TokenAnswer TokenAnswer::read(const ConnectionNet::Answer& answer, const OAuthPr
     std::optional<nlohmann::json> object;
     if (parsed.is_object()) object = std::move(parsed);
     if (answer.status == 200 && object && provider.plain) {
-        auto flat = provider.plain(*object);
-        object = flat.is_object() ? std::optional<nlohmann::json>(std::move(flat)) : std::nullopt;
+        try {
+            auto flat = provider.plain(*object);
+            object = flat.is_object() ? std::optional<nlohmann::json>(std::move(flat)) : std::nullopt;
+        } catch (const nlohmann::json::exception&) {
+            // A shape the flattener does not know: no usable answer.
+            object.reset();
+        }
     }
     bool success = (answer.status == 200 || answer.status == 201) && object && !stringMember(*object, "error");
     if (success) {

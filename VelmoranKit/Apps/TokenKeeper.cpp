@@ -91,6 +91,13 @@ std::shared_ptr<TokenKeeper::Flight> TokenKeeper::start(const std::string& subje
     Refresh refresh{provider_, book_, store_, net_, now_, clock_, subject, refusedToken};
     tasks_.start([this, flight, refresh = std::move(refresh)](std::stop_token stop) {
         auto finish = [&](std::optional<Secret> token, std::exception_ptr error) {
+            // Out of the table first: an asker who comes after the result
+            // reads the store afresh instead of joining a finished flight.
+            {
+                std::lock_guard guard(lock_);
+                auto entry = flights_.find(refresh.subject);
+                if (entry != flights_.end() && entry->second == flight) flights_.erase(entry);
+            }
             {
                 std::lock_guard guard(flight->lock);
                 flight->finished = true;
@@ -98,9 +105,6 @@ std::shared_ptr<TokenKeeper::Flight> TokenKeeper::start(const std::string& subje
                 flight->error = error;
             }
             flight->changed.notify_all();
-            std::lock_guard guard(lock_);
-            auto entry = flights_.find(refresh.subject);
-            if (entry != flights_.end() && entry->second == flight) flights_.erase(entry);
         };
         try {
             finish(refresh.run(stop), nullptr);
