@@ -81,7 +81,25 @@ TokenEndpoint::TokenEndpoint() : server_(&accountCertificates()) {
         response.status = revokeStatus_;
         response.set_content("", "text/plain");
     });
+    auto api = [this](const httplib::Request& request, httplib::Response& response) {
+        Api handler;
+        {
+            std::lock_guard guard(lock_);
+            handler = api_;
+        }
+        if (handler) handler(request, response);
+        else response.status = 404;
+    };
+    server_.routes().Get(R"(/api/.*)", api);
+    server_.routes().Post(R"(/api/.*)", api);
+    server_.routes().Patch(R"(/api/.*)", api);
+    server_.routes().Delete(R"(/api/.*)", api);
     server_.start();
+}
+
+void TokenEndpoint::setApi(Api api) {
+    std::lock_guard guard(lock_);
+    api_ = std::move(api);
 }
 
 TokenEndpoint::~TokenEndpoint() = default;

@@ -57,6 +57,9 @@ public:
     void setRotating(bool rotating);
     void setHandler(Handler handler);
     void setRevokeStatus(int status);
+    // Answers every request under /api/ (any method), for REST tests.
+    using Api = std::function<void(const httplib::Request&, httplib::Response&)>;
+    void setApi(Api api);
 
 private:
     LocalServer server_;
@@ -69,6 +72,7 @@ private:
     bool rotating_ = false;
     Handler handler_;
     int revokeStatus_ = 200;
+    Api api_;
 };
 
 }  // namespace velmoran::testing
