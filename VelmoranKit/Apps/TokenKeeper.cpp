@@ -73,12 +73,15 @@ Secret TokenKeeper::token(const Account& account, const std::optional<std::strin
 
 std::shared_ptr<TokenKeeper::Flight> TokenKeeper::joinOrStart(const std::string& subject,
                                                               const std::optional<Secret>& refusedToken) {
+    auto flight = std::make_shared<Flight>();
     {
+        // Looking and entering under one hold: two askers never both start.
         std::lock_guard guard(lock_);
-        auto running = flights_.find(subject);
-        if (running != flights_.end()) return running->second;
+        auto [running, added] = flights_.try_emplace(subject, flight);
+        if (!added) return running->second;
     }
-    return start(subject, refusedToken);
+    launch(flight, subject, refusedToken);
+    return flight;
 }
 
 std::shared_ptr<TokenKeeper::Flight> TokenKeeper::start(const std::string& subject,
@@ -88,6 +91,12 @@ std::shared_ptr<TokenKeeper::Flight> TokenKeeper::start(const std::string& subje
         std::lock_guard guard(lock_);
         flights_[subject] = flight;
     }
+    launch(flight, subject, refusedToken);
+    return flight;
+}
+
+void TokenKeeper::launch(const std::shared_ptr<Flight>& flight, const std::string& subject,
+                         const std::optional<Secret>& refusedToken) {
     Refresh refresh{provider_, book_, store_, net_, now_, clock_, subject, refusedToken};
     tasks_.start([this, flight, refresh = std::move(refresh)](std::stop_token stop) {
         auto finish = [&](std::optional<Secret> token, std::exception_ptr error) {
@@ -120,7 +129,6 @@ std::shared_ptr<TokenKeeper::Flight> TokenKeeper::start(const std::string& subje
             throw;
         }
     });
-    return flight;
 }
 
 Secret TokenKeeper::wait(const std::shared_ptr<Flight>& flight, const Patience& patience, std::stop_token stop) {

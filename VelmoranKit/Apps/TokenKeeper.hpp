@@ -82,6 +82,8 @@ private:
     AccountRecord current(const Account& account) const;
     std::shared_ptr<Flight> start(const std::string& subject, const std::optional<Secret>& refusedToken);
     std::shared_ptr<Flight> joinOrStart(const std::string& subject, const std::optional<Secret>& refusedToken);
+    void launch(const std::shared_ptr<Flight>& flight, const std::string& subject,
+                const std::optional<Secret>& refusedToken);
     static Secret wait(const std::shared_ptr<Flight>& flight, const Patience& patience, std::stop_token stop);
     Account write(const TokenAnswer& answer, const Secret& refresh, const std::string& subject,
                   const std::string& email, const std::set<std::string>& scopes, const std::string& place,

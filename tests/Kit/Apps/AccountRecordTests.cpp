@@ -125,6 +125,9 @@ TEST_F(AccountBookTest, listsSubjectsInOrderAndPlaceholdersForBadRecords) {
     memory->add(book.key("cut"), fullRecord.substr(0, 30), 1);
     auto other = recordOf("someone-else", "t", Date{0}, Date{1});
     memory->add(book.key("mismatch"), other.encoded(), 1);
+    // A document of provider "acme" under another provider's key.
+    memory->add("account:acmeco:zed", recordOf("zed", "t", Date{0}, Date{1}).encoded(), 1);
+    EXPECT_THROW((AccountBook{"acmeco", memory}.record("zed")), VaultError);
     EXPECT_EQ(book.subjects(), (std::vector<std::string>{"amy", "bob", "cut", "mismatch", "zed"}));
     auto accounts = book.accounts();
     ASSERT_EQ(accounts.size(), 5u);

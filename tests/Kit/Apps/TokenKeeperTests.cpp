@@ -27,6 +27,10 @@ ConnectionError::Case failureOf(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const ConnectionError& error) {
+        // No token ever stands in a failure's text.
+        std::string text = error.what();
+        EXPECT_EQ(text.find("access-"), std::string::npos);
+        EXPECT_EQ(text.find("refresh-"), std::string::npos);
         return error.value;
     }
     ADD_FAILURE() << "no ConnectionError";
