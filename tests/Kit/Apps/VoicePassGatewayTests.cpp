@@ -14,7 +14,7 @@ using platform::Date;
 
 TEST(VoicePassBearer, isTheStoredPassWhileItLasts) {
     auto store = std::make_shared<MemoryStore>();
-    HTTPCloudGateway gateway("https://gw.test", store);
+    auto gateway = HTTPCloudGateway::withPasses("https://gw.test", store);
     EXPECT_EQ(gateway.bearer(), std::nullopt);
 
     auto now = Date::now();
