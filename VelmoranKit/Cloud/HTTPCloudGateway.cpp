@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Cloud/NDJSONAnswer.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -123,6 +124,15 @@ HTTPCloudGateway::HTTPCloudGateway(const APIClient& api)
           }
       }),
       session_(api.session ? api.session : Http::Session::shared()) {}
+
+HTTPCloudGateway HTTPCloudGateway::withPasses(std::string origin, std::shared_ptr<const SecretStore> passes) {
+    return HTTPCloudGateway(std::move(origin), [passes = std::move(passes)](std::stop_token) -> std::optional<std::string> {
+        if (!passes) return std::nullopt;
+        auto stored = VoicePass::read(*passes);
+        if (!stored || !(stored->expiresAt > platform::Date::now())) return std::nullopt;
+        return stored->pass;
+    });
+}
 
 bool HTTPCloudGateway::isSecureOrigin(std::string_view origin) {
     const auto parts = Http::parseUrl(origin);

@@ -21,8 +21,11 @@
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Backend/APIClient.hpp"
 #include "VelmoranKit/Cloud/CloudGateway.hpp"
+#include "VelmoranKit/Voice/VoicePass.hpp"
 
 namespace velmoran {
+
+class SecretStore;
 
 class HTTPCloudGateway final : public CloudGateway {
 public:
@@ -41,6 +44,9 @@ public:
     // The backend client's base, session and token provider; a provider that
     // fails counts as nobody signed in.
     explicit HTTPCloudGateway(const APIClient& api);
+    // Signed with the voice pass kept in `passes` while it has not expired.
+    // Never writes the store or renews the pass.
+    static HTTPCloudGateway withPasses(std::string origin, std::shared_ptr<const SecretStore> passes);
 
     const std::string& origin() const { return origin_; }
     const std::shared_ptr<platform::Http::Session>& session() const { return session_; }
