@@ -181,17 +181,17 @@ std::optional<Found> DateReading::lunar(long long month, long long day, std::opt
         const long long q = candidates[c];
         const std::optional<Date> newYear = exact(q, 1, 1);
         if (!newYear) continue;
-        const auto held = cal_.lunar(*newYear);
+        const auto held = cal().lunar(*newYear);
         // A lunar date early in the Gregorian year belongs to the lunar year
         // that holds 1 January; a later one to the lunar year after it.
         for (int k = 0; k < 2; ++k) {
             const std::optional<Date> made =
-                cal_.fromLunar(held.era, held.year + k, static_cast<int>(month), static_cast<int>(day), false);
+                cal().fromLunar(held.era, held.year + k, static_cast<int>(month), static_cast<int>(day), false);
             if (!made) continue;
-            const auto check = cal_.lunar(*made);
+            const auto check = cal().lunar(*made);
             if (check.day != day || check.month != month) continue;
-            const Date start = cal_.startOfDay(*made);
-            if (cal_.components(start).year != q) continue;
+            const Date start = cal().startOfDay(*made);
+            if (cal().components(start).year != q) continue;
             if (year || (past_ ? start <= today_ : start >= today_)) {
                 return Found{{start}, Dates::Kind::day, true, false, {}};
             }
@@ -278,7 +278,7 @@ void DateReading::takeYears() {
             // Written with its year, a date that cannot be read in the
             // locale's order is read in the other ("15/1/2027" in en_US).
             auto md = monthAndDay(*a, *b);
-            if (!md || !exact(*y, md->first, md->second)) md = std::pair(dayFirst_ ? *a : *b, dayFirst_ ? *b : *a);
+            if (!md || !exact(*y, md->first, md->second)) md = std::pair(dayFirst() ? *a : *b, dayFirst() ? *b : *a);
             return one(exact(*y, md->first, md->second), true);
         });
     }
@@ -353,7 +353,7 @@ void DateReading::takeMonthDays() {
 
 std::optional<Date> DateReading::ordinal(int n, int weekday, Date start, bool byWeek) const {
     if (weekday < 0 || weekday > 6) return std::nullopt;
-    const std::optional<long long> span = cal_.daysBetween(start, last(start));
+    const std::optional<long long> span = cal().daysBetween(start, last(start));
     if (!span || *span < 0 || *span > 31) return std::nullopt;
     const int length = static_cast<int>(*span) + 1;
     const int first = weekdayIndex(start);
@@ -546,8 +546,8 @@ void DateReading::takeDayOfMonth() {
 }
 
 std::optional<std::pair<long long, long long>> DateReading::monthAndDay(long long first, long long second) const {
-    const long long m = dayFirst_ ? second : first;
-    const long long d = dayFirst_ ? first : second;
+    const long long m = dayFirst() ? second : first;
+    const long long d = dayFirst() ? first : second;
     if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     return std::pair(m, d);
 }

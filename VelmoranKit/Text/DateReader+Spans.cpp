@@ -204,7 +204,7 @@ void DateReading::takeOffsets() {
 }
 
 std::optional<Found> DateReading::span(Date a, Date b, bool absolute) const {
-    const auto n = cal_.daysBetween(a, b);
+    const auto n = cal().daysBetween(a, b);
     if (!n || *n < 0 || *n > longestSpan) return std::nullopt;
     Found f{{}, Dates::Kind::range, absolute, false, {a, b}};
     for (long long i = 0; i <= *n; ++i) f.days.push_back(add(i, Unit::day, a));
@@ -217,7 +217,7 @@ void DateReading::takeMonths() {
     const Date current = month(0LL);
     const auto whole = [this, current](Date start) {
         Found f{{}, Dates::Kind::month, false, false, {}};
-        const auto n = cal_.daysBetween(start, last(start));
+        const auto n = cal().daysBetween(start, last(start));
         if (!n || *n < 0 || *n > 31) return f;
         const bool all = past_ || start < current;
         for (long long i = 0; i <= *n; ++i) {

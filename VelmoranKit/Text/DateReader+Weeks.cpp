@@ -246,7 +246,7 @@ void DateReading::takeWeeks() {
         if (f->kind != Dates::Kind::week) continue;
         if (!f->days.empty()) {
             const Date itsMonday = When::monday(f->days.front(), value_);
-            if (const auto days = cal_.daysBetween(m, itsMonday)) offset = *days / 7;
+            if (const auto days = cal().daysBetween(m, itsMonday)) offset = *days / 7;
         }
         break;
     }

@@ -273,8 +273,6 @@ std::optional<int> When::minutes(int hour, int minute, std::optional<std::string
 namespace {
 
 std::optional<int> clockOf(const Scan& scan) {
-    using Half = When::Half;
-    const std::optional<Half> hint = halfHint(scan);
     if (!scan.cues.digit()) {
         if (scan.may("정오|noon") && DateScan::has(noonWord, scan.text)) return 720;
         if (scan.may("자정|midnight") && DateScan::has(midnightWord, scan.text)) return dayMinutes;
@@ -288,41 +286,41 @@ std::optional<int> clockOf(const Scan& scan) {
         const std::optional<int> hour = smallNumber(opt(*g, 2));
         if (!hour) return std::nullopt;
         const int minute = took(*g, 3) ? 30 : smallNumber(opt(*g, 4)).value_or(0);
-        return When::minutes(*hour, minute, opt(*g, 1), hint);
+        return When::minutes(*hour, minute, opt(*g, 1), halfHint(scan));
     }
     if (const auto g = scan.may(":") ? DateScan::first(colonClock, scan.text) : std::nullopt) {
         const std::optional<int> hour = smallNumber(opt(*g, 2));
         const std::optional<int> minute = smallNumber(opt(*g, 3));
         if (!hour || !minute) return std::nullopt;
         std::optional<std::string> word = took(*g, 1) ? opt(*g, 1) : opt(*g, 4);
+        const std::optional<When::Half> hint = halfHint(scan);
         if (!word && (group(*g, 2).starts_with("0") || (!hint && *hour >= 8))) word = "24";
         return When::minutes(*hour, *minute, word, hint);
     }
     if (const auto g = scan.may("am|pm|a.m|p.m") ? DateScan::first(markedClock, scan.text) : std::nullopt) {
         const std::optional<int> hour = smallNumber(opt(*g, 1));
         if (!hour) return std::nullopt;
-        return When::minutes(*hour, 0, platform::lowercased(group(*g, 2)), hint);
+        return When::minutes(*hour, 0, platform::lowercased(group(*g, 2)), halfHint(scan));
     }
     if (const auto g = scan.may("at |after |before |around |by ") ? DateScan::first(bareClock, scan.text) : std::nullopt) {
         const std::optional<int> hour = smallNumber(opt(*g, 1));
         if (!hour) return std::nullopt;
-        return When::minutes(*hour, 0, std::nullopt, hint);
+        return When::minutes(*hour, 0, std::nullopt, halfHint(scan));
     }
     return std::nullopt;
 }
 
 std::optional<When::Range> stretchOfText(const Scan& scan) {
     if (!scan.cues.digit()) return std::nullopt;
-    const std::optional<When::Half> hint = halfHint(scan);
     const bool si = scan.may("시");
     if (const auto g = si ? DateScan::first(koreanRange, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 5), opt(*g, 6), opt(*g, 4)}, hint);
+        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 5), opt(*g, 6), opt(*g, 4)}, halfHint(scan));
     }
     if (const auto g = si ? DateScan::first(koreanShort, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt}, hint);
+        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt}, halfHint(scan));
     }
     if (const auto g = si && scan.may("사이") ? DateScan::first(koreanBetween, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, hint);
+        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, halfHint(scan));
     }
     for (const Find::Pattern* pattern : {&englishRange, &englishBetween, &englishFrom}) {
         if (pattern == &englishBetween && !scan.may("between")) continue;
@@ -332,7 +330,7 @@ std::optional<When::Range> stretchOfText(const Scan& scan) {
             std::optional<std::string> w2 = opt(*g, 6);
             if (w1) w1 = platform::lowercased(*w1);
             if (w2) w2 = platform::lowercased(*w2);
-            return stretchOf({opt(*g, 1), opt(*g, 2), w1}, {opt(*g, 4), opt(*g, 5), w2}, hint);
+            return stretchOf({opt(*g, 1), opt(*g, 2), w1}, {opt(*g, 4), opt(*g, 5), w2}, halfHint(scan));
         }
     }
     return std::nullopt;
@@ -474,7 +472,7 @@ void convertZone(When& when, std::string_view identifier, platform::Date now, co
 
 When When::parse(std::string_view text, platform::Date now, const platform::Calendar& calendar) {
     When when;
-    std::string t1 = platform::lowercased(platform::suffixCharacters(text, lastCharacters));
+    std::string t1 = platform::lowercased(DateScan::lastCharacters(text, lastCharacters));
     for (std::size_t at = t1.find("’"); at != std::string::npos; at = t1.find("’", at + 1)) t1.replace(at, 3, "'");
     t1 = SpokenTime::plain(t1);
     const DateScan::Cues cues1(t1);
