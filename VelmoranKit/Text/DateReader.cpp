@@ -14,6 +14,7 @@
 #include <unicode/locid.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/When.hpp"
@@ -134,11 +135,11 @@ public:
 
     std::size_t byteAt(std::size_t unit) {
         while (unit_ < unit && byte_ < text_.size()) {
-            const auto lead = static_cast<unsigned char>(text_[byte_]);
-            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            if (length == 4 && unit_ + 2 > unit) break;  // never split a surrogate pair
-            byte_ = std::min(text_.size(), byte_ + length);
-            unit_ += length == 4 ? 2 : 1;
+            std::size_t next = byte_;
+            const std::size_t units = platform::Utf8::next(text_, next) > 0xFFFF ? 2 : 1;
+            if (unit_ + units > unit) break;  // never split a surrogate pair
+            byte_ = next;
+            unit_ += units;
         }
         return byte_;
     }
@@ -191,8 +192,14 @@ DateReading::DateReading(std::string_view text, Date now, const platform::Calend
     hangul_ = cues_.hangul();
     latin_ = cues_.latin();
     japanese_ = cues_.japanese();
+    // Every English match begins with one of its words: the engine is tried
+    // only where one does.
+    const auto english = [this] {
+        return cues_.foldsToAscii() ? DateScan::has(datelikeEnglish, scan())
+                                    : DateScan::hasAt(datelikeEnglish, scan(), datelikeEnglishNeed);
+    };
     const bool datelike = cues_.digit() || (hangul_ && may(datelikeKoreanWords) && DateScan::has(datelikeKorean, scan())) ||
-                          (latin_ && cues_.mayWord(datelikeEnglishNeed) && DateScan::has(datelikeEnglish, scan())) ||
+                          (latin_ && cues_.mayWord(datelikeEnglishNeed) && english()) ||
                           (japanese_ && may(datelikeJapaneseWords) && DateScan::has(datelikeJapanese, scan()));
     if (!datelike) {
         // Words no pass reads still make the reading doubtful.
@@ -383,9 +390,7 @@ int DateReading::shift(std::string_view word) {
 std::optional<int> DateReading::month(std::string_view name) {
     // Three characters never need more than a few dozen bytes; the window keeps
     // a huge word from being lower-cased whole.
-    std::size_t window = std::min<std::size_t>(name.size(), 64);
-    while (window > 0 && window < name.size() && (static_cast<unsigned char>(name[window]) & 0xC0) == 0x80) --window;
-    const std::string lowered = platform::lowercased(name.substr(0, window));
+    const std::string lowered = platform::lowercased(platform::Utf8::prefix(name, 64));
     const std::string_view lower = platform::prefixCharacters(lowered, 3);
     for (std::size_t i = 0; i < DateWords::monthAbbreviations.size(); ++i) {
         if (lower == DateWords::monthAbbreviations[i]) return static_cast<int>(i) + 1;

@@ -165,7 +165,11 @@ std::vector<Find::Match> ranges(const Find::Pattern& pattern, const Text& text) 
     return found;
 }
 
-std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+namespace {
+
+// The matches that begin at the places `words` names, left to right; only
+// the first when `one`.
+std::vector<Find::Match> matchesAt(const Find::Pattern& pattern, const Text& text, std::string_view words, bool one) {
     std::vector<Find::Match> found;
     const icu::UnicodeString& u = text.units();
     const int32_t n = u.length();
@@ -216,10 +220,27 @@ std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text
         found.push_back(Find::Match{Find::Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)},
                                     groupsOf(*matcher, u)});
         last = end > start ? end : end + 1;
+        if (one) break;
     }
     matcher->useTransparentBounds(false);
     matcher->useAnchoringBounds(true);
     return found;
+}
+
+}  // namespace
+
+std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    return matchesAt(pattern, text, words, false);
+}
+
+bool hasAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    return !matchesAt(pattern, text, words, true).empty();
+}
+
+std::optional<Find::Groups> firstAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    std::vector<Find::Match> found = matchesAt(pattern, text, words, true);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front().groups);
 }
 
 std::string replace(const Find::Pattern& pattern, const Text& text, std::string_view templ) {
@@ -278,20 +299,17 @@ void Cues::reset(std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        if (length == 1 || i + length > folded_.size()) {
-            // A stray byte: whatever the engine makes of it, leave the gates open.
+        const std::size_t start = i;
+        const char32_t c = platform::Utf8::next(folded_, i);
+        if (c == platform::Utf8::replacement && folded_.compare(start, i - start, "\xEF\xBF\xBD") != 0) {
+            // Ill-formed bytes: whatever the engine makes of them, leave the gates open.
             foldsToAscii_ = true;
-            ++i;
             continue;
         }
-        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(folded_[i + k]) & 0x3F);
         if (c >= 0xAC00 && c <= 0xD7A3) hangul_ = true;
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF)) japanese_ = true;
         if (c == 0x17F || c == 0x212A) latin_ = true;
         if (foldsIntoAscii(c)) foldsToAscii_ = true;
-        i += length;
     }
 }
 

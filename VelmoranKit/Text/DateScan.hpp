@@ -54,6 +54,9 @@ std::vector<Find::Match> ranges(const Find::Pattern& pattern, const Text& text);
 // those places instead of at every position. Only for texts that hold no
 // character that case-folds into ASCII letters.
 std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
+// `has` and `first` the same way, for the same patterns and texts.
+bool hasAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
+std::optional<Find::Groups> firstAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
 // Every match replaced by the ICU template; the text itself when nothing
 // matches or the template is broken.
 std::string replace(const Find::Pattern& pattern, const Text& text, std::string_view templ);

@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateScan.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
@@ -33,9 +34,7 @@ std::optional<int> When::weekdayIndex(std::string_view word) {
     }
     // Two characters never need more than a few dozen bytes; the window keeps
     // a huge word from being segmented whole.
-    std::size_t window = std::min<std::size_t>(word.size(), 64);
-    while (window < word.size() && window > 0 && (static_cast<unsigned char>(word[window]) & 0xC0) == 0x80) --window;
-    const std::string_view stem = platform::prefixCharacters(word.substr(0, window), 2);
+    const std::string_view stem = platform::prefixCharacters(platform::Utf8::prefix(word, 64), 2);
     for (std::size_t i = 0; i < englishStems.size(); ++i) {
         if (stem == englishStems[i]) return static_cast<int>(i);
     }
@@ -142,6 +141,8 @@ const std::string clockZoneWords = [] {
 const std::string clockBefore =
     R"((?:\b[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm|a\.m\.|p\.m\.)|\b[0-9]{1,2}:[0-9]{2}|\b(?:at|by|from|until|till) [0-9]{1,2}|\bnoon|\bmidnight))";
 const Find::Pattern zoneAfterClock{clockBefore + R"( ?\(?()" + clockZoneWords + R"()(?: time)?\)?(?![a-z]))"};
+// What every match of `clockBefore` begins with, right after a "\b".
+constexpr std::string_view clockStarts = "0|1|2|3|4|5|6|7|8|9|at|by|from|until|till|noon|midnight";
 const Find::Pattern abbreviationAfterClock{
     R"((?:\b[0-9]{1,2}(?::[0-9]{2})? ?(?:[AaPp]\.?[Mm]\.?)|\b[0-9]{1,2}:[0-9]{2}|\b[Nn]oon|\b[Mm]idnight) ?\(?([A-Z]{1,4}T)\)?(?![A-Za-z]))",
     true};
@@ -542,14 +543,21 @@ When When::parse(std::string_view text, platform::Date now, const platform::Cale
     if (when.clock || when.between) {
         // A clock said in another zone is moved into the reader's zone; an
         // abbreviation no table knows leaves it as written, in doubt.
-        if (const auto g = t4.may(clockZoneWords) ? DateScan::first(zoneAfterClock, t4.text) : std::nullopt) {
+        const auto zoned = [&t4]() -> std::optional<Find::Groups> {
+            if (!t4.may(clockZoneWords)) return std::nullopt;
+            if (t4.cues.foldsToAscii()) return DateScan::first(zoneAfterClock, t4.text);
+            return DateScan::firstAt(zoneAfterClock, t4.text, clockStarts);
+        };
+        const std::string_view tail = text.substr(text.size() > 4096 ? text.size() - 4096 : 0);
+        if (const auto g = zoned()) {
             const std::string word = group(*g, 1);
             for (const DateWords::ClockZone& z : DateWords::clockZones) {
                 if (word != z.word) continue;
                 if (z.identifier != calendar.timeZone) convertZone(when, z.identifier, now, calendar);
                 break;
             }
-        } else if (const auto a = DateScan::first(abbreviationAfterClock, text.substr(text.size() > 4096 ? text.size() - 4096 : 0))) {
+        } else if (const auto a = tail.find('T') != std::string_view::npos ? DateScan::first(abbreviationAfterClock, tail)
+                                                                             : std::nullopt) {
             const std::string word = platform::lowercased(group(*a, 1));
             const bool known = std::any_of(DateWords::clockZones.begin(), DateWords::clockZones.end(),
                                            [&](const DateWords::ClockZone& z) { return z.word == word; });
