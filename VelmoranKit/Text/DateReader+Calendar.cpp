@@ -1,8 +1,10 @@
 // The passes that fix a day by the calendar: lunar dates and holidays, dates
 // with a year, days of relative or numbered months, n-th weekdays, fixed-date
 // holidays, month-and-day without a year, and a bare day of the month.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
@@ -138,6 +140,22 @@ const Find::Pattern englishOrdinal{
 const Find::Pattern weekOfMonth{
     std::string(R"(\b(?:the )?(first|1st|second|2nd|third|3rd|fourth|4th|last) week (?:of|in) )") +
     R"((?:(next|this|last) month\b|)" + englishMonths + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))"};
+// What every match of the English patterns above begins with, after a "\b":
+// the engine is tried only where one of these is written.
+std::string withAndWithout(std::string_view prefix, std::string_view words) {
+    std::string out(words);
+    for (std::size_t at = 0; at <= words.size();) {
+        const std::size_t bar = std::min(words.find('|', at), words.size());
+        out.append("|").append(prefix).append(words.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return out;
+}
+const std::string englishOrdinalStarts = withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last");
+const std::string weekOfMonthStarts = withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|last");
+constexpr std::string_view englishDayRangeStarts = "from the |between the |the 0|the 1|the 2|the 3|the 4|the 5|the 6|the 7|the 8|the 9";
+constexpr std::string_view englishDayOfMonthStarts =
+    "on the |by the |until the |till the |before the |after the |from the |since the ";
 const Find::Pattern koreanMonthDay{"(?<![0-9])([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
 const Find::Pattern slashDate{
     R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})(?![0-9/:]|-[0-9]| ?(?:price|off|cup|cups|hour|of|way|정도|확률|점|명|개|인분)))"};
@@ -427,7 +445,7 @@ void DateReading::takeOrdinals() {
     });
 
     if (latin_ && may("week")) {
-        take(weekOfMonth, "the|first|1st|second|2nd|third|3rd|fourth|4th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        take(weekOfMonth, weekOfMonthStarts, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
             std::optional<Date> start;
             if (present(g, 2)) {
                 start = month(static_cast<long long>(englishShift(text(g, 2))));
@@ -447,7 +465,7 @@ void DateReading::takeOrdinals() {
         });
     }
     if (!latin_ || !may("day")) return;
-    take(englishOrdinal, "the|first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishOrdinal, englishOrdinalStarts, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<Date> start;
         if (present(g, 3)) {
             start = month(static_cast<long long>(englishShift(text(g, 3))));
@@ -530,7 +548,7 @@ void DateReading::takeDayOfMonth() {
         return next(g, 1, present(g, 2) ? When::weekdayIndex(text(g, 2)) : std::nullopt);
     });
     if (!latin_ || !may("the")) return;
-    take(englishDayRange, "from|between|the", [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishDayRange, englishDayRangeStarts, [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const std::optional<Found> from = next(g, 1, std::nullopt);
         const auto second = integer(text(g, 2));
         if (!from || !second || from->days.empty()) return std::nullopt;
@@ -541,7 +559,7 @@ void DateReading::takeDayOfMonth() {
         if (!to) return std::nullopt;
         return span(from->days.front(), *to, true);
     });
-    take(englishDayOfMonth, "on|by|until|till|before|after|from|since",
+    take(englishDayOfMonth, englishDayOfMonthStarts,
          [&next](const Find::Groups& g, Find::Range, const std::string&) { return next(g, 1, std::nullopt); });
 }
 

@@ -266,7 +266,7 @@ void DateReading::takeWeeks() {
             return span(at(*i + 7 * *offset), at(*j + 7 * *offset), false);
         });
     }
-    if (english) take(englishWeeks, "the|week|next|this|last|coming|mon|tue|wed|thu|fri|sat|sun", [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
+    if (english) take(englishWeeks, "the week|week|next|this|last|coming|mon|tue|wed|thu|fri|sat|sun", [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
         if (present(g, 1)) return weekend(sh(text(g, 1)));
         if (present(g, 2)) {
             offset = sh(text(g, 2));
