@@ -309,10 +309,9 @@ void DateReading::takeWeeks() {
     });
     if (doubt) unsure_ = true;
 
-    if (may("⟦")) {
-        join(joinPattern);
-        mergeBracketed();
-    }
+    // Two markers side by side, and a marker before a bracketed weekday.
+    if (may("⟧⟦|⟧ ⟦|⟧의|⟧ 의|⟧(|⟧ (|⟧,|⟧ ,")) join(joinPattern);
+    if (may("⟧(|⟧ (")) mergeBracketed();
 }
 
 }  // namespace velmoran

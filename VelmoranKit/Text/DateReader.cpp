@@ -271,6 +271,8 @@ const DateScan::Text& DateReading::scan() const {
 void DateReading::take(const Find::Pattern& pattern, const Make& make) { take(pattern, {}, make); }
 
 void DateReading::take(const Find::Pattern& pattern, std::string_view words, const Make& make) {
+    // No place where a word begins, no match (the same rule as the places tried).
+    if (!words.empty() && !cues_.mayWord(words)) return;
     const std::vector<Find::Match> matches = words.empty() || cues_.foldsToAscii() ? DateScan::ranges(pattern, scan())
                                                                                    : DateScan::rangesAt(pattern, scan(), words);
     if (matches.empty()) return;

@@ -15,9 +15,9 @@ namespace {
 
 // A search and its template, run case-insensitively over the whole text,
 // and what every match holds: one of the '|'-separated literal words of
-// `need` ("#" for a digit, empty for no gate). A rule whose words the text
+// `need` ("#" for a digit, "####" for four digits in a row, empty for no
+// gate), and as well one of those of `also`. A rule whose words the text
 // lacks is skipped without a search.
-// A second need ("also") must hold as well.
 struct Rule {
     Rule(std::string p, std::string t, std::string n = {}, std::string a = {})
         : pattern(std::move(p)), templ(std::move(t)), need(std::move(n)), also(std::move(a)) {}
@@ -38,6 +38,15 @@ public:
     bool may(std::string_view need) const {
         if (need.empty()) return true;
         if (need == "#") return cues_.digit();
+        if (need == "####") {
+            // Four ASCII digits in a row.
+            int run = 0;
+            for (const char c : text()) {
+                run = c >= '0' && c <= '9' ? run + 1 : 0;
+                if (run == 4) return true;
+            }
+            return false;
+        }
         return cues_.may(need);
     }
     void apply(const Rule& rule) {
@@ -300,7 +309,7 @@ const Find::Pattern englishHourWords{
 const Rules englishLastRules = [] {
     const std::string day(dayWords);
     Rules r;
-    r.emplace_back(R"(\b()" + day + R"(),? (?:at )?([01][0-9]|2[0-3])([0-5][0-9])(?=$|[ ,.!?]))", "$1 at $2:$3", "#",
+    r.emplace_back(R"(\b()" + day + R"(),? (?:at )?([01][0-9]|2[0-3])([0-5][0-9])(?=$|[ ,.!?]))", "$1 at $2:$3", "####",
                    std::string(dayWordNeed));
     r.emplace_back(R"(\b(1[0-9]|2[0-3])h([0-5][0-9])?(?=$|[ ,.!?]))", "$1:0$2", digitThen("h"));
     r.emplace_back(R"(\b(1[0-9]|2[0-3]):0([0-5][0-9])(?=$|[ ,.!?]))", "$1:$2", ":0");

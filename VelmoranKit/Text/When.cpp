@@ -323,10 +323,16 @@ std::optional<When::Range> stretchOfText(const Scan& scan) {
     if (const auto g = si && scan.may("사이") ? DateScan::first(koreanBetween, scan.text) : std::nullopt) {
         return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, halfHint(scan));
     }
-    for (const Find::Pattern* pattern : {&englishRange, &englishBetween, &englishFrom}) {
-        if (pattern == &englishBetween && !scan.may("between")) continue;
-        if (pattern == &englishFrom && !scan.may("from")) continue;
-        if (const auto g = DateScan::first(*pattern, scan.text)) {
+    // Each English stretch begins with its first word (a digit, "between",
+    // "from"); a range needs its closing half-day word.
+    static constexpr std::array<std::string_view, 3> starts = {"0|1|2|3|4|5|6|7|8|9", "between", "from"};
+    static constexpr std::array<std::string_view, 3> needs = {"am|pm|a.m|p.m", "between", "from"};
+    const std::array<const Find::Pattern*, 3> patterns = {&englishRange, &englishBetween, &englishFrom};
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const Find::Pattern& pattern = *patterns[i];
+        if (!scan.may(needs[i])) continue;
+        const auto g = scan.cues.foldsToAscii() ? DateScan::first(pattern, scan.text) : DateScan::firstAt(pattern, scan.text, starts[i]);
+        if (g) {
             std::optional<std::string> w1 = opt(*g, 3);
             std::optional<std::string> w2 = opt(*g, 6);
             if (w1) w1 = platform::lowercased(*w1);
