@@ -151,9 +151,11 @@ std::string withAndWithout(std::string_view prefix, std::string_view words) {
     }
     return out;
 }
-const std::string englishOrdinalStarts = withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last");
+const std::string englishOrdinalStarts =
+    withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last");
 const std::string weekOfMonthStarts = withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|last");
-constexpr std::string_view englishDayRangeStarts = "from the |between the |the 0|the 1|the 2|the 3|the 4|the 5|the 6|the 7|the 8|the 9";
+constexpr std::string_view englishDayRangeStarts =
+    "from the |between the |the 0|the 1|the 2|the 3|the 4|the 5|the 6|the 7|the 8|the 9";
 constexpr std::string_view englishDayOfMonthStarts =
     "on the |by the |until the |till the |before the |after the |from the |since the ";
 const Find::Pattern koreanMonthDay{"(?<![0-9])([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};

@@ -258,7 +258,8 @@ const Rules englishFirstRules = [] {
     // is the article ("june 12 a holiday", "2 a day") unless it is written
     // onto the number ("7a"), a clock word or minutes come before it ("at 7
     // a", "7:30 a"), or nothing but punctuation follows it ("see you at 7 a.").
-    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(p)(?=[ ,.!?]|$))", "$1$2m", digitThen("p") + "|" + digitThen(" p"));
+    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(p)(?=[ ,.!?]|$))", "$1$2m",
+                   digitThen("p") + "|" + digitThen(" p"));
     r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?)(a)(?=[ ,.!?]|$))", "$1$2m", digitThen("a"));
     r.emplace_back(R"(\b((?:)" + std::string(clockWords) + R"() [0-9]{1,2}(?::[0-9]{2})?|[0-9]{1,2}:[0-9]{2}) (a)(?=[ ,.!?]|$))",
                    "$1$2m", digitThen(" a"));

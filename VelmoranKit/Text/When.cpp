@@ -318,7 +318,8 @@ std::optional<When::Range> stretchOfText(const Scan& scan) {
         return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 5), opt(*g, 6), opt(*g, 4)}, halfHint(scan));
     }
     if (const auto g = si ? DateScan::first(koreanShort, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt}, halfHint(scan));
+        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt},
+                         halfHint(scan));
     }
     if (const auto g = si && scan.may("사이") ? DateScan::first(koreanBetween, scan.text) : std::nullopt) {
         return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, halfHint(scan));
@@ -331,7 +332,8 @@ std::optional<When::Range> stretchOfText(const Scan& scan) {
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const Find::Pattern& pattern = *patterns[i];
         if (!scan.may(needs[i])) continue;
-        const auto g = scan.cues.foldsToAscii() ? DateScan::first(pattern, scan.text) : DateScan::firstAt(pattern, scan.text, starts[i]);
+        const auto g = scan.cues.foldsToAscii() ? DateScan::first(pattern, scan.text)
+                                                : DateScan::firstAt(pattern, scan.text, starts[i]);
         if (g) {
             std::optional<std::string> w1 = opt(*g, 3);
             std::optional<std::string> w2 = opt(*g, 6);

@@ -72,8 +72,8 @@ TEST(DateScanCues, WordGatesNeedAWordStart) {
 
 TEST(DateScanSearch, TriedAtWordsAsAWholeSearchWouldFind) {
     const std::vector<std::string> texts = {
-        "see you at 5",     "not at 5 but by 6:30", "noon works",    "at noon",         "chat 5 or at 7",
-        "AT 9 then",        "넷at 5 and by 7",      "at5 by 10:15",  "lunch by 12?",    "",
+        "see you at 5", "not at 5 but by 6:30", "noon works",   "at noon",      "chat 5 or at 7",
+        "AT 9 then",    "넷at 5 and by 7",      "at5 by 10:15", "lunch by 12?", "",
     };
     for (const std::string& text : texts) {
         const DateScan::Text scan(text);
@@ -85,14 +85,16 @@ TEST(DateScanSearch, TriedAtWordsAsAWholeSearchWouldFind) {
             EXPECT_EQ(at[i].range.length, whole[i].range.length) << text;
             EXPECT_EQ(at[i].groups, whole[i].groups) << text;
         }
-        EXPECT_EQ(DateScan::hasAt(clockAfterWord, scan, clockAfterWordStarts), DateScan::has(clockAfterWord, scan)) << text;
+        EXPECT_EQ(DateScan::hasAt(clockAfterWord, scan, clockAfterWordStarts), DateScan::has(clockAfterWord, scan))
+            << text;
         EXPECT_EQ(DateScan::firstAt(clockAfterWord, scan, clockAfterWordStarts), DateScan::first(clockAfterWord, scan))
             << text;
     }
 }
 
 TEST(DateScanText, KeptCharactersAreThePlatformsCut) {
-    const std::vector<std::string> texts = {"", "short", "a\r\nb\r\nc", "e\xCC\x81\xCC\x81x", "한국어 텍스트", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok"};
+    const std::vector<std::string> texts = {
+        "", "short", "a\r\nb\r\nc", "e\xCC\x81\xCC\x81x", "한국어 텍스트", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok"};
     for (const std::string& text : texts) {
         for (const std::size_t n : {0u, 1u, 2u, 3u, 5u, 40u}) {
             EXPECT_EQ(DateScan::lastCharacters(text, n), platform::suffixCharacters(text, n)) << text << " " << n;
