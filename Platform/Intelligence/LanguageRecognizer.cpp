@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 
 // CLD2's public header uses FILE without including <cstdio>.
 #include <cstdio>
@@ -55,14 +56,6 @@ std::string ourCode(const char* cld2Code) {
     return code;
 }
 
-// The text cut to at most `limit` bytes, at the start of a UTF-8 sequence.
-std::string_view cutAtScalar(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 // Whether CLD2's check of "interchange-valid" text refuses the scalar: the
 // controls other than tab, LF, FF and CR, DEL, the C1 controls (U+0085 among
 // them) and the noncharacters.
@@ -79,12 +72,9 @@ std::string_view cleanedForCld2(std::string_view text, std::string& storage) {
     std::size_t i = 0;
     bool copying = false;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t scalar = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-            scalar = (scalar << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
+        std::size_t next = i;
+        const char32_t scalar = Utf8::next(text, next);
+        const std::size_t length = next - i;
         const bool refused = refusedByCld2(scalar);
         if (refused && !copying) {
             storage.assign(text.substr(0, i));
@@ -135,7 +125,7 @@ LanguageHypotheses Cld2LanguageRecognizer::detected(std::string_view text) {
     }
     std::string cleaned;
     text = cleanedForCld2(text, cleaned);
-    text = cutAtScalar(text, static_cast<std::size_t>(INT_MAX));
+    text = Utf8::prefix(text, static_cast<std::size_t>(INT_MAX));
     if (text.empty()) return {};
 
     CLD2::Language languages[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE};

@@ -1,8 +1,10 @@
 // The passes that fix a day by the calendar: lunar dates and holidays, dates
 // with a year, days of relative or numbered months, n-th weekdays, fixed-date
 // holidays, month-and-day without a year, and a bare day of the month.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
@@ -138,6 +140,24 @@ const Find::Pattern englishOrdinal{
 const Find::Pattern weekOfMonth{
     std::string(R"(\b(?:the )?(first|1st|second|2nd|third|3rd|fourth|4th|last) week (?:of|in) )") +
     R"((?:(next|this|last) month\b|)" + englishMonths + R"((?:,? (?:of )?((?:19|20)[0-9]{2}|next year|last year|this year))?\b))"};
+// What every match of the English patterns above begins with, after a "\b":
+// the engine is tried only where one of these is written.
+std::string withAndWithout(std::string_view prefix, std::string_view words) {
+    std::string out(words);
+    for (std::size_t at = 0; at <= words.size();) {
+        const std::size_t bar = std::min(words.find('|', at), words.size());
+        out.append("|").append(prefix).append(words.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return out;
+}
+const std::string englishOrdinalStarts =
+    withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last");
+const std::string weekOfMonthStarts = withAndWithout("the ", "first|1st|second|2nd|third|3rd|fourth|4th|last");
+constexpr std::string_view englishDayRangeStarts =
+    "from the |between the |the 0|the 1|the 2|the 3|the 4|the 5|the 6|the 7|the 8|the 9";
+constexpr std::string_view englishDayOfMonthStarts =
+    "on the |by the |until the |till the |before the |after the |from the |since the ";
 const Find::Pattern koreanMonthDay{"(?<![0-9])([0-9]{1,2}) ?월 ?([0-9]{1,2}) ?일"};
 const Find::Pattern slashDate{
     R"((?<![0-9/.:-])([0-9]{1,2})/([0-9]{1,2})(?![0-9/:]|-[0-9]| ?(?:price|off|cup|cups|hour|of|way|정도|확률|점|명|개|인분)))"};
@@ -181,17 +201,17 @@ std::optional<Found> DateReading::lunar(long long month, long long day, std::opt
         const long long q = candidates[c];
         const std::optional<Date> newYear = exact(q, 1, 1);
         if (!newYear) continue;
-        const auto held = cal_.lunar(*newYear);
+        const auto held = cal().lunar(*newYear);
         // A lunar date early in the Gregorian year belongs to the lunar year
         // that holds 1 January; a later one to the lunar year after it.
         for (int k = 0; k < 2; ++k) {
             const std::optional<Date> made =
-                cal_.fromLunar(held.era, held.year + k, static_cast<int>(month), static_cast<int>(day), false);
+                cal().fromLunar(held.era, held.year + k, static_cast<int>(month), static_cast<int>(day), false);
             if (!made) continue;
-            const auto check = cal_.lunar(*made);
+            const auto check = cal().lunar(*made);
             if (check.day != day || check.month != month) continue;
-            const Date start = cal_.startOfDay(*made);
-            if (cal_.components(start).year != q) continue;
+            const Date start = cal().startOfDay(*made);
+            if (cal().components(start).year != q) continue;
             if (year || (past_ ? start <= today_ : start >= today_)) {
                 return Found{{start}, Dates::Kind::day, true, false, {}};
             }
@@ -278,7 +298,7 @@ void DateReading::takeYears() {
             // Written with its year, a date that cannot be read in the
             // locale's order is read in the other ("15/1/2027" in en_US).
             auto md = monthAndDay(*a, *b);
-            if (!md || !exact(*y, md->first, md->second)) md = std::pair(dayFirst_ ? *a : *b, dayFirst_ ? *b : *a);
+            if (!md || !exact(*y, md->first, md->second)) md = std::pair(dayFirst() ? *a : *b, dayFirst() ? *b : *a);
             return one(exact(*y, md->first, md->second), true);
         });
     }
@@ -353,7 +373,7 @@ void DateReading::takeMonthDays() {
 
 std::optional<Date> DateReading::ordinal(int n, int weekday, Date start, bool byWeek) const {
     if (weekday < 0 || weekday > 6) return std::nullopt;
-    const std::optional<long long> span = cal_.daysBetween(start, last(start));
+    const std::optional<long long> span = cal().daysBetween(start, last(start));
     if (!span || *span < 0 || *span > 31) return std::nullopt;
     const int length = static_cast<int>(*span) + 1;
     const int first = weekdayIndex(start);
@@ -427,7 +447,7 @@ void DateReading::takeOrdinals() {
     });
 
     if (latin_ && may("week")) {
-        take(weekOfMonth, "the|first|1st|second|2nd|third|3rd|fourth|4th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+        take(weekOfMonth, weekOfMonthStarts, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
             std::optional<Date> start;
             if (present(g, 2)) {
                 start = month(static_cast<long long>(englishShift(text(g, 2))));
@@ -447,7 +467,7 @@ void DateReading::takeOrdinals() {
         });
     }
     if (!latin_ || !may("day")) return;
-    take(englishOrdinal, "the|first|1st|second|2nd|third|3rd|fourth|4th|fifth|5th|last", [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishOrdinal, englishOrdinalStarts, [this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         std::optional<Date> start;
         if (present(g, 3)) {
             start = month(static_cast<long long>(englishShift(text(g, 3))));
@@ -530,7 +550,7 @@ void DateReading::takeDayOfMonth() {
         return next(g, 1, present(g, 2) ? When::weekdayIndex(text(g, 2)) : std::nullopt);
     });
     if (!latin_ || !may("the")) return;
-    take(englishDayRange, "from|between|the", [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
+    take(englishDayRange, englishDayRangeStarts, [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
         const std::optional<Found> from = next(g, 1, std::nullopt);
         const auto second = integer(text(g, 2));
         if (!from || !second || from->days.empty()) return std::nullopt;
@@ -541,13 +561,13 @@ void DateReading::takeDayOfMonth() {
         if (!to) return std::nullopt;
         return span(from->days.front(), *to, true);
     });
-    take(englishDayOfMonth, "on|by|until|till|before|after|from|since",
+    take(englishDayOfMonth, englishDayOfMonthStarts,
          [&next](const Find::Groups& g, Find::Range, const std::string&) { return next(g, 1, std::nullopt); });
 }
 
 std::optional<std::pair<long long, long long>> DateReading::monthAndDay(long long first, long long second) const {
-    const long long m = dayFirst_ ? second : first;
-    const long long d = dayFirst_ ? first : second;
+    const long long m = dayFirst() ? second : first;
+    const long long d = dayFirst() ? first : second;
     if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     return std::pair(m, d);
 }

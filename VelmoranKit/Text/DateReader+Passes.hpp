@@ -113,10 +113,18 @@ public:
 
     Date now_;
     platform::Calendar value_;
-    platform::CalendarMath cal_;
+    // Made on first use: a text the gate turns away needs no calendar.
+    mutable std::optional<platform::CalendarMath> calendar_;
+    const platform::CalendarMath& cal() const {
+        if (!calendar_) calendar_.emplace(value_);
+        return *calendar_;
+    }
+    // Works out the days counted from (today, this week's Monday).
+    void setUpDays();
     bool past_ = false;
     // The calendar's locale writes the day before the month ("4/3" is 4 March).
-    bool dayFirst_ = false;
+    bool dayFirst() const;
+    mutable std::optional<bool> dayFirst_;
     Date today_;   // the start of today
     Date monday_;  // the start of this week's Monday
     long long currentYear_ = 0;

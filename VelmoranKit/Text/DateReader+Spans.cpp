@@ -84,6 +84,11 @@ const Find::Pattern betweenMarkers{R"(\bbetween ⟦([0-9]+)⟧ and ⟦([0-9]+)�
 const Find::Pattern dayNextToMarker{R"(\b(?:the )?day (after|before) ⟦([0-9]+)⟧)"};
 const Find::Pattern fromMarkerOn{R"(⟦([0-9]+)⟧ ?(?:이후|부터는?|넘어서|지나서)|\b(?:after|from|since|starting(?: on)?) ⟦([0-9]+)⟧)"};
 const Find::Pattern upToMarker{R"(⟦([0-9]+)⟧ ?(이전|전에|전까지|까지)|\b(before|by|until|till) ⟦([0-9]+)⟧)"};
+// What every match of each of these holds, so that a text without it is not searched.
+constexpr std::string_view markerToMarkerNeed =
+    "⟧~|⟧ ~|⟧-|⟧ -|⟧–|⟧ –|⟧부터|⟧ 부터|⟧에서|⟧ 에서|⟧から|⟧ から|⟧t|⟧ t|⟧u|⟧ u";
+constexpr std::string_view fromMarkerOnNeed = "이후|부터|넘어서|지나서|after ⟦|from ⟦|since ⟦|starting";
+constexpr std::string_view upToMarkerNeed = "전|까지|before ⟦|by ⟦|until ⟦|till ⟦";
 
 bool present(const Find::Groups& g, std::size_t i) { return i < g.size() && g[i].has_value(); }
 std::string_view text(const Find::Groups& g, std::size_t i) {
@@ -204,7 +209,7 @@ void DateReading::takeOffsets() {
 }
 
 std::optional<Found> DateReading::span(Date a, Date b, bool absolute) const {
-    const auto n = cal_.daysBetween(a, b);
+    const auto n = cal().daysBetween(a, b);
     if (!n || *n < 0 || *n > longestSpan) return std::nullopt;
     Found f{{}, Dates::Kind::range, absolute, false, {a, b}};
     for (long long i = 0; i <= *n; ++i) f.days.push_back(add(i, Unit::day, a));
@@ -217,7 +222,7 @@ void DateReading::takeMonths() {
     const Date current = month(0LL);
     const auto whole = [this, current](Date start) {
         Found f{{}, Dates::Kind::month, false, false, {}};
-        const auto n = cal_.daysBetween(start, last(start));
+        const auto n = cal().daysBetween(start, last(start));
         if (!n || *n < 0 || *n > 31) return f;
         const bool all = past_ || start < current;
         for (long long i = 0; i <= *n; ++i) {
@@ -281,11 +286,11 @@ void DateReading::takeRanges() {
         if (!past_ && counted(b) && to < from && !(add(7, Unit::day, to) < from)) to = add(7, Unit::day, to);
         return span(from, to, false);
     };
-    take(fromMarkerToMarker, between);
-    take(markerToMarker, between);
-    if (may("between")) take(betweenMarkers, between);
+    if (may("from ⟦")) take(fromMarkerToMarker, between);
+    if (may(markerToMarkerNeed)) take(markerToMarker, between);
+    if (may("between ⟦")) take(betweenMarkers, between);
 
-    take(fromMarkerOn,
+    if (may(fromMarkerOnNeed)) take(fromMarkerOn,
          [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              const Found* a = anchor(present(g, 1) ? g[1] : (g.size() > 2 ? g[2] : std::nullopt));
              if (a == nullptr || a->days.empty()) return std::nullopt;
@@ -309,7 +314,7 @@ void DateReading::takeRanges() {
              return f;
          });
 
-    take(upToMarker,
+    if (may(upToMarkerNeed)) take(upToMarker,
          [&](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {
              const Found* a = anchor(present(g, 1) ? g[1] : (g.size() > 4 ? g[4] : std::nullopt));
              if (a == nullptr || a->kind == Dates::Kind::month || a->kind == Dates::Kind::range) return std::nullopt;

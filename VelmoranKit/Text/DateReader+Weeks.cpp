@@ -246,7 +246,7 @@ void DateReading::takeWeeks() {
         if (f->kind != Dates::Kind::week) continue;
         if (!f->days.empty()) {
             const Date itsMonday = When::monday(f->days.front(), value_);
-            if (const auto days = cal_.daysBetween(m, itsMonday)) offset = *days / 7;
+            if (const auto days = cal().daysBetween(m, itsMonday)) offset = *days / 7;
         }
         break;
     }
@@ -266,7 +266,7 @@ void DateReading::takeWeeks() {
             return span(at(*i + 7 * *offset), at(*j + 7 * *offset), false);
         });
     }
-    if (english) take(englishWeeks, "the|week|next|this|last|coming|mon|tue|wed|thu|fri|sat|sun", [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
+    if (english) take(englishWeeks, "the week|week|next|this|last|coming|mon|tue|wed|thu|fri|sat|sun", [&](const Find::Groups& g, Find::Range range, const std::string&) -> std::optional<Found> {
         if (present(g, 1)) return weekend(sh(text(g, 1)));
         if (present(g, 2)) {
             offset = sh(text(g, 2));
@@ -309,10 +309,9 @@ void DateReading::takeWeeks() {
     });
     if (doubt) unsure_ = true;
 
-    if (may("⟦")) {
-        join(joinPattern);
-        mergeBracketed();
-    }
+    // Two markers side by side, and a marker before a bracketed weekday.
+    if (may("⟧⟦|⟧ ⟦|⟧의|⟧ 의|⟧(|⟧ (|⟧,|⟧ ,")) join(joinPattern);
+    if (may("⟧(|⟧ (")) mergeBracketed();
 }
 
 }  // namespace velmoran

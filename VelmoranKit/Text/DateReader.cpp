@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <unicode/locid.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/When.hpp"
@@ -133,11 +135,11 @@ public:
 
     std::size_t byteAt(std::size_t unit) {
         while (unit_ < unit && byte_ < text_.size()) {
-            const auto lead = static_cast<unsigned char>(text_[byte_]);
-            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            if (length == 4 && unit_ + 2 > unit) break;  // never split a surrogate pair
-            byte_ = std::min(text_.size(), byte_ + length);
-            unit_ += length == 4 ? 2 : 1;
+            std::size_t next = byte_;
+            const std::size_t units = platform::Utf8::next(text_, next) > 0xFFFF ? 2 : 1;
+            if (unit_ + units > unit) break;  // never split a surrogate pair
+            byte_ = next;
+            unit_ += units;
         }
         return byte_;
     }
@@ -158,31 +160,26 @@ DateReader::DateReader(std::string_view text, Date now, const platform::Calendar
 }
 
 DateReading::DateReading(std::string_view text, Date now, const platform::Calendar& calendar, bool past)
-    : now_(now),
-      value_{"gregorian", calendar.timeZone, calendar.locale},
-      cal_(value_),
-      past_(past) {
-    today_ = cal_.startOfDay(now_);
-    const auto parts = cal_.components(today_);
-    currentYear_ = parts.year;
-    currentMonth_ = parts.month;
-    monday_ = When::monday(today_, value_);
-
-    rest_ = platform::lowercased(platform::repairUtf8(platform::suffixCharacters(text, keptCharacters)));
+    : now_(now), value_{"gregorian", calendar.timeZone, calendar.locale}, past_(past) {
+    setUpDays();
+    const std::string_view kept = DateScan::lastCharacters(text, keptCharacters);
+    rest_ = platform::isValidUtf8(kept) ? platform::lowercased(kept) : platform::lowercased(platform::repairUtf8(kept));
     // Curly apostrophes read as straight ones; the marker brackets and tabs
     // as spaces; runs of spaces as one.
     std::string plain;
     plain.reserve(rest_.size());
     for (std::size_t i = 0; i < rest_.size();) {
-        const std::string_view at = std::string_view(rest_).substr(i, 3);
         char c = rest_[i];
         std::size_t length = 1;
-        if (at == "’") {
-            c = '\'';
-            length = 3;
-        } else if (at == "⟦" || at == "⟧") {
-            c = ' ';
-            length = 3;
+        if (static_cast<unsigned char>(c) == 0xE2) {
+            const std::string_view at = std::string_view(rest_).substr(i, 3);
+            if (at == "’") {
+                c = '\'';
+                length = 3;
+            } else if (at == "⟦" || at == "⟧") {
+                c = ' ';
+                length = 3;
+            }
         } else if (c == '\t') {
             c = ' ';
         }
@@ -195,9 +192,14 @@ DateReading::DateReading(std::string_view text, Date now, const platform::Calend
     hangul_ = cues_.hangul();
     latin_ = cues_.latin();
     japanese_ = cues_.japanese();
-    dayFirst_ = dayBeforeMonth(value_.locale);
+    // Every English match begins with one of its words: the engine is tried
+    // only where one does.
+    const auto english = [this] {
+        return cues_.foldsToAscii() ? DateScan::has(datelikeEnglish, scan())
+                                    : DateScan::hasAt(datelikeEnglish, scan(), datelikeEnglishNeed);
+    };
     const bool datelike = cues_.digit() || (hangul_ && may(datelikeKoreanWords) && DateScan::has(datelikeKorean, scan())) ||
-                          (latin_ && cues_.mayWord(datelikeEnglishNeed) && DateScan::has(datelikeEnglish, scan())) ||
+                          (latin_ && cues_.mayWord(datelikeEnglishNeed) && english()) ||
                           (japanese_ && may(datelikeJapaneseWords) && DateScan::has(datelikeJapanese, scan()));
     if (!datelike) {
         // Words no pass reads still make the reading doubtful.
@@ -221,6 +223,44 @@ DateReading::DateReading(std::string_view text, Date now, const platform::Calend
     judge();
 }
 
+bool DateReading::dayFirst() const {
+    if (!dayFirst_) dayFirst_ = dayBeforeMonth(value_.locale);
+    return *dayFirst_;
+}
+
+void DateReading::setUpDays() {
+    // The days counted from change once a day: a thread keeps the last ones
+    // it worked out, with the moments the day begins and ends.
+    struct Day {
+        platform::Calendar value;
+        Date start;
+        Date end;
+        Date monday;
+        long long year = 0;
+        int month = 0;
+    };
+    thread_local std::optional<Day> last;
+    if (last && last->value == value_ && now_ >= last->start && now_ < last->end) {
+        today_ = last->start;
+        monday_ = last->monday;
+        currentYear_ = last->year;
+        currentMonth_ = last->month;
+        return;
+    }
+    today_ = cal().startOfDay(now_);
+    const auto parts = cal().components(today_);
+    currentYear_ = parts.year;
+    currentMonth_ = parts.month;
+    monday_ = When::monday(today_, value_);
+    const std::optional<Date> next = cal().adding(1, Unit::day, today_);
+    if (!next || !std::isfinite(now_.secondsSince2001)) {
+        last.reset();
+        return;
+    }
+    const Date end = cal().startOfDay(*next);
+    if (today_ <= now_ && now_ < end) last = Day{value_, today_, end, monday_, currentYear_, currentMonth_};
+}
+
 const DateScan::Text& DateReading::scan() const {
     if (!text_ || text_->utf8() != rest_) text_.emplace(rest_);
     return *text_;
@@ -231,6 +271,8 @@ const DateScan::Text& DateReading::scan() const {
 void DateReading::take(const Find::Pattern& pattern, const Make& make) { take(pattern, {}, make); }
 
 void DateReading::take(const Find::Pattern& pattern, std::string_view words, const Make& make) {
+    // No place where a word begins, no match (the same rule as the places tried).
+    if (!words.empty() && !cues_.mayWord(words)) return;
     const std::vector<Find::Match> matches = words.empty() || cues_.foldsToAscii() ? DateScan::ranges(pattern, scan())
                                                                                    : DateScan::rangesAt(pattern, scan(), words);
     if (matches.empty()) return;
@@ -282,15 +324,15 @@ std::optional<Date> DateReading::yearless(int month, int day) const {
 
 std::optional<Date> DateReading::exact(long long year, long long month, long long day) const {
     if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1900 || year > 2200) return std::nullopt;
-    return cal_.date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+    return cal().date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
 
 Date DateReading::add(long long count, Unit unit, Date day) const {
-    return cal_.adding(count, unit, day).value_or(day);
+    return cal().adding(count, unit, day).value_or(day);
 }
 
 Date DateReading::month(long long count) const {
-    const Date first = cal_.date(static_cast<int>(currentYear_), currentMonth_, 1).value_or(today_);
+    const Date first = cal().date(static_cast<int>(currentYear_), currentMonth_, 1).value_or(today_);
     return add(count, Unit::month, first);
 }
 
@@ -304,13 +346,13 @@ std::optional<Date> DateReading::monthStart(long long month, std::optional<long 
 }
 
 std::optional<Date> DateReading::day(long long day, Date ofMonth) const {
-    const auto parts = cal_.components(ofMonth);
+    const auto parts = cal().components(ofMonth);
     return exact(parts.year, parts.month, day);
 }
 
 Date DateReading::last(Date ofMonth) const { return add(-1, Unit::day, add(1, Unit::month, ofMonth)); }
 
-int DateReading::weekdayIndex(Date day) const { return (cal_.weekday(day) + 5) % 7; }
+int DateReading::weekdayIndex(Date day) const { return (cal().weekday(day) + 5) % 7; }
 
 // --- words -------------------------------------------------------------------
 
@@ -350,9 +392,7 @@ int DateReading::shift(std::string_view word) {
 std::optional<int> DateReading::month(std::string_view name) {
     // Three characters never need more than a few dozen bytes; the window keeps
     // a huge word from being lower-cased whole.
-    std::size_t window = std::min<std::size_t>(name.size(), 64);
-    while (window > 0 && window < name.size() && (static_cast<unsigned char>(name[window]) & 0xC0) == 0x80) --window;
-    const std::string lowered = platform::lowercased(name.substr(0, window));
+    const std::string lowered = platform::lowercased(platform::Utf8::prefix(name, 64));
     const std::string_view lower = platform::prefixCharacters(lowered, 3);
     for (std::size_t i = 0; i < DateWords::monthAbbreviations.size(); ++i) {
         if (lower == DateWords::monthAbbreviations[i]) return static_cast<int>(i) + 1;
@@ -399,7 +439,7 @@ void DateReading::join(const Find::Pattern& pattern) {
         if (a->absolute == b->absolute || a->days.empty() || b->days.empty()) return std::nullopt;
         const Found& d = a->absolute ? *a : *b;
         const Found& r = a->absolute ? *b : *a;
-        if (cal_.weekday(d.days.front()) != cal_.weekday(r.days.front())) {
+        if (cal().weekday(d.days.front()) != cal().weekday(r.days.front())) {
             unsure_ = true;
             return std::nullopt;
         }

@@ -5,6 +5,9 @@
 
 #include <unicode/regex.h>
 
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
+
 namespace velmoran::DateScan {
 
 namespace {
@@ -114,7 +117,19 @@ bool foldsIntoAscii(char32_t c) {
 
 }  // namespace
 
-Text::Text(std::string_view utf8) : utf8_(utf8), units_(utf16(utf8)) {}
+const icu::UnicodeString& Text::units() const {
+    if (!converted_) {
+        units_ = utf16(utf8_);
+        converted_ = true;
+    }
+    return units_;
+}
+
+std::string_view lastCharacters(std::string_view text, std::size_t n) {
+    // Every character takes at least one byte.
+    if (text.size() <= n) return text;
+    return platform::suffixCharacters(text, n);
+}
 
 bool has(const Find::Pattern& pattern, const Text& text) {
     Lease m(pattern, text.units());
@@ -150,7 +165,11 @@ std::vector<Find::Match> ranges(const Find::Pattern& pattern, const Text& text) 
     return found;
 }
 
-std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+namespace {
+
+// The matches that begin at the places `words` names, left to right; only
+// the first when `one`.
+std::vector<Find::Match> matchesAt(const Find::Pattern& pattern, const Text& text, std::string_view words, bool one) {
     std::vector<Find::Match> found;
     const icu::UnicodeString& u = text.units();
     const int32_t n = u.length();
@@ -201,10 +220,27 @@ std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text
         found.push_back(Find::Match{Find::Range{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)},
                                     groupsOf(*matcher, u)});
         last = end > start ? end : end + 1;
+        if (one) break;
     }
     matcher->useTransparentBounds(false);
     matcher->useAnchoringBounds(true);
     return found;
+}
+
+}  // namespace
+
+std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    return matchesAt(pattern, text, words, false);
+}
+
+bool hasAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    return !matchesAt(pattern, text, words, true).empty();
+}
+
+std::optional<Find::Groups> firstAt(const Find::Pattern& pattern, const Text& text, std::string_view words) {
+    std::vector<Find::Match> found = matchesAt(pattern, text, words, true);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front().groups);
 }
 
 std::string replace(const Find::Pattern& pattern, const Text& text, std::string_view templ) {
@@ -233,40 +269,67 @@ std::string replace(const Find::Pattern& pattern, std::string_view text, std::st
     return replace(pattern, Text(text), templ);
 }
 
+namespace {
+
+std::size_t pairIndex(unsigned char a, unsigned char b) { return ((static_cast<std::size_t>(a) << 5) ^ b) & 4095; }
+
+}  // namespace
+
 void Cues::reset(std::string_view text) {
     folded_.assign(text);
+    bytes_.reset();
+    pairs_.reset();
     hangul_ = latin_ = digit_ = japanese_ = foldsToAscii_ = false;
+    unsigned char before = 0;
+    for (std::size_t i = 0; i < folded_.size(); ++i) {
+        auto b = static_cast<unsigned char>(folded_[i]);
+        if (b >= 'A' && b <= 'Z') {
+            b = static_cast<unsigned char>(b + 32);
+            folded_[i] = static_cast<char>(b);
+        }
+        bytes_.set(b);
+        if (i > 0) pairs_.set(pairIndex(before, b));
+        before = b;
+    }
     for (std::size_t i = 0; i < folded_.size();) {
         const auto lead = static_cast<unsigned char>(folded_[i]);
         if (lead < 0x80) {
-            if (lead >= 'A' && lead <= 'Z') folded_[i] = static_cast<char>(lead + 32);
-            if ((lead | 0x20) >= 'a' && (lead | 0x20) <= 'z') latin_ = true;
+            if (lead >= 'a' && lead <= 'z') latin_ = true;
             if (lead >= '0' && lead <= '9') digit_ = true;
             ++i;
             continue;
         }
-        const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        if (length == 1 || i + length > folded_.size()) {
-            // A stray byte: whatever the engine makes of it, leave the gates open.
+        const std::size_t start = i;
+        const char32_t c = platform::Utf8::next(folded_, i);
+        if (c == platform::Utf8::replacement && folded_.compare(start, i - start, "\xEF\xBF\xBD") != 0) {
+            // Ill-formed bytes: whatever the engine makes of them, leave the gates open.
             foldsToAscii_ = true;
-            ++i;
             continue;
         }
-        for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(folded_[i + k]) & 0x3F);
         if (c >= 0xAC00 && c <= 0xD7A3) hangul_ = true;
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF)) japanese_ = true;
         if (c == 0x17F || c == 0x212A) latin_ = true;
         if (foldsIntoAscii(c)) foldsToAscii_ = true;
-        i += length;
     }
+}
+
+bool Cues::mayHold(std::string_view word) const {
+    if (word.empty()) return true;
+    if (!bytes_.test(static_cast<unsigned char>(word[0]))) return false;
+    for (std::size_t k = 1; k < word.size(); ++k) {
+        if (!pairs_.test(pairIndex(static_cast<unsigned char>(word[k - 1]), static_cast<unsigned char>(word[k])))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Cues::may(std::string_view need) const {
     if (foldsToAscii_) return true;
     while (!need.empty()) {
         const std::size_t bar = need.find('|');
-        if (folded_.find(need.substr(0, bar)) != std::string::npos) return true;
+        const std::string_view word = need.substr(0, bar);
+        if (mayHold(word) && folded_.find(word) != std::string::npos) return true;
         if (bar == std::string_view::npos) break;
         need.remove_prefix(bar + 1);
     }
@@ -285,6 +348,11 @@ bool Cues::mayWord(std::string_view need) const {
     while (!need.empty()) {
         const std::size_t bar = need.find('|');
         const std::string_view word = need.substr(0, bar);
+        if (!mayHold(word)) {
+            if (bar == std::string_view::npos) break;
+            need.remove_prefix(bar + 1);
+            continue;
+        }
         for (std::size_t at = folded_.find(word); at != std::string::npos; at = folded_.find(word, at + 1)) {
             if (at == 0 || !wordByte(folded_[at - 1])) return true;
         }

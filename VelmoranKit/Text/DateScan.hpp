@@ -11,6 +11,7 @@
 // whose words are all missing costs a few plain searches instead of a run of
 // the pattern engine.
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,17 +25,24 @@
 
 namespace velmoran::DateScan {
 
-// A text in UTF-8 and UTF-16.
+// A text in UTF-8 and UTF-16. The UTF-16 form is made on the first search:
+// most texts are turned away by the cues and never searched at all.
 class Text {
 public:
-    explicit Text(std::string_view utf8);
+    explicit Text(std::string_view utf8) : utf8_(utf8) {}
+    explicit Text(std::string&& utf8) : utf8_(std::move(utf8)) {}
     const std::string& utf8() const { return utf8_; }
-    const icu::UnicodeString& units() const { return units_; }
+    const icu::UnicodeString& units() const;
 
 private:
     std::string utf8_;
-    icu::UnicodeString units_;
+    mutable icu::UnicodeString units_;
+    mutable bool converted_ = false;
 };
+
+// At most the last `n` characters of a text: the platform's cut, without
+// walking the text's characters when it has no more bytes than that.
+std::string_view lastCharacters(std::string_view text, std::size_t n);
 
 bool has(const Find::Pattern& pattern, const Text& text);
 std::optional<Find::Groups> first(const Find::Pattern& pattern, const Text& text);
@@ -46,6 +54,9 @@ std::vector<Find::Match> ranges(const Find::Pattern& pattern, const Text& text);
 // those places instead of at every position. Only for texts that hold no
 // character that case-folds into ASCII letters.
 std::vector<Find::Match> rangesAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
+// `has` and `first` the same way, for the same patterns and texts.
+bool hasAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
+std::optional<Find::Groups> firstAt(const Find::Pattern& pattern, const Text& text, std::string_view words);
 // Every match replaced by the ICU template; the text itself when nothing
 // matches or the template is broken.
 std::string replace(const Find::Pattern& pattern, const Text& text, std::string_view templ);
@@ -92,7 +103,16 @@ public:
     bool foldsToAscii() const { return foldsToAscii_; }
 
 private:
+    // Whether the folded text may hold `word`: every byte and every pair of
+    // bytes of it must be there. Never false where the word is there.
+    bool mayHold(std::string_view word) const;
+
     std::string folded_;
+    // The bytes of the folded text, and its pairs of bytes hashed into a few
+    // hundred bits: most words of a gate are turned away by these without a
+    // search.
+    std::bitset<256> bytes_;
+    std::bitset<4096> pairs_;
     bool hangul_ = false;
     bool latin_ = false;
     bool digit_ = false;

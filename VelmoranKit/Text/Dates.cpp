@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-
-#include "VelmoranKit/Text/Find.hpp"
+#include <string_view>
 
 namespace velmoran {
 
@@ -12,15 +11,32 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kindNames = {"day", "week", "weekend", "month", "range"};
 
-const Find::Pattern markerPattern{R"(⟦([0-9]+)⟧)"};
+constexpr std::string_view open = "⟦";
+constexpr std::string_view close = "⟧";
+
+// The digits of every marker ("⟦12⟧"), left to right.
+std::vector<std::string_view> markerDigits(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at)) {
+        const std::size_t first = at + open.size();
+        std::size_t end = first;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > first && text.substr(end, close.size()) == close) {
+            out.push_back(text.substr(first, end - first));
+            at = end + close.size();
+        } else {
+            at = first;
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
 std::vector<Dates::Found> Dates::marks() const {
     std::vector<Found> out;
-    for (const Find::Groups& groups : Find::all(markerPattern, rest)) {
-        if (groups.size() < 2 || !groups[1]) continue;
-        const std::string& digits = *groups[1];
+    if (found.empty()) return out;
+    for (const std::string_view digits : markerDigits(rest)) {
         std::size_t index = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
         // The reader writes only markers of existing findings; anything else

@@ -15,14 +15,16 @@ namespace {
 
 // A search and its template, run case-insensitively over the whole text,
 // and what every match holds: one of the '|'-separated literal words of
-// `need` ("#" for a digit, empty for no gate). A rule whose words the text
+// `need` ("#" for a digit, "####" for four digits in a row, empty for no
+// gate), and as well one of those of `also`. A rule whose words the text
 // lacks is skipped without a search.
 struct Rule {
-    Rule(std::string p, std::string t, std::string n = {})
-        : pattern(std::move(p)), templ(std::move(t)), need(std::move(n)) {}
+    Rule(std::string p, std::string t, std::string n = {}, std::string a = {})
+        : pattern(std::move(p)), templ(std::move(t)), need(std::move(n)), also(std::move(a)) {}
     Find::Pattern pattern;
     std::string templ;
     std::string need;
+    std::string also;
 };
 using Rules = std::deque<Rule>;
 
@@ -36,10 +38,19 @@ public:
     bool may(std::string_view need) const {
         if (need.empty()) return true;
         if (need == "#") return cues_.digit();
+        if (need == "####") {
+            // Four ASCII digits in a row.
+            int run = 0;
+            for (const char c : text()) {
+                run = c >= '0' && c <= '9' ? run + 1 : 0;
+                if (run == 4) return true;
+            }
+            return false;
+        }
         return cues_.may(need);
     }
     void apply(const Rule& rule) {
-        if (!may(rule.need)) return;
+        if (!may(rule.need) || !may(rule.also)) return;
         set(DateScan::replace(rule.pattern, text_, rule.templ));
     }
     void set(std::string text) {
@@ -223,6 +234,19 @@ const std::string hourWordNeed = [] {
 
 constexpr std::string_view dayWords =
     "(?:today|tonight|tomorrow|tmrw|tmr|tmw|(?:mon|tues?|wed(?:nes)?|thu(?:rs?)?|fri|sat(?:ur)?|sun)(?:day)?)";
+// What every match of `dayWords` begins with.
+constexpr std::string_view dayWordNeed = "today|tonight|tomorrow|tmrw|tmr|tmw|mon|tue|wed|thu|fri|sat|sun";
+
+// A need of a digit right before `after` ("0p|1p|...|9p").
+std::string digitThen(std::string_view after) {
+    std::string out;
+    for (char d = '0'; d <= '9'; ++d) {
+        if (!out.empty()) out += '|';
+        out += d;
+        out.append(after);
+    }
+    return out;
+}
 
 // The clock words that make a lone "a" after a number a time ("at 7 a").
 constexpr std::string_view clockWords = "at|around|by|after|before|from|till|until|til";
@@ -234,11 +258,12 @@ const Rules englishFirstRules = [] {
     // is the article ("june 12 a holiday", "2 a day") unless it is written
     // onto the number ("7a"), a clock word or minutes come before it ("at 7
     // a", "7:30 a"), or nothing but punctuation follows it ("see you at 7 a.").
-    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(p)(?=[ ,.!?]|$))", "$1$2m", "#");
-    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?)(a)(?=[ ,.!?]|$))", "$1$2m", "#");
+    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(p)(?=[ ,.!?]|$))", "$1$2m",
+                   digitThen("p") + "|" + digitThen(" p"));
+    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?)(a)(?=[ ,.!?]|$))", "$1$2m", digitThen("a"));
     r.emplace_back(R"(\b((?:)" + std::string(clockWords) + R"() [0-9]{1,2}(?::[0-9]{2})?|[0-9]{1,2}:[0-9]{2}) (a)(?=[ ,.!?]|$))",
-                   "$1$2m", "#");
-    r.emplace_back(R"(\b([0-9]{1,2}) (a)(?=[,.!?]|$))", "$1$2m", "#");
+                   "$1$2m", digitThen(" a"));
+    r.emplace_back(R"(\b([0-9]{1,2}) (a)(?=[,.!?]|$))", "$1$2m", digitThen(" a"));
     r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(am|pm)[- ]?ish\b)", "$1$2", "ish");
     r.emplace_back(R"(\b(?:at |around )?([0-9]{1,2}(?::[0-9]{2})?)[- ]?ish\b)", "at $1", "ish");
     r.emplace_back(R"((?:^|(?<=[ ,]))[~@] ?(?=[0-9]{1,2}(?::[0-9]{2})?(?: ?[ap]m)?(?=[ ,.!?]|$)))", "at ", "~|@");
@@ -285,18 +310,19 @@ const Find::Pattern englishHourWords{
 const Rules englishLastRules = [] {
     const std::string day(dayWords);
     Rules r;
-    r.emplace_back(R"(\b()" + day + R"(),? (?:at )?([01][0-9]|2[0-3])([0-5][0-9])(?=$|[ ,.!?]))", "$1 at $2:$3", "#");
-    r.emplace_back(R"(\b(1[0-9]|2[0-3])h([0-5][0-9])?(?=$|[ ,.!?]))", "$1:0$2", "#");
+    r.emplace_back(R"(\b()" + day + R"(),? (?:at )?([01][0-9]|2[0-3])([0-5][0-9])(?=$|[ ,.!?]))", "$1 at $2:$3", "####",
+                   std::string(dayWordNeed));
+    r.emplace_back(R"(\b(1[0-9]|2[0-3])h([0-5][0-9])?(?=$|[ ,.!?]))", "$1:0$2", digitThen("h"));
     r.emplace_back(R"(\b(1[0-9]|2[0-3]):0([0-5][0-9])(?=$|[ ,.!?]))", "$1:$2", ":0");
     r.emplace_back(R"(\b(1[0-9]|2[0-3]):0(?=$|[ ,.!?]))", "$1:00", ":0");
     r.emplace_back(R"(\b(at|around|by) ([0-9]{1,2}) to (?=[a-z]))", "$1 $2, to ", " to ");
     r.emplace_back(R"(\b()" + day +
                        R"(),? ([0-9]{1,2})(?=$|[,.!?]| (?:with|at|for|in|on|dinner|lunch|drinks|coffee|call|meeting|then)\b))",
-                   "$1 at $2", "#");
+                   "$1 at $2", "#", std::string(dayWordNeed));
     r.emplace_back(R"(\b()" + day + R"() eve\b)", "$1 evening", " eve");
     r.emplace_back(
         R"((?:^|(?<=[ ,]))(?<!on )(?<!by )(?<!until )(?<!from )(?<!before )(?<!after )the ([0-9]{1,2})(st|nd|rd|th)(?= (?:at|@) ?[0-9]| [0-9]{1,2} ?[ap]m| (?:morning|afternoon|evening)\b))",
-        "on the $1$2", "#");
+        "on the $1$2", "#", "the ");
     return r;
 }();
 

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 
 namespace velmoran::TextScan {
@@ -59,7 +60,7 @@ inline std::optional<char32_t> firstScalar(std::string_view text) {
     return nextScalar(text, i);
 }
 
-inline bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+inline bool isContinuation(char c) { return platform::Utf8::isContinuation(c); }
 inline bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -151,7 +152,7 @@ public:
     explicit ByteCursor(std::string_view text) : text_(text) {}
     std::size_t at(std::size_t utf16) {
         while (unit_ < utf16 && byte_ < text_.size()) {
-            const char32_t c = nextScalar(text_, byte_);
+            const char32_t c = platform::Utf8::next(text_, byte_);
             unit_ += c > 0xFFFF ? 2 : 1;
         }
         return byte_;

@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateScan.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
@@ -33,9 +34,7 @@ std::optional<int> When::weekdayIndex(std::string_view word) {
     }
     // Two characters never need more than a few dozen bytes; the window keeps
     // a huge word from being segmented whole.
-    std::size_t window = std::min<std::size_t>(word.size(), 64);
-    while (window < word.size() && window > 0 && (static_cast<unsigned char>(word[window]) & 0xC0) == 0x80) --window;
-    const std::string_view stem = platform::prefixCharacters(word.substr(0, window), 2);
+    const std::string_view stem = platform::prefixCharacters(platform::Utf8::prefix(word, 64), 2);
     for (std::size_t i = 0; i < englishStems.size(); ++i) {
         if (stem == englishStems[i]) return static_cast<int>(i);
     }
@@ -142,6 +141,8 @@ const std::string clockZoneWords = [] {
 const std::string clockBefore =
     R"((?:\b[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm|a\.m\.|p\.m\.)|\b[0-9]{1,2}:[0-9]{2}|\b(?:at|by|from|until|till) [0-9]{1,2}|\bnoon|\bmidnight))";
 const Find::Pattern zoneAfterClock{clockBefore + R"( ?\(?()" + clockZoneWords + R"()(?: time)?\)?(?![a-z]))"};
+// What every match of `clockBefore` begins with, right after a "\b".
+constexpr std::string_view clockStarts = "0|1|2|3|4|5|6|7|8|9|at|by|from|until|till|noon|midnight";
 const Find::Pattern abbreviationAfterClock{
     R"((?:\b[0-9]{1,2}(?::[0-9]{2})? ?(?:[AaPp]\.?[Mm]\.?)|\b[0-9]{1,2}:[0-9]{2}|\b[Nn]oon|\b[Mm]idnight) ?\(?([A-Z]{1,4}T)\)?(?![A-Za-z]))",
     true};
@@ -273,8 +274,6 @@ std::optional<int> When::minutes(int hour, int minute, std::optional<std::string
 namespace {
 
 std::optional<int> clockOf(const Scan& scan) {
-    using Half = When::Half;
-    const std::optional<Half> hint = halfHint(scan);
     if (!scan.cues.digit()) {
         if (scan.may("정오|noon") && DateScan::has(noonWord, scan.text)) return 720;
         if (scan.may("자정|midnight") && DateScan::has(midnightWord, scan.text)) return dayMinutes;
@@ -288,51 +287,59 @@ std::optional<int> clockOf(const Scan& scan) {
         const std::optional<int> hour = smallNumber(opt(*g, 2));
         if (!hour) return std::nullopt;
         const int minute = took(*g, 3) ? 30 : smallNumber(opt(*g, 4)).value_or(0);
-        return When::minutes(*hour, minute, opt(*g, 1), hint);
+        return When::minutes(*hour, minute, opt(*g, 1), halfHint(scan));
     }
     if (const auto g = scan.may(":") ? DateScan::first(colonClock, scan.text) : std::nullopt) {
         const std::optional<int> hour = smallNumber(opt(*g, 2));
         const std::optional<int> minute = smallNumber(opt(*g, 3));
         if (!hour || !minute) return std::nullopt;
         std::optional<std::string> word = took(*g, 1) ? opt(*g, 1) : opt(*g, 4);
+        const std::optional<When::Half> hint = halfHint(scan);
         if (!word && (group(*g, 2).starts_with("0") || (!hint && *hour >= 8))) word = "24";
         return When::minutes(*hour, *minute, word, hint);
     }
     if (const auto g = scan.may("am|pm|a.m|p.m") ? DateScan::first(markedClock, scan.text) : std::nullopt) {
         const std::optional<int> hour = smallNumber(opt(*g, 1));
         if (!hour) return std::nullopt;
-        return When::minutes(*hour, 0, platform::lowercased(group(*g, 2)), hint);
+        return When::minutes(*hour, 0, platform::lowercased(group(*g, 2)), halfHint(scan));
     }
     if (const auto g = scan.may("at |after |before |around |by ") ? DateScan::first(bareClock, scan.text) : std::nullopt) {
         const std::optional<int> hour = smallNumber(opt(*g, 1));
         if (!hour) return std::nullopt;
-        return When::minutes(*hour, 0, std::nullopt, hint);
+        return When::minutes(*hour, 0, std::nullopt, halfHint(scan));
     }
     return std::nullopt;
 }
 
 std::optional<When::Range> stretchOfText(const Scan& scan) {
     if (!scan.cues.digit()) return std::nullopt;
-    const std::optional<When::Half> hint = halfHint(scan);
     const bool si = scan.may("시");
     if (const auto g = si ? DateScan::first(koreanRange, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 5), opt(*g, 6), opt(*g, 4)}, hint);
+        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 5), opt(*g, 6), opt(*g, 4)}, halfHint(scan));
     }
     if (const auto g = si ? DateScan::first(koreanShort, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt}, hint);
+        return stretchOf({opt(*g, 2), std::nullopt, opt(*g, 1)}, {opt(*g, 3), opt(*g, 4), std::nullopt},
+                         halfHint(scan));
     }
     if (const auto g = si && scan.may("사이") ? DateScan::first(koreanBetween, scan.text) : std::nullopt) {
-        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, hint);
+        return stretchOf({opt(*g, 2), opt(*g, 3), opt(*g, 1)}, {opt(*g, 4), opt(*g, 5), std::nullopt}, halfHint(scan));
     }
-    for (const Find::Pattern* pattern : {&englishRange, &englishBetween, &englishFrom}) {
-        if (pattern == &englishBetween && !scan.may("between")) continue;
-        if (pattern == &englishFrom && !scan.may("from")) continue;
-        if (const auto g = DateScan::first(*pattern, scan.text)) {
+    // Each English stretch begins with its first word (a digit, "between",
+    // "from"); a range needs its closing half-day word.
+    static constexpr std::array<std::string_view, 3> starts = {"0|1|2|3|4|5|6|7|8|9", "between", "from"};
+    static constexpr std::array<std::string_view, 3> needs = {"am|pm|a.m|p.m", "between", "from"};
+    const std::array<const Find::Pattern*, 3> patterns = {&englishRange, &englishBetween, &englishFrom};
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const Find::Pattern& pattern = *patterns[i];
+        if (!scan.may(needs[i])) continue;
+        const auto g = scan.cues.foldsToAscii() ? DateScan::first(pattern, scan.text)
+                                                : DateScan::firstAt(pattern, scan.text, starts[i]);
+        if (g) {
             std::optional<std::string> w1 = opt(*g, 3);
             std::optional<std::string> w2 = opt(*g, 6);
             if (w1) w1 = platform::lowercased(*w1);
             if (w2) w2 = platform::lowercased(*w2);
-            return stretchOf({opt(*g, 1), opt(*g, 2), w1}, {opt(*g, 4), opt(*g, 5), w2}, hint);
+            return stretchOf({opt(*g, 1), opt(*g, 2), w1}, {opt(*g, 4), opt(*g, 5), w2}, halfHint(scan));
         }
     }
     return std::nullopt;
@@ -474,7 +481,7 @@ void convertZone(When& when, std::string_view identifier, platform::Date now, co
 
 When When::parse(std::string_view text, platform::Date now, const platform::Calendar& calendar) {
     When when;
-    std::string t1 = platform::lowercased(platform::suffixCharacters(text, lastCharacters));
+    std::string t1 = platform::lowercased(DateScan::lastCharacters(text, lastCharacters));
     for (std::size_t at = t1.find("’"); at != std::string::npos; at = t1.find("’", at + 1)) t1.replace(at, 3, "'");
     t1 = SpokenTime::plain(t1);
     const DateScan::Cues cues1(t1);
@@ -544,14 +551,21 @@ When When::parse(std::string_view text, platform::Date now, const platform::Cale
     if (when.clock || when.between) {
         // A clock said in another zone is moved into the reader's zone; an
         // abbreviation no table knows leaves it as written, in doubt.
-        if (const auto g = t4.may(clockZoneWords) ? DateScan::first(zoneAfterClock, t4.text) : std::nullopt) {
+        const auto zoned = [&t4]() -> std::optional<Find::Groups> {
+            if (!t4.may(clockZoneWords)) return std::nullopt;
+            if (t4.cues.foldsToAscii()) return DateScan::first(zoneAfterClock, t4.text);
+            return DateScan::firstAt(zoneAfterClock, t4.text, clockStarts);
+        };
+        const std::string_view tail = text.substr(text.size() > 4096 ? text.size() - 4096 : 0);
+        if (const auto g = zoned()) {
             const std::string word = group(*g, 1);
             for (const DateWords::ClockZone& z : DateWords::clockZones) {
                 if (word != z.word) continue;
                 if (z.identifier != calendar.timeZone) convertZone(when, z.identifier, now, calendar);
                 break;
             }
-        } else if (const auto a = DateScan::first(abbreviationAfterClock, text.substr(text.size() > 4096 ? text.size() - 4096 : 0))) {
+        } else if (const auto a = tail.find('T') != std::string_view::npos ? DateScan::first(abbreviationAfterClock, tail)
+                                                                             : std::nullopt) {
             const std::string word = platform::lowercased(group(*a, 1));
             const bool known = std::any_of(DateWords::clockZones.begin(), DateWords::clockZones.end(),
                                            [&](const DateWords::ClockZone& z) { return z.word == word; });

@@ -73,6 +73,19 @@ TEST(SpokenTime, EnglishShorthand) {
     });
 }
 
+TEST(SpokenTime, EnglishShorthandInCapitals) {
+    // The gates read the text folded, as the case-insensitive rules do.
+    expectPlain({
+        {"5P", "5Pm"},
+        {"at 7 A", "at 7Am"},
+        {"7:30 A.", "7:30Am."},
+        {"MON 1530", "MON at 15:30"},
+        {"Friday 8 for dinner", "Friday at 8 for dinner"},
+        {"The 5th at 3", "on the 5th at 3"},
+        {"18H30", "18:30"},
+    });
+}
+
 TEST(SpokenTime, PassesRunOnlyOnSignsOfTheirLanguage) {
     // One Latin letter lets a Korean text into the English pass; with none,
     // English shorthand such as "~5" is left for the readers.
