@@ -336,36 +336,66 @@ const std::map<std::string, std::string, std::less<>>& irregular() {
 }
 
 std::vector<std::string> claims(std::string_view rewrite, const RefineGiven& given) {
+    return parts::claims(rewrite, parts::claimSources(given));
+}
+
+namespace parts {
+
+ClaimSources claimSources(const RefineGiven& given) {
+    ClaimSources out;
+    out.language = given.language;
     const std::string sources = given.joinedSources();
+    const Find::PatternTable* excuses = nullptr;
+    if (given.language == "ko") {
+        out.known = sources;
+        out.promised = promises(sources);
+        out.unasked = Find::replace(askedOfKo, sources, "¦");
+        excuses = &excusesKo;
+    } else if (given.language == "en") {
+        out.known = platform::lowercased(sources);
+        out.textWill = Find::has(willEn, given.text);
+        excuses = &excusesEn;
+    } else {
+        out.known = sources;
+    }
+    if (excuses) {
+        for (const auto& [key, pattern] : *excuses) out.excused.push_back(Find::has(pattern, sources));
+    }
+    return out;
+}
+
+std::vector<std::string> claims(std::string_view rewrite, const ClaimSources& given) {
     std::vector<std::string> out;
     const auto excuses = [&](const Find::PatternTable& table) {
+        std::size_t row = 0;
         for (const auto& [key, pattern] : table) {
-            if (!Find::has(pattern, rewrite) || Find::has(pattern, sources)) continue;
+            const bool excused = row < given.excused.size() && given.excused[row];
+            ++row;
+            if (excused) continue;
             if (auto match = Find::first(pattern, rewrite); match && (*match)[0]) out.push_back(*(*match)[0]);
         }
     };
     const std::string& language = given.language;
+    const std::string& sources = given.known;
     if (language == "ko") {
-        const auto kept = promises(sources);
+        const auto& kept = given.promised;
         std::vector<std::string> extra;
         for (auto& stem : promises(rewrite)) {
             if (!Find::has(courtesyStemKo, stem)) extra.push_back(std::move(stem));
         }
         if (extra.size() > kept.size()) {
-            const std::string unasked = Find::replace(askedOfKo, sources, "¦");
             for (const std::string& u : extra) {
                 if (anyAlike(u, kept)) continue;
                 const std::u32string scalars = platform::toUtf32(u);
-                if (scalars.size() >= 2 && unasked.find(utf8(scalars.substr(0, 2))) != std::string::npos) continue;
+                if (scalars.size() >= 2 && given.unasked.find(utf8(scalars.substr(0, 2))) != std::string::npos) continue;
                 out.push_back(u + "겠다는 말");
             }
         }
         excuses(excusesKo);
     } else if (language == "en") {
-        const std::string known = platform::lowercased(sources);
-        const bool textWill = Find::has(willEn, given.text);
+        const std::string& known = given.known;
         for (const auto& groups : Find::all(promiseEn, rewrite)) {
-            if (!groups[1] || textWill) continue;
+            if (!groups[1] || given.textWill) continue;
             const std::string verb = platform::lowercased(*groups[1]);
             if (std::find(std::begin(ignoredVerbs), std::end(ignoredVerbs), verb) != std::end(ignoredVerbs)) continue;
             if (known.find(verb.substr(0, std::min<std::size_t>(4, verb.size()))) != std::string::npos) continue;
@@ -386,5 +416,7 @@ std::vector<std::string> claims(std::string_view rewrite, const RefineGiven& giv
     }
     return Checks::unique(out);
 }
+
+}  // namespace parts
 
 }  // namespace velmoran::RefineChecks

@@ -65,6 +65,18 @@ std::vector<std::string> newToday(std::string_view rewrite, const RefineGiven& g
 std::vector<std::string> tagged(std::string_view text, std::string_view language,
                                 const std::set<platform::NameTagger::Tag>& tags);
 std::optional<Problem> shape(std::string_view rewrite, const RefineGiven& given);
+// What claims() reads of the sources, worked out once for judging many
+// sentences against the same sources.
+struct ClaimSources {
+    std::string language;
+    bool textWill = false;                 // the text itself says "I'll" / "I will"
+    std::string known;                     // the sources, lowercased
+    std::vector<std::string> promised;     // Korean promises of the sources
+    std::string unasked;                   // the sources with Korean requests masked
+    std::vector<bool> excused;             // per excuse row: the sources already say it
+};
+ClaimSources claimSources(const RefineGiven& given);
+std::vector<std::string> claims(std::string_view rewrite, const ClaimSources& sources);
 std::string registerLine(KoreanTone tone);
 bool familiarWords(std::string_view text, std::string_view language);
 }  // namespace parts

@@ -97,6 +97,18 @@ bool keeps(const std::vector<Sentence>& list, const RefineGiven& given) {
            Facts::missingDays(given.text, joined, given.language).empty();
 }
 
+// Whether a sentence holds a digit, a literal or a day word: only then can
+// taking it out lose a fact of the text.
+bool mayHoldFacts(std::string_view sentence, std::string_view language) {
+    for (const char32_t c : platform::toUtf32(sentence)) {
+        if (u_isdigit(static_cast<UChar32>(c))) return true;
+    }
+    if (!Facts::literals(sentence).empty()) return true;
+    const Facts::Days named = Facts::days(sentence, language);
+    const Facts::Days any = Facts::anyDays(sentence);
+    return !named.sure.empty() || !named.maybe.empty() || !any.sure.empty() || !any.maybe.empty();
+}
+
 struct Item {
     Sentence sentence;
     bool restates;
@@ -169,6 +181,7 @@ std::vector<Sentence> kept(const std::vector<Sentence>& sentences, const RefineG
     const bool sourcesPromise = promise && Find::has(*promise, sources);
     RefineGiven withoutText = given;
     withoutText.text.clear();
+    const auto claimSources = RefineChecks::parts::claimSources(withoutText);
     const bool textApologises =
         Find::has(apologyOthers, given.text) || [&] {
             const auto aims = MessageAims::of(given.text, language);
@@ -197,7 +210,7 @@ std::vector<Sentence> kept(const std::vector<Sentence>& sentences, const RefineG
             bool stays = false;
             if (!courtesy) {
                 stays = cjk || own.empty();
-            } else if (!RefineChecks::claims(x.text, withoutText).empty()) {
+            } else if (!RefineChecks::parts::claims(x.text, claimSources).empty()) {
                 stays = false;
             } else if (promise && Find::has(*promise, x.text)) {
                 stays = false;
@@ -291,7 +304,14 @@ std::string longer(std::string_view result, const RefineGiven& given) {
         }
     }
 
-    // Trim added sentences from the end while the answer is far too long.
+    // Trim added sentences from the end while the answer is far too long,
+    // never one whose loss would drop a number, literal or day of the text.
+    // Removing text can only lose facts, so once the answer lacks one every
+    // removal would be undone; and a sentence without digits, literals or
+    // day words holds none of them, so only such sentences need the full test.
+    const bool textHasLiterals = !Facts::literals(t).empty();
+    bool keepsAll = true;
+    bool keepsKnown = false;
     while (list.size() >= 2 && ratioOf(Sentences::join(sentencesOf(list)), textCount) > trimThreshold) {
         auto victim = list.end();
         for (auto it = list.end(); it != list.begin();) {
@@ -302,10 +322,15 @@ std::string longer(std::string_view result, const RefineGiven& given) {
             }
         }
         if (victim == list.end()) break;
+        if (!keepsKnown) {
+            keepsAll = keeps(sentencesOf(list), given);
+            keepsKnown = true;
+        }
+        if (!keepsAll) break;
         const std::size_t at = static_cast<std::size_t>(victim - list.begin());
         Item removed = std::move(*victim);
         list.erase(victim);
-        if (!keeps(sentencesOf(list), given)) {
+        if ((textHasLiterals || mayHoldFacts(removed.sentence.text, language)) && !keeps(sentencesOf(list), given)) {
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(removed));
             break;
         }
