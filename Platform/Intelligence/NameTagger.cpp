@@ -69,9 +69,10 @@ bool endsSentence(char32_t c) {
 }
 
 // Capitalised words that are calendar words, never names.
-constexpr std::array<std::string_view, 19> calendarWords = {
+// ("May" is left out: it is a given name as often as a month.)
+constexpr std::array<std::string_view, 20> calendarWords = {
     "monday",  "tuesday", "wednesday", "thursday",  "friday",  "saturday", "sunday",
-    "january", "february", "april",   "june",      "july",    "august",   "september",
+    "january", "february", "march",   "april",     "june",    "july",     "august",   "september",
     "october", "november", "december", "christmas", "easter"};
 
 constexpr std::array<std::string_view, 16> placeWords = {"in",   "at", "from", "near", "to", "en", "à",  "au",

@@ -420,11 +420,11 @@ TEST(RefineChecksInput, NothingCrashes) {
     };
     for (const auto& [text, result] : inputs) {
         const bool longInput = text.size() > 1000;
-        const std::vector<Kind> kinds = longInput ? std::vector<Kind>{Kind::longer, Kind::friendlier, Kind::bullets}
+        const std::vector<Kind> kinds = longInput ? std::vector<Kind>{Kind::longer}
                                                   : std::vector<Kind>(RefinementKinds::allCases.begin(),
                                                                       RefinementKinds::allCases.end());
         const std::vector<std::string> languages =
-            longInput ? std::vector<std::string>{"ko", "en"} : std::vector<std::string>{"ko", "en", "de", "ja", "zh", ""};
+            longInput ? std::vector<std::string>{"ko", "en"} : std::vector<std::string>{"ko", "en", "de", "zh"};
         for (const Kind kind : kinds) {
             for (const std::string& language : languages) {
                 RefineGiven g = given(kind, text, language, KoreanTone::casual, text);

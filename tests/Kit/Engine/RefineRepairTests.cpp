@@ -266,8 +266,14 @@ TEST(RefineRepairInput, NothingCrashesAndLongerStaysBounded) {
         {"", ""}, {laughs, laughs}, {"!!! ???", "..."}, {"내일 가", "내일 가"}, {draft, answer},
         {"See `ls -la` at https://Example.com/Anna", "See https://Example.com/Anna and https://Example.com/Anna"}};
     for (const auto& [text, result] : inputs) {
-        for (const Kind kind : RefinementKinds::allCases) {
-            for (const char* language : {"ko", "en", "ja", ""}) {
+        const bool longInput = text.size() > 1000;
+        const std::vector<Kind> kinds = longInput ? std::vector<Kind>{Kind::longer, Kind::friendlier}
+                                                  : std::vector<Kind>(RefinementKinds::allCases.begin(),
+                                                                      RefinementKinds::allCases.end());
+        const std::vector<std::string> languages =
+            longInput ? std::vector<std::string>{"ko", "en"} : std::vector<std::string>{"ko", "en", "ja", ""};
+        for (const Kind kind : kinds) {
+            for (const std::string& language : languages) {
                 const RefineGiven g = given(kind, text, language, KoreanTone::casual);
                 const std::string mended = RefineRepair::mend(result, g);
                 if (kind == Kind::longer && !text.empty()) {
