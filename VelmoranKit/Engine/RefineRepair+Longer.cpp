@@ -299,8 +299,12 @@ std::string longer(std::string_view result, const RefineGiven& given) {
             if (fresh) once.push_back(std::move(item));
         }
         list = std::move(once);
-        if (list.empty()) {
-            for (Sentence& s : Sentences::split(t)) list.push_back({std::move(s), true});
+    }
+    // Nothing of the answer left: the text's own sentences.
+    if (list.empty()) {
+        for (Sentence& s : Sentences::split(t)) {
+            const bool r = restatesT(s);
+            list.push_back({std::move(s), r});
         }
     }
 
