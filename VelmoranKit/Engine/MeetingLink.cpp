@@ -11,9 +11,10 @@ namespace velmoran::MeetingLink {
 namespace {
 
 // A scheme (of bounded length, so a long dotted run costs little at each
-// place it could start) followed by "://", or "www."; then everything up to
-// blank space, quotes or angle brackets.
-const Find::Pattern linkPattern{R"((?:\b[a-z][a-z0-9+.\-]{0,30}://|\bwww\.)[^\s<>"]+)"};
+// place it could start) followed by "://", or "www." not inside a word; then
+// everything up to blank space, quotes or angle brackets. The scheme needs no
+// boundary before it: a match starts at the leftmost letter anyway.
+const Find::Pattern linkPattern{R"((?:[a-z][a-z0-9+.\-]{0,30}://|(?<![a-z0-9])www\.)[^\s<>"]+)"};
 
 const std::array<std::string_view, 10> documentHosts{
     "docs.google.com",    // Google Docs
