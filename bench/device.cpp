@@ -54,8 +54,7 @@ void meetingLinkInLongNotes(benchmark::State& state) {
         }
     }
     notes += " Join: https://acme.zoom.us/j/123456789";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MeetingLink::find(std::nullopt, std::nullopt, notes, true));
+    for (auto _ : state) benchmark::DoNotOptimize(MeetingLink::find(std::nullopt, std::nullopt, notes, true));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(notes.size()));
 }
 // 1 MB with 5,000 links; a quarter of it with a quarter of the links shows

@@ -97,8 +97,7 @@ public:
     virtual std::vector<EventKit::Event> events(Date from, Date to) = 0;
     // The incomplete reminders of every list, handed to `done` once on a
     // thread of the store's choosing; nothing means the store had no answer.
-    virtual void fetchIncompleteReminders(
-        std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) = 0;
+    virtual void fetchIncompleteReminders(std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) = 0;
 
     // A store as the process opens one now: this machine's unless a test or
     // test mode put another in place.
@@ -113,8 +112,7 @@ public:
     void requestFullAccess(EventKit::EntityType type,
                            std::function<void(bool granted, std::exception_ptr error)> done) override;
     std::vector<EventKit::Event> events(Date from, Date to) override;
-    void fetchIncompleteReminders(
-        std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) override;
+    void fetchIncompleteReminders(std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) override;
 };
 
 }  // namespace velmoran::platform

@@ -56,7 +56,8 @@ void ScriptedEventStore::later(std::function<void(bool cancelled)> answer) {
         delay = delay_;
     }
     tasks_.start([clock = clock_, delay, answer = std::move(answer)](std::stop_token token) {
-        const bool answered = delay ? clock->sleep(*delay, token) : (clock->sleep(Clock::Duration::max(), token), false);
+        const bool answered =
+            delay ? clock->sleep(*delay, token) : (clock->sleep(Clock::Duration::max(), token), false);
         answer(!answered);
     });
 }

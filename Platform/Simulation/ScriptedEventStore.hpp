@@ -41,8 +41,7 @@ public:
     void requestFullAccess(EventKit::EntityType type,
                            std::function<void(bool granted, std::exception_ptr error)> done) override;
     std::vector<EventKit::Event> events(Date from, Date to) override;
-    void fetchIncompleteReminders(
-        std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) override;
+    void fetchIncompleteReminders(std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) override;
 
 private:
     // Runs `answer` on a task of the store after the delay; a store that goes

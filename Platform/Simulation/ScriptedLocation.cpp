@@ -46,10 +46,10 @@ public:
         }
         if (!delay) return;
         std::weak_ptr<ScriptedManager> weak = weak_from_this();
-        auto timer = script_->clock->schedule(Clock::later(script_->clock->now(), *delay),
-                                              [weak, answer = std::move(answer)] {
-                                                  if (auto self = weak.lock()) self->deliver(answer);
-                                              });
+        auto timer =
+            script_->clock->schedule(Clock::later(script_->clock->now(), *delay), [weak, answer = std::move(answer)] {
+                if (auto self = weak.lock()) self->deliver(answer);
+            });
         std::lock_guard lock(mutex_);
         timers_.push_back(std::move(timer));
     }
@@ -157,6 +157,8 @@ std::shared_ptr<LocationManager> ScriptedLocationServices::makeManager() {
     return std::make_shared<ScriptedManager>(script_);
 }
 
-std::shared_ptr<Geocoder> ScriptedLocationServices::makeGeocoder() { return std::make_shared<ScriptedGeocoder>(script_); }
+std::shared_ptr<Geocoder> ScriptedLocationServices::makeGeocoder() {
+    return std::make_shared<ScriptedGeocoder>(script_);
+}
 
 }  // namespace velmoran::platform

@@ -29,8 +29,10 @@ std::string oneLine(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c == '\n') out += ", ";
-        else out += c;
+        if (c == '\n')
+            out += ", ";
+        else
+            out += c;
     }
     return out;
 }
@@ -55,8 +57,8 @@ std::vector<ContactCard> search(const std::string& query, std::stop_token stop) 
     std::vector<std::pair<std::string, int>> kept;
     store->enumerateNames([&](const Contacts::Contact& contact) {
         if (stop.stop_requested()) return false;
-        const int score = NameMatch::score(query, contact.givenName, contact.familyName, contact.nickname,
-                                           contact.organizationName);
+        const int score =
+            NameMatch::score(query, contact.givenName, contact.familyName, contact.nickname, contact.organizationName);
         if (score != 0) kept.emplace_back(contact.identifier, score);
         return true;
     });

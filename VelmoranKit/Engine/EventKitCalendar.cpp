@@ -71,8 +71,8 @@ std::vector<DateInterval> EventKitCalendar::busy(platform::Date from, platform::
     platform::checkCancelled(token);
     // The kept store once the system allows it; before, one opened now, so a
     // grant made since this object was made is seen.
-    const bool full = store_->authorizationStatus(EventKit::EntityType::event) ==
-                      EventKit::AuthorizationStatus::fullAccess;
+    const bool full =
+        store_->authorizationStatus(EventKit::EntityType::event) == EventKit::AuthorizationStatus::fullAccess;
     auto store = full ? store_ : platform::EventStore::open();
     std::vector<DateInterval> intervals;
     for (const auto& event : store->events(from, to)) {
@@ -96,8 +96,7 @@ std::vector<CalendarEvent> EventKitCalendar::events(platform::Date from, platfor
         out.end = endOf(event);
         out.isAllDay = event.isAllDay;
         out.location = event.location.value_or("");
-        out.link = MeetingLink::find(event.url, event.location,
-                                     event.hasNotes() ? event.notes : std::nullopt, true);
+        out.link = MeetingLink::find(event.url, event.location, event.hasNotes() ? event.notes : std::nullopt, true);
         found.push_back(std::move(out));
     }
     std::stable_sort(found.begin(), found.end(),

@@ -73,16 +73,23 @@ std::string_view trimmedLink(std::string_view link) {
     long round = 0;
     long square = 0;
     for (const char c : link) {
-        if (c == '(') ++round;
-        else if (c == ')') --round;
-        else if (c == '[') ++square;
-        else if (c == ']') --square;
+        if (c == '(')
+            ++round;
+        else if (c == ')')
+            --round;
+        else if (c == '[')
+            ++square;
+        else if (c == ']')
+            --square;
     }
     while (!link.empty()) {
         const char last = link.back();
-        if (last == ')' && round < 0) ++round;
-        else if (last == ']' && square < 0) ++square;
-        else if (std::string_view(".,;:!?'`*").find(last) == std::string_view::npos && last != '}') break;
+        if (last == ')' && round < 0)
+            ++round;
+        else if (last == ']' && square < 0)
+            ++square;
+        else if (std::string_view(".,;:!?'`*").find(last) == std::string_view::npos && last != '}')
+            break;
         link.remove_suffix(1);
     }
     return link;
@@ -129,8 +136,10 @@ std::vector<std::string> links(std::string_view text) {
         if (groups.empty() || !groups[0]) continue;
         const std::string_view link = trimmedLink(*groups[0]);
         if (link.empty()) continue;
-        if (platform::lowercased(link.substr(0, 4)) == "www.") found.push_back("http://" + std::string(link));
-        else found.emplace_back(link);
+        if (platform::lowercased(link.substr(0, 4)) == "www.")
+            found.push_back("http://" + std::string(link));
+        else
+            found.emplace_back(link);
     }
     return found;
 }

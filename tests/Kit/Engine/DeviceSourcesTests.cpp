@@ -198,7 +198,8 @@ TEST_F(DeviceSources, eventsLeaveOutCancelledAndDeclinedAndKeepStoreOrderOnTies)
     const auto found = EventKitCalendar().events(at(0), at(24), {});
     std::vector<std::string> titles;
     for (const auto& e : found) titles.push_back(e.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"", "Pending", "Not mine", "Backwards", "Call", "Silent notes", "Late"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"", "Pending", "Not mine", "Backwards", "Call", "Silent notes", "Late"}));
     EXPECT_EQ(found[0].link, "http://www.zoom.us/j/1");
     EXPECT_EQ(found[0].location, "www.zoom.us/j/1 or https://www.figma.com/file/x");
     EXPECT_EQ(found[3].end, found[3].start);  // an end before the start is a moment
@@ -302,7 +303,8 @@ Contacts::Contact person(std::string id, std::string given, std::string family) 
 TEST_F(DeviceSources, thirteenAtTheBestScoreGiveTheFirstTwelveSortedByName) {
     contacts->setStatus(ContactStatus::authorized);
     std::vector<Contacts::Contact> list;
-    const char* families[] = {"Mmm", "Bbb", "Zzz", "Aaa", "Kkk", "Ccc", "Yyy", "Ddd", "Xxx", "Eee", "Www", "Fff", "Aab"};
+    const char* families[] = {"Mmm", "Bbb", "Zzz", "Aaa", "Kkk", "Ccc", "Yyy",
+                              "Ddd", "Xxx", "Eee", "Www", "Fff", "Aab"};
     list.push_back(person("partial", "Annabel", "Lee"));  // a lower grade never comes along
     for (int i = 0; i < 13; ++i) list.push_back(person("p" + std::to_string(i), "Anna", families[i]));
     contacts->setContacts(list);
@@ -310,9 +312,9 @@ TEST_F(DeviceSources, thirteenAtTheBestScoreGiveTheFirstTwelveSortedByName) {
     ASSERT_EQ(cards.size(), 12u);
     std::vector<std::string> names;
     for (const auto& card : cards) names.push_back(card.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Anna Aaa", "Anna Bbb", "Anna Ccc", "Anna Ddd", "Anna Eee", "Anna Fff",
-                                               "Anna Kkk", "Anna Mmm", "Anna Www", "Anna Xxx", "Anna Yyy",
-                                               "Anna Zzz"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Anna Aaa", "Anna Bbb", "Anna Ccc", "Anna Ddd", "Anna Eee", "Anna Fff",
+                                        "Anna Kkk", "Anna Mmm", "Anna Www", "Anna Xxx", "Anna Yyy", "Anna Zzz"}));
     for (const auto& card : cards) EXPECT_TRUE(card.isExact);
     EXPECT_EQ(contacts->loaded().size(), 12u);  // only the chosen are loaded in full
 }
