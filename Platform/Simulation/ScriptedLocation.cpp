@@ -40,18 +40,22 @@ public:
         std::variant<CoreLocation::Location, std::exception_ptr> answer;
         {
             std::lock_guard lock(script_->mutex);
-            ++script_->requests;
             delay = script_->delay;
             answer = script_->answer;
         }
-        if (!delay) return;
-        std::weak_ptr<ScriptedManager> weak = weak_from_this();
-        auto timer =
-            script_->clock->schedule(Clock::later(script_->clock->now(), *delay), [weak, answer = std::move(answer)] {
-                if (auto self = weak.lock()) self->deliver(answer);
-            });
-        std::lock_guard lock(mutex_);
-        timers_.push_back(std::move(timer));
+        if (delay) {
+            std::weak_ptr<ScriptedManager> weak = weak_from_this();
+            auto timer = script_->clock->schedule(Clock::later(script_->clock->now(), *delay),
+                                                  [weak, answer = std::move(answer)] {
+                                                      if (auto self = weak.lock()) self->deliver(answer);
+                                                  });
+            std::lock_guard lock(mutex_);
+            timers_.push_back(std::move(timer));
+        }
+        // Counted once the answer is on the clock, so a test that sees the
+        // request may advance the clock past it.
+        std::lock_guard lock(script_->mutex);
+        ++script_->requests;
     }
 
     std::optional<CoreLocation::Location> location() const override {
