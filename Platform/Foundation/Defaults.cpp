@@ -393,8 +393,11 @@ struct Defaults::Store {
 
     // Applies every change in one write, in order (a later change of a key
     // wins); all or nothing.
-    bool change(const std::vector<Defaults::Change>& changes) {
-        std::vector<std::pair<std::string, std::optional<json>>> entries;
+    using Entries = std::vector<std::pair<std::string, std::optional<json>>>;
+
+    // The changes as file entries; nothing when one cannot be stored.
+    static std::optional<Entries> entriesOf(const std::vector<Defaults::Change>& changes) {
+        Entries entries;
         entries.reserve(changes.size());
         for (const auto& [name, value] : changes) {
             if (!value) {
@@ -402,9 +405,21 @@ struct Defaults::Store {
                 continue;
             }
             auto entry = entryOf(name, *value);
-            if (!entry) return false;
+            if (!entry) return std::nullopt;
             entries.emplace_back(name, std::move(entry));
         }
+        return entries;
+    }
+
+    bool change(const std::vector<Defaults::Change>& changes) {
+        auto entries = entriesOf(changes);
+        if (!entries) return false;
+        return write([&](const json&) { return std::move(entries); });
+    }
+
+    // One write whose changes are made from the file as it stands under the
+    // lock; `make` gives nothing to write nothing (and fail).
+    bool write(const std::function<std::optional<Entries>(const json& base)>& make) {
         bool written = false;
         std::vector<std::shared_ptr<Observer>> due;
         FileCoordination::coordinate(file, FileCoordination::Access::writing, [&] {
@@ -421,6 +436,9 @@ struct Defaults::Store {
             } else if (read.status == AtomicFile::ReadResult::Status::unavailable) {
                 if (read.code != EISDIR || !AtomicFile::moveAside(file, AtomicFile::asideName(file))) return;
             }
+            auto made = make(base);
+            if (!made) return;
+            auto& entries = *made;
             for (auto& [name, entry] : entries) {
                 if (entry) base[name] = std::move(*entry);
                 else base.erase(name);
@@ -693,6 +711,27 @@ bool Defaults::batch(const std::function<void()>& changes) {
     }
     if (held.empty()) return true;
     return store_->change(held);
+}
+
+bool Defaults::update(std::string_view key,
+                      const std::function<std::optional<DefaultsValue>(std::optional<DefaultsValue>)>& make) {
+    const std::string name(key);
+    std::exception_ptr thrown;
+    const bool written = store_->write([&](const json& base) -> std::optional<Store::Entries> {
+        std::optional<DefaultsValue> current;
+        if (auto it = base.find(name); it != base.end()) current = decode(*it);
+        std::optional<DefaultsValue> next;
+        try {
+            next = make(std::move(current));
+        } catch (...) {
+            // Carried out of the file lock and rethrown to the caller below.
+            thrown = std::current_exception();
+            return std::nullopt;
+        }
+        return Store::entriesOf({Change{name, std::move(next)}});
+    });
+    if (thrown) std::rethrow_exception(thrown);
+    return written;
 }
 
 std::unique_ptr<DefaultsObservation> Defaults::observe(std::string_view key, std::function<void()> changed) {

@@ -158,6 +158,14 @@ public:
     // nothing was changed). A batch that throws writes nothing. Other threads
     // write directly and wait only to start a batch of their own.
     bool batch(const std::function<void()>& changes);
+    // Reads the key's stored value and writes what `make` turns it into (the
+    // new value, or nothing to remove the key), all under the suite's file
+    // lock, so no writer in this or another process comes between the read
+    // and the write. `make` gets nothing for a missing key and must not touch
+    // this suite. Not held back by a batch. False when the value could not be
+    // written (the file is then unchanged) or `make` threw (rethrown).
+    bool update(std::string_view key,
+                const std::function<std::optional<DefaultsValue>(std::optional<DefaultsValue>)>& make);
 
     // Calls `changed` whenever the key changes (see above).
     std::unique_ptr<DefaultsObservation> observe(std::string_view key, std::function<void()> changed);

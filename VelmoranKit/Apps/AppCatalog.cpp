@@ -5,6 +5,8 @@
 
 #include <unicode/uchar.h>
 
+#include "Platform/Device/ContactStore.hpp"
+#include "Platform/Device/EventStore.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
@@ -154,6 +156,35 @@ Info info(std::string_view id) {
     fallback.color = AppColor::gray;
     fallback.available = false;
     return fallback;
+}
+
+bool systemAllows(std::string_view id) {
+    using platform::EventKit::AuthorizationStatus;
+    using platform::EventKit::EntityType;
+    if (id == "calendar")
+        return platform::EventStore::open()->authorizationStatus(EntityType::event) == AuthorizationStatus::fullAccess;
+    if (id == "reminders")
+        return platform::EventStore::open()->authorizationStatus(EntityType::reminder) ==
+               AuthorizationStatus::fullAccess;
+    if (id == "contacts")
+        return platform::ContactStore::open()->authorizationStatus() ==
+               platform::Contacts::AuthorizationStatus::authorized;
+    return false;
+}
+
+bool systemUndecided(std::string_view id) {
+    using platform::EventKit::AuthorizationStatus;
+    using platform::EventKit::EntityType;
+    if (id == "calendar")
+        return platform::EventStore::open()->authorizationStatus(EntityType::event) ==
+               AuthorizationStatus::notDetermined;
+    if (id == "reminders")
+        return platform::EventStore::open()->authorizationStatus(EntityType::reminder) ==
+               AuthorizationStatus::notDetermined;
+    if (id == "contacts")
+        return platform::ContactStore::open()->authorizationStatus() ==
+               platform::Contacts::AuthorizationStatus::notDetermined;
+    return false;
 }
 
 }  // namespace AppCatalog

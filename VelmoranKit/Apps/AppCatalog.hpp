@@ -42,6 +42,15 @@ bool isApp(std::string_view id);
 // no abilities, not available.
 Info info(std::string_view id);
 
+// Whether the system lets an app be used now: "calendar" and "reminders" with
+// full access to events and reminders, "contacts" with full (not limited)
+// access. Connected services and assistants are answered once they can be
+// connected here; every other id is false.
+bool systemAllows(std::string_view id);
+// Whether the system has not decided yet about "calendar", "reminders" or
+// "contacts"; false for every other id.
+bool systemUndecided(std::string_view id);
+
 }  // namespace AppCatalog
 
 }  // namespace velmoran
