@@ -173,26 +173,16 @@ std::string Characters::mended() const {
     }
     if (!few(sizes, d.size())) return result;
 
-    std::string out;
-    std::size_t next = 0;
-    const auto copy = [&](std::size_t upto) {
-        for (; next < upto; ++next) out += r[next].gap + r[next].c;
-    };
-    for (std::size_t k = 0; k < all.size(); ++k) {
+    const auto shown = [&](std::size_t i) { return r[i].gap + r[i].c; };
+    const auto putBack = [&](std::size_t k, std::string& out) {
         const Difference& diff = all[k];
-        copy(diff.b.lower);
-        if (keep[k]) {
-            copy(diff.b.upper);
-            continue;
-        }
         for (std::size_t i = diff.a.lower; i < diff.a.upper; ++i) {
             const bool takesResultGap = i == diff.a.lower && !diff.b.empty();
             out += (takesResultGap ? r[diff.b.lower].gap : d[i].gap) + d[i].c;
         }
-        next = diff.b.upper;
-    }
-    copy(r.size());
-    return out + rTail;
+        return diff.b.upper;
+    };
+    return units::rewoven(r.size(), all, keep, shown, putBack) + rTail;
 }
 
 }  // namespace velmoran::Faithful

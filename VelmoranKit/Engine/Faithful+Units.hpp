@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "VelmoranKit/Engine/Faithful.hpp"
+
 namespace velmoran::Faithful::units {
 
 char32_t firstScalar(std::string_view character);
@@ -41,6 +43,30 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> numbered(const
     };
     auto first = number(a);
     return {std::move(first), number(b)};
+}
+
+// The result rebuilt unit by unit: each accepted difference keeps what the
+// result wrote, the others get the draft's side back through `putBack(k, out)`,
+// which answers where the result resumes. `shown(i)` is the result's unit i
+// with the gap before it.
+template <class Shown, class PutBack>
+std::string rewoven(std::size_t resultUnits, const std::vector<Difference>& all, const std::vector<bool>& keep,
+                    Shown shown, PutBack putBack) {
+    std::string out;
+    std::size_t next = 0;
+    const auto copy = [&](std::size_t upto) {
+        for (; next < upto; ++next) out += shown(next);
+    };
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        copy(all[k].b.lower);
+        if (keep[k]) {
+            copy(all[k].b.upper);
+            continue;
+        }
+        next = putBack(k, out);
+    }
+    copy(resultUnits);
+    return out;
 }
 
 }  // namespace velmoran::Faithful::units

@@ -315,18 +315,9 @@ std::string Words::mended() const {
     }
     if (!few(sizes, d.size())) return result;
 
-    std::string out;
-    std::size_t next = 0;
-    const auto copy = [&](std::size_t upto) {
-        for (; next < upto; ++next) out += r[next].gap + r[next].text;
-    };
-    for (std::size_t k = 0; k < all.size(); ++k) {
+    const auto shown = [&](std::size_t i) { return r[i].gap + r[i].text; };
+    const auto putBack = [&](std::size_t k, std::string& out) {
         const Difference& diff = all[k];
-        copy(diff.b.lower);
-        if (keep[k]) {
-            copy(diff.b.upper);
-            continue;
-        }
         for (std::size_t i = diff.a.lower; i < diff.a.upper; ++i) {
             const bool first = i == diff.a.lower;
             std::string gap = first && !diff.b.empty() ? r[diff.b.lower].gap : d[i].gap;
@@ -334,7 +325,6 @@ std::string Words::mended() const {
             const bool capital = first && (diff.a.lower == 0 || before().contains(d[diff.a.lower - 1].key));
             out += gap + (capital ? units::capitalizedFirst(d[i].text) : d[i].text);
         }
-        next = diff.b.upper;
         // A dropped insertion that began a sentence hands the start to the
         // word after it.
         const std::size_t after = diff.b.upper;
@@ -342,11 +332,11 @@ std::string Words::mended() const {
         if (diff.a.empty() && !diff.b.empty() && after < r.size() && !nextDiffersThere &&
             Find::has(sentenceBreak, r[diff.b.lower].gap) && !Find::has(sentenceBreak, r[after].gap)) {
             out += r[diff.b.lower].gap + units::capitalizedFirst(r[after].text);
-            next = after + 1;
+            return after + 1;
         }
-    }
-    copy(r.size());
-    return out + rTail;
+        return diff.b.upper;
+    };
+    return units::rewoven(r.size(), all, keep, shown, putBack) + rTail;
 }
 
 }  // namespace velmoran::Faithful
