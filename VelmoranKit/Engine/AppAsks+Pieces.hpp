@@ -22,7 +22,9 @@ inline const std::string pr = "(?:pr|피알|풀 ?리퀘스트|풀 ?리퀘)";
 
 namespace detail {
 // A Slack message or link a named person sent: the query and the want.
-std::optional<std::pair<AppQuery, FindAsk::Want>> message(const Asking::Plain& plain);
+// `refused` is set when the question has that form but names no sender
+// ("the link from him"): then no looser reading is tried either.
+std::optional<std::pair<AppQuery, FindAsk::Want>> message(const Asking::Plain& plain, bool& refused);
 // Looser Slack questions: a few words with the app's name and a person.
 std::optional<Read> looseMessage(const Asking::Plain& plain, const Names& row, const std::vector<platform::Date>& days);
 // Whether the question asks for the user's own items of the app.

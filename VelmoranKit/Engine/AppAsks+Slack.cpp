@@ -88,7 +88,8 @@ std::vector<string> split(const string& text) {
 
 }  // namespace
 
-optional<std::pair<AppQuery, Want>> detail::message(const Asking::Plain& plain) {
+optional<std::pair<AppQuery, Want>> detail::message(const Asking::Plain& plain, bool& refused) {
+    refused = false;
     const string& t = plain.text;
     if (plain.korean) {
         optional<Find::Groups> g;
@@ -98,7 +99,10 @@ optional<std::pair<AppQuery, Want>> detail::message(const Asking::Plain& plain) 
         if (!g) return std::nullopt;
         const string sender = group(*g, 1);
         const string thing = group(*g, 2);
-        if (notPeople.contains(sender)) return std::nullopt;
+        if (notPeople.contains(sender)) {
+            refused = true;
+            return std::nullopt;
+        }
         if (plain.question && !Find::has(endsRecalled, t)) return std::nullopt;
         const bool link = Find::has(linkThing, thing);
         return std::pair{fromSender(sender, link), link ? Want::link : Want::text};
@@ -110,7 +114,10 @@ optional<std::pair<AppQuery, Want>> detail::message(const Asking::Plain& plain) 
         auto g = Find::first(messageEn2, t);
         if (!g) g = Find::first(messageEn3, t);
         if (g) {
-            if (Find::has(noSender, group(*g, 2))) return std::nullopt;
+            if (Find::has(noSender, group(*g, 2))) {
+                refused = true;
+                return std::nullopt;
+            }
             accepted = std::move(g);
         }
     }

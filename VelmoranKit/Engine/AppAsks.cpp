@@ -185,10 +185,12 @@ optional<Read> read(std::string_view question, std::string_view app, platform::D
             q.days = days;
             return made(std::move(q), Want::item, words);
         }
-        if (auto m = detail::message(*plain)) {
+        bool refused = false;
+        if (auto m = detail::message(*plain, refused)) {
             m->first.days = days;
             return made(std::move(m->first), m->second, words);
         }
+        if (refused) return std::nullopt;
         return detail::looseMessage(*plain, *row, days);
     }
     if (row->nouns.empty() || app == "notion") return std::nullopt;

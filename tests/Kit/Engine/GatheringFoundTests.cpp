@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
+#include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
 namespace {
@@ -161,6 +162,11 @@ TEST(EventPicks, ManyEventsWithDistinctTitles) {
     std::vector<CalendarEvent> events;
     for (int i = 0; i < 10000; ++i) events.push_back(ev("Project (a+)+$ C++ sync " + std::to_string(i), at(i % 5, 9)));
     EXPECT_EQ(picked(events, "project c++ sync 777 몇 시", std::nullopt), "Project (a+)+$ C++ sync 777");
+    // Titles are searched as text: a second run compiles nothing new, so
+    // the shared cache neither grows nor empties itself.
+    const std::size_t cached = Find::cacheCount();
+    EXPECT_EQ(picked(events, "project c++ sync 778 몇 시", std::nullopt), "Project (a+)+$ C++ sync 778");
+    EXPECT_EQ(Find::cacheCount(), cached);
 }
 
 TEST(TodoPicks, TitleWordsAndStopWords) {
