@@ -11,7 +11,6 @@
 #include "VelmoranKit/Engine/Gathering.hpp"
 #include "VelmoranKit/Engine/GatheringWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"
-#include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran::Gathering {
@@ -115,7 +114,7 @@ optional<CalendarEvent> event(const std::vector<CalendarEvent>& events, std::str
         double score = added > 0 ? added - against : 0;
         if (kind != Events::Kind::general && Events::holds(kind, *e)) score += 1;
         if (clock) {
-            const Say::Parts p = Say::parts(e->start, calendar);
+            const platform::CalendarMath::Components p = math.components(e->start);
             const int m = p.hour * 60 + p.minute;
             if (std::abs(*clock - m) <= 60 || std::abs(*clock + 720 - m) <= 60) score += 2;
         }
