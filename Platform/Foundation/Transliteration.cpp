@@ -10,21 +10,25 @@ namespace {
 
 // A transliterator is not safe to share between threads, so each thread
 // makes its own on first use; nullptr when ICU lacks the transform.
-const icu::Transliterator* hanLatin() {
-    thread_local const std::unique_ptr<icu::Transliterator> made = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(
-            icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8("Han-Latin"), UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) t.reset();
-        return t;
-    }();
-    return made.get();
+std::unique_ptr<icu::Transliterator> made(const char* id) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> t(
+        icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) t.reset();
+    return t;
 }
 
-}  // namespace
+const icu::Transliterator* hanLatin() {
+    thread_local const std::unique_ptr<icu::Transliterator> transform = made("Han-Latin");
+    return transform.get();
+}
 
-std::string mandarinLatin(std::string_view text) {
-    const icu::Transliterator* transform = hanLatin();
+const icu::Transliterator* latinToHangul() {
+    thread_local const std::unique_ptr<icu::Transliterator> transform = made("Latin-Hangul");
+    return transform.get();
+}
+
+std::string through(const icu::Transliterator* transform, std::string_view text) {
     if (transform == nullptr) return std::string(text);
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     transform->transliterate(unicode);
@@ -32,5 +36,11 @@ std::string mandarinLatin(std::string_view text) {
     unicode.toUTF8String(out);
     return out;
 }
+
+}  // namespace
+
+std::string mandarinLatin(std::string_view text) { return through(hanLatin(), text); }
+
+std::string latinHangul(std::string_view text) { return through(latinToHangul(), text); }
 
 }  // namespace velmoran::platform

@@ -9,5 +9,8 @@ namespace velmoran::platform {
 // tone marks (pinyin); every other character as it is. A character with
 // several readings gets the one the transform's data give first.
 std::string mandarinLatin(std::string_view text);
+// Latin letters written in Hangul by the Unicode "Latin-Hangul" transform;
+// the text unchanged when ICU lacks it.
+std::string latinHangul(std::string_view text);
 
 }  // namespace velmoran::platform

@@ -33,5 +33,9 @@ std::optional<Job::EventAsk> events(const Plain& plain);
 std::optional<std::string> whenFree(std::string_view text);
 // Whether the user asks for their own free time.
 bool freeTime(const Plain& plain);
+// Whether a request asks where the user is, or to put in their current location.
+bool place(std::string_view request);
+// Whether the user asks for their own open reminders or to-dos.
+bool reminders(const Plain& plain);
 
 }  // namespace velmoran::Asking

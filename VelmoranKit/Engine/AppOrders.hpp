@@ -1,0 +1,58 @@
+#pragma once
+// Short orders that change the items of one connected app: create an item,
+// change an issue, append to a page, mark a task done; and an order stripped
+// down to the words that name the item.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "VelmoranKit/Apps/AppQuery.hpp"
+#include "VelmoranKit/Engine/AppAsks.hpp"
+
+namespace velmoran::AppOrders {
+
+// A new item's title (page empty), or the text to append to a page.
+struct New {
+    std::string text;
+    std::string page;
+    friend bool operator==(const New&, const New&) = default;
+};
+
+// What a change order does to an item.
+struct Change {
+    struct State {
+        std::string state;
+        friend bool operator==(const State&, const State&) = default;
+    };
+    struct Due {
+        std::string due;
+        friend bool operator==(const Due&, const Due&) = default;
+    };
+    struct Comment {
+        std::string comment;
+        friend bool operator==(const Comment&, const Comment&) = default;
+    };
+    struct Mine {
+        friend bool operator==(const Mine&, const Mine&) = default;
+    };
+    std::variant<State, Due, Comment, Mine> what;
+    friend bool operator==(const Change&, const Change&) = default;
+};
+
+// The words left of an order once the app's name, the request and (with
+// `nouns`) the item nouns are gone; none when nothing usable is left.
+std::optional<std::string> left(std::string_view text, const AppAsks::Names& row, bool nouns);
+// A create order (the "new" reader).
+std::optional<New> newItem(std::string_view text, const AppAsks::Names& row);
+// The key as written and the change.
+std::optional<std::pair<std::string, Change>> change(std::string_view text, const AppAsks::Names& row);
+std::optional<AppItem::Stage> stage(std::string_view word);
+std::optional<New> append(std::string_view text, const AppAsks::Names& row);
+// The name of the task to mark done.
+std::optional<std::string> finish(std::string_view text, const AppAsks::Names& row);
+// The order cleaned for reading, or none when it is no order to the assistant.
+std::optional<std::string> usable(std::string_view text);
+
+}  // namespace velmoran::AppOrders
