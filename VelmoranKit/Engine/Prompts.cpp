@@ -660,6 +660,14 @@ const std::string& Cleaner::operator()(std::string_view snapshot) {
     return out_;
 }
 
+// GCC 12 takes the short-string copy inside the move of `head` below for a
+// read past the string's own buffer (false -Warray-bounds and
+// -Wstringop-overread, seen with precompiled headers); silenced for this function only.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 void Cleaner::settle(std::string_view snapshot) {
     const CleanRules& rules = *rules_;
     if (headEnd_ == 0) {
@@ -690,5 +698,8 @@ void Cleaner::settle(std::string_view snapshot) {
     raw_.append(snapshot.substr(cut_, *at - cut_));
     cut_ = *at;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace velmoran::Prompts
