@@ -7,7 +7,11 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/Job.hpp"
+#include "VelmoranKit/Engine/RunRequest.hpp"
+#include "VelmoranKit/Skills/Skill.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Lang.hpp"
 
 namespace velmoran::Retrieval {
 
@@ -218,6 +222,183 @@ std::vector<FindAsk> looser(const FindAsk& ask) {
         out.push_back(std::move(loose));
     }
     return out;
+}
+
+namespace {
+
+const Find::Pattern findVerb{
+    R"(\b(?:fetch|find|search|look ?up|retrieve|pull up|bring up|get|open|show)\b|찾아|찾기|검색|가져와|불러와|불러 ?와|열어|探して|探す|検索|取って|見せて|開いて)"};
+const Find::Pattern makeVerb{
+    R"(\b(?:create|make|add|append|write|draft|summari[sz]e|translate|rewrite|reply|answer|post|save|update|log|file)\b|만들|추가|작성|요약|번역|정리해|답장|올려|저장|作成|追加|要約|翻訳|書いて)"};
+const Find::Pattern asksLink{R"((?i)링크|\blinks?\b|url|リンク)"};
+// Until the app-question reader's table of app names exists here, the ways
+// users name Slack in a draft.
+const Find::Pattern namesSlack{R"(\bslack\b|슬랙|スラック)"};
+const Find::Pattern invisibleFormat{R"([\u200B\u200C\u200E\u200F\u202A-\u202E\u2066-\u2069])"};
+const Find::Pattern spaceRun{R"([\s\u2028\u2029]+)"};
+const Find::Pattern letterOrDigit{R"([\p{L}\p{N}])"};
+
+const Find::Pattern requestVerb{"(?i)^(?:(?:please|pls) )?(?:find|search(?: for)?|show(?: me)?|get(?: me)?|open|look ?up|look for|pull up) "};
+const Find::Pattern trailingParticle{
+    R"((?<=[가-힣]{2})(?:에서|에|을|를|은|는|의|으로|로|이랑|랑|하고)$|(?<=[\p{Han}\p{Katakana}]{2})(?:で|の|を|に|から)$)"};
+const Find::Pattern filler{
+    "^(?i:please|pls|plz|the|a|an|my|me|좀|찾아줘|찾아|찾기|검색해줘|보여줘|알려줘|가져와줘|불러와줘|줘|探して|検索して|見せて|教えて|開いて|出して|ください|link|links|url|status|state|title|due|deadline|assignee|owner|링크|url|상태|제목|마감일?|기한|담당자?|リンク|状態|ステータス|期限|担当)$"};
+const Find::Pattern itemNoun{
+    "^(?i:doc|docs|document|documents|page|pages|note|notes|문서|페이지|노트|ページ|ドキュメント|資料|issue|issues|이슈|ticket|tickets|티켓|チケット|イシュー|pr|prs|pull request|풀리퀘|피알|task|tasks|할일|할 일|태스크|작업|タスク|message|messages|msg|메시지|메세지|メッセージ)$"};
+
+const Find::Pattern bareNumber{"^#?([0-9]{1,7})$"};
+
+// The public web host of GitHub, its dot escaped where it is put into the link pattern.
+constexpr std::string_view githubHost = "github.com";
+const Find::Pattern githubLink{Find::escapedPattern(githubHost) +
+                               "/([A-Za-z0-9._-]{1,60})/([A-Za-z0-9._-]{1,60})/(?:pull|issues)/([0-9]{1,7})"};
+constexpr std::string_view keyHead = "(?<![A-Za-z0-9])(";
+constexpr std::string_view keyTail = ")(?![A-Za-z0-9])";
+// The wrapping around a grammar's key pattern, registered with a stand-in key
+// pattern so that its shape is known to compile.
+const Find::Pattern keyShape{std::string(keyHead) + "[A-Z]{2,10}-[0-9]{1,6}" + std::string(keyTail)};
+
+const Find::Pattern overdue{R"((?i)\boverdue\b|밀린|지난)"};
+const Find::Pattern today{R"((?i)\btoday\b|\btonight\b|오늘)"};
+const Find::Pattern tomorrow{R"((?i)\btomorrow\b|\btmrw\b|내일)"};
+const Find::Pattern nextWeek{R"((?i)\bnext week\b|다음 ?주)"};
+const Find::Pattern thisWeek{R"((?i)\bthis week\b|\bweek\b|이번 ?주)"};
+
+bool hasLetterOrDigit(std::string_view text) { return Find::has(letterOrDigit, text); }
+
+std::vector<std::string> pieces(std::string_view text) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char32_t c : platform::toUtf32(text)) {
+        if (platform::isWhitespaceOrNewline(c)) {
+            if (!current.empty()) out.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += platform::fromScalar(c);
+        }
+    }
+    if (!current.empty()) out.push_back(std::move(current));
+    return out;
+}
+
+std::string spaced(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& word : words) {
+        if (!out.empty()) out += ' ';
+        out += word;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<FindAsk> ask(const Skill& skill, std::string_view draft, const RunRequest& request,
+                           const Known& known) {
+    if (draft.empty()) return std::nullopt;
+    auto instructions = platform::lowercased(skill.instructions);
+    if (!Find::has(findVerb, instructions)) return std::nullopt;
+    // A make-verb pattern that does not compile must not switch every look-up
+    // skill off: has() already reads an uncompilable pattern as no match.
+    if (Find::has(makeVerb, instructions)) return std::nullopt;
+    auto language = Lang::detect(draft, request.languages);
+
+    std::vector<std::shared_ptr<FindSource>> candidates;
+    for (const auto& source : known.finders) {
+        if (!source) continue;
+        auto app = source->app();
+        if (std::find(skill.apps.begin(), skill.apps.end(), app) == skill.apps.end()) continue;
+        if (request.skippedApps.count(app)) continue;
+        candidates.push_back(source);
+    }
+    auto lowerDraft = platform::lowercased(draft);
+    std::shared_ptr<FindSource> chosen;
+    for (const auto& source : candidates) {
+        for (const auto& name : source->grammar().names)
+            if (!name.empty() && lowerDraft.find(name) != std::string::npos) {
+                chosen = source;
+                break;
+            }
+        if (chosen) break;
+    }
+    for (auto app = skill.apps.begin(); !chosen && app != skill.apps.end(); ++app)
+        for (const auto& source : candidates)
+            if (source->app() == *app) {
+                chosen = source;
+                break;
+            }
+    if (!chosen) return std::nullopt;
+
+    std::string text(draft);
+    if (chosen->app() == "slack" && !Find::has(namesSlack, draft)) text = "slack " + text;
+    AskedDraft asked{text, language, request.now, request.calendar, request.recent, std::nullopt, true};
+    if (auto found = chosen->reads(asked)) {
+        if (found->want == FindAsk::Want::item && Find::has(asksLink, skill.instructions))
+            found->want = FindAsk::Want::link;
+        return found;
+    }
+
+    auto visible = Find::replace(invisibleFormat, draft, "");
+    auto words = std::string(platform::prefixCharacters(
+        platform::trimWhitespace(Find::replace(spaceRun, visible, " ")), 80));
+    if (!hasLetterOrDigit(words)) return std::nullopt;
+    FindAsk plainAsk;
+    plainAsk.app = chosen->app();
+    plainAsk.words = words;
+    plainAsk.want = Find::has(asksLink, std::string(draft) + " " + skill.instructions) ? FindAsk::Want::link
+                                                                                       : FindAsk::Want::item;
+    plainAsk.draft = std::string(draft);
+    plainAsk.language = language;
+    return plainAsk;
+}
+
+std::string words(std::string_view text) {
+    auto trimmed = std::string(platform::trimWhitespace(text));
+    auto rest = Find::replace(requestVerb, trimmed, "");
+    if (!hasLetterOrDigit(rest)) rest = std::string(text);
+    std::vector<std::string> kept;
+    for (auto& piece : pieces(rest)) {
+        auto bare = Find::replace(trailingParticle, piece, "");
+        if (bare.empty() || Find::has(filler, bare)) continue;
+        kept.push_back(std::move(bare));
+    }
+    std::vector<std::string> nouns;
+    for (const auto& piece : kept)
+        if (!Find::has(itemNoun, piece)) nouns.push_back(piece);
+    const auto& chosen = nouns.empty() ? kept : nouns;
+    if (chosen.empty()) return std::string(text);
+    return spaced(chosen);
+}
+
+std::optional<std::string> number(std::string_view words) {
+    auto match = Find::first(bareNumber, platform::trimWhitespace(words));
+    if (!match || match->size() < 2 || !(*match)[1]) return std::nullopt;
+    return *(*match)[1];
+}
+
+std::optional<std::string> key(std::string_view text, std::string_view app, const FindGrammar& grammar) {
+    auto trimmed = platform::trimWhitespaceAndNewlines(text);
+    if (platform::characterCount(trimmed) > 300) return std::nullopt;
+    if (trimmed.find('\n') != std::string_view::npos || trimmed.find('\r') != std::string_view::npos ||
+        trimmed.find("\u2028") != std::string_view::npos || trimmed.find("\u2029") != std::string_view::npos)
+        return std::nullopt;
+    if (app == "github") {
+        if (auto link = Find::first(githubLink, trimmed); link && link->size() >= 4 && (*link)[1] && (*link)[2] && (*link)[3])
+            return *(*link)[1] + "/" + *(*link)[2] + "#" + *(*link)[3];
+    }
+    if (!grammar.number) return std::nullopt;
+    auto match = Find::first(std::string(keyHead) + *grammar.number + std::string(keyTail), trimmed);
+    if (!match || match->size() < 2 || !(*match)[1]) return std::nullopt;
+    if (app == "github") return *(*match)[1];
+    return platform::uppercased(*(*match)[1]);
+}
+
+std::optional<std::string> days(std::string_view text) {
+    if (Find::has(overdue, text)) return std::nullopt;
+    if (Find::has(today, text)) return "오늘";
+    if (Find::has(tomorrow, text)) return "내일";
+    if (Find::has(nextWeek, text)) return "다음 주";
+    if (Find::has(thisWeek, text)) return "이번 주";
+    return std::nullopt;
 }
 
 }  // namespace velmoran::Retrieval

@@ -10,7 +10,27 @@
 #include "VelmoranKit/Find/FindSource.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 
+namespace velmoran {
+struct Known;
+struct RunRequest;
+struct Skill;
+}  // namespace velmoran
+
 namespace velmoran::Retrieval {
+
+// The look-up a custom skill makes of the draft: which connected app to ask
+// and what, or nothing when the skill is no look-up skill or no source fits.
+std::optional<FindAsk> ask(const Skill& skill, std::string_view draft, const RunRequest& request,
+                           const Known& known);
+// The search words of a request: its verb, fillers and item nouns taken out.
+std::string words(std::string_view text);
+// The item number of bare search words ("#123" -> "123"), or nothing.
+std::optional<std::string> number(std::string_view words);
+// An item key in the text (a GitHub issue or pull request link, or a match
+// of the grammar's key pattern), or nothing.
+std::optional<std::string> key(std::string_view text, std::string_view app, const FindGrammar& grammar);
+// The day span a text names, as the Korean day word app questions take.
+std::optional<std::string> days(std::string_view text);
 
 // Up to three looser asks, best first.
 std::vector<FindAsk> looser(const FindAsk& ask);
