@@ -165,6 +165,7 @@ TEST_F(LoopbackTest, limitsConnections) {
     EXPECT_EQ(readAll(fifth), "");  // closed unread, at once
     ::close(fifth);
     for (int fd : held) ::close(fd);
+    std::this_thread::sleep_for(500ms);  // their workers see the ends and let go
     // 64 taken in the listener's life (the refused fifth does not count):
     // 60 more, then the 65th is closed whatever it sends.
     for (int i = 0; i < 60; ++i) EXPECT_EQ(talk(port, get("/signed-in?state=bad")), notFound);
