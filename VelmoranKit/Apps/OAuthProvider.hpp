@@ -78,6 +78,18 @@ struct OAuthProvider {
     std::set<std::string> granted(const std::set<std::string>& reported) const;
     // The in-app return address for a name: "app.velmoran.signin:/" + name.
     static std::string caught(const std::string& name);
+
+    // The services' setups (Providers.cpp). Each never fails: a client id of
+    // the wrong form is stored empty.
+    static OAuthProvider google(const std::string& clientID, bool meet);
+    static OAuthProvider microsoft(const std::string& clientID, const std::string& bundle);
+    static OAuthProvider linear(const std::string& host, const std::string& brand);
+    static OAuthProvider notion(const std::string& host, const std::string& brand);
+    static OAuthProvider atlassian(const std::string& brand);
+    static OAuthProvider todoist(const std::string& host, const std::string& brand);
+    static OAuthProvider github(const std::string& clientID);
+    static OAuthProvider slack(const std::string& clientID);
+    static OAuthProvider calendly(const std::string& clientID, const std::string& back, const std::string& host);
 };
 
 }  // namespace velmoran

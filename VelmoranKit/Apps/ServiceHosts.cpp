@@ -1,0 +1,55 @@
+#include "VelmoranKit/Apps/ServiceHosts.hpp"
+
+#include <array>
+#include <utility>
+
+namespace velmoran::ServiceHosts {
+
+namespace {
+
+constexpr std::array<std::pair<HostKind, std::string_view>, 27> table{{
+    {HostKind::googleAuthorization, "accounts.google.com"},
+    {HostKind::googleToken, "oauth2.googleapis.com"},
+    {HostKind::googleAPI, "www.googleapis.com"},
+    {HostKind::gmailAPI, "gmail.googleapis.com"},
+    {HostKind::googleTasksAPI, "tasks.googleapis.com"},
+    {HostKind::googleMeetAPI, "meet.googleapis.com"},
+    {HostKind::googleAccount, "myaccount.google.com"},
+    {HostKind::microsoftIdentity, "login.microsoftonline.com"},
+    {HostKind::microsoftGraph, "graph.microsoft.com"},
+    {HostKind::microsoftConsent, "account.live.com"},
+    {HostKind::linearMCP, "mcp.linear.app"},
+    {HostKind::linearWeb, "linear.app"},
+    {HostKind::notionMCP, "mcp.notion.com"},
+    {HostKind::notionWeb, "www.notion.so"},
+    {HostKind::notionApp, "www.notion.com"},
+    {HostKind::atlassianMCP, "mcp.atlassian.com"},
+    {HostKind::atlassianAuth, "auth.atlassian.com"},
+    {HostKind::atlassianAccount, "id.atlassian.com"},
+    {HostKind::todoistWeb, "todoist.com"},
+    {HostKind::todoistAPI, "api.todoist.com"},
+    {HostKind::todoistApp, "app.todoist.com"},
+    {HostKind::githubWeb, "github.com"},
+    {HostKind::githubAPI, "api.github.com"},
+    {HostKind::slack, "slack.com"},
+    {HostKind::calendlyAuth, "auth.calendly.com"},
+    {HostKind::calendlyAPI, "api.calendly.com"},
+    {HostKind::calendlyWeb, "calendly.com"},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (static_cast<std::size_t>(table[i].first) != i) return false;
+    }
+    return true;
+}());
+
+}  // namespace
+
+std::string_view host(HostKind kind) { return table[static_cast<std::size_t>(kind)].second; }
+
+std::string url(HostKind kind, std::string_view path) {
+    return "https://" + std::string(host(kind)) + std::string(path);
+}
+
+}  // namespace velmoran::ServiceHosts

@@ -1,0 +1,209 @@
+#include "tests/support/FakeServices.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/Loopback.hpp"
+#include "VelmoranKit/Apps/MCPRecords.hpp"
+#include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Apps/ServiceHosts.hpp"
+#include "VelmoranKit/Apps/TokenAnswer.hpp"
+
+namespace velmoran::testing {
+
+std::vector<std::string> serviceHostNames() {
+    std::vector<std::string> hosts{"mcp.test"};
+    for (int kind = 0; kind <= static_cast<int>(HostKind::calendlyWeb); ++kind) {
+        hosts.emplace_back(ServiceHosts::host(static_cast<HostKind>(kind)));
+    }
+    return hosts;
+}
+
+const TlsCertificates& serviceCertificates() {
+    static const TlsCertificates shared(serviceHostNames());
+    return shared;
+}
+
+platform::Http::Configuration browserSettings(int port) {
+    platform::Http::Configuration settings;
+    settings.extraAuthorities = serviceCertificates().authorityFile().string();
+    for (const auto& host : serviceHostNames()) settings.loopbackPorts[host] = port;
+    return settings;
+}
+
+ConnectionNet netToServices(int port) {
+    return ConnectionNet([port](platform::Http::Configuration& settings) {
+        auto browser = browserSettings(port);
+        settings.extraAuthorities = browser.extraAuthorities;
+        settings.loopbackPorts = browser.loopbackPorts;
+    });
+}
+
+std::string outcome(const std::function<void()>& call) {
+    try {
+        call();
+        return "ok";
+    } catch (const ConnectionError& error) {
+        return std::string("ConnectionError.") + error.what();
+    } catch (const MCPProblem& problem) {
+        return std::string("MCPProblem.") + problem.what();
+    } catch (const SignInError& error) {
+        return std::string("SignInError.") + error.what();
+    } catch (const NetError& error) {
+        return std::string("NetError.") + error.what();
+    } catch (const TokenAnswer::Problem& problem) {
+        return std::string("TokenAnswer.") + problem.what();
+    } catch (const Loopback::Problem& problem) {
+        return std::string("Loopback.") + problem.what();
+    } catch (const VaultError& error) {
+        return std::string("VaultError.") + error.what();
+    }
+}
+
+FakeMCP::FakeMCP(LocalServer& server, const std::string& path) {
+    server.routes().Post(path, [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response);
+    });
+}
+
+FakeMCP::~FakeMCP() { closing_->store(true); }
+
+void FakeMCP::force(int status, std::string body, std::string method, std::string type) {
+    std::lock_guard guard(lock_);
+    forced_.push_back(Forced{status, std::move(body), std::move(type), std::move(method)});
+}
+
+void FakeMCP::dropSessions() {
+    std::lock_guard guard(lock_);
+    sessions_.clear();
+}
+
+std::vector<FakeMCP::Seen> FakeMCP::seen() const {
+    std::lock_guard guard(lock_);
+    return seen_;
+}
+
+void FakeMCP::clearSeen() {
+    std::lock_guard guard(lock_);
+    seen_.clear();
+}
+
+void FakeMCP::handle(const httplib::Request& request, httplib::Response& response) {
+    Seen seen;
+    for (const auto& [name, value] : request.headers) {
+        std::string lower = name;
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        seen.headers[lower] = value;
+    }
+    seen.body = nlohmann::json::parse(request.body, nullptr, false);
+    seen.method = seen.body.is_object() ? seen.body.value("method", "") : "";
+    std::unique_lock guard(lock_);
+    seen_.push_back(seen);
+    auto forcedOne = std::find_if(forced_.begin(), forced_.end(), [&](const Forced& forced) {
+        return forced.method.empty() || forced.method == seen.method;
+    });
+    if (forcedOne != forced_.end()) {
+        auto forced = *forcedOne;
+        forced_.erase(forcedOne);
+        response.status = forced.status;
+        response.set_content(forced.body, forced.type);
+        return;
+    }
+    auto header = [&](const std::string& name) {
+        auto found = seen.headers.find(name);
+        return found == seen.headers.end() ? std::string() : found->second;
+    };
+    std::string auth = header("authorization");
+    if (!auth.starts_with("Bearer ") || !tokens.contains(auth.substr(7))) {
+        response.status = 401;
+        return;
+    }
+    const auto& body = seen.body;
+    if (!body.is_object()) {
+        response.status = 400;
+        return;
+    }
+    nlohmann::json id = body.contains("id") ? body["id"] : nlohmann::json();
+    nlohmann::json params = body.value("params", nlohmann::json::object());
+    nlohmann::json answer{{"jsonrpc", "2.0"}, {"id", id}};
+    if (seen.method == "initialize") {
+        if (!handshake) {
+            response.status = 405;
+            return;
+        }
+        std::string session = sessionId.empty() ? "s-" + std::to_string(++sessionCount_) : sessionId;
+        if (session != "-") {
+            sessions_.insert(session);
+            response.set_header("Mcp-Session-Id", session);
+        }
+        answer["result"] = {{"protocolVersion", version}, {"capabilities", {{"tools", nlohmann::json::object()}}},
+                            {"serverInfo", {{"name", "fake"}, {"version", "1"}}}};
+        response.set_content(answer.dump(), "application/json");
+        return;
+    }
+    if (seen.method.starts_with("notifications/")) {
+        response.status = 202;
+        return;
+    }
+    std::string session = header("mcp-session-id");
+    if (!session.empty()) {
+        if (!sessions_.contains(session)) {
+            response.status = 404;
+            return;
+        }
+    } else {
+        bool stateless = modern && params.contains("_meta") && header("mcp-protocol-version") == "2026-07-28";
+        if (!stateless) {
+            response.status = 400;
+            return;
+        }
+    }
+    if (seen.method == "tools/list") {
+        std::size_t from = 0;
+        if (params.contains("cursor")) from = std::stoul(params["cursor"].get<std::string>().substr(1));
+        nlohmann::json page = nlohmann::json::array();
+        for (std::size_t i = from; i < tools.size() && i < from + pageSize; ++i) page.push_back(tools[i]);
+        answer["result"] = {{"tools", page}};
+        if (from + pageSize < tools.size()) answer["result"]["nextCursor"] = "p" + std::to_string(from + pageSize);
+    } else if (seen.method == "tools/call") {
+        std::string name = params.value("name", "");
+        auto found = results.find(name);
+        if (found == results.end()) {
+            answer["error"] = {{"code", -32601}, {"message", "Unknown tool"}};
+        } else if (found->second.contains("error")) {
+            answer["error"] = found->second["error"];
+        } else {
+            answer["result"] = found->second;
+        }
+    } else {
+        answer["error"] = {{"code", -32601}, {"message", "Method not found"}};
+    }
+    if (!streams) {
+        response.set_content(answer.dump(), "application/json");
+        return;
+    }
+    bool open = keepOpen, quiet = silent;
+    guard.unlock();
+    std::string events = ": opened\n\nevent: message\ndata: {\"jsonrpc\":\"2.0\",\"method\":\"notifications/message\","
+                         "\"params\":{}}\n\n";
+    if (!quiet) events += "event: message\ndata: " + answer.dump() + "\n\n";
+    auto closing = closing_;
+    response.set_chunked_content_provider(
+        "text/event-stream", [events, open, quiet, closing](std::size_t, httplib::DataSink& sink) {
+            sink.write(events.data(), events.size());
+            if (open || quiet) {
+                for (int i = 0; i < 100 && !closing->load() && sink.is_writable(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    static constexpr char ping[] = ": ping\n\n";
+                    if (!sink.write(ping, sizeof ping - 1)) break;
+                }
+            }
+            sink.done();
+            return true;
+        });
+}
+
+}  // namespace velmoran::testing

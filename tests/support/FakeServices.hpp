@@ -1,0 +1,88 @@
+#pragma once
+// Stand-ins for the outside services of sign-in and MCP, on local TLS and
+// reached under the services' own host names: one test server answers for
+// every host (the HTTP layer's loopback map sends them all to its port).
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Network/Http.hpp"
+#include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "tests/support/TlsServer.hpp"
+
+namespace velmoran::testing {
+
+// A leaf for every host of the services' table (and mcp.test), made once.
+const TlsCertificates& serviceCertificates();
+std::vector<std::string> serviceHostNames();
+ConnectionNet netToServices(int port);
+// A session as a browser would have it: every service host on the port.
+platform::Http::Configuration browserSettings(int port);
+
+// What a call ended in: "ok", or the failure's type and case
+// ("ConnectionError.broken", "MCPProblem.gone", "SignInError.notOurs", ...).
+std::string outcome(const std::function<void()>& call);
+
+// An MCP server written for the tests, at POST /mcp (or another path).
+class FakeMCP {
+public:
+    struct Seen {
+        std::string method;  // the JSON-RPC method
+        std::map<std::string, std::string> headers;  // lower-cased names
+        nlohmann::json body;
+    };
+    struct Forced {
+        int status = 200;
+        std::string body;
+        std::string type = "application/json";
+        std::string method;  // only for requests of this method; any when empty
+    };
+
+    FakeMCP(LocalServer& server, const std::string& path = "/mcp");
+    ~FakeMCP();
+
+    // Which requests are taken: stateless ones with "_meta", sessions, or both.
+    bool modern = true;
+    bool handshake = true;
+    // Answers as event streams (with a server notification first).
+    bool streams = false;
+    // Event streams stay open after their answer.
+    bool keepOpen = false;
+    // tools/call and tools/list never answer on their stream.
+    bool silent = false;
+    std::string version = "2025-11-25";
+    std::string sessionId;  // empty: "s-N"; "-" for none
+    std::set<std::string> tokens{"good"};
+    std::size_t pageSize = 100;
+    nlohmann::json tools = nlohmann::json::array();
+    // tools/call by name: a "result" or an "error" object.
+    std::map<std::string, nlohmann::json> results;
+
+    // The next request (of `method`, when given) is answered so.
+    void force(int status, std::string body = "", std::string method = "", std::string type = "application/json");
+    void dropSessions();
+    std::vector<Seen> seen() const;
+    void clearSeen();
+    std::mutex& lock() { return lock_; }
+
+private:
+    void handle(const httplib::Request& request, httplib::Response& response);
+
+    mutable std::mutex lock_;
+    std::deque<Forced> forced_;
+    std::set<std::string> sessions_;
+    std::vector<Seen> seen_;
+    int sessionCount_ = 0;
+    std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace velmoran::testing
