@@ -98,14 +98,14 @@ TEST(RetrievalAsk, choosesTheNamedSourceElseTheSkillsFirstApp) {
 }
 
 TEST(RetrievalAsk, passesTheSourcesReadingWithTheLinkRule) {
-    auto source = std::make_shared<ReadingSource>("notion", std::vector<std::string>{}, reading("notion", "spec"));
+    auto source = std::make_shared<ReadingSource>("notion", std::vector<std::string>{}, reading("notion", "design doc"));
     Known known{{}, {}, {source}, false};
-    auto found = Retrieval::ask(skill("Get the link to the spec", {"notion"}), "the spec", request(), known);
+    auto found = Retrieval::ask(skill("Get the link to the design doc", {"notion"}), "the design doc", request(), known);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->want, FindAsk::Want::link);
-    EXPECT_EQ(found->words, "spec");
+    EXPECT_EQ(found->words, "design doc");
     ASSERT_EQ(source->read.size(), 1u);
-    EXPECT_EQ(source->read[0].text, "the spec");
+    EXPECT_EQ(source->read[0].text, "the design doc");
     EXPECT_TRUE(source->read[0].isSure);
     EXPECT_EQ(source->read[0].copied, std::nullopt);
 }
