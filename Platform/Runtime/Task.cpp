@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace velmoran::platform {
@@ -16,10 +15,10 @@ struct Task::State {
     std::exception_ptr error;
 };
 
-Task Task::start(std::function<void(std::stop_token)> fn) {
+Task Task::prepare(std::function<void(std::stop_token)> fn, std::function<void()>& body) {
     Task task;
     task.state_ = std::make_shared<State>();
-    std::thread([state = task.state_, fn = std::move(fn)]() mutable {
+    body = [state = task.state_, fn = std::move(fn)]() mutable {
         std::exception_ptr error;
         try {
             fn(state->stop.get_token());
@@ -36,7 +35,7 @@ Task Task::start(std::function<void(std::stop_token)> fn) {
             state->error = std::move(error);
         }
         state->done.notify_all();
-    }).detach();
+    };
     return task;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // A task: work on its own thread with cooperative cancellation.
-// A Task handle is cheap to copy; dropping every handle does not stop or join
-// the work. Tasks are started through the TaskGroup of the object that owns
-// their work (Platform/Runtime/TaskGroup.hpp), which cancels and waits for
-// them when the owner goes; Task::start on its own is the group's primitive.
+// A Task handle is cheap to copy; dropping every handle does not stop the
+// work. Only a TaskGroup starts tasks (Platform/Runtime/TaskGroup.hpp): the
+// group keeps each task's thread, cancels and joins it when the owner goes.
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -15,9 +14,6 @@ namespace velmoran::platform {
 class Task {
 public:
     Task() = default;  // an empty handle: cancel() and wait() do nothing, it counts as finished
-    // Runs fn on a new detached thread with the task's stop token. Whatever fn
-    // throws (Cancelled included) is kept for error(); the group reports it.
-    static Task start(std::function<void(std::stop_token)> fn);
 
     void cancel() const;
     bool isCancelled() const;
@@ -31,6 +27,12 @@ public:
     std::exception_ptr error() const;
 
 private:
+    friend class TaskGroup;
+    // A fresh handle and the body that runs fn with the task's stop token,
+    // keeps whatever fn throws (Cancelled included) for error() and then
+    // marks the task finished. The group runs the body on a thread it keeps.
+    static Task prepare(std::function<void(std::stop_token)> fn, std::function<void()>& body);
+
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <utility>
 
 namespace velmoran::platform {
@@ -26,6 +27,7 @@ struct TaskGroup::State {
     struct Entry {
         Task task;
         std::source_location where;
+        std::thread thread;
     };
 
     mutable std::mutex mutex;
@@ -46,9 +48,22 @@ struct TaskGroup::State {
         (*own)(failure);
     }
 
-    // Finished tasks leave the list; the caller holds the lock.
+    // Finished tasks leave the list and their threads are joined: all a
+    // finished task's thread has left to do is tell its waiters. The caller
+    // holds the lock.
     void prune() {
-        std::erase_if(tasks, [](const Entry& entry) { return entry.task.isFinished(); });
+        std::erase_if(tasks, [](Entry& entry) {
+            if (!entry.task.isFinished()) return false;
+            entry.thread.join();
+            return true;
+        });
+    }
+
+    std::vector<Task> handles() const {
+        std::vector<Task> all;
+        all.reserve(tasks.size());
+        for (const auto& entry : tasks) all.push_back(entry.task);
+        return all;
     }
 };
 
@@ -64,7 +79,8 @@ Task TaskGroup::start(std::function<void(std::stop_token)> fn, std::source_locat
     everywhere().fetch_add(1);
     // The state, not the group, is what the thread holds: a task left past
     // the limit outlives the group and must still have somewhere to report.
-    auto task = Task::start([state = state_, fn = std::move(fn), where](std::stop_token token) mutable {
+    std::function<void()> body;
+    auto task = Task::prepare([state = state_, fn = std::move(fn), where](std::stop_token token) mutable {
         struct Done {
             std::shared_ptr<State>& state;
             ~Done() {
@@ -87,18 +103,26 @@ Task TaskGroup::start(std::function<void(std::stop_token)> fn, std::source_locat
         if (error) state->report(Failure{Failure::Kind::threw, error, where});
         Done done{state};
         if (error) std::rethrow_exception(error);  // kept for Task::error()
-    });
-    state_->tasks.push_back({task, where});
+    }, body);
+    std::thread thread;
+    try {
+        thread = std::thread(std::move(body));
+    } catch (...) {
+        --state_->running;
+        everywhere().fetch_sub(1);
+        throw;
+    }
+    state_->tasks.push_back({task, where, std::move(thread)});
     return task;
 }
 
 void TaskGroup::cancelAll() {
-    std::vector<State::Entry> tasks;
+    std::vector<Task> tasks;
     {
         std::lock_guard lock(state_->mutex);
-        tasks = state_->tasks;
+        tasks = state_->handles();
     }
-    for (auto& entry : tasks) entry.task.cancel();
+    for (auto& task : tasks) task.cancel();
 }
 
 bool TaskGroup::waitFor(std::chrono::milliseconds limit) {
@@ -107,10 +131,10 @@ bool TaskGroup::waitFor(std::chrono::milliseconds limit) {
     const bool empty = state_->changed.wait_for(lock, limit, [&] { return state_->running <= self; });
     // Waiting on the count alone leaves a finished task's thread a moment
     // to set its handle; the handles are what a caller looks at next.
-    std::vector<State::Entry> tasks = state_->tasks;
+    std::vector<Task> tasks = state_->handles();
     lock.unlock();
     if (empty && self == 0) {
-        for (auto& entry : tasks) entry.task.wait();
+        for (auto& task : tasks) task.wait();
         lock.lock();
         state_->prune();
     }
@@ -123,17 +147,27 @@ bool TaskGroup::close() {
         state_->closed = true;
     }
     cancelAll();
-    if (waitFor(limit_)) return true;
+    const bool empty = waitFor(limit_);
     std::vector<State::Entry> left;
     {
         std::lock_guard lock(state_->mutex);
-        state_->prune();
-        left = state_->tasks;
+        left = std::move(state_->tasks);
+        state_->tasks.clear();
     }
     for (auto& entry : left) {
-        if (!entry.task.isFinished() && currentGroup != state_.get()) state_->report(Failure{Failure::Kind::outlived, nullptr, entry.where});
+        if (entry.thread.get_id() == std::this_thread::get_id()) {
+            // A task closing its own group ends on its own, after this returns.
+            entry.thread.detach();
+        } else if (empty || entry.task.isFinished()) {
+            entry.thread.join();  // past its group's part: it is about to end
+        } else {
+            // Bounded exit: a task that ignores cancellation past the limit is
+            // reported and left to end with the process.
+            state_->report(Failure{Failure::Kind::outlived, nullptr, entry.where});
+            entry.thread.detach();
+        }
     }
-    return false;
+    return empty;
 }
 
 bool TaskGroup::isEmpty() const { return running() == 0; }

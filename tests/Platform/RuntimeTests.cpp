@@ -15,7 +15,7 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 
 namespace velmoran::platform {
 namespace {
@@ -360,7 +360,8 @@ TEST(MainQueue, SharedIsOneQueue) {
 
 TEST(Task, CancelStopsCooperativeWorkAndKeepsTheCancelledError) {
     std::promise<void> started;
-    auto task = Task::start([&](std::stop_token token) {
+    TaskGroup group;
+    auto task = group.start([&](std::stop_token token) {
         started.set_value();
         while (true) {
             checkCancelled(token);
@@ -383,7 +384,10 @@ TEST(Task, CancelStopsCooperativeWorkAndKeepsTheCancelledError) {
 TEST(Task, ErrorIsKeptAndCapturesAreReleasedBeforeWaitReturns) {
     auto owned = std::make_shared<int>(7);
     std::weak_ptr<int> watch = owned;
-    auto task = Task::start([owned = std::move(owned)](std::stop_token) {
+    TaskGroup group;
+    std::vector<Failure> reported;  // the group's report; the handle keeps its own copy
+    group.setFailureObserver([&](const Failure& failure) { reported.push_back(failure); });
+    auto task = group.start([owned = std::move(owned)](std::stop_token) {
         throw std::runtime_error("broke with " + std::to_string(*owned));
     });
     Task copy = task;  // handles share one task
@@ -397,7 +401,9 @@ TEST(Task, ErrorIsKeptAndCapturesAreReleasedBeforeWaitReturns) {
         EXPECT_STREQ(e.what(), "broke with 7");
     }
 
-    auto fine = Task::start([](std::stop_token) {});
+    ASSERT_TRUE(group.waitFor(2s));
+    EXPECT_EQ(reported.size(), 1U);
+    auto fine = group.start([](std::stop_token) {});
     fine.wait();
     EXPECT_FALSE(fine.error());
     EXPECT_FALSE(fine.isCancelled());
@@ -408,8 +414,9 @@ TEST(Task, DroppingTheHandleNeitherBlocksNorStopsTheWork) {
     auto finished = std::make_shared<std::promise<bool>>();
     auto released = release.get_future().share();
     auto result = finished->get_future();
+    TaskGroup group;
     {
-        Task::start([released, finished](std::stop_token token) {
+        group.start([released, finished](std::stop_token token) {
             released.wait();
             finished->set_value(token.stop_requested());
         });

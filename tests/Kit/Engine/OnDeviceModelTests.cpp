@@ -17,7 +17,7 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/LanguageModel.hpp"
 #include "Platform/Simulation/ScriptedLanguageModel.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "tests/support/Waiting.hpp"
 
@@ -73,7 +73,7 @@ protected:
     // Starts a write on its own task; `token` is the caller's.
     std::shared_ptr<Written> start(Writing writing, std::stop_token token = {}) {
         auto written = std::make_shared<Written>();
-        Task::start([model = model, written, writing, token](std::stop_token) {
+        writes.start([model = model, written, writing, token](std::stop_token) {
             try {
                 written->text = model->write(
                     writing,
@@ -102,6 +102,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ScriptedLanguageModel> scripted = std::make_shared<ScriptedLanguageModel>(clock);
     std::shared_ptr<OnDeviceModel> model = std::make_shared<OnDeviceModel>(clock, scripted);
+    TaskGroup writes;  // last: the writes end before the model goes
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Runtime/Clock.hpp"
-#include "Platform/Runtime/Task.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/ScriptedCapture.hpp"
 #include "VelmoranKit/Voice/ScriptedMicrophone.hpp"
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
@@ -81,7 +81,8 @@ TEST(ScriptedRecogniser, CancelledDownloadFailsWithCancellation) {
     ScriptedRecogniser recogniser({}, clock);
     recogniser.downloadTakes = 10s;
     std::stop_source stop;
-    auto task = platform::Task::start([&](std::stop_token) { recogniser.prepare(en, nullptr, stop.get_token()); });
+    platform::TaskGroup group;
+    auto task = group.start([&](std::stop_token) { recogniser.prepare(en, nullptr, stop.get_token()); });
     ASSERT_TRUE(clock->waitForSleepers(1));
     stop.request_stop();
     task.wait();
@@ -155,7 +156,8 @@ TEST(ScriptedCapture, ScriptedDelaysRefusalsAndOvertakenStarts) {
 
     // A start waiting 1 s, overtaken by stop(), fails with the cancellation.
     capture->setTakesNext({1s});
-    auto waiting = platform::Task::start([&](std::stop_token) { capture->start(); });
+    platform::TaskGroup group;
+    auto waiting = group.start([&](std::stop_token) { capture->start(); });
     ASSERT_TRUE(clock->waitForSleepers(1));
     capture->stop();
     clock->advance(1s);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Audio/SpeechAnalyzer.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/SpeechAnalyzerRecogniser.hpp"
 
 using namespace velmoran;
@@ -100,6 +101,7 @@ public:
         platform::Continuation<SpeechResult> out;
         platform::Stream<SpeechResult> stream;
         platform::Task reader;
+        platform::TaskGroup readers;  // last: joined before the rest goes
         Analysis(FakeSpeech& o, std::pair<platform::Stream<SpeechResult>, platform::Continuation<SpeechResult>> p)
             : owner(o), out(std::move(p.second)), stream(std::move(p.first)) {}
         void prepareToAnalyze(const AudioFormat&) override { throw std::runtime_error("ignored"); }
@@ -107,7 +109,7 @@ public:
             for (auto& r : owner.results) out.yield(r);
             auto in = std::make_shared<platform::Stream<AnalyzerInput>>(std::move(input));
             FakeSpeech* o = &owner;
-            reader = platform::Task::start([in, o](std::stop_token) {
+            reader = readers.start([in, o](std::stop_token) {
                 while (auto b = in->next()) {
                     ++o->buffers;
                     o->bufferRate = (*b)->format().sampleRate;
