@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 
 namespace velmoran::platform {
 
@@ -21,26 +22,7 @@ std::shared_ptr<const NameTagger>& currentSlot() {
     return slot;
 }
 
-// The scalar at `i`, moving `i` past it; a malformed byte reads as U+FFFD.
-char32_t next(std::string_view text, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t scalar = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        scalar = (scalar << 6) | (b & 0x3F);
-    }
-    i += length;
-    return scalar;
-}
+using Utf8::next;
 
 bool isLetter(char32_t c) {
     return u_isalpha(static_cast<UChar32>(c)) || u_charType(static_cast<UChar32>(c)) == U_NON_SPACING_MARK ||

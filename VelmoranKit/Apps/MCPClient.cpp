@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/ServiceAPI.hpp"
 
 namespace velmoran {
 
@@ -34,23 +35,6 @@ bool isAnswer(const JSON& message, std::optional<std::int64_t> id) {
     if (!version || version->text() != std::optional<std::string>("2.0")) return false;
     if (!message["result"] && !message["error"]) return false;
     return !id || idMatches(message, *id);
-}
-
-[[noreturn]] void throwNet(const NetError& error, bool writes) {
-    switch (error.value) {
-        case NetError::offline: throw ConnectionError(ConnectionError::unreachable);
-        case NetError::timedOut:
-        case NetError::lost:
-            if (writes) throw MCPProblem(MCPProblem::unsure);
-            throw ConnectionError(ConnectionError::unreachable);
-        case NetError::notAllowed: throw ConnectionError(ConnectionError::broken);
-        case NetError::tooBig:
-        case NetError::redirected:
-        case NetError::broken:
-            if (writes) throw MCPProblem(MCPProblem::unsure);
-            throw ConnectionError(ConnectionError::broken);
-    }
-    throw ConnectionError(ConnectionError::broken);
 }
 
 [[noreturn]] void unusable(bool writes) {
@@ -245,7 +229,7 @@ MCPClient::Reply MCPClient::post(const std::string& method, Params params, const
         answer = writes ? keeper_->net().once(request, hosts, patience, cap, enough, stop)
                         : keeper_->net().read(request, hosts, patience, cap, enough, stop);
     } catch (const NetError& error) {
-        throwNet(error, writes);
+        ServiceAPI::failed(error, writes);
     }
     Reply reply;
     reply.status = answer.status;

@@ -58,23 +58,6 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void throwNet(const NetError& error, bool writes) {
-    switch (error.value) {
-        case NetError::offline: throw ConnectionError(ConnectionError::unreachable);
-        case NetError::timedOut:
-        case NetError::lost:
-            if (writes) throw MCPProblem(MCPProblem::unsure);
-            throw ConnectionError(ConnectionError::unreachable);
-        case NetError::notAllowed: throw ConnectionError(ConnectionError::broken);
-        case NetError::tooBig:
-        case NetError::redirected:
-        case NetError::broken:
-            if (writes) throw MCPProblem(MCPProblem::unsure);
-            throw ConnectionError(ConnectionError::broken);
-    }
-    throw ConnectionError(ConnectionError::broken);
-}
-
 bool isSignInAgain(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -147,7 +130,7 @@ std::string ServiceAPI::send(const platform::Http::Request& request, const Accou
             answer = writes ? net.once(signed_, keeper->provider().hosts, patience, answerCap, {}, stop)
                             : net.read(signed_, keeper->provider().hosts, patience, answerCap, {}, stop);
         } catch (const NetError& error) {
-            throwNet(error, writes);
+            ServiceAPI::failed(error, writes);
         }
         if (reads) {
             if (auto error = reads(answer)) {
@@ -210,6 +193,23 @@ JSON ServiceAPI::write(const std::string& method, const std::string& url, const 
     }
     auto data = send(request, account, scope, patience, true, stop);
     return JSON::read(data).value_or(JSON::null());
+}
+
+void ServiceAPI::failed(const NetError& error, bool writes) {
+    switch (error.value) {
+        case NetError::offline: throw ConnectionError(ConnectionError::unreachable);
+        case NetError::timedOut:
+        case NetError::lost:
+            if (writes) throw MCPProblem(MCPProblem::unsure);
+            throw ConnectionError(ConnectionError::unreachable);
+        case NetError::notAllowed: throw ConnectionError(ConnectionError::broken);
+        case NetError::tooBig:
+        case NetError::redirected:
+        case NetError::broken:
+            if (writes) throw MCPProblem(MCPProblem::unsure);
+            throw ConnectionError(ConnectionError::broken);
+    }
+    throw ConnectionError(ConnectionError::broken);
 }
 
 }  // namespace velmoran

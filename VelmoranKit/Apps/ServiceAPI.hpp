@@ -27,6 +27,11 @@ struct ServiceAPI {
     using Reads = std::function<std::exception_ptr(const ConnectionNet::Answer&)>;
 
     static constexpr std::size_t answerCap = 600000;
+
+    // A call the network failed, as the connectors report it: a lost or
+    // timed-out write may have reached the service, so it is `unsure`.
+    [[noreturn]] static void failed(const NetError& error, bool writes);
+
     // Of a 403 body only this much is searched for the rate-limit words.
     static constexpr std::size_t rateLimitWindow = 2000;
 

@@ -165,12 +165,9 @@ std::string Characters::mended() const {
     for (const Letter& l : r) rk.push_back(l.c);
     const auto [dn, rn] = units::numbered(dk, rk);
     const std::vector<Difference> all = differences(dn, rn);
-    std::vector<bool> keep;
-    std::vector<std::size_t> sizes;
-    for (const Difference& diff : all) {
-        keep.push_back(accepted(diff.a, diff.b));
-        if (!keep.back()) sizes.push_back(std::max(diff.a.size(), diff.b.size()));
-    }
+    const auto [keep, sizes] = units::judged(
+        all, [&](const Difference& diff) { return accepted(diff.a, diff.b); },
+        [](const Difference& diff) { return std::max(diff.a.size(), diff.b.size()); });
     if (!few(sizes, d.size())) return result;
 
     const auto shown = [&](std::size_t i) { return r[i].gap + r[i].c; };

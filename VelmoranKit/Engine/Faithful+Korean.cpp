@@ -295,16 +295,13 @@ std::string Korean::mended() const {
     for (const Letter& l : r) rk.push_back(platform::lowercased(l.c));
     const auto [dn, rn] = units::numbered(dk, rk);
     const std::vector<Difference> all = differences(dn, rn);
-    std::vector<bool> keep;
-    std::vector<std::size_t> sizes;
-    for (const Difference& diff : all) {
-        keep.push_back(accepted(diff.a, diff.b));
-        if (!keep.back()) {
+    const auto [keep, sizes] = units::judged(
+        all, [&](const Difference& diff) { return accepted(diff.a, diff.b); },
+        [&](const Difference& diff) {
             const std::span<const Letter> drafted(d.data() + diff.a.lower, diff.a.size());
             const std::span<const Letter> written(r.data() + diff.b.lower, diff.b.size());
-            sizes.push_back(std::max(weight(drafted), weight(written)));
-        }
-    }
+            return std::max(weight(drafted), weight(written));
+        });
     if (!few(sizes, weight(d))) return result;
 
     const auto shown = [&](std::size_t i) { return r[i].gap + r[i].c; };

@@ -45,6 +45,24 @@ std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> numbered(const
     return {std::move(first), number(b)};
 }
 
+// Which differences the level accepts, and how large each refused one is:
+// the refused sizes decide whether there are few enough to mend.
+struct Judged {
+    std::vector<bool> keep;
+    std::vector<std::size_t> refusedSizes;
+};
+
+template <class Accepted, class Size>
+Judged judged(const std::vector<Difference>& all, Accepted accepted, Size size) {
+    Judged out;
+    out.keep.reserve(all.size());
+    for (const Difference& diff : all) {
+        out.keep.push_back(accepted(diff));
+        if (!out.keep.back()) out.refusedSizes.push_back(size(diff));
+    }
+    return out;
+}
+
 // The result rebuilt unit by unit: each accepted difference keeps what the
 // result wrote, the others get the draft's side back through `putBack(k, out)`,
 // which answers where the result resumes. `shown(i)` is the result's unit i

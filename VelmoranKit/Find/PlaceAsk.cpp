@@ -10,6 +10,7 @@
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/TextScan.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 #include "VelmoranKit/Text/Shorthand.hpp"
 
@@ -131,18 +132,6 @@ const Find::Pattern venueHead{
 
 std::size_t count(std::string_view text) { return platform::characterCount(text); }
 
-// Pieces split at single spaces, empty pieces dropped.
-std::vector<string> tokens(std::string_view text) {
-    std::vector<string> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        auto next = text.find(' ', at);
-        if (next == std::string_view::npos) next = text.size();
-        if (next > at) out.emplace_back(text.substr(at, next - at));
-        at = next + 1;
-    }
-    return out;
-}
 
 string joined(const std::vector<string>& words, std::size_t from, std::size_t to) {
     string out;
@@ -295,7 +284,7 @@ std::optional<PlaceAsk> PlaceAsk::korean(std::string_view text, const std::vecto
 }
 
 bool PlaceAsk::isName(std::string_view words) {
-    auto pieces = tokens(words);
+    auto pieces = TextScan::spaceSeparated(words);
     if (pieces.size() > 5) return false;
     if (lettersAndDigits(words) < 2) return false;
     auto generic = [](const string& token) { return Find::has(koreanGenericNoun, token); };
@@ -347,7 +336,7 @@ std::optional<PlaceAsk> PlaceAsk::english(std::string_view text, const std::vect
     if (recent && Find::has(thatPlace, place)) return ask("", wanted, true);
     if (SavedPlace::called(stripped, saved)) return ask(stripped, wanted, true);
 
-    auto pieces = tokens(stripped);
+    auto pieces = TextScan::spaceSeparated(stripped);
     if (!SavedPlace::kindOf(stripped)) {
         if (pieces.size() >= 8) return std::nullopt;
         if (Find::has(genericPhrase, stripped)) return std::nullopt;
@@ -399,7 +388,7 @@ std::optional<PlaceAsk> PlaceAsk::named(std::string_view words, Want want, const
         if (nonWhitespaceCount(words) > 2) return ask(string(words), want, false);
         return std::nullopt;
     }
-    auto pieces = tokens(words);
+    auto pieces = TextScan::spaceSeparated(words);
     if (pieces.size() > 6) return std::nullopt;
     if (std::all_of(pieces.begin(), pieces.end(),
                     [](const string& token) { return Find::has(genericPossessive, token); }))
@@ -414,7 +403,7 @@ bool PlaceAsk::isPlainly(std::string_view words) {
     if (Find::has(koreanVenueEnding, words)) return true;
     if (hasArea(words)) return true;
     if (Find::has(englishVenueEnding, words) && words.find(' ') != std::string_view::npos) return true;
-    auto pieces = tokens(words);
+    auto pieces = TextScan::spaceSeparated(words);
     return std::any_of(pieces.begin(), pieces.end(), [](const string& token) { return beginsUpper(token); });
 }
 
@@ -423,7 +412,7 @@ std::optional<string> PlaceAsk::bare(std::string_view text) {
     auto n = count(prepared);
     if (n < 3 || n > 48 || prepared.find('\n') != string::npos) return std::nullopt;
     if (Find::has(bareRejects, prepared)) return std::nullopt;
-    auto pieces = tokens(prepared);
+    auto pieces = TextScan::spaceSeparated(prepared);
     if (pieces.empty() || pieces.size() > 6 || JobPlan::spokenToSomeone(prepared)) return std::nullopt;
 
     if (Find::has(hangulSyllable, prepared)) {

@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Find/Area.hpp"
+#include "VelmoranKit/Text/TextScan.hpp"
 
 namespace velmoran {
 namespace {
@@ -37,17 +38,6 @@ const Find::Pattern notEnglishPlace{
     R"(^(?:[0-9: ]+(?:am|pm)?$|Mon|Tue|Wed|Thu|Fri|Sat|Sun|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|I\b))"};
 const Find::Pattern trailingJoin{" (?:of|de|la|and|&|in|on|the)$"};
 
-std::vector<string> splitSpaces(std::string_view text) {
-    std::vector<string> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        auto next = text.find(' ', at);
-        if (next == std::string_view::npos) next = text.size();
-        if (next > at) out.emplace_back(text.substr(at, next - at));
-        at = next + 1;
-    }
-    return out;
-}
 
 // The message's text at a UTF-16 range.
 string at(std::string_view message, Find::Range range) {
@@ -81,7 +71,7 @@ std::optional<PlaceMention> savedNamed(std::string_view message, const std::vect
 
 std::optional<PlaceMention> korean(std::string_view message) {
     for (const auto& m : Find::ranges(koreanPlace, message)) {
-        auto words = splitSpaces(m.groups[1].value_or(""));
+        auto words = TextScan::spaceSeparated(m.groups[1].value_or(""));
         auto particle = m.groups[2].value_or("");
         if (words.empty()) continue;
         if (particle == "로" && Area::named(words.back() + "로")) continue;
@@ -97,7 +87,7 @@ std::optional<PlaceMention> korean(std::string_view message) {
         if (Find::has(notAPlace, place)) continue;
         auto length = platform::utf16Length(place);
         auto before = at(message, {0, start});
-        auto pieces = splitSpaces(before);
+        auto pieces = TextScan::spaceSeparated(before);
         if (!pieces.empty() && Area::named(pieces.back())) {
             auto byte = before.rfind(pieces.back());
             if (byte != string::npos) {

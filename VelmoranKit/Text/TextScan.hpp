@@ -15,44 +15,9 @@
 
 namespace velmoran::TextScan {
 
-// The scalar at `i`, moving `i` past it. A malformed byte reads as U+FFFD and
-// moves one byte, so any bytes are walked in linear time.
-inline char32_t nextScalar(std::string_view text, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    std::size_t length = 0;
-    char32_t scalar = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        scalar = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        scalar = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        scalar = b0 & 0x07;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        scalar = (scalar << 6) | (b & 0x3F);
-    }
-    i += length;
-    return scalar;
-}
+// The scalar at `i`, moving `i` past it; ill-formed bytes read as U+FFFD,
+// so any bytes are walked in linear time.
+inline char32_t nextScalar(std::string_view text, std::size_t& i) { return platform::Utf8::next(text, i); }
 
 inline std::optional<char32_t> firstScalar(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -197,6 +162,11 @@ std::vector<std::string> pieces(std::string_view text, Keep keep) {
     }
     if (!current.empty()) out.push_back(std::move(current));
     return out;
+}
+
+// The pieces between single spaces, empty ones dropped.
+inline std::vector<std::string> spaceSeparated(std::string_view text) {
+    return pieces(text, [](char32_t c) { return c != U' '; });
 }
 
 }  // namespace velmoran::TextScan
