@@ -72,5 +72,14 @@ TEST(OpenWords, OpenRequestsBecomeFindRequests) {
     EXPECT_TRUE(OpenWords::asks("open " + std::string(60, 'x')));
 }
 
+// Skill instructions of any length are read whole.
+TEST(NeedsLongInstructions, ReadWhole) {
+    const std::string filler(10000, 'x');
+    EXPECT_TRUE(Needs::titles(filler + " summarise my meetings today"));
+    EXPECT_FALSE(Needs::titles(filler + " summarise my meetings today, then decline"));
+    EXPECT_EQ(Needs::contact(filler + " add their home address"), Field::address);
+    EXPECT_FALSE(OpenWords::asks("open " + filler));
+}
+
 }  // namespace
 }  // namespace velmoran

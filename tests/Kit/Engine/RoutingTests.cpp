@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"koreanCalendarNamed", "내일 3시 치과 캘린더에", {"event"}},
         Case{"koreanOrder", "내일 오후 3시 팀 회의 잡아줘", {"event"}},
         Case{"englishPencilIn", "pencil in dentist tomorrow 3pm", {"event"}, true, "America/New_York", {"en"}},
+        Case{"capitalsOnly", "PENCIL IN DENTIST TOMORROW 3PM!", {"event"}, true, "America/New_York", {"en"}},
         Case{"arrowToCalendar", "lunch with Mina tomorrow noon -> cal", {"event"}, true, "Europe/London", {"en"}},
         // The calendar named puts the event before the reminder ...
         Case{"namedBeforeReminder", "remind me to call the dentist tomorrow 3pm on my calendar",
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NotOpen, RoutingCandidates,
     ::testing::Values(Case{"question", "노션 회의록?", {}}, Case{"laughter", "노션 회의록 ㅋㅋ", {}},
-                      Case{"tilde", "노션 회의록~", {}}, Case{"addressed", "너는 노션 회의록 봐", {}},
+                      Case{"tilde", "노션 회의록~", {}}, Case{"long", std::string(4000, 'a') + " notion", {}}, Case{"addressed", "너는 노션 회의록 봐", {}},
                       Case{"chat", "thanks linear bugs", {}, true, "UTC", {"en"}}),
     testing::CaseNames{});
 

@@ -92,5 +92,26 @@ TEST(RoutingTask, StripsTheReminderOrder) {
     for (const auto& [text, words] : cases) EXPECT_EQ(Routing::task(text), words) << text;
 }
 
+// Long texts, pattern metacharacters, laughter, capitals only and broken
+// UTF-8: every reader answers, none throws.
+TEST(RoutingTexts, OddInputs) {
+    const std::string inputs[] = {std::string(4000, 'a'),
+                                  std::string(2000, ' ') + "주소",
+                                  "(.*)+$ [a-z 주소 넣어줘",
+                                  "ㅋㅋㅋ",
+                                  "ㅠㅠ 캘린더에",
+                                  "DENTIST TOMORROW 3PM ON MY CALENDAR",
+                                  "```code``` https://example.com 지도",
+                                  std::string("\xff\xfe 주소")};
+    for (const auto& text : inputs) {
+        EXPECT_NO_THROW({
+            Routing::place(text, {});
+            Routing::event(text);
+            Routing::task(text);
+        }) << text.substr(0, 40);
+    }
+    EXPECT_EQ(Routing::place(std::string(4000, 'a'), {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velmoran

@@ -57,7 +57,8 @@ FindAsk findAsk(std::string app, std::string words, std::optional<std::string> n
 // Which finders are there: a letter per finder.
 //   l linear, j jira (both read keys abc-12), g github, s slack (reads),
 //   S slack that reads nothing, w weather (reads), W weather that reads
-//   nothing, t todoist, n notion, d google-drive, x an unready github.
+//   nothing, t todoist, n notion, d google-drive, x an unready github,
+//   b jira whose key pattern does not compile.
 Known known(std::string_view which) {
     Known k;
     for (const char c : which) {
@@ -74,6 +75,7 @@ Known known(std::string_view which) {
             case 'n': f = std::make_shared<Finder>("notion", FindGrammar{}); break;
             case 'd': f = std::make_shared<Finder>("google-drive", FindGrammar{}); break;
             case 'x': f = std::make_shared<Finder>("github", FindGrammar{}, nullptr, false); break;
+            case 'b': f = std::make_shared<Finder>("jira", keys("([a-z")); break;
         }
         k.finders.push_back(f);
     }
@@ -118,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"linearFirst", "abc-12", "jl", Job::find(findAsk("linear", "ABC-12", "ABC-12", Want::item, "ABC-12"))},
         // Unknown words after a key end the reading: no later step is tried.
         Case{"keyWithOtherWords", "abc-12 deck", "jd", std::nullopt},
-        Case{"keyRunsOn", "abc-12x", "j", std::nullopt}),
+        Case{"keyRunsOn", "abc-12x", "j", std::nullopt},
+        Case{"brokenKeyPattern", "abc-12 deck", "bd",
+             Job::lookup(lookup("abc-12 deck", Want::item, std::nullopt, {"google-drive"}, false, std::nullopt))}),
     testing::CaseNames{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"spacesAndStops", " . . ", "jlgswtnd", std::nullopt},
                       Case{"hangul", "내 tasks", "t", std::nullopt},
                       Case{"kana", "タスク tasks", "t", std::nullopt},
-                      Case{"sentence", "thanks for the help yesterday", "jlgswtnd", std::nullopt}),
+                      Case{"sentence", "thanks for the help yesterday", "jlgswtnd", std::nullopt},
+                      Case{"long", std::string(10000, 'a') + " deck", "jlgswtnd", std::nullopt},
+                      Case{"metacharacters", "(.*)+ \\1 [ status", "jlgswtnd", std::nullopt}),
     testing::CaseNames{});
 
 TEST(TerseJobReads, FinderIsAskedAsSureEnglishDraftOfTheRequest) {
