@@ -165,3 +165,37 @@ TEST(AppData, anErrorLeavesTheStepOpenAndStopsTheApps) {
 
 }  // namespace
 }  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+// How many searches a text makes of a Linear skill before its default
+// question: the key search (and the plain one) only for a key read from a
+// text of one line and at most 300 characters.
+std::vector<std::string> draftsFor(const std::string& text) {
+    Runner runner = testing::runnerAt();
+    FindGrammar grammar;
+    grammar.number = "[A-Z][A-Z0-9]+-[0-9]+";
+    auto linear = std::make_shared<FunctionFinder>("linear", FunctionFinder::Answer{}, grammar);
+    runner.tools.finders = {linear};
+    testing::Emitted emitted;
+    EXPECT_EQ(runner.appData({"linear"}, "Show it", text, emitted.emit(), {}), std::nullopt);
+    std::vector<std::string> drafts;
+    for (const auto& ask : linear->asked()) drafts.push_back(ask.draft);
+    return drafts;
+}
+
+TEST(AppData, oddTexts) {
+    const std::string question = "리니어 내 이슈 뭐 남았지";
+    std::string three = "ENG-142 ";
+    three += std::string(300 - three.size(), 'a');
+    EXPECT_EQ(draftsFor(three).front(), "ENG-142");
+    EXPECT_EQ(draftsFor(three + "a"), (std::vector<std::string>{question}));
+    EXPECT_EQ(draftsFor("see this one\nENG-142 for details and more words to make it longer than sixty chars"),
+              (std::vector<std::string>{question}));
+    // Zero-width characters only find nothing, and the default question follows.
+    EXPECT_EQ(draftsFor("\u200B\u200C\u200B").back(), question);
+}
+
+}  // namespace
+}  // namespace velmoran

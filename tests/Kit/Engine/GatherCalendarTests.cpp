@@ -331,3 +331,30 @@ TEST(FreeFacts, refusalsAndAccess) {
 
 }  // namespace
 }  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST(CalendarFactsInput, oddEventsAndPastDays) {
+    // An event that ends before it starts, among hundreds, is told as stored.
+    std::vector<CalendarEvent> many;
+    for (int i = 0; i < 300; ++i) many.push_back(meeting("Filler " + std::to_string(i), at(2 + i % 10, 9)));
+    CalendarEvent odd = meeting("Budget review", at(1, 15));
+    odd.end = at(1, 14);
+    many.push_back(odd);
+    const Runner runner = withCalendar(many);
+    Gathering::Found found;
+    testing::Emitted emitted;
+    runner.event({E::time, E::end}, "budget review 몇 시였지", std::nullopt, false, found, emitted.emit(), {});
+    EXPECT_EQ(found.lines, (std::vector<std::string>{"Tomorrow Wednesday (Mar 11) 3 PM–2 PM “Budget review”"}));
+
+    // A day already past: the next working days are looked at instead.
+    Gathering::Found free;
+    withCalendar({}).free(std::nullopt, "2026년 3월 2일 비는 시간", std::nullopt, false, free, emitted.emit(), {});
+    ASSERT_EQ(free.lines.size(), 1u);
+    EXPECT_EQ(free.lines[0].rfind("When I'm free: Tuesday (Mar 10): 10 AM–6 PM; Wednesday (Mar 11)", 0), 0u)
+        << free.lines[0];
+}
+
+}  // namespace
+}  // namespace velmoran
