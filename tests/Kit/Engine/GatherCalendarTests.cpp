@@ -358,3 +358,20 @@ TEST(CalendarFactsInput, oddEventsAndPastDays) {
 
 }  // namespace
 }  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST(CalendarFactsInput, windowsKeepTheClockOnADaylightSavingDay) {
+    // Saturday 7 March 2026, noon in New York; clocks go forward that night.
+    const platform::Calendar newYork{"gregorian", "America/New_York", "en_US"};
+    Runner runner = testing::runnerAt(platform::Date{794595600.0}, newYork);
+    runner.tools.calendar = std::make_shared<PlainCalendar>(std::vector<CalendarEvent>{}, std::vector<DateInterval>{});
+    Gathering::Found found;
+    testing::Emitted emitted;
+    runner.free(std::nullopt, "free time on Sunday", std::nullopt, false, found, emitted.emit(), {});
+    EXPECT_EQ(found.lines, (std::vector<std::string>{"When I'm free: Sunday (Mar 8): 9 AM–6 PM"}));
+}
+
+}  // namespace
+}  // namespace velmoran
