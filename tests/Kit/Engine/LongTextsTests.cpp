@@ -3,10 +3,14 @@
 
 #include <mutex>
 
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Problem.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "tests/support/ScriptedTextModel.hpp"
 
 namespace velmoran {
@@ -85,6 +89,19 @@ TEST_F(LongTexts, ThreePiecesAreNumberedAndShowTheWholeTextSoFar) {
                             "Writing part 2 of 3 working", "partial One. Two.", "Writing part 2 of 3 working",
                             "Writing part 3 of 3 working", "partial One. Two. Three.",
                             "Writing part 3 of 3 done"}));
+}
+
+TEST_F(LongTexts, PartTitlesAreLookedUp) {
+    const auto saved = Words::bundle();
+    Words::setBundle(Words::wordsIn("ko"));
+    const std::string text = sentences(8, 100);
+    model->queue(ScriptedTextModel::says("One."));
+    model->queue(ScriptedTextModel::says("Two."));
+    runner.inPieces(text, std::nullopt, {}, emit(), job(), {});
+    Words::setBundle(saved);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "2개 중 1번째 부분 작성 중 working");
+    EXPECT_EQ(lines.back(), "2개 중 2번째 부분 작성 중 done");
 }
 
 TEST_F(LongTexts, CodeBlocksComeBackByteForByte) {
@@ -175,6 +192,39 @@ TEST_F(LongTexts, PolishCorrectsEachPiece) {
     EXPECT_EQ(runner.polish("I has a cat. She is very happy today.", emit(), {}),
               "I have a cat. She is very happy today.");
     ASSERT_EQ(model->asked().size(), 1u);
+}
+
+// Whatever the model makes of a proofreading, a grave fault never comes back
+// as the text to insert.
+TEST_F(LongTexts, BadAnswersAreNeverInserted) {
+    const std::string draft = "I has a cat and she are very happy today.";
+    const std::vector<std::string> answers = {
+        "",
+        "<text></text>",
+        "Here is the corrected text:",
+        std::string(4000, 'a'),
+        "나는 고양이가 있고 그녀는 오늘 매우 행복하다.",
+    };
+    for (const std::string& bad : answers) {
+        SCOPED_TRACE(bad.substr(0, 40));
+        model->queue(ScriptedTextModel::says(bad));
+        model->queue(ScriptedTextModel::says(bad));
+        try {
+            const std::string result = runner.polish(draft, emit(), {});
+            EXPECT_NE(result, bad);
+            EXPECT_FALSE(platform::isBlank(result));
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e, EngineError::failed("That didn't come out right, so there's nothing to insert. Try again."));
+        }
+        EXPECT_EQ(model->left(), 0u);
+    }
+    // A model that fails on the retry, or is cancelled: its error, never a text.
+    model->queue(ScriptedTextModel::says(""));
+    model->queue(ScriptedTextModel::timesOut());
+    EXPECT_THROW(runner.polish(draft, emit(), {}), EngineError);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(runner.polish(draft, emit(), stop.get_token()), platform::Cancelled);
 }
 
 struct SameCase {

@@ -141,5 +141,18 @@ TEST(Split, UnbalancedFencesAndLayoutAlwaysSurvive) {
     }
 }
 
+TEST(Split, LongMixedTextIsCutWithoutLoss) {
+    std::string text;
+    while (text.size() < 200000) text += "Ship it on 3/14.  Then tell the team!\n\n```sh\nmake  all\n```\n";
+    text += "``` unclosed " + std::string(20000, 'z');
+    const auto pieces = Pieces::split(text, 500);
+    EXPECT_EQ(joined(pieces), text);
+    for (const Piece& p : pieces) {
+        if (!p.asIs) {
+            EXPECT_FALSE(p.text.empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmoran
