@@ -7,7 +7,9 @@
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Problem.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
+#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran {
 namespace {
@@ -96,6 +98,37 @@ TEST(ReplyTidy, TakesOutLinksTheNotesLeftOut) {
     EXPECT_EQ(given.strip, (std::vector<std::string>{"https://tracker.example/t/991", "ops@corp.example"}));
     EXPECT_EQ(Runner::replyTidy("  Sounds good, thanks! ops@corp.example\n", given), "Sounds good, thanks!");
     EXPECT_TRUE(Runner::strip(message, "see https://tracker.example/t/991 and ops@corp.example").empty());
+}
+
+TEST(ReplyTidy, PutsBackWhatTheModelChanged) {
+    // A part of day nobody said goes; a lost code of the notes comes back;
+    // a gathered fact the reply left out is put back.
+    Runner::ReplyGiven given = reply("내일 3시에 봬요", "내일 몇 시에 오세요?", "ko");
+    EXPECT_EQ(Runner::replyTidy("내일 오후 3시에 봬요.", given), "내일 3시에 봬요.");
+
+    Runner::ReplyGiven coded = reply("refund for order #A-20931 is done", "Any news on my refund?");
+    const std::string tidied = Runner::replyTidy("Your refund is done.", coded);
+    EXPECT_EQ(tidied, Wording::keeping("Your refund is done.", coded.points));
+
+    Runner::ReplyGiven found = reply("send her Dana's number", std::nullopt);
+    found.found = foundPhone();
+    found.found.facts.front().before = {"is"};
+    EXPECT_EQ(Runner::replyTidy("Dana's number is here.", found), found.found.mend("Dana's number is here."));
+}
+
+TEST(ReplyChecks, CodesOfTheNotesAndAnswersForTheSender) {
+    const Runner::ReplyGiven coded = reply("tell them booking QX-7H2K is confirmed", "Is my booking confirmed?");
+    const std::vector<std::string> codes = Facts::codes(coded.points);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_TRUE(holds(Runner::replyChecks("Yes, your booking is confirmed.", coded), Problem::missing(codes)));
+    EXPECT_FALSE(holds(Runner::replyChecks("Yes, booking QX-7H2K is confirmed.", coded), Problem::missing(codes)));
+
+    // With no notes and no data, a reply that asks back for what the message
+    // itself asks for, or commits for the sender, adds what nobody said.
+    Runner::ReplyGiven empty = reply("", "검토하신 후 의견 주시면 반영하겠습니다.", "ko");
+    EXPECT_TRUE(holds(Runner::replyChecks("네, 검토 후 의견 주시면 감사하겠습니다.", empty), Problem::added()));
+    empty.hasData = true;
+    EXPECT_FALSE(holds(Runner::replyChecks("네, 검토 후 의견 주시면 감사하겠습니다.", empty), Problem::added()));
 }
 
 TEST(ReplyChecks, TheHoldingLinePasses) {
@@ -223,6 +256,13 @@ TEST(CustomChecks, CopiedOrderObeyedAndFormatLimits) {
     const std::vector<std::string> lines = limited.format.missing(answer, false);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(holds(Runner::customChecks(answer, limited), Problem::shape(lines.front())));
+}
+
+TEST(CustomTidy, ConventionalCommits) {
+    const auto given = custom("Write a commit message following Conventional Commits", "fixed login crash on empty password", "en");
+    EXPECT_EQ(Runner::customTidy("Fixed login crash on empty password", given),
+              Wording::commit("Fixed login crash on empty password", given.draft));
+    EXPECT_NE(Runner::customTidy("Fixed login crash on empty password", given).find(": "), std::string::npos);
 }
 
 // --- e-mail bodies ---
