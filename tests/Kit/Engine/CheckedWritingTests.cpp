@@ -229,13 +229,27 @@ TEST_F(CheckedWriting, TranslatorRepairsTheWrongLanguage) {
     const auto checks = judge({{"The cat sat down.", wrongLanguage}, {"The cat sat down again.", wrongLanguage}});
     EXPECT_EQ(write(checks), "고양이가 앉았다.");
     EXPECT_EQ(translator->calls(), (std::vector<ScriptedTranslator::Call>{{"The cat sat down.", "en", "ko"}}));
+    EXPECT_EQ(recorder.lines(), (Lines{writeWorking, checkWorking, checkDone, writeDone}));
+
+    // No translation to be had: the answer stays and is judged as it is.
+    model->queue(ScriptedTextModel::says("The cat sat down."));
+    model->queue(ScriptedTextModel::says("The cat sat down again."));
+    translator->queue(std::nullopt);
+    EXPECT_EQ(write(checks, "teh cat sat"), "teh cat sat");
+
+    // A translator that fails ends the call with its failure.
+    model->queue(ScriptedTextModel::says("The cat sat down."));
+    model->queue(ScriptedTextModel::says("The cat sat down again."));
+    translator->queueFailure(std::make_exception_ptr(platform::Cancelled{}));
+    EXPECT_THROW(write(checks, "teh cat sat"), platform::Cancelled);
+    EXPECT_EQ(translator->calls().size(), 3u);
 
     // A name no language goes by asks no translator.
     model->queue(ScriptedTextModel::says("The cat sat down."));
     model->queue(ScriptedTextModel::says("The cat sat down again."));
     const std::vector<Problem> unknown{Problem::language("Klingonese")};
     EXPECT_EQ(write(judge({{"The cat sat down.", unknown}, {"The cat sat down again.", unknown}}), "x"), "x");
-    EXPECT_EQ(translator->calls().size(), 1u);
+    EXPECT_EQ(translator->calls().size(), 3u);
 }
 
 TEST_F(CheckedWriting, BlanksGoBeforeTheAnswerIsJudged) {

@@ -176,6 +176,27 @@ TEST_F(LongTexts, LongKoreanGoesToTheTranslatorFirstWithTheDayAfterTomorrowDated
     EXPECT_NE(sent.find("월 "), std::string::npos) << sent;
 }
 
+// The day after the day after tomorrow is counted in the run's own calendar:
+// at 20:00 UTC it is already the next day in Seoul but not in New York.
+TEST_F(LongTexts, DayAfterTheDayAfterTomorrowIsTheRunsOwnDay) {
+    const std::string paragraph = "글피에 다시 만나서 남은 일정을 정리하고 자료도 함께 검토해요. 장소는 지난번과 같아요.";
+    const struct {
+        const char* zone;
+        const char* date;
+    } zones[] = {{"Asia/Seoul", "5월 13일"}, {"America/New_York", "5월 12일"}};
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.zone);
+        auto translator = std::make_shared<ScriptedTranslator>();
+        runner.translator = translator;
+        runner.request.calendar = platform::Calendar{"gregorian", z.zone, "ko_KR"};
+        runner.request.now = platform::Date{800049600};  // 2026-05-09 20:00 UTC
+        translator->queue("See you again.");
+        runner.inPieces(paragraph, "en", {}, emit(), job(), {});
+        ASSERT_EQ(translator->calls().size(), 1u);
+        EXPECT_NE(translator->calls()[0].text.find(z.date), std::string::npos) << translator->calls()[0].text;
+    }
+}
+
 TEST_F(LongTexts, PolishRefusesALanguageTheModelDoesNotWrite) {
     model->setLanguages({"en"});
     try {
