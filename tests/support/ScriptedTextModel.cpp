@@ -13,6 +13,14 @@ ScriptedTextModel::Answer ScriptedTextModel::streams(std::vector<std::string> pa
     return Answer{std::move(text), std::move(partials), nullptr, false};
 }
 
+ScriptedTextModel::Answer ScriptedTextModel::growing(std::string text) {
+    std::vector<std::string> partials;
+    for (std::size_t space = text.find(' '); space != std::string::npos; space = text.find(' ', space + 1))
+        if (space > 0) partials.push_back(text.substr(0, space));
+    partials.push_back(text);
+    return Answer{std::move(text), std::move(partials), nullptr, false};
+}
+
 ScriptedTextModel::Answer ScriptedTextModel::fails(const EngineError& error) {
     return Answer{{}, {}, std::make_exception_ptr(error), false};
 }

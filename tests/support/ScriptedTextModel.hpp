@@ -42,6 +42,8 @@ public:
 
     static Answer says(std::string text);
     static Answer streams(std::vector<std::string> partials, std::string text);
+    // Streams the text as it grows word by word, then gives it whole.
+    static Answer growing(std::string text);
     static Answer fails(const EngineError& error);
     // The model's refusal and its time limit, as the device model words them.
     static Answer refuses();

@@ -112,9 +112,10 @@ TEST_F(CheckedWriting, FirstAnswerWithProblemsWinsOnEqualWeightAndHidesTheModels
 }
 
 TEST_F(CheckedWriting, FirstWithoutAnAnswerIsAsIfThereWereNone) {
-    model->queue(ScriptedTextModel::streams({"The", "The cat"}, "The cat sat."));
+    model->queue(ScriptedTextModel::growing("The cat sat."));
     EXPECT_EQ(write(judge({}), std::nullopt, answering(std::nullopt)), "The cat sat.");
-    EXPECT_EQ(recorder.lines(), (Lines{writeWorking, "partial The", "partial The cat", writeDone}));
+    EXPECT_EQ(recorder.lines(),
+              (Lines{writeWorking, "partial The", "partial The cat", "partial The cat sat.", writeDone}));
 }
 
 TEST_F(CheckedWriting, CleanAnswerSkipsSecondAndTheCheckStep) {
