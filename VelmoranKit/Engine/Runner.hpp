@@ -8,6 +8,8 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "VelmoranKit/Engine/RunEvent.hpp"
@@ -15,6 +17,9 @@
 #include "VelmoranKit/Engine/TextModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
+#include "VelmoranKit/Engine/Problem.hpp"
+#include "VelmoranKit/Engine/SkillFormat.hpp"
+#include "VelmoranKit/Engine/Writing.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 
 namespace velmoran {
@@ -96,6 +101,102 @@ struct Runner {
     static void putDue(const std::string& due, Gathering::Found& into);
     // The wordings of an address a text may state it in.
     static std::vector<std::string> addressWays(const std::string& address);
+
+    // --- checked writing, long texts in pieces, and the checks handed to writing ---
+
+    // A candidate's own repair, and the job's checks of a candidate: both pure
+    // functions of the text. An empty Tidy leaves the text as it is.
+    using Tidy = std::function<std::string(const std::string&)>;
+    using Judge = std::function<std::vector<Problem>(const std::string&)>;
+    // An answer tried before the model (or in place of a faulty one);
+    // nothing when it has none.
+    using Answer = std::function<std::optional<std::string>(std::stop_token)>;
+
+    // Has the model write `writing`, streaming its cleaned partial text to
+    // `emit`, tidying and checking every candidate, with one more try when
+    // the answer has problems, and keeps the lightest candidate. A text with
+    // only light problems is returned with them; one with a grave problem
+    // never is: `instead` takes its place, or EngineError::failed. An
+    // unavailable model gives `instead` unless `onlyWhenWrong`, else
+    // EngineError::unavailable. Throws platform::Cancelled once `token` stops.
+    std::string write(const Writing& writing, bool korean, const std::string& draft,
+                      const std::optional<std::string>& instead, bool onlyWhenWrong, const Tidy& tidy,
+                      const Answer& first, const Answer& second, const Emit& emit, const Judge& checks,
+                      std::stop_token token) const;
+
+    // The writing and checks of one piece, given the piece's text.
+    using PieceJob = std::function<std::pair<Writing, Judge>(const std::string&)>;
+    // A repair of a piece's result, given the result and the piece's text.
+    using Mending = std::function<std::string(const std::string&, const std::string&)>;
+    // The text rewritten piece by piece (code blocks untouched), joined with
+    // the source's white space. With a target language and a translator, the
+    // translator's version of each piece takes part as an answer.
+    std::string inPieces(const std::string& text, const std::optional<std::string>& translatingTo,
+                         const Mending& mending, const Emit& emit, const PieceJob& job, std::stop_token token) const;
+    // The text proofread in its own language, piece by piece.
+    std::string polish(const std::string& text, const Emit& emit, std::stop_token token) const;
+    // Whether two texts say the same, but for the case of the first letter,
+    // surrounding space and a final run of stops.
+    static bool unchanged(std::string_view a, std::string_view b);
+
+    // A message written with looked-up data that leaves it out, turns it
+    // around or promises to check later.
+    static std::vector<Problem> lookedUp(std::string_view text, const Gathering::Found& found,
+                                         std::string_view language);
+    // The Latin-letter names of the source that a Korean message lost.
+    static std::vector<Problem> keepsLatin(std::string_view text, std::string_view source,
+                                           std::string_view language);
+
+    // What a reply's tidy and check steps know of the reply job.
+    struct ReplyGiven {
+        std::string points;                     // the user's notes as typed
+        std::string notes;                      // the notes as handed to the model
+        std::optional<std::string> message;     // the message answered, cleaned of orders
+        std::optional<std::string> rawMessage;  // the message as it was copied
+        Gathering::Found found;
+        bool hasData = false;                  // data lines went to the model
+        std::optional<std::string> holding;    // the check-back line, when there is one
+        std::string language;
+        std::vector<std::string> sources;
+        std::vector<std::string> notEchoing;
+        std::optional<Lang::Register> wanted;
+        std::vector<std::string> strip;        // links and addresses to take out
+        std::vector<std::string> languages;    // the user's languages
+    };
+    // The links and mail addresses of the copied message that the notes leave out.
+    static std::vector<std::string> strip(std::string_view rawMessage, std::string_view notes);
+    static std::string replyTidy(const std::string& result, const ReplyGiven& given);
+    static std::vector<Problem> replyChecks(const std::string& result, const ReplyGiven& given);
+
+    // What a user skill's tidy and check steps know of the skill's run.
+    struct CustomGiven {
+        std::string language;
+        std::string draft;
+        std::string instructions;
+        std::vector<std::string> sources;  // draft, instructions, data, today in words
+        std::optional<std::string> asked;  // the language the instructions ask for
+        bool mayCount = false;
+        bool nothingFree = false;
+        bool cannot = false;
+        bool fromCopied = false;
+        SkillFormat format;
+        std::vector<std::string> languages;
+    };
+    // Whether a skill's instructions ask for counting or calculation.
+    static bool counts(std::string_view instructions);
+    static std::string customTidy(const std::string& result, const CustomGiven& given);
+    static std::vector<Problem> customChecks(const std::string& result, const CustomGiven& given);
+
+    // What an e-mail body's check knows of the field and the run.
+    struct EmailGiven {
+        std::string language;
+        std::string notes;
+        std::string before;  // the field's text before the caret
+        std::string after;   // and after it
+        std::string today;   // today's date in words
+        std::vector<std::string> languages;
+    };
+    static std::vector<Problem> emailChecks(const std::string& result, const EmailGiven& given);
 };
 
 }  // namespace velmoran
