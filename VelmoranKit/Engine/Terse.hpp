@@ -5,6 +5,11 @@
 #include <string_view>
 
 #include "VelmoranKit/Engine/Asking.hpp"
+#include "VelmoranKit/Engine/Job.hpp"
+
+namespace velmoran {
+struct RunRequest;
+}  // namespace velmoran
 
 namespace velmoran::Terse {
 
@@ -17,5 +22,11 @@ std::string expand(std::string_view text);
 std::optional<Job::EventAsk> events(const Asking::Plain& plain);
 // Whether a terse question asks for the user's reminders or to-do list.
 bool reminders(const Asking::Plain& plain);
+
+// A job for a very short English query ("my github issues", "abc-12 status",
+// "weather tomorrow", "roadmap deck"), or nothing.
+std::optional<Job> job(std::string_view query, const RunRequest& request, const Known& known);
+// Whether a few words can be the name of a document, page or meeting.
+bool plainName(std::string_view name);
 
 }  // namespace velmoran::Terse
