@@ -157,11 +157,3 @@ bool reminders(const Asking::Plain& plain) {
 }
 
 }  // namespace velmoran::Terse
-
-namespace velmoran::Terse {
-
-std::optional<Job> job(std::string_view, const RunRequest&, const Known&) { return std::nullopt; }
-
-bool plainName(std::string_view) { return false; }
-
-}  // namespace velmoran::Terse
