@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                 Planned{Case::reply, "", false, {}, "sounds good"}},
         AutoRow{"s8_reply_nothing_copied", "reply to this", {}, none, {}, failed(replyFirst)},
         AutoRow{"s8_bare_korean_order_falls_through", "답장 해줘", {}, none, {}, Never{Case::reply}},
+        // 9: a short open query written out and planned again.
+        AutoRow{"s9_shorthand_expanded", "tmrw sched", {}, none, {}, Planned{Case::events, "tomorrow schedule"}},
+        AutoRow{"s9_chat_is_no_query", "thanks!", {}, none, {}, Never{Case::events}},
         // 10: actions, up to 160 characters on one line.
         AutoRow{"s10_action", "lunch with Ana on Friday", {}, acts, {}, Planned{Case::act, "lunch with Ana on Friday"}},
         AutoRow{"s10_action_draws_on_copy", "put this lunch in", copiedEn, acts, {},
@@ -125,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                 Planned{Case::find, padded("find the roadmap in notion", 90)}},
         AutoRow{"s11_91_characters", padded("find the roadmap in notion", 91), {}, finds, {}, Never{Case::find}},
         AutoRow{"s11_17_words", "find the roadmap in notion a b c d e f g h i j k l", {}, finds, {}, Never{Case::find}},
+        AutoRow{"s11_open_words", "open the budget sheet", {}, seeks, {},
+                Planned{Case::find, "open the budget sheet"}},
         AutoRow{"s11_reckoning", "what's 15% of 80", {}, none, {},
                 Planned{Case::answer, "what's 15% of 80", false, {}, "15% of 80 = 12"}},
         AutoRow{"s11_free_time", "are you free tomorrow?", {}, none, {},
@@ -136,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         AutoRow{"s11_place_ask_without_maps", "where is Seoul Station", {}, none, {}, Never{Case::whereIs}},
         AutoRow{"s11_contact", "김민수 과장님 전화번호", {}, none, {}, Planned{Case::contact, "김민수 과장님 전화번호"}},
         AutoRow{"s11_calendar", "내일 일정 뭐야?", {}, none, {}, Planned{Case::events, "내일 일정 뭐야?"}},
+        // 12: a short open query as a terse job.
+        AutoRow{"s12_terse_document", "roadmap deck", {}, finds, {}, Planned{Case::lookup, "roadmap deck"}},
+        AutoRow{"s12_eight_words", "the roadmap deck for the q3 planning review", {}, finds, {},
+                Never{Case::lookup}},
         // 13, 14: compose asks and e-mail fields.
         AutoRow{"s13_compose", "팀장님께 내일 회의 미뤄졌다고 전해줘", {}, none, {},
                 Planned{Case::compose, "팀장님께 내일 회의 미뤄졌다고 전해줘", false, {}, "ko"}},

@@ -28,6 +28,7 @@ enum Tools : unsigned {
     saved = 4,      // one saved place, "Office"
     finds = 8,      // a Notion source that reads asks naming Notion
     breaking = 16,  // a performer and a source, asked first, whose reading throws
+    seeks = 32,     // a Drive source that reads only asks starting "find "
 };
 
 // A find source whose reading is scripted (the grammar reader is not under test).
@@ -43,6 +44,16 @@ public:
         return FindAsk{app(), "roadmap", std::nullopt, FindAsk::Want::item, t, draft.language};
     }
     bool fails = false;
+};
+
+// Reads only what the open-words reader turns a request into.
+class SeekingFinder : public testing::ScriptedFindSource {
+public:
+    using ScriptedFindSource::ScriptedFindSource;
+    std::optional<FindAsk> reads(const AskedDraft& draft) const override {
+        if (draft.text.rfind("find ", 0) != 0) return std::nullopt;
+        return FindAsk{app(), draft.text.substr(5), std::nullopt, FindAsk::Want::item, draft.text, draft.language};
+    }
 };
 
 inline std::shared_ptr<testing::ScriptedPerformer> lunchPerformer() {
@@ -75,6 +86,7 @@ inline Known known(unsigned tools) {
     }
     if (tools & acts) k.actions.push_back(lunchPerformer());
     if (tools & finds) k.finders.push_back(std::make_shared<ReadingFinder>("notion"));
+    if (tools & seeks) k.finders.push_back(std::make_shared<SeekingFinder>("google-drive"));
     if (tools & saved) {
         SavedPlace office;
         office.id = "8C1D6C49-0F0B-4C8E-9E2A-6F1C9F7B0D11";
