@@ -2,11 +2,10 @@
 // and layout fix both planning paths share.
 #include "VelmoranKit/Engine/JobPlan+Planning.hpp"
 
-#include <exception>
 #include <vector>
 
-#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Engine/Reads.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/WrongKeys.hpp"
 
@@ -38,19 +37,14 @@ Spaced spaced(std::string_view text) {
 }
 
 // A reader that breaks down has read nothing: planning goes on with the
-// next one rather than failing the run over one source's fault.
+// next one rather than failing the run over one source's fault (the failure
+// is still reported).
 template <class Reader, class Read>
 auto firstRead(const std::vector<std::shared_ptr<Reader>>& readers, const AskedDraft& draft, Read read)
     -> decltype(read(*readers.front(), draft)) {
     for (const auto& reader : readers) {
         if (!reader) continue;
-        try {
-            if (auto ask = read(*reader, draft)) return ask;
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            continue;
-        }
+        if (auto ask = read(*reader, draft)) return ask;
     }
     return std::nullopt;
 }
@@ -65,12 +59,12 @@ AskedDraft asked(std::string_view text, const RunRequest& request, const std::op
 
 std::optional<ActionAsk> firstAction(const Known& known, const AskedDraft& draft) {
     return firstRead(known.actions, draft,
-                     [](const ActionPerformer& performer, const AskedDraft& d) { return performer.reads(d); });
+                     [](const ActionPerformer& performer, const AskedDraft& d) { return Reads::action(performer, d); });
 }
 
 std::optional<FindAsk> firstFind(const Known& known, const AskedDraft& draft) {
     return firstRead(known.finders, draft,
-                     [](const FindSource& source, const AskedDraft& d) { return source.reads(d); });
+                     [](const FindSource& source, const AskedDraft& d) { return Reads::find(source, d); });
 }
 
 std::optional<PlaceAsk> placeAsked(std::string_view text, const Known& known, const RunRequest& request) {

@@ -9,6 +9,7 @@
 #include "PlannerFixture.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "tests/support/Failures.hpp"
 
 namespace velmoran::planner {
 namespace {
@@ -58,10 +59,16 @@ TEST_P(Automatic, Plans) {
     const AutoRow& row = GetParam();
     const RunRequest r = autoRequest(row);
     const Known k = known(row.tools);
+    // A broken reader reads nothing, and its failure is reported, not lost.
+    std::optional<velmoran::testing::CapturedFailures> captured;
+    if (row.tools & breaking) captured.emplace();
     if (row.expected) expectOutcome([&] { return JobPlan::make(r, k); }, *row.expected, row.name);
     if (row.never) {
         const JobPlan plan = JobPlan::make(r, k);
         EXPECT_NE(plan.job.kind(), *row.never) << "over «" << plan.text << "»";
+    }
+    if (captured) {
+        EXPECT_FALSE(captured->all().empty());
     }
 }
 
@@ -159,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Bad input plans without crashing and throws only the planner's errors.
 TEST(Automatic, BadInputPlans) {
+    const velmoran::testing::CapturedFailures broken;  // the broken readers' reports
     const std::vector<std::string> texts = {
         std::string(4000, 'a'),
         "ㅋㅋㅋ " + std::string(296, 'x'),

@@ -8,6 +8,7 @@
 
 #include "PlannerFixture.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "tests/support/Failures.hpp"
 
 namespace velmoran::planner {
 namespace {
@@ -39,7 +40,13 @@ TEST_P(Make, Plans) {
     RunRequest r = request(row.skill, row.text, row.copied);
     r.mode = row.mode;
     const Known k = known(row.tools);
+    // A broken reader reads nothing, and its failure is reported, not lost.
+    std::optional<velmoran::testing::CapturedFailures> captured;
+    if (row.tools & breaking) captured.emplace();
     expectOutcome([&] { return JobPlan::make(r, k); }, row.expected, row.name);
+    if (captured) {
+        EXPECT_FALSE(captured->all().empty());
+    }
 }
 
 const std::string longPlace = "where is " + std::string(52, 'a');  // 61 characters
@@ -156,8 +163,10 @@ TEST(Make, LongInstructionsAndNoLanguages) {
 TEST(Make, WrongLayoutFixKeepsTheUsersSpacing) {
     // Nothing to convert: the draft comes back exactly as typed.
     const std::string typed = "first line  with two spaces\nsecond   line";
-    const JobPlan plan = JobPlan::make(request(builtIn("polish"), typed), known(none));
-    EXPECT_EQ(plan.text, typed);
+    EXPECT_EQ(JobPlan::make(request(builtIn("polish"), typed), known(none)).text, typed);
+    // English typed on the Korean layout is converted; the spacing stays.
+    EXPECT_EQ(JobPlan::make(request(builtIn("polish"), "dkssudgktpdy   ㅗ디ㅣㅐ"), known(none)).text,
+              "dkssudgktpdy   hello");
 }
 
 // --- refinements -------------------------------------------------------------
