@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
@@ -231,9 +232,6 @@ const Find::Pattern findVerb{
 const Find::Pattern makeVerb{
     R"(\b(?:create|make|add|append|write|draft|summari[sz]e|translate|rewrite|reply|answer|post|save|update|log|file)\b|만들|추가|작성|요약|번역|정리해|답장|올려|저장|作成|追加|要約|翻訳|書いて)"};
 const Find::Pattern asksLink{R"((?i)링크|\blinks?\b|url|リンク)"};
-// Until the app-question reader's table of app names exists here, the ways
-// users name Slack in a draft.
-const Find::Pattern namesSlack{R"(\bslack\b|슬랙|スラック)"};
 const Find::Pattern invisibleFormat{R"([\u200B\u200C\u200E\u200F\u202A-\u202E\u2066-\u2069])"};
 const Find::Pattern spaceRun{R"([\s\u2028\u2029]+)"};
 const Find::Pattern letterOrDigit{R"([\p{L}\p{N}])"};
@@ -329,7 +327,11 @@ std::optional<FindAsk> ask(const Skill& skill, std::string_view draft, const Run
     if (!chosen) return std::nullopt;
 
     std::string text(draft);
-    if (chosen->app() == "slack" && !Find::has(namesSlack, draft)) text = "slack " + text;
+    if (chosen->app() == "slack") {
+        // Slack's source reads a draft as its own only when Slack is named in it.
+        const AppAsks::Names* slack = AppAsks::names("slack");
+        if (!slack || !AppAsks::mentions(draft, *slack)) text = "slack " + text;
+    }
     AskedDraft asked{text, language, request.now, request.calendar, request.recent, std::nullopt, true};
     if (auto found = chosen->reads(asked)) {
         if (found->want == FindAsk::Want::item && Find::has(asksLink, skill.instructions))

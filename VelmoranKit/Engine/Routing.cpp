@@ -203,10 +203,14 @@ std::vector<Candidate> candidates(std::string_view text, const RunRequest& reque
 
     // A calendar order that names the calendar goes before any reminder.
     bool calendarCue = false;
+    bool eventTried = false;  // the same draft plans the same way twice
     if (kinds.contains(std::string(eventKind)) && Find::has(timeCue, t) && Find::has(calendarOrder, t) &&
         !Find::has(booking, t)) {
         calendarCue = true;
-        if (Find::has(calendarNamed, t)) add("event");
+        if (Find::has(calendarNamed, t)) {
+            add("event");
+            eventTried = true;
+        }
     }
 
     if (kinds.contains(std::string(reminderKind)) && Find::has(reminderOrder, t) && !Find::has(letMeKnow, t) &&
@@ -214,7 +218,7 @@ std::vector<Candidate> candidates(std::string_view text, const RunRequest& reque
         add("reminder");
     }
 
-    if (calendarCue && !has("event")) add("event");
+    if (calendarCue && !eventTried) add("event");
 
     if (known.maps) {
         if (Find::has(placeQuestion, t) && (!Find::has(timeCue, t) || Find::has(addressOrMap, t))) add("place");

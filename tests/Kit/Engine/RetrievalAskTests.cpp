@@ -117,9 +117,11 @@ TEST(RetrievalAsk, slackDraftNamesSlack) {
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, reading("slack", "standup"));
     Retrieval::ask(skill("Find the message", {"slack"}), "standup notes in Slack", request(), known);
-    ASSERT_EQ(slack->read.size(), 2u);
+    Retrieval::ask(skill("Find the message", {"slack"}), "슬랙 스탠드업 노트", request(), known);
+    ASSERT_EQ(slack->read.size(), 3u);
     EXPECT_EQ(slack->read[0].text, "slack standup notes");
     EXPECT_EQ(slack->read[1].text, "standup notes in Slack");
+    EXPECT_EQ(slack->read[2].text, "슬랙 스탠드업 노트");
 }
 
 TEST(RetrievalAsk, plainAskWhenTheSourceReadsNothing) {
