@@ -11,6 +11,7 @@
 #include "VelmoranKit/Engine/FieldContext.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Text/Lang.hpp"
 #include "tests/Kit/Engine/DeviceDataFixture.hpp"
 #include "tests/support/CaseNames.hpp"
 
@@ -167,6 +168,13 @@ TEST(RunnerEvents, freeTimeLines) {
     EXPECT_EQ(ask(late, Ask::free, "am I free today"), "Today (Mar 11): nothing free (9:00–18:00)");
 }
 
+TEST(RunnerEvents, freeOverTenNamedDaysAnswersSeven) {
+    const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}));
+    const std::string answer = ask(runner, Ask::free, "free from March 12 to March 21?");
+    EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 6) << answer;
+    EXPECT_EQ(answer.substr(answer.rfind('\n') + 1), "Wednesday (Mar 18): free 9:00–18:00 (9:00–18:00)");
+}
+
 TEST(RunnerEvents, freeOnADaylightSavingDay) {
     const Runner runner =
         runnerAt(newYork, wall(newYork, 2026, 3, 6, 10),
@@ -217,6 +225,22 @@ TEST(RunnerFreeTime, twoStartsOnOneDayNameTheDayOnce) {
     EXPECT_EQ(offer.find(" or "), offer.find("Thursday (Mar 12) at 2 PM") + std::string("Thursday (Mar 12) at 2 PM").size())
         << offer;
     EXPECT_EQ(std::count(offer.begin(), offer.end(), '('), 1) << offer;
+}
+
+TEST(RunnerFreeTime, koreanRegisterAndATakenTime) {
+    // Tomorrow 15:00 is busy; the offer says so and moves on.
+    const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(12, 15), kst(12, 16)}}));
+    Recorder recorder;
+    const std::string casualDraft = "내일 3시에 보자";
+    ASSERT_EQ(Lang::registerOf(casualDraft), Lang::Register::casual);
+    const std::string casual = runner.freeTime(casualDraft, true, std::nullopt, recorder.sink(), {});
+    EXPECT_EQ(casual.rfind("내일(3/12) 오후 3시는 어렵고, ", 0), 0u) << casual;
+    EXPECT_EQ(casual.substr(casual.size() - std::string(" 어때?").size()), " 어때?") << casual;
+    const std::string polite = runner.freeTime("내일 3시에 시간 괜찮으세요?", true, std::nullopt, recorder.sink(), {});
+    EXPECT_NE(polite.find("는 어려운데, "), std::string::npos) << polite;
+    EXPECT_EQ(polite.substr(polite.size() - std::string(" 어떠세요?").size()), " 어떠세요?") << polite;
+    const std::string english = runner.freeTime("tomorrow at 3pm", false, std::nullopt, recorder.sink(), {});
+    EXPECT_EQ(english.rfind("Thursday (Mar 12) at 3 PM doesn't work for me. How about ", 0), 0u) << english;
 }
 
 TEST(RunnerFreeTime, skippedCalendarAndMissingCalendar) {

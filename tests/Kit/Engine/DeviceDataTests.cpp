@@ -110,6 +110,29 @@ TEST(CalendarData, titlesListEightEventsPerDayWithPlacesAndLinks) {
     EXPECT_EQ(recorder.lines().size(), 6u);
 }
 
+// Keeps the windows it was asked for.
+class WindowCalendar : public CalendarSource {
+public:
+    std::vector<DateInterval> busy(Date from, Date to, std::stop_token) override {
+        asked.emplace_back(from, to);
+        return {};
+    }
+    std::vector<DateInterval> asked;
+};
+
+TEST(CalendarData, tenNamedDaysGiveTheFirstSeven) {
+    auto calendar = std::make_shared<WindowCalendar>();
+    ToolBox tools;
+    tools.calendar = calendar;
+    const Runner runner = runnerAt(seoul, seoulNow, tools);
+    Recorder recorder;
+    const auto data = runner.calendarData("free from March 12 to March 21?", false, false, false, recorder.sink(), {});
+    EXPECT_EQ(std::count(data.text.begin(), data.text.end(), '\n'), 6) << data.text;
+    EXPECT_EQ(data.text.rfind("Thursday (Mar 12): ", 0), 0u);
+    EXPECT_NE(data.text.find("Wednesday (Mar 18): I'm free 9:00–18:00."), std::string::npos) << data.text;
+    EXPECT_EQ(calendar->asked, (std::vector<DateInterval>{{kst(12, 0), kst(19, 0)}}));
+}
+
 TEST(CalendarData, busyDaysAndMissingEventsSource) {
     ToolBox tools;
     tools.calendar = std::make_shared<BusyCalendar>(std::vector<DateInterval>{{kst(12, 8), kst(12, 19)}});
