@@ -3,6 +3,7 @@
 // made from them: the read steps and 24-hour clock texts.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"

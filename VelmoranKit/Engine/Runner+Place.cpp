@@ -1,6 +1,7 @@
 // What the user is listening to and where the user is, each read between two
 // progress steps; the my-location answer; and the language check of texts the
 // model must write in.
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,9 @@
 // questions, meeting-time offers, contact values and open reminders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>

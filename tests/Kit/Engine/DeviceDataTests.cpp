@@ -3,6 +3,9 @@
 // put into the field's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +134,18 @@ TEST(CalendarData, tenNamedDaysGiveTheFirstSeven) {
     EXPECT_EQ(data.text.rfind("Thursday (Mar 12): ", 0), 0u);
     EXPECT_NE(data.text.find("Wednesday (Mar 18): I'm free 9:00–18:00."), std::string::npos) << data.text;
     EXPECT_EQ(calendar->asked, (std::vector<DateInterval>{{kst(12, 0), kst(19, 0)}}));
+}
+
+TEST(CalendarData, afterWorkingHoursAndOverlappingBusyTime) {
+    const Runner runner = runnerAt(seoul, kst(11, 19), calendarTools({}, {{kst(12, 10), kst(12, 12)},
+                                                                         {kst(12, 9), kst(12, 11)},
+                                                                         {kst(12, 15), kst(12, 14)}}));
+    Recorder recorder;
+    const auto data = runner.calendarData("today or tomorrow?", false, false, false, recorder.sink(), {});
+    EXPECT_EQ(data.text,
+              "Wednesday (Mar 11): I have no free time between 9:00 and 18:00. I'm busy and can't make it.\n"
+              "Thursday (Mar 12): I'm free 12:00–18:00. The rest of 9:00–18:00 I'm busy.");
+    EXPECT_FALSE(data.nothingFree);
 }
 
 TEST(CalendarData, busyDaysAndMissingEventsSource) {
