@@ -4,8 +4,11 @@
 #include <unicode/locid.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
+
+#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran {
 
@@ -156,17 +159,17 @@ void ThinkingStream::keepEnd(std::string_view whole) {
     text_.assign(whole.substr(start));
     count_ = count;
     characters_->over(text_);
-    std::size_t one = 0;
-    lastStart_ = characters_->lastStart(1, one);
+    markTail();
 }
 
 void ThinkingStream::grow(std::string_view added) {
     if (added.empty()) return;
-    // Adding text can only join the old last character to what follows;
-    // every earlier boundary stays, so counting starts there.
-    const bool had = !text_.empty();
-    const std::size_t from = had ? lastStart_ : 0;
-    const std::size_t before = had ? count_ - 1 : 0;
+    // Adding text can join the old last character to what follows; and when
+    // that character was only the first bytes of one (a token cut inside an
+    // emoji), its completion may join the one before. Every earlier boundary
+    // stays, so counting starts two characters back.
+    const std::size_t before = count_ - tailCount_;
+    const std::size_t from = tailStart_;
     text_.append(added);
     characters_->over(text_);
     count_ = before + characters_->countFrom(from);
@@ -175,8 +178,11 @@ void ThinkingStream::grow(std::string_view added) {
         count_ = limit;
         characters_->over(text_);
     }
-    std::size_t one = 0;
-    lastStart_ = characters_->lastStart(1, one);
+    markTail();
+}
+
+void ThinkingStream::markTail() {
+    tailStart_ = characters_->lastStart(2, tailCount_);
 }
 
 bool ThinkingStream::beginsWithSent() const {
@@ -194,7 +200,9 @@ void ThinkingStream::sendIfDue(bool lineEnded) {
 void ThinkingStream::send() {
     sent_ = text_;
     sentCount_ = count_;
-    emit_(RunEvent::thinking(text_));
+    // The texts are kept as they came, so that a sequence cut between two
+    // calls is completed by the next; what leaves is always valid UTF-8.
+    emit_(RunEvent::thinking(platform::repairUtf8(text_)));
 }
 
 }  // namespace velmoran

@@ -46,6 +46,7 @@ private:
 
     void keepEnd(std::string_view whole);
     void grow(std::string_view added);
+    void markTail();
     bool beginsWithSent() const;
     void sendIfDue(bool lineEnded);
     void send();
@@ -56,11 +57,13 @@ private:
     std::string sent_;
     // Counts and places kept alongside the texts so that growing never
     // recounts them: characters in text_ and sent_, the byte offset where
-    // text_'s last character starts, and the byte length of the whole text
-    // that text_ is the end of (the last set(), or text_ itself after add()).
+    // text_'s last two characters start (and how many there are), and the
+    // byte length of the whole text that text_ is the end of (the last set(),
+    // or text_ itself after add()).
     std::size_t count_ = 0;
     std::size_t sentCount_ = 0;
-    std::size_t lastStart_ = 0;
+    std::size_t tailStart_ = 0;
+    std::size_t tailCount_ = 0;
     std::size_t given_ = 0;
     std::unique_ptr<Characters> characters_;
 };

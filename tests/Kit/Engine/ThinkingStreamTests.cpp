@@ -149,9 +149,12 @@ TEST(ThinkingStream, ATextThatShrinksPastTheLimitIsCutFromItsNewEnd) {
     EXPECT_EQ(s.texts.back(), "short again");
 }
 
-TEST(ThinkingStream, GrowingAPieceAtATimeMatchesRecountingEveryTime) {
-    // A mixed text crossing the limit, fed as growing prefixes cut between
-    // scalars (so often inside a character, as tokens are) and as pieces.
+namespace {
+
+// Feeds a mixed text crossing the limit as growing prefixes (set) and as
+// pieces (add), cut at the given byte offsets, and compares every event with
+// the rules counted from scratch.
+void matchesRecounting(bool betweenScalars) {
     const std::vector<std::string> units{"Thinking about it. ", "👍🏽", "e\u0301", "🇰🇷", "한국어 ", "\n", "👨‍👩‍👧",
                                          "\r\n", "\u1100", "\u1161"};
     std::string whole;
@@ -160,7 +163,7 @@ TEST(ThinkingStream, GrowingAPieceAtATimeMatchesRecountingEveryTime) {
     std::vector<std::size_t> cuts;
     for (std::size_t at = 0; at < whole.size();) {
         at = std::min(whole.size(), at + 1 + (at * 31 % 197));
-        while (at < whole.size() && (static_cast<unsigned char>(whole[at]) & 0xC0) == 0x80) ++at;
+        while (betweenScalars && at < whole.size() && (static_cast<unsigned char>(whole[at]) & 0xC0) == 0x80) ++at;
         cuts.push_back(at);
     }
 
@@ -178,9 +181,23 @@ TEST(ThinkingStream, GrowingAPieceAtATimeMatchesRecountingEveryTime) {
     }
     bySet.stream.finish();
     byAdd.stream.finish();
-    if (setRef.text != setRef.sent) setRef.texts.push_back(setRef.text);
-    if (addRef.text != addRef.sent) addRef.texts.push_back(addRef.text);
+    for (auto* ref : {&setRef, &addRef}) {
+        if (ref->text != ref->sent) ref->texts.push_back(ref->text);
+        // What leaves is repaired: a token may end inside a sequence.
+        for (auto& text : ref->texts) text = platform::repairUtf8(text);
+    }
     EXPECT_EQ(bySet.texts, setRef.texts);
     EXPECT_EQ(byAdd.texts, addRef.texts);
     EXPECT_EQ(bySet.texts.back(), std::string(platform::suffixCharacters(whole, ThinkingStream::limit)));
+}
+
+}  // namespace
+
+TEST(ThinkingStream, GrowingAPieceAtATimeMatchesRecountingEveryTime) {
+    // Cut between scalars, so often inside a character, as tokens are.
+    matchesRecounting(true);
+}
+
+TEST(ThinkingStream, TokensCutInsideAByteSequenceAreCountedWhenComplete) {
+    matchesRecounting(false);
 }
