@@ -52,6 +52,7 @@ void fromThreads(Send send) {
 }  // namespace
 
 TEST(EventSinks, StepGroupsUnderConcurrentSenders) {
+    const auto saved = velmoran::Words::bundle();
     velmoran::Words::setBundle(std::make_shared<const velmoran::WordsBundle>());
     Downstream down;
     StepGroups groups([&down](const RunEvent& event) { down(event); });
@@ -84,6 +85,7 @@ TEST(EventSinks, StepGroupsUnderConcurrentSenders) {
         }
     }
     EXPECT_EQ(lastPartial.size(), static_cast<std::size_t>(senders));
+    velmoran::Words::setBundle(saved);
 }
 
 TEST(EventSinks, ThinkingStreamUnderConcurrentSenders) {
