@@ -27,6 +27,12 @@
 #include "VelmoranKit/Engine/SkillFormat.hpp"
 #include "VelmoranKit/Engine/Writing.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
+#include "VelmoranKit/Engine/FieldContext.hpp"
+#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/RefineAsk.hpp"
+#include "VelmoranKit/Find/PlaceAsk.hpp"
+#include "VelmoranKit/Doing/ActionPerformer.hpp"
+#include <map>
 
 namespace velmoran {
 
@@ -272,6 +278,75 @@ struct Runner {
     std::string place(std::string_view text, bool korean, const Emit& emit, std::stop_token token) const;
     // The language `text` is written in; refuses when the model cannot write it.
     std::string written(std::string_view text) const;
+
+    // --- The job flows: what a planned job does once the run has announced it.
+    // Each passes `emit` every event of its own in order, stops with
+    // platform::Cancelled once `token` is stopped, and throws EngineError
+    // (refused) with the fixed English sentence when it cannot serve the job.
+
+    // A translation of `text` into `target`, piece by piece; with
+    // `instructions` (the translation's style) the translator takes no part.
+    std::string translate(const std::string& text, const std::string& target,
+                          const std::optional<std::string>& instructions, const Emit& emit,
+                          std::stop_token token) const;
+    // The repair of every candidate translation of a piece: relative days,
+    // romanised place names, fixed wordings, and a capital first letter.
+    static Mending translationMending(std::string target, std::vector<std::string> languages, bool capital);
+    // For one piece, the writing that asks for its translation and its check.
+    PieceJob translationWriter(std::string target, std::optional<std::string> style) const;
+
+    // A message composed from the user's notes in `language`.
+    std::string compose(const std::string& text, const std::string& language, bool fromCopied, const Emit& emit,
+                        std::stop_token token) const;
+    // A shorter version of `text` in its own language.
+    std::string shorten(const std::string& text, bool fromCopied, const Emit& emit, std::stop_token token) const;
+
+    // A reply to `message` (the copied message, or none) making the user's `points`.
+    std::string reply(const std::string& points, const std::optional<std::string>& message,
+                      const std::optional<std::string>& instructions, const Emit& emit,
+                      std::stop_token token) const;
+    // The body of an e-mail written from the user's notes.
+    std::string email(const std::string& notes, const std::string& language, const FieldContext& field,
+                      const Emit& emit, std::stop_token token) const;
+    // Whether Korean points already read as a finished casual answer.
+    static bool alreadySaid(std::string_view points, std::string_view message,
+                            const std::vector<std::string>& languages);
+    // `text` carried into `language` by the translator, when it has no fact to lose.
+    std::string inTheirs(const std::string& text, const std::string& language, std::stop_token token) const;
+    // "I'll check and get back to you", by language code.
+    static const std::map<std::string, std::string, std::less<>>& checkingBack();
+
+    // The answer of a skill the user wrote.
+    std::string custom(const std::string& text, const JobPlan& plan, const Emit& emit, std::stop_token token) const;
+
+    // `text` refined as the ask says.
+    std::string refine(const RefineAsk& ask, const std::string& text, const Emit& emit, std::stop_token token) const;
+
+    // Where a place is, in the form the ask wants; nothing only when `quietly`.
+    std::optional<std::string> whereIs(const PlaceAsk& ask, const std::string& text, bool quietly, const Emit& emit,
+                                       std::stop_token token) const;
+    // The address or phone number of a business asked for as if it were a contact.
+    std::optional<std::string> placeOf(const ContactAsk& ask, const std::string& text, const Emit& emit,
+                                       std::stop_token token) const;
+    // The place skill: the place the field names or asks about, or where the user is.
+    std::optional<std::string> placeSkill(const std::string& text, bool korean, const Emit& emit,
+                                          std::stop_token token) const;
+    // One prompt line about the place a user skill's draft names.
+    std::optional<std::string> placeData(const std::string& draft, bool korean, const std::string& instructions,
+                                         const Emit& emit, std::stop_token token) const;
+    // The words of `text` that name a place.
+    std::optional<std::string> placeWordsIn(const std::string& text, const std::string& instructions) const;
+    // A "where is" question read into a place ask.
+    static std::optional<PlaceAsk> whereNamed(std::string_view text);
+
+    // The item of a connected app the ask means, inserted; or a list of them.
+    std::optional<std::string> find(const FindAsk& ask, const Emit& emit, std::stop_token token) const;
+    // An item's insertable forms, the wanted kind first; empty when it has none of that kind.
+    static std::vector<FoundItem::Form> forms(const FoundItem& item, FindAsk::Want want);
+    // The proposal of the action performer of the ask's kind.
+    Proposal proposal(const ActionAsk& ask, const Emit& emit, std::stop_token token) const;
+    // A calendar title cut to fewer of its own words by the model, else the title.
+    std::string shorter(const std::string& title, const std::string& language, std::stop_token token) const;
 };
 
 }  // namespace velmoran
