@@ -25,6 +25,22 @@ struct JobPlan {
 
     friend bool operator==(const JobPlan&, const JobPlan&) = default;
 
+    // --- planning -------------------------------------------------------------
+    // The one plan of a run request. Throws EngineError with the sentence the
+    // user sees when the request cannot be planned.
+    static JobPlan make(const RunRequest& request, const Known& known);
+    // The automatic skill's choice for non-empty field text: the first rule
+    // reader that recognises the text decides; nothing recognised gives an
+    // open polish plan.
+    static JobPlan automatic(std::string_view text, const RunRequest& request,
+                             const std::optional<std::string>& copied, const Known& known);
+    // The plan that reworks an earlier answer (the request's text).
+    static JobPlan refine(const RefineAsk& ask, const RunRequest& request);
+    // The refusal for a short ask the device cannot answer (live data, other
+    // apps' secrets, calendar changes or alarms), or none. `makes`: the run
+    // may propose actions.
+    static std::optional<EngineError> outOfReach(std::string_view text, bool makes);
+
     // --- translation, style and proofreading asks ---------------------------
     struct Translation {
         std::string language;  // the code to translate into
