@@ -88,6 +88,11 @@ struct JobPlan {
     static std::optional<std::string> composeAsked(std::string_view text, bool korean);
     static bool briefed(std::string_view text);
     static bool pieceFirst(std::string_view text);
+
+    // --- what the run says it will do ---------------------------------------
+    // One or two short sentences telling the user what this run is about to
+    // do, by its job alone; none for refine and cannot.
+    std::optional<std::string> said(const RunRequest& request) const;
 };
 
 }  // namespace velmoran
