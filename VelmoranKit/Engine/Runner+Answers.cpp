@@ -1,0 +1,405 @@
+// The answers a run gives from the user's own data without asking a model:
+// calendar questions, meeting-time offers, a contact's value and the open
+// reminders.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Engine/FreeTime.hpp"
+#include "VelmoranKit/Engine/Job.hpp"
+#include "VelmoranKit/Engine/ReminderAsk.hpp"
+#include "VelmoranKit/Engine/Runner+Data.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Lang.hpp"
+#include "VelmoranKit/Text/Say.hpp"
+#include "VelmoranKit/Text/When.hpp"
+
+namespace velmoran {
+
+namespace {
+
+using platform::CalendarMath;
+using platform::Date;
+using Ask = Job::EventAsk;
+
+// A to-do list named by its word ("업무 할 일 목록").
+const Find::Pattern namedList(R"((?:^|\s)([가-힣a-z]{2,8}) (?:할 ?일|투두|미리 ?알림) ?(?:목록|리스트))");
+// Words in that place that name days or kinds of items, not a list.
+const Find::Pattern notAList(
+    R"(^(?:오늘|내일|모레|이번|다음|남은|밀린|전체|모든|나의|내가|급한|안 ?한|못 ?한|[월화수목금토일]요일|.*주)$)");
+
+constexpr std::size_t mostAgendaLines = 12;
+constexpr std::size_t mostLinkLines = 4;
+constexpr std::size_t mostDayMatches = 6;
+constexpr std::size_t mostFreeDays = 7;
+constexpr std::size_t mostReminderLines = 12;
+constexpr double shortestFree = 1800;
+constexpr int offeredStarts = 2;
+
+const std::string refusedDay = "Velmoran can't tell which day that is. Write the date instead.";
+const std::string notOnCalendar = "That isn't on your calendar.";
+const std::string dayPassed = "That day has already passed.";
+
+Date addingDays(const CalendarMath& math, long long days, Date date) {
+    return math.adding(days, CalendarMath::Unit::day, date).value_or(date);
+}
+
+int startMinute(const CalendarEvent& event, const platform::Calendar& calendar) {
+    const Say::Parts p = Say::parts(event.start, calendar);
+    return p.hour * 60 + p.minute;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::string_view gap) {
+    std::string out;
+    for (const auto& line : lines) {
+        if (!out.empty()) out += gap;
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, const Emit& emit,
+                           std::stop_token token) const {
+    const platform::Calendar& calendar = request.calendar;
+    const Date now = request.now;
+    if (request.skippedApps.contains("calendar"))
+        throw EngineError::refused("Velmoran can't know that without your calendar.");
+    const When when = When::parse(text, now, calendar);
+    if (when.unsure) throw EngineError::refused(refusedDay);
+
+    const CalendarMath math(calendar);
+    const Date today = math.startOfDay(now);
+
+    if (ask == Ask::free) {
+        std::vector<Date> days = when.days.empty() ? std::vector<Date>{today} : when.days;
+        std::erase_if(days, [&](Date d) { return d < today; });
+        if (days.size() > mostFreeDays) days.resize(mostFreeDays);
+        if (days.empty()) throw EngineError::refused(dayPassed);
+
+        std::vector<DateInterval> busy = readBusy(days.front(), addingDays(math, 2, days.back()), emit, token);
+        // A stretch that ends before it starts holds no busy time.
+        std::erase_if(busy, [](const DateInterval& b) { return !(b.start < b.end); });
+        std::stable_sort(busy.begin(), busy.end(),
+                         [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
+
+        if (when.clock) {
+            const Date start = When::moment(days.front(), *when.clock, calendar);
+            const DateInterval slot(start, start.adding(60.0 * when.duration.value_or(60)));
+            const bool taken = std::any_of(busy.begin(), busy.end(),
+                                           [&](const DateInterval& b) { return RunnerData::overlaps(b, slot); });
+            if (korean) {
+                return day(start, true) + " " + Say::time(start, true, calendar) + ": " +
+                       (taken ? "일정이 있어요" : "비어 있어요");
+            }
+            return day(start, false) + " at " + Say::time(start, false, calendar) + ": " + (taken ? "busy" : "free");
+        }
+
+        const When::Range window = when.between ? *when.between
+                                   : when.part  ? When::minutes(*when.part)
+                                                : When::Range{540, 1080};
+        const int startHour = window.lower / 60;
+        const int endHour = std::min((window.upper + 59) / 60, 24);
+        const std::string windowText = korean ? std::to_string(startHour) + "–" + std::to_string(endHour) + "시"
+                                              : std::to_string(startHour) + ":00–" + std::to_string(endHour) + ":00";
+        std::vector<std::string> lines;
+        for (const Date d : days) {
+            const Date from = std::max(When::moment(d, window.lower, calendar), now);
+            const Date to = When::moment(d, window.upper, calendar);
+            std::vector<std::string> ranges;
+            if (from < to) {
+                for (const auto& gap : FreeTime::free(DateInterval(from, to), busy, shortestFree))
+                    ranges.push_back(RunnerData::clockRange(gap, calendar));
+            }
+            const std::string listed = joined(ranges, ", ");
+            if (korean) {
+                lines.push_back(day(d, true) + " 비는 시간: " + (ranges.empty() ? "없어요" : listed) + " (" + windowText +
+                                ")");
+            } else {
+                lines.push_back(day(d, false) + ": " + (ranges.empty() ? "nothing free" : "free " + listed) + " (" +
+                                windowText + ")");
+            }
+        }
+        return joined(lines, "\n");
+    }
+
+    const bool todayBased = ask == Ask::agenda || ask == Ask::first;
+    const Date from = !when.days.empty() ? when.days.front() : todayBased ? today : now;
+    const Date to = !when.days.empty() ? addingDays(math, 1, when.days.back())
+                                       : addingDays(math, todayBased ? 1 : 14, today);
+    const Events::Kind kind = Events::kindAsked(text);
+    const bool links = ask == Ask::link || (kind == Events::Kind::meeting && ask != Ask::agenda);
+    std::vector<CalendarEvent> list = readEvents(from, to, links, emit, token);
+    // An event that ends before it starts is taken to last no time at all,
+    // so it neither spans days nor prints a backward range.
+    for (auto& event : list) event.end = std::max(event.end, event.start);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+
+    // Narrowing by the asked days, then a range of times, a clock time or a part of the day.
+    if (!when.days.empty()) {
+        std::erase_if(list, [&](const CalendarEvent& e) {
+            return std::none_of(when.days.begin(), when.days.end(), [&](Date d) {
+                return e.start < addingDays(math, 1, d) && e.end > d;
+            });
+        });
+    }
+    const auto timedOnly = [](std::vector<CalendarEvent> events) {
+        std::erase_if(events, [](const CalendarEvent& e) { return e.isAllDay; });
+        return events;
+    };
+    if (when.between) {
+        list = timedOnly(std::move(list));
+        std::erase_if(list, [&](const CalendarEvent& e) {
+            const int m = startMinute(e, calendar);
+            return m < when.between->lower || m >= when.between->upper;
+        });
+    } else {
+        bool settled = false;
+        if (when.clock && ask != Ask::agenda) {
+            std::vector<CalendarEvent> atClock = timedOnly(list);
+            std::erase_if(atClock, [&](const CalendarEvent& e) { return startMinute(e, calendar) != *when.clock; });
+            if (!atClock.empty()) {
+                list = std::move(atClock);
+                settled = true;
+            }
+        }
+        if (!settled && when.part) {
+            const When::Range range = When::minutes(*when.part);
+            std::vector<CalendarEvent> inPart = timedOnly(list);
+            std::erase_if(inPart, [&](const CalendarEvent& e) {
+                const int m = startMinute(e, calendar);
+                return m < range.lower || m >= range.upper;
+            });
+            if (ask == Ask::agenda) {
+                list = std::move(inPart);
+            } else if (!inPart.empty() && !Events::matching(text, list, calendar, now).named) {
+                list = std::move(inPart);
+            }
+        }
+    }
+
+    const std::string label = when.days.size() == 1                 ? day(when.days.front(), korean)
+                              : when.days.empty() && todayBased ? day(today, korean)
+                                                                : std::string();
+    const auto eventLine = [&](const CalendarEvent& e) {
+        std::string line = Events::title(e, korean);
+        if (const auto place = Events::place(e)) line += ", " + *place;
+        return line;
+    };
+    const std::vector<CalendarEvent> timed = timedOnly(list);
+
+    switch (ask) {
+        case Ask::agenda: {
+            if (list.empty()) {
+                if (korean) return (label.empty() ? std::string("그때는") : label + "은") + " 일정이 없어요.";
+                return "Nothing on my calendar " + (label.empty() ? std::string("then") : "for " + label) + ".";
+            }
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < list.size() && i < mostAgendaLines; ++i) {
+                const CalendarEvent& e = list[i];
+                std::string line = when.days.size() > 1 ? Say::day(e.start, korean, calendar) + " " : "";
+                line += e.isAllDay ? std::string(korean ? "종일" : "all day")
+                                   : Say::clock(e.start, calendar) + "\u2013" + Say::clock(e.end, calendar);
+                lines.push_back(line + " " + eventLine(e));
+            }
+            if (list.size() > mostAgendaLines) {
+                const std::string more = std::to_string(list.size() - mostAgendaLines);
+                lines.push_back(korean ? "그 밖에 " + more + "개" : "and " + more + " more");
+            }
+            const std::string header = label.empty() ? "" : label + (korean ? " 일정\n" : "\n");
+            return header + joined(lines, "\n");
+        }
+        case Ask::first: {
+            const auto found = std::find_if(timed.begin(), timed.end(),
+                                            [&](const CalendarEvent& e) { return Events::holds(kind, e); });
+            // Over several days the answer names the day it found, or says
+            // "then" as an empty agenda over those days does.
+            const bool severalDays = when.days.size() > 1;
+            if (found == timed.end()) {
+                if (severalDays) return korean ? "그때는 일정이 없어요." : "Nothing on my calendar then.";
+                if (korean) return label + "은 일정이 없어요.";
+                return "Nothing on my calendar for " + label + ".";
+            }
+            const std::string named = severalDays ? day(found->start, korean) : label;
+            const std::string clockText = Say::clock(found->start, calendar);
+            if (korean) return named + " 첫 일정: " + clockText + " " + eventLine(*found);
+            return "First on " + named + ": " + clockText + " " + eventLine(*found);
+        }
+        case Ask::next: {
+            const auto found = std::find_if(timed.begin(), timed.end(), [&](const CalendarEvent& e) {
+                return e.start > now && Events::holds(kind, e);
+            });
+            if (found == timed.end()) {
+                const bool othersAhead = std::any_of(timed.begin(), timed.end(),
+                                                     [&](const CalendarEvent& e) { return e.start > now; });
+                if (kind != Events::Kind::general && othersAhead) throw EngineError::refused(notOnCalendar);
+                return korean ? "앞으로 2주 동안 일정이 없어요." : "Nothing on my calendar for the next two weeks.";
+            }
+            const std::string when_ = day(found->start, korean) + " " + Say::clock(found->start, calendar) + " ";
+            return (korean ? "다음 일정: " : "Next: ") + when_ + eventLine(*found);
+        }
+        case Ask::link: {
+            const Events::Matched matched = Events::matching(text, timed, calendar, now);
+            if (!matched.named && !matched.generic) throw EngineError::refused(notOnCalendar);
+            std::vector<CalendarEvent> withLinks;
+            for (const auto& e : matched.events) {
+                if (e.link && (!when.days.empty() || e.end > now)) withLinks.push_back(e);
+            }
+            if (withLinks.empty()) {
+                throw EngineError::refused(matched.named ? "That event has no link."
+                                                         : "Nothing on your calendar then has a link.");
+            }
+            if (when.days.empty()) withLinks.resize(1);
+            if (withLinks.size() == 1) {
+                const CalendarEvent& e = withLinks.front();
+                emit(RunnerData::step("calendar", Words::filled("Found \u201c%@\u201d", {Events::title(e, korean)}),
+                                      RunStep::State::done));
+                return *e.link;
+            }
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < withLinks.size() && i < mostLinkLines; ++i) {
+                const CalendarEvent& e = withLinks[i];
+                lines.push_back(RunnerData::clock(e.start, calendar) + " " + Events::title(e, korean) + " " + *e.link);
+            }
+            return joined(lines, "\n");
+        }
+        case Ask::place:
+        case Ask::time: {
+            std::vector<CalendarEvent> candidates = timed;
+            if (when.days.empty()) std::erase_if(candidates, [&](const CalendarEvent& e) { return !(e.end > now); });
+            const Events::Matched matched = Events::matching(text, candidates, calendar, now);
+            if (!matched.named && !matched.generic) throw EngineError::refused(notOnCalendar);
+            std::vector<CalendarEvent> chosen = matched.events;
+            const std::size_t keep = matched.named || when.days.empty() ? 1 : mostDayMatches;
+            if (chosen.size() > keep) chosen.resize(keep);
+            if (chosen.empty()) throw EngineError::refused("Nothing is on your calendar then.");
+            std::vector<std::string> lines;
+            if (ask == Ask::time) {
+                for (const auto& e : chosen) lines.push_back(Events::title(e, korean) + ": " + at(e.start, korean));
+                return joined(lines, "\n");
+            }
+            for (const auto& e : chosen) {
+                if (const auto place = Events::place(e))
+                    lines.push_back(*place + " (" + Events::title(e, korean) + ", " + at(e.start, korean) + ")");
+            }
+            if (lines.empty()) throw EngineError::refused("That event has no place on it.");
+            return joined(lines, "\n");
+        }
+        case Ask::free: break;
+    }
+    return {};
+}
+
+std::string Runner::freeTime(std::string_view text, bool korean, const std::optional<std::string>& instructions,
+                             const Emit& emit, std::stop_token token) const {
+    const platform::Calendar& calendar = request.calendar;
+    const Date now = request.now;
+    const std::string read = instructions ? std::string(text) + " " + *instructions : std::string(text);
+    const When reading = When::parse(read, now, calendar);
+    const bool casual = korean && Lang::registerOf(text) == Lang::Register::casual;
+
+    if (request.skippedApps.contains("calendar")) {
+        // Without the calendar there is nothing to offer: the draft stays the
+        // user's own words.
+        if (!platform::isBlank(text)) return std::string(text);
+        return korean ? "언제 시간 괜찮으세요?" : "When works for you?";
+    }
+    if (reading.unsure) throw EngineError::refused(refusedDay);
+    const std::vector<Date> days = FreeTime::days(reading, now, calendar);
+    if (days.empty()) throw EngineError::refused(dayPassed);
+    if (reading.clock) {
+        const bool allPast = std::all_of(days.begin(), days.end(), [&](Date d) {
+            return When::moment(d, *reading.clock, calendar) <= now;
+        });
+        if (allPast) throw EngineError::refused("That time has already passed.");
+    }
+
+    const CalendarMath math(calendar);
+    std::vector<DateInterval> busy = readBusy(days.front(), addingDays(math, 14, days.back()), emit, token);
+    const FreeTime::Offer offer = FreeTime::offer(reading, std::move(busy), now, calendar, offeredStarts);
+    if (offer.starts.empty()) throw EngineError::refused("Nothing is free in the next two weeks.");
+
+    std::vector<std::string> times;
+    for (std::size_t i = 0; i < offer.starts.size(); ++i) {
+        const Date start = offer.starts[i];
+        if (i > 0 && math.startOfDay(start) == math.startOfDay(offer.starts[i - 1])) {
+            times.push_back(Say::time(start, korean, calendar));
+        } else if (korean) {
+            times.push_back(day(start, true) + " " + Say::time(start, true, calendar));
+        } else {
+            times.push_back(Say::day(start, false, calendar) + " at " + Say::time(start, false, calendar));
+        }
+    }
+    // The ready sentence is also what checked writing falls back to, so it
+    // is the answer whenever the model is not asked to word the offer.
+    return offerTemplate(offer, reading, times, korean, casual);
+}
+
+std::string Runner::contact(const ContactAsk& ask, bool korean, const Emit& emit, std::stop_token token) const {
+    if (request.skippedApps.contains("contacts"))
+        throw EngineError::refused("Velmoran can't know that without your contacts.");
+    if (ask.names.empty() || ContactAsk::me().contains(platform::lowercased(ask.names.front())))
+        throw EngineError::refused("Velmoran can't tell which contact is you. Use the name.");
+    const ContactCard card = person(ask.names, emit, token);
+    const auto value = ask.values(card, korean);
+    if (!value) throw EngineError::refused(ask.missing(card));
+
+    const bool lines = value->find('\n') != std::string::npos;
+    if (request.field && request.field->kind == FieldContext::Kind::form && !lines) return *value;
+    const std::string name = Contact::name(card);
+    // A card with neither a name nor an organisation has nothing to lead with.
+    if (name.empty()) return *value;
+    std::string separator = " ";
+    if (lines) {
+        separator = "\n";
+    } else if (ask.field == ContactAsk::Field::birthday) {
+        separator = korean ? " 생일 " : "'s birthday: ";
+    }
+    return name + separator + *value;
+}
+
+std::string Runner::reminders(std::string_view text, bool korean, const Emit& emit, std::stop_token token) const {
+    const platform::Calendar& calendar = request.calendar;
+    if (request.skippedApps.contains("reminders"))
+        throw EngineError::refused("Velmoran can't know that without your reminders.");
+    const When reading = When::parse(text, request.now, calendar);
+    if (reading.unsure) throw EngineError::refused(refusedDay);
+    const std::vector<ReminderItem> items = openReminders(emit, token);
+
+    const std::string lowered = platform::lowercased(text);
+    if (const auto list = Find::first(namedList, lowered); list && list->size() > 1 && (*list)[1]) {
+        const std::string& word = *(*list)[1];
+        if (!Find::has(notAList, word)) {
+            const bool known = std::any_of(items.begin(), items.end(), [&](const ReminderItem& item) {
+                return platform::lowercased(item.list) == word;
+            });
+            if (!known) throw EngineError::refused("There's no list by that name in your reminders.");
+        }
+    }
+
+    const std::vector<ReminderItem> picked = ReminderAsk::pick(items, text, reading, request.now, calendar);
+    if (picked.empty()) {
+        const std::string label = reading.days.size() == 1 ? day(reading.days.front(), korean) : std::string();
+        if (korean) return (label.empty() ? "" : label + "까지 ") + std::string("남은 할 일이 없어요.");
+        return "Nothing left to do" + (label.empty() ? std::string() : " for " + label) + ".";
+    }
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < picked.size() && i < mostReminderLines; ++i)
+        lines.push_back(ReminderAsk::line(picked[i], korean, request.now, calendar));
+    if (picked.size() > mostReminderLines) {
+        const std::string more = std::to_string(picked.size() - mostReminderLines);
+        lines.push_back(korean ? "- 그 밖에 " + more + "개" : "- and " + more + " more");
+    }
+    return joined(lines, "\n");
+}
+
+}  // namespace velmoran
