@@ -34,7 +34,7 @@ namespace velmoran {
 namespace {
 
 // Two or more labels: a bare name, a scheme, a port or a path is no host.
-const Find::Pattern hostForm(R"([a-z0-9-]+(\.[a-z0-9-]+)+)", true);
+const Find::Pattern hostForm(R"(\A[a-z0-9-]+(\.[a-z0-9-]+)+\z)", true);
 
 std::string trimmed(const std::map<std::string, std::string>& info, const std::string& key) {
     const auto found = info.find(key);
