@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Date.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleCalendar.hpp"
@@ -216,6 +217,10 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
     // Bad answers fail; the kept list stays.
     services.list["pat"] = json("not a list");
     EXPECT_EQ(outcome([&] { hub->loadCalendars(pat, {}); }), "ConnectionError.broken");
+    auto huge = json::array();
+    for (int i = 0; i < 8000; ++i) huge.push_back({{"id", "c" + std::to_string(i)}, {"summary", std::string(80, 'x')}});
+    services.list["pat"] = huge;  // beyond what a read accepts
+    EXPECT_EQ(outcome([&] { hub->loadCalendars(pat, {}); }), "ConnectionError.broken");
     EXPECT_EQ(hub->kept(pat, {}), again);
 }
 
@@ -277,6 +282,17 @@ TEST_F(HubCalendars, eventsAreReadOncePerAccountWithinTwentySeconds) {
     googleEvents(from, to.adding(1));
     EXPECT_EQ(services.readsOf("pat"), 3);
     EXPECT_FALSE(hub->trouble("google-calendar").has_value());
+}
+
+TEST_F(HubCalendars, aStoppedReadIsACancellationAndNoTrouble) {
+    google("pat");
+    services.events["pat"] = {googleEvent("primary", "a", "2026-12-14T09:00:00Z", "2026-12-14T10:00:00Z")};
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(hub->calendars()->events(from, to, false, [](const std::string&) { return Names{}; }, stop.get_token()),
+                 platform::Cancelled);
+    EXPECT_FALSE(hub->trouble("google-calendar").has_value());
+    EXPECT_FALSE(hub->memo().get("pat").has_value());
 }
 
 TEST_F(HubCalendars, keptEventsAreNotGivenOnceTheKeychainLocks) {
