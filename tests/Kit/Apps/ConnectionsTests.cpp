@@ -458,6 +458,28 @@ TEST(ConnectionsReading, slackAnswersAreReadForTheirErrorCode) {
     EXPECT_EQ(thrown(SlackApp::reads(answer(200, R"({"ok":"true"})"))), "ConnectionError.broken");
 }
 
+TEST(ConnectionsReading, googleAnswersThatConcernOneItem) {
+    auto read = [](int status, const std::string& body) -> std::string {
+        const auto error = GoogleAPI::reads(ConnectionNet::Answer{status, body, {}});
+        if (!error) return "none";
+        try {
+            std::rethrow_exception(error);
+        } catch (const GoogleAPI::Missing& missing) {
+            return missing.value == GoogleAPI::Missing::gone ? "gone" : "forbidden";
+        } catch (const ConnectionError& other) {
+            return other.what();
+        }
+    };
+    EXPECT_EQ(read(200, "{}"), "none");
+    EXPECT_EQ(read(404, ""), "gone");
+    EXPECT_EQ(read(410, "{}"), "gone");
+    EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"forbidden"}],"code":403}})"), "forbidden");
+    EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"rateLimitExceeded"}]}})"), "busy");
+    EXPECT_EQ(read(403, R"({"error":{"status":"RESOURCE_EXHAUSTED"}})"), "busy");
+    EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"insufficientPermissions"}]}})"), "none");
+    EXPECT_EQ(read(403, "<html>"), "none");
+}
+
 // ---- the memos
 
 TEST(ConnectionsMemos, eventsAreFreshForTwentySecondsAndBoundedBySevenKeys) {
