@@ -8,6 +8,10 @@
 #include "Platform/Device/ContactStore.hpp"
 #include "Platform/Device/EventStore.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/Grants.hpp"
+#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Assistants/Assistants.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -48,6 +52,31 @@ const std::vector<AppCatalog::Info>& places() {
         shown("google", "Google", "magnifyingglass", AppColor::blue, {}, false),
     };
     return rows;
+}
+
+bool isIn(const std::vector<AppCatalog::Info>& rows, std::string_view id) {
+    for (const auto& row : rows)
+        if (row.id == id) return true;
+    return false;
+}
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> phoneTitles{{
+    {"calendar", "Calendar access is off"},
+    {"location", "Location access is off"},
+    {"contacts", "Contacts access is off"},
+    {"reminders", "Reminders access is off"},
+    {"music", "Music access is off"},
+}};
+
+AppColor assistantColor(Assistant::Color color) {
+    switch (color) {
+        case Assistant::Color::green: return AppColor::green;
+        case Assistant::Color::orange: return AppColor::orange;
+        case Assistant::Color::blue: return AppColor::blue;
+        case Assistant::Color::teal: return AppColor::cyan;
+        case Assistant::Color::graphite: return AppColor::gray;
+    }
+    return AppColor::gray;
 }
 
 const AppCatalog::Info* find(std::string_view id) {
@@ -158,6 +187,57 @@ Info info(std::string_view id) {
     return fallback;
 }
 
+std::vector<Info> assistants() {
+    std::vector<Info> rows;
+    for (const auto& entry : Assistant::all()) {
+        Info row;
+        row.id = entry.id;
+        row.name = entry.name;
+        row.symbol = "bubble.left.and.text.bubble.right.fill";
+        row.color = assistantColor(entry.color);
+        row.can = Assistants::can(entry.id);
+        row.available = Assistants::isAvailable(entry.id);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string page(std::string_view id) {
+    if (isIn(accounts(), id)) return "apps/" + std::string(id);
+    if (isIn(phoneApps(), id)) return "allow/" + std::string(id);
+    return "apps";
+}
+
+std::optional<std::string> leftOut(const std::set<std::string, std::less<>>& ids) {
+    std::string lines;
+    for (const auto& row : accounts()) {
+        if (!ids.contains(row.id)) continue;
+        if (!lines.empty()) lines += ' ';
+        lines += Words::filled("%@ was left out.", {row.name});
+    }
+    if (lines.empty()) return std::nullopt;
+    return lines;
+}
+
+std::pair<std::string, std::string> needs(std::string_view id) {
+    for (const auto& [app, title] : phoneTitles)
+        if (app == id)
+            return {Words::shown(title), Words::shown("One tap and iOS asks you. Then come back here, and the skill goes on.")};
+    if (AppService::of(std::string(id))) return cardOf(id);
+    if (Assistant::isAssistant(id)) return Assistants::card(id);
+    return {Words::filled("%@ access is off", {info(id).name}),
+            Words::shown("Velmoran needs this app for the skill. You can allow it in the app.")};
+}
+
+Remedy remedy(std::string_view id) {
+    if (!AppService::of(std::string(id))) return Remedy::open;
+    return remedyOf(id);
+}
+
+bool isAllowed(std::string_view id) {
+    return systemAllows(id) || (systemUndecided(id) && Grants::contains(id));
+}
+
 bool systemAllows(std::string_view id) {
     using platform::EventKit::AuthorizationStatus;
     using platform::EventKit::EntityType;
@@ -169,6 +249,8 @@ bool systemAllows(std::string_view id) {
     if (id == "contacts")
         return platform::ContactStore::open()->authorizationStatus() ==
                platform::Contacts::AuthorizationStatus::authorized;
+    if (AppService::of(std::string(id))) return isConnected(id);
+    if (Assistant::isAssistant(id)) return Assistants::isConnected(id);
     return false;
 }
 
