@@ -6,7 +6,26 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/CalendlyApp.hpp"
+#include "VelmoranKit/Apps/ConfluenceApp.hpp"
+#include "VelmoranKit/Apps/GitHubApp.hpp"
+#include "VelmoranKit/Apps/Gmail.hpp"
+#include "VelmoranKit/Apps/GoogleAPI.hpp"
+#include "VelmoranKit/Apps/GoogleDriveApp.hpp"
+#include "VelmoranKit/Apps/GoogleMeetApp.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/GoogleTasksApp.hpp"
+#include "VelmoranKit/Apps/JiraApp.hpp"
+#include "VelmoranKit/Apps/LinearApp.hpp"
+#include "VelmoranKit/Apps/MCPRecords.hpp"
+#include "VelmoranKit/Apps/MicrosoftToDo.hpp"
+#include "VelmoranKit/Apps/NotionApp.hpp"
+#include "VelmoranKit/Apps/OneDriveApp.hpp"
+#include "VelmoranKit/Apps/OutlookMail.hpp"
+#include "VelmoranKit/Apps/OwnClients.hpp"
+#include "VelmoranKit/Apps/Registration.hpp"
+#include "VelmoranKit/Apps/SlackApp.hpp"
+#include "VelmoranKit/Apps/TodoistApp.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -108,6 +127,34 @@ Connections::Connections(Config config, std::shared_ptr<const SecretStore> store
         keeper(OAuthProvider::calendly(c.calendlyClientID, c.calendlyBack, c.redirectHost)),
     };
     for (auto& each : list) keepers_.emplace(each->provider().id, std::move(each));
+
+    auto api = [&](const std::string& provider, std::map<std::string, std::string> headers = {},
+                   ServiceAPI::Reads reads = {}) {
+        return ServiceAPI{keepers_.at(provider), std::move(headers), std::move(reads)};
+    };
+    auto atlassian = std::make_shared<MCPClient>(JiraApp::server(), keepers_.at("atlassian"));
+    const std::vector<std::shared_ptr<AppSource>> readers{
+        std::make_shared<LinearApp>("linear", std::make_shared<MCPClient>(LinearApp::server(), keepers_.at("linear"))),
+        std::make_shared<NotionApp>("notion", std::make_shared<MCPClient>(NotionApp::server(), keepers_.at("notion"))),
+        std::make_shared<JiraApp>("jira", atlassian),
+        std::make_shared<ConfluenceApp>("confluence", atlassian),
+        std::make_shared<TodoistApp>("todoist", api("todoist")),
+        std::make_shared<GitHubApp>("github", api("github", GitHubApp::headers())),
+        std::make_shared<SlackApp>("slack", api("slack", {}, &SlackApp::reads)),
+        std::make_shared<GoogleTasksApp>(std::string(googleTasksApp), api("google")),
+        std::make_shared<MicrosoftToDo>("microsoft-todo", api("microsoft")),
+        std::make_shared<GoogleDriveApp>("google-drive", api("google")),
+        std::make_shared<OneDriveApp>("onedrive", api("microsoft")),
+        std::make_shared<GoogleMeetApp>("google-meet", google_, config_.googleMeetRecords),
+        std::make_shared<CalendlyApp>("calendly", api("calendly")),
+    };
+    for (const auto& reader : readers) sources_.emplace(reader->app(), reader);
+
+    const std::vector<std::shared_ptr<MailBox>> mail{
+        std::make_shared<Gmail>(std::string(gmailApp), GoogleAPI(google_)),
+        std::make_shared<OutlookMail>(std::string(outlookMailApp), api("microsoft")),
+    };
+    for (const auto& box : mail) boxes_.emplace(box->app(), box);
 }
 
 Connections::~Connections() = default;
@@ -151,12 +198,7 @@ std::optional<std::string> Connections::manage(const std::string& app) const {
 }
 
 std::set<std::string> Connections::asked(const std::string& app) const {
-    if (app == "google-meet") {
-        std::set<std::string> scopes{config_.googleWrites ? GoogleScope::eventsWrite : GoogleScope::events,
-                                     GoogleScope::calendars};
-        if (config_.googleMeetRecords) scopes.insert(GoogleScope::meetRecords);
-        return scopes;
-    }
+    if (app == "google-meet") return GoogleMeetApp::asks(config_);
     if (app == calendarApp && config_.googleWrites) return {GoogleScope::eventsWrite, GoogleScope::calendars};
     const auto row = AppService::of(app);
     return row ? row->asks : std::set<std::string>{};
@@ -259,29 +301,174 @@ std::vector<std::string> Connections::others(const std::string& than, const Acco
 
 // ---- sign-in and disconnection
 
-std::shared_ptr<SignIn> Connections::signIn(const std::string&, Drafts, std::stop_token) {
-    throw SignInError(SignInError::failed);
+std::optional<Account> Connections::current(const std::string& app) const {
+    return state(app).account;
 }
 
-std::shared_ptr<SignIn> Connections::signIn(const std::string&, Another, std::stop_token) {
-    throw SignInError(SignInError::failed);
+std::optional<Account> Connections::offered(const std::optional<Account>& account, const TokenKeeper& keeper) const {
+    if (!account) return std::nullopt;
+    std::set<std::string> offers;
+    for (const auto& row : AppService::all())
+        if (row.provider == keeper.provider().id && isAvailable(row.app)) offers.merge(asked(row.app));
+    if (isAvailable(std::string(gmailApp))) offers.insert(GoogleScope::drafts);
+    auto narrowed = *account;
+    std::erase_if(narrowed.scopes, [&](const std::string& scope) { return !offers.contains(scope); });
+    return narrowed;
 }
 
-SignedIn Connections::finish(SignIn&, const std::string&, std::stop_token) { throw SignInError(SignInError::failed); }
-
-void Connections::forgetClient(const SignIn&) const {}
-
-std::shared_ptr<CodeSignIn> Connections::signInByCode(const std::string&, std::stop_token) {
-    throw SignInError(SignInError::failed);
+std::shared_ptr<SignIn> Connections::begin(const std::string& app, TokenKeeper& keeper,
+                                           const std::optional<Account>& again, bool drafts) {
+    auto scopes = asked(app);
+    if (drafts) scopes.insert(GoogleScope::drafts);
+    auto sign = std::make_shared<SignIn>(keeper.provider(), scopes, needed(app), offered(again, keeper), true,
+                                         std::nullopt);
+    keeper.begins(sign);
+    return sign;
 }
 
-SignedIn Connections::finish(CodeSignIn&, std::stop_token) { throw SignInError(SignInError::failed); }
+std::shared_ptr<SignIn> Connections::signIn(const std::string& app, Drafts drafts, std::stop_token stop) {
+    tidy(stop);
+    return begin(app, *google_, current(app), drafts.value);
+}
 
-bool Connections::disconnect(const Account&, std::stop_token) { return true; }
+namespace {
 
-void Connections::disconnectAll(std::stop_token) {}
+SignInError signInFailure(const NetError& error) {
+    switch (error.value) {
+        case NetError::offline:
+        case NetError::timedOut:
+        case NetError::lost:
+            return SignInError::offline;
+        case NetError::tooBig:
+        case NetError::notAllowed:
+        case NetError::redirected:
+        case NetError::broken:
+            break;
+    }
+    return SignInError::failed;
+}
 
-void Connections::tidy(std::stop_token) {}
+}  // namespace
+
+std::shared_ptr<SignIn> Connections::signIn(const std::string& app, Another another, std::stop_token stop) {
+    const auto keeper = this->keeper(app);
+    if (!keeper || !isAvailable(app)) throw SignInError(SignInError::failed);
+    tidy(stop);
+    if (!keeper->provider().registration) {
+        return begin(app, *keeper, another.value ? std::nullopt : current(app), false);
+    }
+    OwnClient client;
+    try {
+        const Registration registration{keeper->provider(), net_, OwnClients{store_}};
+        client = registration.ready(Patience::app(clock_), stop);
+    } catch (const NetError& error) {
+        throw signInFailure(error);
+    } catch (const VaultError& error) {
+        throw SignInError(error.value == VaultError::locked ? SignInError::locked : SignInError::failed);
+    }
+    auto provider = keeper->provider();
+    provider.clientID = client.id;
+    provider.redirect = client.redirect;
+    provider.authorize = client.authorize;
+    provider.token = client.token;
+    provider.revoke = client.revoke;
+    if (client.redirect.starts_with("https:")) provider.caughtURL.reset();
+    std::optional<Account> again;
+    if (!another.value) again = offered(current(app), *keeper);
+    auto sign = std::make_shared<SignIn>(std::move(provider), asked(app), needed(app), again, true, client);
+    keeper->begins(sign);
+    return sign;
+}
+
+SignedIn Connections::finish(SignIn& sign, const std::string& url, std::stop_token stop) {
+    const auto found = keepers_.find(sign.provider().id);
+    if (found == keepers_.end()) throw SignInError(SignInError::failed);
+    auto& keeper = *found->second;
+    SignedIn signedIn;
+    try {
+        signedIn = sign.finish(url, keeper, stop);
+    } catch (...) {
+        keeper.begins({});
+        throw;
+    }
+    forgetTroubles();
+    memo_->forget();
+    found_->forget();
+    keeper.begins({});
+    return signedIn;
+}
+
+void Connections::forgetClient(const SignIn& sign) const {
+    if (sign.own()) OwnClients{store_}.forget(sign.provider().id, sign.own());
+}
+
+std::shared_ptr<CodeSignIn> Connections::signInByCode(const std::string& app, std::stop_token stop) {
+    const auto keeper = this->keeper(app);
+    if (!keeper || !isAvailable(app)) throw SignInError(SignInError::failed);
+    return std::make_shared<CodeSignIn>(keeper, asked(app), clock_, stop);
+}
+
+SignedIn Connections::finish(CodeSignIn& code, std::stop_token stop) {
+    auto signedIn = code.finish(stop);
+    forgetTroubles();
+    found_->forget();
+    return signedIn;
+}
+
+bool Connections::disconnect(const Account& account, std::stop_token stop) {
+    const auto found = keepers_.find(account.provider);
+    if (found == keepers_.end()) return true;
+    auto& keeper = *found->second;
+    const bool told = keeper.disconnect(account.subject, stop);
+    std::optional<std::vector<std::string>> left;
+    try {
+        left = keeper.book().subjects();
+    } catch (const VaultError&) {
+        // Unknown what is left: keep the client for the accounts that may remain.
+    }
+    if (left && left->empty()) OwnClients{store_}.forget(account.provider);
+    forgetTroubles();
+    forgetMemos();
+    return told;
+}
+
+void Connections::disconnectAll(std::stop_token stop) {
+    // Every account is tried even after one fails, so that one locked or
+    // unreachable provider does not keep the others' accounts; the first
+    // failure is then reported, never swallowed.
+    std::exception_ptr first;
+    auto note = [&] {
+        if (!first) first = std::current_exception();
+    };
+    for (const auto& [id, keeper] : keepers_) {
+        std::vector<std::string> subjects;
+        try {
+            subjects = keeper->book().subjects();
+        } catch (const platform::Cancelled&) {
+            throw;
+        } catch (const std::exception&) {
+            note();
+        }
+        for (const auto& subject : subjects) {
+            try {
+                keeper->disconnect(subject, stop);
+            } catch (const platform::Cancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                note();
+            }
+        }
+        OwnClients{store_}.forget(id);
+    }
+    forgetTroubles();
+    forgetMemos();
+    if (first) std::rethrow_exception(first);
+}
+
+void Connections::tidy(std::stop_token stop) {
+    for (const auto& [id, keeper] : keepers_)
+        if (keeper->isEnding()) keeper->endWhatWaits(stop);
+}
 
 void Connections::forgetTroubles() {
     std::lock_guard guard(troublesLock_);
@@ -353,8 +540,46 @@ ConnectionError Connections::noted(const std::string& app, ConnectionError troub
     return trouble;
 }
 
-void Connections::failedRead(const std::string&, std::exception_ptr failure, const std::stop_token&) {
-    std::rethrow_exception(failure);
+void Connections::failedRead(const std::string& app, std::exception_ptr failure, const std::stop_token& stop) {
+    auto needed = [&](ConnectionError::Case trouble) -> AccessNeeded {
+        noted(app, trouble);
+        return AccessNeeded(app);
+    };
+    // A failure no row names is the app's fault, unless the read was stopped
+    // half-way: then it is the stop.
+    auto otherwise = [&] {
+        if (stop.stop_requested()) throw platform::Cancelled();
+        throw needed(ConnectionError::broken);
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConnectionError& error) {
+        throw needed(error.value);
+    } catch (const platform::Cancelled&) {
+        throw;
+    } catch (const AccessNeeded&) {
+        throw;
+    } catch (const GoogleAPI::Missing& missing) {
+        throw needed(missing.value == GoogleAPI::Missing::forbidden ? ConnectionError::refused
+                                                                    : ConnectionError::declined);
+    } catch (const MCPProblem& problem) {
+        switch (problem.value) {
+            case MCPProblem::gone:
+            case MCPProblem::invalid:
+                throw needed(ConnectionError::declined);
+            case MCPProblem::refused:
+                throw needed(ConnectionError::refused);
+            case MCPProblem::changed:
+                throw needed(ConnectionError::changed);
+            case MCPProblem::unsure:
+                break;
+        }
+        otherwise();
+    } catch (...) {
+        otherwise();
+    }
+    otherwise();
+    throw AccessNeeded(app);  // not reached: keeps the promise never to return
 }
 
 }  // namespace velmoran
