@@ -12,6 +12,8 @@
 
 namespace velmoran {
 
+class Connections;
+
 // The platform's standard named colours that the rows use.
 enum class AppColor { red, orange, yellow, green, cyan, blue, indigo, purple, pink, gray };
 
@@ -38,6 +40,9 @@ const std::vector<Info>& phoneApps();
 // The connected-account services followed by the user's AI assistants, each
 // available as the connections hub says when the list is first built.
 const std::vector<Info>& accounts();
+// The rows accounts() holds, over any hub: each service available as the
+// hub says, with the abilities its configuration switches on.
+std::vector<Info> accountsOf(const Connections& hub);
 // The AI assistants' rows, made anew on each call.
 std::vector<Info> assistants();
 // The public data needing no account: weather, maps, wikipedia, convert.

@@ -1,12 +1,15 @@
 #include "VelmoranKit/Apps/Orders.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateScan.hpp"
@@ -30,6 +33,8 @@ constexpr std::size_t readerKeeps = 1200;
 constexpr std::size_t titleMost = 120;
 constexpr std::size_t copiedTitleMost = 80;
 constexpr std::size_t copiedMost = 3000;
+constexpr std::size_t mostContainers = 60;
+constexpr std::chrono::seconds containersPatience{5};
 
 bool isDropped(char32_t c) {
     return c == 0x200B || c == 0x200C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
@@ -110,7 +115,6 @@ std::optional<std::string> onRequest(std::string_view request, std::string_view 
         }
         items.push_back({Item::Kind::literal, marked[i], 0});
     }
-    if (markers.empty()) return std::nullopt;
 
     // Wildcard matching that falls back to the last open marker, each marker
     // taking as little as it can; linear unless the text repeats itself.
@@ -240,6 +244,88 @@ std::optional<Proposal::Due> Orders::due(std::string_view request, const ActionC
         due.hasTime = true;
     }
     return due;
+}
+
+Connections& Orders::hub() const {
+    // Performers are built with their hub; one without is a programming slip.
+    if (!connections) throw AccessNeeded(app);
+    return *connections;
+}
+
+std::vector<Account> Orders::accounts(const ActionContext* context) const {
+    if (context && context->skipped.contains(app)) throw EngineError::refused(std::string(skippedLine));
+    std::vector<Account> usable;
+    for (auto& account : hub().readable(app))
+        if (!account.mustConnectAgain) usable.push_back(std::move(account));
+    if (usable.empty()) throw AccessNeeded(app);
+    std::vector<Account> writable;
+    for (auto& account : usable)
+        if (hub().mayWrite(app, account)) writable.push_back(std::move(account));
+    if (writable.empty()) throw ConnectionError(ConnectionError::permissionMissing);
+    return writable;
+}
+
+Account Orders::account(std::string_view key) const {
+    for (auto& account : hub().readable(app))
+        if (account.id() == key && !account.mustConnectAgain) return std::move(account);
+    throw AccessNeeded(app);
+}
+
+std::vector<Orders::Option> Orders::containers(const std::string& kind, const ActionContext& context,
+                                               std::stop_token stop) const {
+    return reading(
+        [&] {
+            const std::vector<Account> writable = accounts(&context);
+            const bool several = writable.size() > 1;
+            const auto source = hub().source(app);
+            std::vector<Option> front, rest;
+            for (const auto& account : writable) {
+                const auto remembered = account.chosen.find(kind);
+                const AccountChoice* kept = remembered == account.chosen.end() ? nullptr : &remembered->second;
+                std::vector<AccountChoice> listed;
+                if (source) {
+                    const Patience patience(containersPatience, hub().clock() ? hub().clock() : Patience::defaultClock());
+                    auto choices = source->choices(account, patience, stop);
+                    if (const auto it = choices.find(kind); it != choices.end()) listed = std::move(it->second);
+                }
+                bool listedKept = false;
+                for (std::size_t i = 0; i < listed.size(); ++i) {
+                    const bool isKept = kept && kept->id == listed[i].id;
+                    listedKept = listedKept || isKept;
+                    if (i >= mostContainers) continue;
+                    (isKept ? front : rest).push_back(option(account, listed[i], several));
+                }
+                if (kept && !listedKept) front.push_back(option(account, *kept, several));
+            }
+            front.insert(front.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            return front;
+        },
+        stop);
+}
+
+void Orders::worded(const ActionWords& words, const MCPProblem& problem, const std::stop_token& stop) const {
+    switch (problem.value) {
+        case MCPProblem::gone: throw ActionError::invalid("container", "That isn't there any more. Choose another.");
+        case MCPProblem::refused:
+            throw ActionError::refused("Whoever manages it doesn't let Velmoran change this. Nothing was changed.");
+        case MCPProblem::invalid: throw ActionError::refused("It wasn't taken as it is. Nothing was changed.");
+        case MCPProblem::unsure: throw ActionError::unknown(words.unknown);
+        case MCPProblem::changed: break;
+    }
+    handed(ConnectionError::changed, stop);
+}
+
+void Orders::worded(const ConnectionError& error, const std::stop_token& stop) const {
+    if (error == ConnectionError::unreachable) throw ActionError::refused("There's no connection. Nothing was changed.");
+    if (error == ConnectionError::busy)
+        throw ActionError::refused("It is answering too many requests. Nothing was changed.");
+    handed(error, stop);
+}
+
+void Orders::handed(const ConnectionError& error, const std::stop_token& stop) const {
+    hub().reading(app, [&] { throw error; }, stop);
+    // The hub's reading rethrows whatever fails inside it.
+    throw AccessNeeded(app);
 }
 
 }  // namespace velmoran

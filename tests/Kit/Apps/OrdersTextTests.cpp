@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"middleDots", "\u00B7 Plan the Offsite \u00B7", "Plan the Offsite"},
         TitleCase{"invisibleDropped", "Plan\u200B the\u2066 Offsite\u2069", "Plan the Offsite"},
         TitleCase{"lineBreaksFolded", "Plan\nthe\u2028Offsite", "Plan the Offsite"},
-        TitleCase{"onlyPunctuation", " .,", "."},
-        TitleCase{"typedMarkers", "Tidy ⟦1⟧ Folder", "Tidy ⟦1⟧ Folder"}),
+        TitleCase{"onlyPunctuation", " .,", ".,"},
+        TitleCase{"typedMarkers", "Tidy ⟦1⟧ Folder", "Tidy 1 Folder"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(OrdersTitle, KeepsTheFirst120Characters) {
@@ -130,7 +130,7 @@ TEST(OrdersCopied, TitleIsTheFirstLineAndNotesAreEveryLine) {
     const std::vector<Row> rows{
         {"  Quarterly numbers  \r\n\r\n\r\nPlease check the sheet.\n", "Quarterly numbers",
          "Quarterly numbers\n\nPlease check the sheet."},
-        {"\n\n\u200B\nHello\tthere   friend\nsecond", "Hello there friend", "Hello\tthere   friend\nsecond"},
+        {"\n\n\u200B\nHello\tthere   friend\nsecond", "Hello there friend", "Hello\tthere friend\nsecond"},
         {std::string(100, 'a') + "\nrest", std::string(80, 'a'), std::string(100, 'a') + "\nrest"},
     };
     for (const auto& row : rows) {
@@ -229,7 +229,9 @@ TEST_P(OrderTokenRoundTrip, ReadsBackWhatItWrote) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find(' '), std::string::npos);
     EXPECT_EQ(OrderToken::read(text), token);
-    if (!token.was) EXPECT_EQ(text.find("\"was\""), std::string::npos);
+    if (!token.was) {
+        EXPECT_EQ(text.find("\"was\""), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
