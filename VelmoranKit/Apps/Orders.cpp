@@ -273,11 +273,15 @@ Account Orders::account(std::string_view key) const {
 
 std::vector<Orders::Option> Orders::containers(const std::string& kind, const ActionContext& context,
                                                std::stop_token stop) const {
+    return containers(kind, context, hub().source(app), stop);
+}
+
+std::vector<Orders::Option> Orders::containers(const std::string& kind, const ActionContext& context,
+                                               const std::shared_ptr<AppSource>& source, std::stop_token stop) const {
     return reading(
         [&] {
             const std::vector<Account> writable = accounts(&context);
             const bool several = writable.size() > 1;
-            const auto source = hub().source(app);
             std::vector<Option> front, rest;
             for (const auto& account : writable) {
                 const auto remembered = account.chosen.find(kind);

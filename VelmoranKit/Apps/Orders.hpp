@@ -64,6 +64,10 @@ struct Orders {
     // remembered ones first; fails only as the hub's reading does.
     std::vector<Option> containers(const std::string& kind, const ActionContext& context,
                                    std::stop_token stop = {}) const;
+    // The same with the given reader of the app's containers in place of
+    // the hub's (none: only the remembered ones).
+    std::vector<Option> containers(const std::string& kind, const ActionContext& context,
+                                   const std::shared_ptr<AppSource>& source, std::stop_token stop = {}) const;
 
     // Runs the one step that changes the outside service. Its failures come
     // back worded: a line ending "Nothing was changed.", the kind's `unknown`

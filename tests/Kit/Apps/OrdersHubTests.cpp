@@ -89,6 +89,43 @@ TEST_F(OrdersHub, ContainersWithoutASourceOfferOnlyRememberedOnes) {
     EXPECT_EQ(writes.hub->trouble("google-calendar"), ConnectionError(ConnectionError::broken));
 }
 
+TEST_F(OrdersHub, ContainersPutRememberedOnesFirst) {
+    const auto a = hub.add("todoist", "a", "ana@example.com");
+    const auto b = hub.add("todoist", "b", "bo@example.com", {}, false, "Home");
+    hub.edit(a, [](AccountRecord& record) {
+        record.choices = std::map<std::string, AccountChoice>{{"list", AccountChoice{"L2", "Errands", std::nullopt}}};
+    });
+    hub.edit(b, [](AccountRecord& record) {
+        record.choices = std::map<std::string, AccountChoice>{{"list", AccountChoice{"old", "Old list", std::nullopt}}};
+    });
+    auto source = std::make_shared<testing::ScriptedSource>("todoist");
+    std::vector<AccountChoice> many;
+    for (int i = 1; i <= 61; ++i) many.push_back({"L" + std::to_string(i), "List " + std::to_string(i), std::nullopt});
+    source->setChoices("a", {{"list", many}, {"project", {{"P", "Project", std::nullopt}}}});
+    source->setChoices("b", {{"list", {{"B1", "Inbox", std::nullopt}}}});
+
+    const auto options = todoist.containers("list", ActionContext{}, source);
+    // a's remembered list, b's remembered list that is no longer listed,
+    // then a's other first 60 and b's.
+    ASSERT_EQ(options.size(), 2u + 59u + 1u);
+    EXPECT_EQ(options[0], Orders::Option(a.id() + "\x1F" "L2", "List 2", "ana@example.com"));
+    EXPECT_EQ(options[1], Orders::Option(b.id() + "\x1F" "old", "Old list", "Home"));
+    EXPECT_EQ(options[2].title, "List 1");
+    EXPECT_EQ(options[3].title, "List 3");
+    EXPECT_EQ(options[60].title, "List 60");
+    EXPECT_EQ(options[61], Orders::Option(b.id() + "\x1F" "B1", "Inbox", "Home"));
+
+    // One writable account: no subtitles.
+    hub.edit(b, [](AccountRecord& record) { record.scopes = {"data:read"}; });
+    const auto one = todoist.containers("project", ActionContext{}, source);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], Orders::Option(a.id() + "\x1F" "P", "Project", ""));
+
+    // Without a reader only the remembered list is offered.
+    EXPECT_EQ(todoist.containers("list", ActionContext{}, nullptr),
+              (std::vector<Orders::Option>{Orders::Option(a.id() + "\x1F" "L2", "Errands", "")}));
+}
+
 struct OnceCase {
     std::string name;
     std::function<void()> failure;
