@@ -124,6 +124,71 @@ TEST_F(FindTest, TheMemoAnswersWhileTheAccountIsStored) {
     EXPECT_EQ(find().size(), 1u);
 }
 
+// A store that stops finding one record after a number of reads of it, as
+// when another process disconnects the account in the middle of a find.
+class VanishingStore final : public SecretStore {
+public:
+    std::shared_ptr<MemoryStore> inner = std::make_shared<MemoryStore>();
+    std::string key;
+    mutable std::atomic<int> readsLeft{1 << 30};
+
+    std::optional<Sealed> read(const std::string& k) const override {
+        if (k == key && readsLeft-- <= 0) return std::nullopt;
+        return inner->read(k);
+    }
+    std::vector<std::string> keys(std::string_view prefix) const override { return inner->keys(prefix); }
+    bool add(const std::string& k, const std::string& data, std::uint64_t version) const override {
+        return inner->add(k, data, version);
+    }
+    bool replace(const std::string& k, const std::string& data, std::uint64_t from, std::uint64_t to) const override {
+        return inner->replace(k, data, from, to);
+    }
+    bool remove(const std::string& k, std::optional<std::uint64_t> version) const override {
+        return inner->remove(k, version);
+    }
+};
+
+TEST(FindMemo, AHitIsCheckedAgainstTheStoredRecord) {
+    auto store = std::make_shared<VanishingStore>();
+    auto clock = std::make_shared<platform::ManualClock>();
+    auto hub = std::make_shared<Connections>(Connections::Config(testing::everyService()), store, ConnectionNet(),
+                                             TokenKeeper::Now{}, clock);
+    auto linear = std::make_shared<testing::ScriptedSource>("linear");
+    ConnectionsFind finder{hub, {{"linear", linear}}};
+    const auto book = hub->keepers().at("linear")->book();
+    for (const std::string subject : {"a", "b"}) {
+        AccountRecord record;
+        record.provider = "linear";
+        record.subject = subject;
+        record.email = subject + "@example.com";
+        record.scopes = {"read", "write"};
+        record.refresh = Secret("r");
+        testing::store(book, record);
+    }
+    linear->items("a", 2);
+    linear->items("b", 0);
+    const auto find = [&] { return finder.find({}, "linear", {}, Patience(20s, clock)); };
+    EXPECT_EQ(find().size(), 2u);
+
+    // Count the reads of a's record that listing the accounts takes, then
+    // let a's record vanish right after them: the memo's items are dropped
+    // and, with nothing else found, the vanished account's failure stands.
+    store->key = book.key("a");
+    store->readsLeft = 1 << 30;
+    hub->readable("linear");
+    const int listing = (1 << 30) - store->readsLeft;
+    store->readsLeft = listing;
+    try {
+        find();
+        ADD_FAILURE() << "the memo answered for an account that is gone";
+    } catch (const AccessNeeded&) {
+        EXPECT_EQ(hub->trouble("linear"), ConnectionError(ConnectionError::notConnected));
+    }
+    auto asked = linear->asked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"a", "b"})) << "no source read for memo hits";
+}
+
 TEST_F(FindTest, MemoKeysTellEveryFieldApart) {
     Account account;
     account.provider = "linear";
