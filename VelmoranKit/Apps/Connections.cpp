@@ -364,7 +364,7 @@ std::shared_ptr<SignIn> Connections::signIn(const std::string& app, Another anot
     OwnClient client;
     try {
         const Registration registration{keeper->provider(), net_, OwnClients{store_}};
-        client = registration.ready(Patience::app(clock_), stop);
+        client = registration.ready(Patience::app(), stop);
     } catch (const NetError& error) {
         throw signInFailure(error);
     } catch (const VaultError& error) {
@@ -538,7 +538,7 @@ std::vector<std::shared_ptr<AccountCalendars>> Connections::accountCalendars() {
 
 std::vector<AccountCalendar> Connections::loadCalendars(const Account& account, const std::set<std::string>& onPhone,
                                                         std::stop_token stop) {
-    const auto loaded = GoogleCalendar(GoogleAPI(google_)).calendars(account, Patience::app(clock_), stop);
+    const auto loaded = GoogleCalendar(GoogleAPI(google_)).calendars(account, Patience::app(), stop);
     google_->book().change(account.subject, [&loaded](AccountRecord& record) {
         std::vector<AccountCalendar> kept;
         const auto stored = record.chosen.value_or(std::vector<AccountCalendar>{});
@@ -615,7 +615,7 @@ AccountReach Connections::reach(const AccountCalendars::OnPhone& onPhone) const 
 std::vector<AccountEvent> Connections::events(platform::Date from, platform::Date to, bool links,
                                               const AccountCalendars::OnPhone& onPhone, std::stop_token stop) {
     const auto calendar = platform::Calendar::current();
-    const auto patience = Patience::run(clock_);
+    const auto patience = Patience::run();
     return reading(
         std::string(calendarApp),
         [&] {

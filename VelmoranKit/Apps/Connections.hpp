@@ -114,7 +114,7 @@ public:
     static std::shared_ptr<Connections> shared();
 
     // Builds no network request and reads no account. `now` dates tokens;
-    // `clock` times the memos and every deadline the hub sets.
+    // `clock` times the memos and the device-code polls.
     Connections(Config config, std::shared_ptr<const SecretStore> store, ConnectionNet net,
                 TokenKeeper::Now now = {}, std::shared_ptr<platform::Clock> clock = {});
     ~Connections();

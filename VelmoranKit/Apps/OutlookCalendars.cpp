@@ -21,7 +21,7 @@ AccountReach OutlookCalendars::reach(const OnPhone& onPhone) const {
 std::vector<AccountEvent> OutlookCalendars::events(platform::Date from, platform::Date to, bool links,
                                                    const OnPhone& onPhone, std::stop_token stop) const {
     const auto calendar = platform::Calendar::current();
-    const auto patience = Patience::run(connections_->clock());
+    const auto patience = Patience::run();
     const std::string app(Connections::outlookApp);
     return connections_->reading(
         app,

@@ -104,6 +104,22 @@ public:
                                      .dump(),
                                  "application/json");
         });
+        routes.Post("/login/device/code", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(json{{"device_code", "dev-1"},
+                                      {"user_code", "ABCD-1234"},
+                                      {"verification_uri", "https://github.com/login/device"},
+                                      {"expires_in", 900},
+                                      {"interval", 1}}
+                                     .dump(),
+                                 "application/json");
+        });
+        routes.Post("/login/oauth/access_token", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"access_token":"gh","refresh_token":"ghr","token_type":"bearer","scope":"repo"})",
+                                 "application/json");
+        });
+        routes.Get("/user", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"id":583231,"login":"octo"})", "application/json");
+        });
         mcp.results["whoami"] = {{"structuredContent",
                                   {{"viewer", {{"id", "lin-user"}, {"email", "pat@linear.example"}}},
                                    {"organization", {{"id", "org-1"}, {"name", "Acme"}}}}},
@@ -145,6 +161,7 @@ protected:
                                                 {"VLGoogleClientID", googleClient},
                                                 {"VLGoogleGmail", "YES"},
                                                 {"VLConnectors", "linear"},
+                                                {"VLGitHubClientID", "Iv1.abcdefghijkl"},
                                                 {"VLBrandHost", "brand.example"}}),
                                             store, testing::netToServices(services.server.port()))) {}
 
@@ -202,6 +219,18 @@ TEST_F(HubSignIn, connectingAgainNamesTheAccountUnlessAnother) {
     auto another = hub->signIn("google-calendar", Connections::Another{true});
     EXPECT_EQ(outcome([&] { hub->finish(*another, services.browse(another->url())); }), "ok");
     EXPECT_EQ(hub->keepers().at("google")->book().subjects().size(), 2u);
+}
+
+TEST_F(HubSignIn, aDeviceCodeSignInKeepsTheEventMemo) {
+    std::shared_ptr<CodeSignIn> code;
+    ASSERT_EQ(outcome([&] { code = hub->signInByCode("github"); }), "ok");
+    EXPECT_EQ(code->code(), "ABCD-1234");
+    remember();
+    SignedIn signedIn;
+    ASSERT_EQ(outcome([&] { signedIn = hub->finish(*code); }), "ok");
+    EXPECT_EQ(signedIn.account.provider, "github");
+    expectForgotten(false);
+    EXPECT_EQ(hub->state("github").value, Connections::State::on);
 }
 
 TEST_F(HubSignIn, unavailableAppsFailBeforeAnyRequest) {

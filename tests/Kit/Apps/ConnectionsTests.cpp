@@ -203,6 +203,16 @@ TEST(ConnectionsHub, buildsEveryKeeperReaderAndMailBox) {
     EXPECT_TRUE(hub.canReach());
 }
 
+TEST(ConnectionsHub, theSharedHubIsBuiltOnceFromTheProgramsBundle) {
+    const auto hub = Connections::shared();
+    EXPECT_EQ(hub, Connections::shared());
+    // The tests ship no information dictionary: nothing can be offered.
+    EXPECT_EQ(hub->config(), Connections::Config(platform::Bundle::main()));
+    EXPECT_EQ(hub->config(), Connections::Config());
+    EXPECT_FALSE(hub->isAvailable("google-calendar"));
+    EXPECT_NE(dynamic_cast<const KeychainStore*>(hub->store().get()), nullptr);
+}
+
 TEST(ConnectionsHub, availability) {
     struct Case {
         Info info;
