@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
@@ -129,6 +130,20 @@ TEST(RunnerEvents, linkOfOneEventShowsAFoundStep) {
     EXPECT_EQ(refusal([&] { ask(runner, Ask::link, "link for lunch"); }), "That event has no link.");
 }
 
+TEST(RunnerEvents, linksOfSeveralMeetingsOnAnAskedDay) {
+    const Runner runner = runnerAt(
+        seoul, seoulNow,
+        calendarTools({event("Team sync", kst(12, 9), kst(12, 10), "", "https://meet.example.com/1"),
+                       event("Design review", kst(12, 11), kst(12, 12), "", "https://meet.example.com/2"),
+                       event("Client call", kst(12, 14), kst(12, 15), "", "https://meet.example.com/3"),
+                       event("Lunch", kst(12, 12), kst(12, 13))}));
+    Recorder recorder;
+    EXPECT_EQ(runner.events(Ask::link, "meeting links tomorrow", false, recorder.sink(), {}),
+              "9:00 Team sync https://meet.example.com/1\n11:00 Design review https://meet.example.com/2\n"
+              "14:00 Client call https://meet.example.com/3");
+    EXPECT_EQ(recorder.lines().size(), 2u);
+}
+
 TEST(RunnerEvents, timeAndPlaceOfAnEvent) {
     const Runner runner = runnerAt(seoul, seoulNow,
                                    calendarTools({event("Dentist", kst(13, 14), kst(13, 15), "Smile Clinic"),
@@ -150,6 +165,14 @@ TEST(RunnerEvents, clockAndPartNarrowing) {
     // An agenda ignores the clock time; a part of day drops all-day events even when that leaves nothing.
     EXPECT_EQ(ask(runner, Ask::agenda, "tomorrow afternoon"), "Tomorrow (Mar 12)\n15:00–16:00 Review, Room 7");
     EXPECT_EQ(ask(runner, Ask::agenda, "tomorrow evening"), "Nothing on my calendar for Tomorrow (Mar 12).");
+}
+
+TEST(RunnerEvents, aTimeRangeDropsAllDayEventsAndOutranksClockAndPart) {
+    const Runner runner = runnerAt(seoul, seoulNow,
+                                   calendarTools({event("Standup", kst(12, 9), kst(12, 9, 15)),
+                                                  event("Review", kst(12, 15), kst(12, 16)),
+                                                  event("Offsite", kst(12, 0), kst(13, 0), "", std::nullopt, true)}));
+    EXPECT_EQ(ask(runner, Ask::agenda, "tomorrow between 2 and 5pm"), "Tomorrow (Mar 12)\n15:00–16:00 Review");
 }
 
 TEST(RunnerEvents, eventEndingBeforeItStartsIsShownAsAMoment) {
@@ -183,6 +206,17 @@ TEST(RunnerEvents, freeOnADaylightSavingDay) {
         runnerAt(newYork, wall(newYork, 2026, 3, 6, 10),
                  calendarTools({}, {{wall(newYork, 2026, 3, 8, 12), wall(newYork, 2026, 3, 8, 13)}}));
     EXPECT_EQ(ask(runner, Ask::free, "am I free on Sunday"), "Sunday (Mar 8): free 9:00–12:00, 13:00–18:00 (9:00–18:00)");
+}
+
+TEST(RunnerEvents, aStoppedRunEndsCancelledWithoutTheDoneStep) {
+    const Runner runner = runnerAt(seoul, seoulNow, calendarTools({event("Lunch", kst(12, 12), kst(12, 13))}));
+    std::stop_source stop;
+    stop.request_stop();
+    for (const Ask what : {Ask::agenda, Ask::free}) {
+        Recorder recorder;
+        EXPECT_THROW(runner.events(what, "tomorrow", false, recorder.sink(), stop.get_token()), platform::Cancelled);
+        EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar"}));
+    }
 }
 
 TEST(RunnerEvents, refusalsAndAccess) {
