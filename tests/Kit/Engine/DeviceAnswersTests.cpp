@@ -19,6 +19,7 @@
 #include "tests/Kit/Engine/DeviceDataFixture.hpp"
 #include "tests/support/CaseNames.hpp"
 #include "tests/support/ScriptedTextModel.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace {
 
@@ -28,18 +29,6 @@ using platform::Date;
 using Lines = std::vector<std::string>;
 using Ask = Job::EventAsk;
 
-// Wednesday 11 March 2026, 10:00 in Seoul.
-const Date seoulNow = wall(seoul, 2026, 3, 11, 10);
-Date kst(int day, int hour, int minute = 0) { return wall(seoul, 2026, 3, day, hour, minute); }
-
-std::string refusal(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const EngineError& e) {
-        return e.text();
-    }
-    return "(no refusal)";
-}
 
 std::string ask(const Runner& runner, Ask what, const std::string& text, bool korean = false) {
     Recorder recorder;
