@@ -18,6 +18,8 @@
 #include "VelmoranKit/Text/Lang.hpp"
 #include "tests/Kit/Engine/DeviceDataFixture.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "tests/support/ScriptedTextModel.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace {
 
@@ -27,18 +29,6 @@ using platform::Date;
 using Lines = std::vector<std::string>;
 using Ask = Job::EventAsk;
 
-// Wednesday 11 March 2026, 10:00 in Seoul.
-const Date seoulNow = wall(seoul, 2026, 3, 11, 10);
-Date kst(int day, int hour, int minute = 0) { return wall(seoul, 2026, 3, day, hour, minute); }
-
-std::string refusal(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const EngineError& e) {
-        return e.text();
-    }
-    return "(no refusal)";
-}
 
 std::string ask(const Runner& runner, Ask what, const std::string& text, bool korean = false) {
     Recorder recorder;
@@ -290,6 +280,32 @@ TEST(RunnerFreeTime, skippedCalendarAndMissingCalendar) {
     EXPECT_EQ(runner.freeTime("", false, std::nullopt, none.sink(), {}), "When works for you?");
     EXPECT_EQ(runner.freeTime(" ", true, std::nullopt, none.sink(), {}), "언제 시간 괜찮으세요?");
     EXPECT_TRUE(none.empty());
+}
+
+TEST(RunnerFreeTime, theModelWordsAFindATimeDraftOnly) {
+    // Only 14:00 to 16:00 tomorrow is open: the offer names both hours.
+    Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(11, 0), kst(12, 14)}, {kst(12, 16), kst(31, 0)}}));
+    auto model = std::make_shared<ScriptedTextModel>();
+    runner.model = model;
+    runner.request.skill.id = "find-a-time";
+    Recorder recorder;
+    const std::string worded = "Could we meet Thursday (Mar 12) at 2 PM or 3 PM?";
+    model->queue(ScriptedTextModel::says(worded));
+    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, recorder.sink(), {}), worded);
+    EXPECT_EQ(model->calls(), 1u);
+
+    // Too few letters, too long, or another skill: the ready sentence, unasked.
+    EXPECT_EQ(runner.freeTime("2 ?", false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(runner.freeTime(std::string(301, 'a'), false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    runner.request.skill.id = "auto";
+    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(model->calls(), 1u);
+
+    // With the calendar skipped, a draft comes back proofread by the model.
+    runner.request.skippedApps = {"calendar"};
+    model->queue(ScriptedTextModel::says("Can we meet tomorrow?"));
+    EXPECT_EQ(runner.freeTime("can we meet tomorow?", false, std::nullopt, recorder.sink(), {}), "Can we meet tomorrow?");
+    EXPECT_EQ(model->calls(), 2u);
 }
 
 // ---- Contact answers
