@@ -30,6 +30,8 @@ public:
             res.status = status;
             res.set_content(body, "application/json");
         });
+        // A kept-alive connection would hold the server's shutdown for seconds.
+        server.routes().set_keep_alive_max_count(1);
         server.start();
     }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(server.port()); }
