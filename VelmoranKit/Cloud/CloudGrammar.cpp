@@ -260,15 +260,12 @@ std::optional<CloudAsk> fx(const std::string& text, bool korean) {
         const auto value = amount(group(*m, 1), group(*m, 2));
         const auto from = lookUp(currencyWords, currencies, platform::lowercased(trimmedSpaces(*group(*m, 3))));
         if (value && from) {
-            string to;
-            if (auto target = group(*m, 4)) {
-                const auto code = lookUp(currencyWords, currencies, platform::lowercased(trimmedSpaces(*target)));
-                if (!code) return std::nullopt;
-                to = *code;
-            } else {
+            std::optional<string> to;
+            if (auto target = group(*m, 4))
+                to = lookUp(currencyWords, currencies, platform::lowercased(trimmedSpaces(*target)));
+            else
                 to = *from == "KRW" ? "USD" : "KRW";
-            }
-            return conversion(*from, to, *value, true);
+            if (to) return conversion(*from, *to, *value, true);
         }
     }
     return fxEnglishForm(text, korean);

@@ -76,8 +76,12 @@ string plainDecimal(double value) {
 }
 
 // Rounded to whole degrees, halves away from zero.
+// A figure no thermometer shows (a gateway's garbage) reads as missing
+// rather than as hundreds of digits.
+constexpr double mostDegrees = 1e6;
+
 string degrees(const std::optional<double>& value) {
-    if (!value || !std::isfinite(*value)) return "–";
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > mostDegrees) return "–";
     const double rounded = std::round(*value);
     return printed("%.0f", rounded == 0 ? 0.0 : rounded) + "°";
 }
@@ -186,7 +190,7 @@ std::optional<string> weather(const CloudAnswer& answer, int day, bool korean) {
     if (static_cast<std::size_t>(day) >= days.size()) return std::nullopt;
     const auto& item = *days[static_cast<std::size_t>(day)];
     string rain;
-    if (const auto chance = item.number("chanceOfRain"); chance && std::isfinite(*chance)) {
+    if (const auto chance = item.number("chanceOfRain"); chance && std::isfinite(*chance) && std::fabs(*chance) <= 1e6) {
         const string percent = printed("%.0f", std::trunc(*chance) == 0 ? 0.0 : std::trunc(*chance));
         rain = korean ? ", 비 올 확률 " + percent + "%" : ", " + percent + "% chance of rain";
     }

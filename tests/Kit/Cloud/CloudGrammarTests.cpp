@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"innerLineBreak", "AAPL\nstock", std::nullopt},
         Case{"surroundingSpace", "  \n AAPL stock \n", ask("stock_quote", {{"symbol", V::string("AAPL")}}, false)},
         Case{"emoji", "🌧️ weather", std::nullopt},
+        Case{"emojiInAQuery", "search the web for 🍜 near me",
+             ask("web_search", {{"q", V::string("🍜 near me")}, {"count", V::integer(5)}}, false)},
+        Case{"combiningMark", "who is Rene\u0301e Fleming",
+             ask("wikipedia", {{"q", V::string("Rene\u0301e Fleming")}, {"lang", V::string("en")}}, false)},
         Case{"plainSentence", "thanks for the note", std::nullopt}),
     testing::CaseNames{});
 
