@@ -94,7 +94,7 @@ TEST(PipelineEndToEnd, MyLocationAsksForTheLocation) {
         runOn(helper, "I'm here", {{"reply", "unused"}}, {{"type", "run"}, {"skill", "my-location"}});
     EXPECT_EQ(ending(messages), "error needs_access");
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[messages.size() - 2]["app"], "location");
+    EXPECT_EQ(messages[messages.size() - 2].value("app", ""), "location");
 }
 
 TEST(PipelineEndToEnd, ATranslationIntoALanguageTheModelDoesNotWriteIsRefused) {
@@ -111,15 +111,17 @@ TEST(PipelineEndToEnd, APolishThatChangesANumberNeverInsertsIt) {
     SimulatedHelper helper;
     const auto messages = runOn(helper, "we need 3 chairs for the meetng",
                                 {{"reply", "We need 4 chairs for the meeting."}}, {{"type", "run"}, {"skill", "polish"}});
+    // Mending puts the draft's number back; whatever the ending, the changed
+    // number is never the text to insert.
     const std::string end = ending(messages);
     EXPECT_EQ(end.find('4'), std::string::npos) << end;
-    EXPECT_EQ(end, "error failed");
+    EXPECT_EQ(end, "result We need 3 chairs for the meeting.");
 }
 
 TEST(PipelineEndToEnd, ARejectedAnswerIsWrittenAgainAndTheSecondAnswerIsTheResult) {
     SimulatedHelper helper;
     const auto messages = runOn(helper, "we need 3 chairs for the meetng",
-                                {{"replies", {"We need 4 chairs for the meeting.", "We need 3 chairs for the meeting."}}},
+                                {{"replies", {"우리는 회의를 위해 의자 3개가 필요합니다.", "We need 3 chairs for the meeting."}}},
                                 {{"type", "run"}, {"skill", "polish"}});
     EXPECT_EQ(ending(messages), "result We need 3 chairs for the meeting.");
 }
