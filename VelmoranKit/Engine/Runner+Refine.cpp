@@ -1,12 +1,245 @@
-// Refining an earlier result: shorter, longer, more formal, bullets...
-#include "VelmoranKit/Engine/Runner.hpp"
+// Refining an earlier result: shorter, longer, more formal, friendlier,
+// translated, again, simpler, grammar, or bullets. A deterministic repair is
+// offered where one exists; long texts go piece by piece; a "longer" that
+// came out too short is made fuller a few sentences at a time.
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/KoreanTone.hpp"
+#include "VelmoranKit/Engine/MessageAim.hpp"
+#include "VelmoranKit/Engine/Pieces.hpp"
+#include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/RefineChecks.hpp"
+#include "VelmoranKit/Engine/RefinePrompts.hpp"
+#include "VelmoranKit/Engine/RefineRepair.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/RunText.hpp"
+#include "VelmoranKit/Engine/Sentences.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
+#include "VelmoranKit/Text/Injected.hpp"
+#include "VelmoranKit/Text/KoreanEndings.hpp"
+#include "VelmoranKit/Text/Lang.hpp"
 
 namespace velmoran {
+namespace {
 
-std::string Runner::refine(const RefineAsk&, const std::string&, const Emit&, std::stop_token) const {
-    throw EngineError::failed("not built");
+using Kind = Refinement::Kind;
+
+const char* const oneThing = "There's only one thing in it to list.";
+constexpr std::size_t pieceSize = 500;
+constexpr std::size_t bulletsPrompt = 1800;
+constexpr double tooShort = 1.3;
+constexpr double tooLong = 2.5;
+
+bool severe(const std::vector<Problem>& problems) {
+    for (const Problem& problem : problems)
+        if (Problem::weight(problem.kind()) >= 10) return true;
+    return false;
+}
+
+bool shorterThan(std::string_view text, double factor, std::string_view than) {
+    return static_cast<double>(platform::characterCount(text)) <
+           factor * static_cast<double>(platform::characterCount(than));
+}
+
+// What every prompt of one refinement shares.
+struct Prompting {
+    Kind kind;
+    std::string language;
+    KoreanTone tone;
+    std::optional<std::string> fullerSource;
+};
+
+// The fuller pass: a "longer" result that came out too short, rewritten a
+// group of sentences at a time and kept only when it is fuller and sound.
+std::string fuller(const Runner& runner, const std::string& text, const std::string& result,
+                   const RefineGiven& given, const Prompting& prompting, const Runner::Emit& emit,
+                   std::stop_token token) {
+    const std::vector<Sentences::Sentence> sentences = Sentences::split(text);
+    if (sentences.size() < 2 || sentences.size() > 8) return result;
+    const std::size_t size = sentences.size() == 2 ? 1 : 2;
+    const bool korean = prompting.language == "ko";
+
+    std::vector<Sentences::Sentence> kept;
+    std::string writtenSoFar;  // the groups written, joined with spaces
+    for (std::size_t at = 0; at < sentences.size(); at += size) {
+        const std::size_t end = std::min(sentences.size(), at + size);
+        std::string group;
+        for (std::size_t i = at; i < end; ++i) {
+            group += sentences[i].text;
+            if (i + 1 < end) group += sentences[i].gap.empty() ? " " : sentences[i].gap;
+        }
+        const std::string& lastGap = sentences[end - 1].gap;
+        const std::string gap = lastGap.empty() ? " " : lastGap;
+
+        RefineGiven groupGiven = given;
+        groupGiven.text = group;
+        const Writing writing =
+            RefinePrompts::make(prompting.kind, group, prompting.language, prompting.tone, prompting.fullerSource, true);
+        const std::size_t groupSentences = end - at;
+        const Runner::Emit groupEmit = [&emit, prefix = writtenSoFar.empty() ? std::string() : writtenSoFar + " "](
+                                           const RunEvent& event) {
+            if (const auto* partial = event.as<RunEvent::Partial>()) emit(RunEvent::partial(prefix + partial->text));
+        };
+        const Runner::Judge checks = [groupGiven, group, groupSentences, korean](const std::string& output) {
+            std::vector<Problem> problems;
+            for (Problem& problem : RefineChecks::problems(output, groupGiven))
+                if (problem.kind() != Problem::Kind::wrong) problems.push_back(std::move(problem));
+            if (platform::characterCount(output) > platform::characterCount(group) * 5 / 2 ||
+                Sentences::split(output).size() > groupSentences)
+                problems.push_back(Problem::wrong(korean ? "문장을 늘리지 말고 더 짧게 쓰세요."
+                                                         : "Add no sentence; write less."));
+            return problems;
+        };
+        std::string written;
+        try {
+            written = runner.write(
+                writing, korean, group, group, true,
+                [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); }, nullptr, nullptr,
+                groupEmit, checks, token);
+        } catch (const platform::Cancelled&) {
+            // A stopped refinement stops here, not after asking for every group.
+            throw;
+        } catch (const std::exception&) {
+            written = group;
+        }
+        writtenSoFar += (writtenSoFar.empty() ? "" : " ") + written;
+        kept.push_back(Sentences::Sentence{std::move(written), gap});
+    }
+
+    std::string full = Sentences::join(kept);
+    if (shorterThan(full, tooShort, text)) full = RefineRepair::extended(full, given, tooShort);
+    const bool fits = platform::characterCount(result) < platform::characterCount(full) &&
+                      static_cast<double>(platform::characterCount(full)) <=
+                          tooLong * static_cast<double>(platform::characterCount(text));
+    if (fits && !severe(RefineChecks::problems(full, given))) return full;
+    return result;
+}
+
+}  // namespace
+
+std::string Runner::refine(const RefineAsk& ask, const std::string& text, const Emit& emit,
+                           std::stop_token token) const {
+    const std::string language = written(text);
+    const bool korean = language == "ko";
+
+    std::optional<std::string> message;
+    if (ask.message) message = Injected::without(Prompts::withoutOrders(*ask.message));
+    const std::string draft = RunText::prepare(ask.draft);
+    KoreanTone tone = KoreanTone::yo;
+    if (const auto own = KoreanTones::of(text))
+        tone = *own;
+    else if (const auto drafts = KoreanTones::of(draft))
+        tone = *drafts;
+
+    std::optional<std::string> fullerSource;
+    if (ask.kind == Kind::longer && Lang::detect(draft, request.languages) == language &&
+        platform::characterCount(text) * 14 < platform::characterCount(draft) * 10)
+        fullerSource = draft;
+
+    RefineGiven given;
+    given.kind = ask.kind;
+    given.text = text;
+    given.whole = text;
+    given.draft = draft;
+    given.message = message;
+    given.language = language;
+    given.languages = request.languages;
+    given.tone = tone;
+    given.earlier = ask.earlier;
+    const Prompting prompting{ask.kind, language, tone, fullerSource};
+
+    const auto mend = [](const RefineGiven& g) {
+        return [g](const std::string& t) { return RefineRepair::mend(t, g); };
+    };
+    const auto judge = [](const RefineGiven& g) {
+        return [g](const std::string& t) { return RefineChecks::problems(t, g); };
+    };
+
+    if (ask.kind == Kind::bullets) {
+        const std::optional<std::string> list = RefineRepair::sentenceList(text);
+        if (!list && text.find(',') == std::string::npos && text.find("，") == std::string::npos &&
+            text.find("、") == std::string::npos)
+            throw EngineError::refused(oneThing);
+        const Writing writing = RefinePrompts::make(Kind::bullets, platform::prefixCharacters(text, bulletsPrompt),
+                                                    language, tone, std::nullopt, false);
+        std::string result = write(writing, korean, text, list, true, mend(given), nullptr, nullptr, emit,
+                                   judge(given), token);
+        if (result.find('\n') != std::string::npos) return result;
+        if (list) return *list;
+        throw EngineError::refused(oneThing);
+    }
+
+    if (ask.kind == Kind::longer) {
+        const std::vector<MessageAim> aims = MessageAims::of(text, language);
+        if (aims.size() == 1 && aims.front() == MessageAim::ok) {
+            std::string extended = RefineRepair::extended(text, given, tooShort);
+            if (extended != text) {
+                emit(RunEvent::partial(extended));
+                return extended;
+            }
+        }
+    }
+
+    const std::vector<Pieces::Piece> pieces = Pieces::split(text, pieceSize);
+    if (pieces.size() <= 1) {
+        std::optional<std::string> candidate;
+        switch (ask.kind) {
+            case Kind::friendlier:
+                candidate = korean && tone == KoreanTone::formal ? KoreanEndings::soft(text)
+                                                                 : RefineRepair::friendlier(text, given);
+                break;
+            case Kind::formal:
+                if ((korean && tone == KoreanTone::yo) || language == "en") candidate = RefineRepair::formal(text, given);
+                break;
+            case Kind::longer: candidate = RefineRepair::extended(text, given, tooShort); break;
+            default: break;
+        }
+        if (candidate && (*candidate == text || severe(RefineChecks::problems(*candidate, given)))) candidate.reset();
+
+        const Writing writing = RefinePrompts::make(ask.kind, text, language, tone, fullerSource, false);
+        std::string result =
+            write(writing, korean, text, candidate, true, mend(given), nullptr, nullptr, emit, judge(given), token);
+        if (ask.kind == Kind::longer && shorterThan(result, tooShort, text))
+            return fuller(*this, text, result, given, prompting, emit, token);
+        return result;
+    }
+
+    std::string output;
+    const std::size_t n = pieces.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pieces::Piece& piece = pieces[i];
+        output += piece.lead;
+        if (piece.asIs) {
+            output += piece.text + piece.gap;
+            continue;
+        }
+        RefineGiven pieceGiven = given;
+        pieceGiven.text = piece.text;
+        const Writing writing = RefinePrompts::make(ask.kind, piece.text, language, tone, fullerSource, false);
+        const std::string sofar = output;
+        const Emit pieceEmit = [&emit, sofar, i, n](const RunEvent& event) {
+            if (const auto* step = event.as<RunEvent::Step>(); step && step->step.id == "write") {
+                const std::string title =
+                    Words::filled("Writing part %@ of %@", {std::to_string(i + 1), std::to_string(n)});
+                emit(RunEvent::step(RunStep("write", title, i + 1 == n ? step->step.state : RunStep::State::working)));
+                return;
+            }
+            if (const auto* partial = event.as<RunEvent::Partial>()) {
+                emit(RunEvent::partial(sofar + partial->text));
+                return;
+            }
+            emit(event);
+        };
+        output += write(writing, Lang::detect(piece.text, request.languages) == "ko", piece.text, std::nullopt, false,
+                        mend(pieceGiven), nullptr, nullptr, pieceEmit, judge(pieceGiven), token);
+        output += piece.gap;
+    }
+    return output;
 }
 
 }  // namespace velmoran

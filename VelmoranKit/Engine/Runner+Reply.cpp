@@ -1,27 +1,224 @@
 // Replies to a copied message, and e-mail bodies.
-#include "VelmoranKit/Engine/Runner.hpp"
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Injected.hpp"
+#include "VelmoranKit/Text/Lang.hpp"
+#include "VelmoranKit/Text/PlainWords.hpp"
+#include "VelmoranKit/Text/Say.hpp"
 
 namespace velmoran {
+namespace {
 
-std::string Runner::reply(const std::string&, const std::optional<std::string>&, const std::optional<std::string>&,
-                          const Emit&, std::stop_token) const {
-    throw EngineError::failed("not built");
+const char* const notWritten = "Apple's on-device model doesn't write this language.";
+
+// Words of a skill's instructions that ask for the user's calendar.
+const Find::Pattern calendarAsked{
+    R"(\b(?:calendar|schedul\w*|agenda|free|availab\w*|busy|meetings?|events?|appointments?|slots?|my (?:times?|day|week|plans)|times? (?:i|that i|when i|to meet)|(?:good|open|two|some) times|(?:can|could|whether i|if i) (?:\w+ ){0,3}(?:make it|come|attend|join|meet)|today|tomorrow|this week|next week)\b|일정|스케줄|캘린더|시간|약속|미팅|회의|언제|가능|비는|빈 ?|되는지|바쁜|참석|갈 ?수|올 ?수|오늘|내일|이번 ?주|다음 ?주)"};
+
+// A casual opening ("응, ...") that keeps a Korean reply casual.
+const Find::Pattern casualOpening{"^(?:응|어|ㅇㅇ|그래|야)(?: |,|$)"};
+
+// Notes that tell the writer what to say rather than saying it.
+const Find::Pattern toldToWriter{"(?:다고|라고|냐고|자고|달라고)(?: |,|$)|걸로|정중하게|부드럽게|거절"};
+
+// --- already said ---
+const Find::Pattern trailingMarks{R"([\s\p{Emoji_Presentation}:;)(^*]+$)"};
+const Find::Pattern trailingLaughs{R"([\s.!?~…,:;)(ㅋㅎㅠㅜ^*]+$|\p{Emoji_Presentation}+$)"};
+const Find::Pattern hangul{"[가-힣]"};
+const Find::Pattern instructionToWriter{
+    R"((?:다고|라고|냐고|자고|달라고|라구|다구)(?:[\s.!~]|$)|정중하게|공손하게|부드럽게|거절|영어로|한국어로|답장|물어봐|여쭤봐|알려 ?(?:줘|주고|드려)|전해 ?줘|말해 ?줘|넣어 ?줘|확인하고|확인해서|보고 (?:알려|말해)|[+→/]|//)"};
+const Find::Pattern sentenceEnding{
+    "(?:다|요|죠|네|지|야|어|아|게|래|자|까|니|냐|음|임|함|됨|라|여|용|쥬|셈|듯|엉|웅|당|ㅇㅇ|ㄱㄱ|ㅇㅋ|넵|네)$"};
+const Find::Pattern nounEnding{"(?:필요|중요|불필요|수요|요요|개요|주요)$"};
+const Find::Pattern chatty{R"(ㅋ|ㅎㅎ|ㅠ|ㅜ|ㄱㄱ|ㅇㅇ|ㅇㅋ|넵|넹|[~!?]{2,}|:\)|\p{Emoji_Presentation}|(?:여|용)[.!~ ]*$)"};
+
+const char* const casualCheckBack = "확인해 보고 알려 줄게.";
+
+bool hasQuestionMark(std::string_view text) {
+    return text.find('?') != std::string_view::npos || text.find("？") != std::string_view::npos;
 }
 
-std::string Runner::email(const std::string&, const std::string&, const FieldContext&, const Emit&,
-                          std::stop_token) const {
-    throw EngineError::failed("not built");
-}
-
-bool Runner::alreadySaid(std::string_view, std::string_view, const std::vector<std::string>&) { return false; }
-
-std::string Runner::inTheirs(const std::string& text, const std::string&, std::stop_token) const { return text; }
+}  // namespace
 
 const std::map<std::string, std::string, std::less<>>& Runner::checkingBack() {
-    static const std::map<std::string, std::string, std::less<>> table;
+    static const std::map<std::string, std::string, std::less<>> table{
+        {"ko", "확인해 보고 알려 드릴게요."},
+        {"en", "Let me check and get back to you."},
+        {"ja", "確認してご連絡します。"},
+        {"zh", "我确认一下再回复你。"},
+        {"es", "Déjame ver y te digo."},
+        {"fr", "Je vérifie et je te redis."},
+        {"de", "Ich schaue nach und melde mich."},
+        {"it", "Controllo e ti faccio sapere."},
+        {"pt", "Vou ver e te aviso."},
+        {"vi", "Để mình kiểm tra rồi báo lại nhé."},
+        {"nl", "Ik kijk het na en laat het je weten."},
+        {"sv", "Jag kollar och återkommer."},
+        {"da", "Jeg tjekker det og vender tilbage."},
+        {"nb", "Jeg sjekker og kommer tilbake til deg."},
+        {"tr", "Kontrol edip sana haber vereceğim."},
+    };
     return table;
+}
+
+bool Runner::alreadySaid(std::string_view points, std::string_view message,
+                         const std::vector<std::string>& languages) {
+    const std::string trimmed(platform::trimWhitespaceAndNewlines(points));
+    const std::size_t length = platform::characterCount(trimmed);
+    if (length < 2 || length > 300) return false;
+    if (Lang::detect(trimmed, languages) != Lang::detect(message, languages)) return false;
+    const std::string bare = Find::replace(trailingLaughs, Find::replace(trailingMarks, trimmed, ""), "");
+    if (!Find::has(hangul, trimmed)) return false;
+    if (Find::has(instructionToWriter, trimmed)) return false;
+    if (!Find::has(sentenceEnding, bare)) return false;
+    if (Find::has(nounEnding, bare)) return false;
+    std::size_t words = 0;
+    for (std::size_t i = 0; i < trimmed.size();) {
+        const std::size_t start = trimmed.find_first_not_of(' ', i);
+        if (start == std::string::npos) break;
+        const std::size_t end = trimmed.find(' ', start);
+        ++words;
+        i = end == std::string::npos ? trimmed.size() : end;
+    }
+    if (words < 2) return false;
+    if (Lang::registerOf(trimmed) == Lang::Register::casual || words >= 6) return true;
+    return Find::has(chatty, trimmed);
+}
+
+std::string Runner::inTheirs(const std::string& text, const std::string& language, std::stop_token token) const {
+    const std::string source = Lang::detect(text, request.languages);
+    if (text.empty() || source == language || !translator) return text;
+    const std::string prepared =
+        PlainWords::plain(AppleTranslator::spoken(Prompts::direct(text), language), source);
+    const std::optional<std::string> translated = translator->translate(prepared, source, language, token);
+    if (translated && Facts::missing(text, *translated).empty()) return *translated;
+    return text;
+}
+
+std::string Runner::reply(const std::string& points, const std::optional<std::string>& message,
+                          const std::optional<std::string>& instructions, const Emit& emit,
+                          std::stop_token token) const {
+    std::optional<std::string> cleaned;
+    if (message) {
+        cleaned = Injected::without(Prompts::withoutOrders(*message));
+        if (cleaned->empty()) {
+            if (points.empty())
+                throw EngineError::refused("There's nothing in that message to answer. Type what you want to say.");
+            cleaned.reset();
+        }
+    }
+
+    const std::string language = Lang::detect(cleaned ? *cleaned : points, request.languages);
+
+    std::optional<std::string> gathering = instructions;
+    if (!gathering && !request.skill.builtIn && !request.skill.instructions.empty())
+        gathering = request.skill.instructions;
+    const Gathering::Found found = gather(points, cleaned, gathering, language, emit, token);
+    const bool looked = !found.lines.empty();
+
+    if (cleaned && !instructions && !looked && alreadySaid(points, *cleaned, request.languages))
+        return polish(points, emit, token);
+
+    const std::string filled = looked ? found.fill(points, cleaned.has_value()) : points;
+    const std::string prompted = cleaned && !looked ? inTheirs(filled, language, token) : filled;
+
+    std::optional<Lang::Register> wanted;
+    if (language == "ko") {
+        const std::optional<Lang::Register> own = Lang::registerOf(points);
+        if (own == Lang::Register::polite)
+            wanted = Lang::Register::polite;
+        else if (own == Lang::Register::casual && Find::has(casualOpening, filled))
+            wanted = Lang::Register::casual;
+        else if (const auto theirs = cleaned ? Lang::registerOf(*cleaned) : std::nullopt)
+            wanted = theirs;
+        else
+            wanted = Lang::Register::polite;
+    }
+
+    if (!model->writes(language)) throw EngineError::refused(notWritten);
+
+    std::optional<std::string> data;
+    bool calendarCase = false;
+    if (!looked && !request.skill.builtIn && Find::has(calendarAsked, request.skill.instructions))
+        for (const std::string& app : request.skill.apps)
+            if (calendars.count(app) > 0 && request.skippedApps.count(app) == 0) calendarCase = true;
+    if (calendarCase) {
+        CalendarData calendar =
+            calendarData(cleaned ? *cleaned : prompted, false, false, language == "ko", emit, token);
+        if (!calendar.text.empty()) data = std::move(calendar.text);
+    } else if (looked) {
+        data = found.data();
+    }
+
+    std::vector<std::string> sources{cleaned.value_or(""), points, filled, prompted, data.value_or("")};
+
+    std::vector<std::string> notEchoing;
+    if (platform::characterCount(prompted) >= 15 &&
+        (Lang::detect(prompted, request.languages) != language || Find::has(toldToWriter, prompted)))
+        notEchoing.push_back(prompted);
+    if (cleaned && platform::characterCount(*cleaned) >= 15) notEchoing.push_back(*cleaned);
+
+    std::optional<std::string> holding;
+    if (prompted.empty() && !data) {
+        if (language == "ko" && wanted == Lang::Register::casual) {
+            holding = casualCheckBack;
+        } else if (const auto row = checkingBack().find(language); row != checkingBack().end()) {
+            holding = row->second;
+        }
+        // Outside English and Korean a bare question gets the line at once:
+        // the model has nothing to say that the user did not give it.
+        if (holding && cleaned && language != "ko" && language != "en" && hasQuestionMark(*cleaned)) {
+            emit(RunEvent::step(RunStep("write", "Writing", RunStep::State::done)));
+            return *holding;
+        }
+    }
+
+    const std::string rawMessage = message.value_or("");
+    ReplyGiven given;
+    given.points = points;
+    given.notes = prompted;
+    given.message = cleaned;
+    given.rawMessage = message;
+    given.found = found;
+    given.hasData = data.has_value();
+    given.holding = holding;
+    given.language = language;
+    given.sources = std::move(sources);
+    given.notEchoing = std::move(notEchoing);
+    given.wanted = wanted;
+    given.strip = strip(rawMessage, prompted);
+    given.languages = request.languages;
+
+    const Writing writing = Prompts::reply(cleaned, prompted, language, wanted, instructions, data, looked);
+    return write(
+        writing, language == "ko", prompted, cleaned ? holding : std::nullopt, true,
+        [given](const std::string& text) { return replyTidy(text, given); }, nullptr, nullptr, emit,
+        [given](const std::string& text) { return replyChecks(text, given); }, token);
+}
+
+std::string Runner::email(const std::string& notes, const std::string& language, const FieldContext& field,
+                          const Emit& emit, std::stop_token token) const {
+    if (!model->writes(language)) throw EngineError::refused(notWritten);
+    EmailGiven given;
+    given.language = language;
+    given.notes = notes;
+    given.before = field.before;
+    given.after = field.after;
+    given.today = Say::today(request.now, request.calendar);
+    given.languages = request.languages;
+    const Writing writing = Prompts::email(notes, language, field);
+    return write(
+        writing, language == "ko", notes, std::nullopt, false, nullptr, nullptr, nullptr, emit,
+        [given](const std::string& text) { return emailChecks(text, given); }, token);
 }
 
 }  // namespace velmoran

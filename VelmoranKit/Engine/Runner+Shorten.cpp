@@ -1,12 +1,38 @@
 // A shorter version of a message.
-#include "VelmoranKit/Engine/Runner.hpp"
+#include <string>
+#include <vector>
 
-#include "VelmoranKit/Engine/EngineError.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/Checks.hpp"
+#include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Text/Injected.hpp"
 
 namespace velmoran {
+namespace {
 
-std::string Runner::shorten(const std::string&, bool, const Emit&, std::stop_token) const {
-    throw EngineError::failed("not built");
+// A typed text this short stands in for a result that stays wrong.
+constexpr std::size_t shortTyped = 45;
+
+}  // namespace
+
+std::string Runner::shorten(const std::string& text, bool fromCopied, const Emit& emit,
+                            std::stop_token token) const {
+    const std::string language = written(text);
+    const Writing writing = Prompts::shorten(text, language);
+    const std::optional<std::string> instead =
+        !fromCopied && platform::characterCount(text) <= shortTyped ? std::optional<std::string>(text) : std::nullopt;
+    const std::vector<std::string> languages = request.languages;
+    return write(
+        writing, language == "ko", text, instead, true,
+        [text](const std::string& candidate) { return Checks::withLink(candidate, text); }, nullptr, nullptr, emit,
+        [text, fromCopied, languages](const std::string& candidate) {
+            std::vector<Problem> problems = Checks::shorten(candidate, text, languages);
+            // An order hidden in a copied text is never the user's.
+            if (fromCopied && Injected::obeyed(candidate, text)) problems.push_back(Problem::leak());
+            return problems;
+        },
+        token);
 }
 
 }  // namespace velmoran
