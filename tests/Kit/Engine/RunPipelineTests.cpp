@@ -320,6 +320,8 @@ struct JobCase {
     unsigned tools = planner::none;
     // The flow called as the run should call it, given the plan.
     std::function<std::optional<std::string>(const Runner&, const JobPlan&, bool korean, const Runner::Emit&)> flow;
+    // What the model answers every time.
+    std::string answer = "Plain words that answer it.";
 };
 
 RunRequest asked(const std::string& skill, const std::string& text,
@@ -337,7 +339,9 @@ std::vector<JobCase> jobCases() {
              const std::string& target = *p.job.text();
              return r.inPieces(p.text, target, Runner::translationMending(target, r.request.languages, true), e,
                                r.translationWriter(target, p.instructions), {});
-         }},
+         },
+         // Korean into English gets a capital first letter.
+         "see you at the station tomorrow morning."},
         {"reply", Job::Case::reply, [] { return asked("reply", "sure, friday works", "Can we meet on Friday?"); },
          planner::none,
          [](R r, P p, bool, E e) -> std::optional<std::string> {
@@ -376,7 +380,8 @@ std::vector<JobCase> jobCases() {
          planner::none,
          [](R r, P p, bool, E e) -> std::optional<std::string> {
              return r.refine(*p.job.payload<RefineAsk>(), p.text, e, {});
-         }},
+         },
+         "Thank you very much for the lovely dinner on Friday. We all enjoyed it."},
         {"shorten", Job::Case::shorten,
          [] { return asked("shorter", "I wanted to let you know that I will not be able to come to the meeting."); },
          planner::none,
@@ -414,7 +419,7 @@ TEST_P(EveryJob, ReachesItsFlowWithThePlansArguments) {
     ASSERT_EQ(plan.job.kind(), c.job) << plan.text;
     const bool korean = Lang::detect(plan.text, runner.request.languages) == "ko";
 
-    const std::string answer = "Plain words that answer it.";
+    const std::string& answer = c.answer;
     for (int i = 0; i < 4; ++i) model->queue(ScriptedTextModel::says(answer));
     Sink ran;
     const std::string ranEnding = endingOf([&] { return runner.run(ran.emit(), {}); });
