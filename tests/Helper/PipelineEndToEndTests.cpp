@@ -126,6 +126,18 @@ TEST(PipelineEndToEnd, ARejectedAnswerIsWrittenAgainAndTheSecondAnswerIsTheResul
     EXPECT_EQ(ending(messages), "result We need 3 chairs for the meeting.");
 }
 
+TEST(PipelineEndToEnd, RepliesMustBeANonEmptyListOfTextsAndNotBesideAReply) {
+    SimulatedHelper helper;
+    for (const json& line : {json{{"op", "model"}, {"replies", json::array()}},
+                             json{{"op", "model"}, {"replies", {"a", 1}}},
+                             json{{"op", "model"}, {"replies", "a"}},
+                             json{{"op", "model"}, {"reply", "a"}, {"replies", {"b"}}}}) {
+        const json answer = helper.desktop().send(line);
+        EXPECT_EQ(answer.value("ok", true), false) << line.dump();
+        EXPECT_TRUE(answer.contains("error")) << line.dump();
+    }
+}
+
 TEST(PipelineEndToEnd, RefiningShorterGivesTheScriptedShorterText) {
     SimulatedHelper helper;
     const std::string longer =

@@ -470,6 +470,23 @@ TEST_F(RunPipeline, ALoosePlaceGuessThatFindsNothingIsPolishedInstead) {
     EXPECT_EQ(endingOf([&] { return run(); }), "result Blue Bottle Cafe.");
 }
 
+// --- the Korean flag -----------------------------------------------------------------
+
+// With no text to tell by, the user's first language decides the answer's language.
+TEST_F(RunPipeline, AnEmptyTextAnswersInTheUsersFirstLanguage) {
+    struct Row {
+        std::vector<std::string> languages;
+        std::string says;
+    };
+    for (const Row& row : {Row{{"ko", "en"}, "어떠세요?"}, Row{{"en", "ko"}, "How about "}, Row{{}, "How about "}}) {
+        runner.tools = toolsFor(planner::none);
+        use(planner::request(planner::builtIn("find-a-time"), "", std::nullopt, row.languages));
+        const auto answer = run();
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->find(row.says), std::string::npos) << *answer;
+    }
+}
+
 // --- cancellation --------------------------------------------------------------------
 
 TEST_F(RunPipeline, ACancelledRunSendsNothingAfterItStops) {
