@@ -8,6 +8,12 @@
 #include "Platform/Device/ContactStore.hpp"
 #include "Platform/Device/EventStore.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Apps/AppCards.hpp"
+#include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/Grants.hpp"
+#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Assistants/Assistants.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -21,22 +27,15 @@ using Lines = std::initializer_list<std::string_view>;
 
 // A row whose name and abilities are shown in the interface language.
 AppCatalog::Info shown(std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
-                       Lines can, bool localizedName = true, bool available = true) {
+                       Lines can, bool localizedName = true) {
     AppCatalog::Info info;
     info.id = std::string(id);
     info.name = localizedName ? Words::shown(name) : std::string(name);
     info.symbol = std::string(symbol);
     info.color = color;
     for (const auto line : can) info.can.push_back(Words::shown(line));
-    info.available = available;
+    info.available = true;
     return info;
-}
-
-// An account app: its own name everywhere; offered once accounts can be
-// connected here, which they cannot yet.
-AppCatalog::Info account(std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
-                         Lines can) {
-    return shown(id, name, symbol, color, can, false, false);
 }
 
 const std::vector<AppCatalog::Info>& places() {
@@ -48,6 +47,31 @@ const std::vector<AppCatalog::Info>& places() {
         shown("google", "Google", "magnifyingglass", AppColor::blue, {}, false),
     };
     return rows;
+}
+
+bool isIn(const std::vector<AppCatalog::Info>& rows, std::string_view id) {
+    for (const auto& row : rows)
+        if (row.id == id) return true;
+    return false;
+}
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> phoneTitles{{
+    {"calendar", "Calendar access is off"},
+    {"location", "Location access is off"},
+    {"contacts", "Contacts access is off"},
+    {"reminders", "Reminders access is off"},
+    {"music", "Music access is off"},
+}};
+
+AppColor assistantColor(Assistant::Color color) {
+    switch (color) {
+        case Assistant::Color::green: return AppColor::green;
+        case Assistant::Color::orange: return AppColor::orange;
+        case Assistant::Color::blue: return AppColor::blue;
+        case Assistant::Color::teal: return AppColor::cyan;
+        case Assistant::Color::graphite: return AppColor::gray;
+    }
+    return AppColor::gray;
 }
 
 const AppCatalog::Info* find(std::string_view id) {
@@ -93,38 +117,55 @@ const std::vector<Info>& phoneApps() {
     return rows;
 }
 
-const std::vector<Info>& accounts() {
-    // The abilities that need Google write access or Meet records are left
-    // out: neither can be switched on here.
-    static const std::vector<Info> rows{
-        account("google-calendar", "Google Calendar", "calendar.badge.clock", AppColor::blue,
-                {"See what you have on and when", "Find times you're free"}),
-        account("gmail", "Gmail", "envelope.fill", AppColor::red,
-                {"Find a number or a mail you ask for", "Save a draft you said yes to"}),
+std::vector<Info> accountsOf(const Connections& hub) {
+    const auto& config = hub.config();
+    const auto account = [&](std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
+                             std::vector<std::string_view> can) {
+        Info row;
+        row.id = std::string(id);
+        row.name = std::string(name);
+        row.symbol = std::string(symbol);
+        row.color = color;
+        for (const auto line : can) row.can.push_back(Words::shown(line));
+        row.available = hub.isAvailable(row.id);
+        return row;
+    };
+    std::vector<std::string_view> calendar{"See what you have on and when", "Find times you're free"};
+    if (config.googleWrites) calendar.push_back("Add, move or answer an event after you say yes");
+    std::vector<std::string_view> meet{"Find a meeting and its Meet link", "List a day's meetings with their links"};
+    if (config.googleWrites) meet.push_back("Make a Meet link after you say yes");
+    if (config.googleMeetRecords) meet.push_back("Find a meeting's transcript and recording");
+    const std::vector<std::string_view> tasks{"See what's left to do, and when it's due",
+                                              "Add or tick off a task after you say yes"};
+    const std::vector<std::string_view> mail{"Find a number or a mail you ask for", "Save a draft you said yes to"};
+    std::vector<Info> rows{
+        account("google-calendar", "Google Calendar", "calendar.badge.clock", AppColor::blue, calendar),
+        account("gmail", "Gmail", "envelope.fill", AppColor::red, mail),
         account("linear", "Linear", "line.diagonal", AppColor::indigo, {"Make and find issues"}),
         account("notion", "Notion", "doc.text.fill", AppColor::gray, {"Find and add to pages"}),
         account("jira", "Jira", "square.stack.3d.up.fill", AppColor::blue, {"Make and find issues"}),
         account("confluence", "Confluence", "doc.richtext", AppColor::blue, {"Find a page and its link"}),
-        account("todoist", "Todoist", "checkmark.circle.fill", AppColor::red,
-                {"See what's left to do, and when it's due", "Add or tick off a task after you say yes"}),
-        account("google-tasks", "Google Tasks", "checklist", AppColor::blue,
-                {"See what's left to do, and when it's due", "Add or tick off a task after you say yes"}),
+        account("todoist", "Todoist", "checkmark.circle.fill", AppColor::red, tasks),
+        account("google-tasks", "Google Tasks", "checklist", AppColor::blue, tasks),
         account("github", "GitHub", "chevron.left.forwardslash.chevron.right", AppColor::gray,
                 {"Issues and pull requests", "See what waits for your review"}),
         account("slack", "Slack", "number", AppColor::purple, {"Find a message, or a link someone sent"}),
         account("google-drive", "Google Drive", "folder.fill", AppColor::green, {"Find a file and its link"}),
         account("outlook-calendar", "Outlook Calendar", "calendar.badge.clock", AppColor::cyan,
                 {"See what you have on and when", "Find times you're free"}),
-        account("google-meet", "Google Meet", "video.fill", AppColor::green,
-                {"Find a meeting and its Meet link", "List a day's meetings with their links"}),
+        account("google-meet", "Google Meet", "video.fill", AppColor::green, meet),
         account("calendly", "Calendly", "calendar.badge.plus", AppColor::blue,
                 {"Put in your booking link, or one event type's", "See what was booked, and who booked next"}),
-        account("outlook-mail", "Outlook Mail", "envelope.fill", AppColor::blue,
-                {"Find a number or a mail you ask for", "Save a draft you said yes to"}),
-        account("microsoft-todo", "Microsoft To Do", "checkmark.square.fill", AppColor::blue,
-                {"See what's left to do, and when it's due", "Add or tick off a task after you say yes"}),
+        account("outlook-mail", "Outlook Mail", "envelope.fill", AppColor::blue, mail),
+        account("microsoft-todo", "Microsoft To Do", "checkmark.square.fill", AppColor::blue, tasks),
         account("onedrive", "OneDrive", "cloud.fill", AppColor::blue, {"Find a file and its link"}),
     };
+    for (auto& row : assistants()) rows.push_back(std::move(row));
+    return rows;
+}
+
+const std::vector<Info>& accounts() {
+    static const std::vector<Info> rows = accountsOf(*Connections::shared());
     return rows;
 }
 
@@ -158,6 +199,57 @@ Info info(std::string_view id) {
     return fallback;
 }
 
+std::vector<Info> assistants() {
+    std::vector<Info> rows;
+    for (const auto& entry : Assistant::all()) {
+        Info row;
+        row.id = entry.id;
+        row.name = entry.name;
+        row.symbol = "bubble.left.and.text.bubble.right.fill";
+        row.color = assistantColor(entry.color);
+        row.can = Assistants::can(entry.id);
+        row.available = Assistants::isAvailable(entry.id);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string page(std::string_view id) {
+    if (isIn(accounts(), id)) return "apps/" + std::string(id);
+    if (isIn(phoneApps(), id)) return "allow/" + std::string(id);
+    return "apps";
+}
+
+std::optional<std::string> leftOut(const std::set<std::string, std::less<>>& ids) {
+    std::string lines;
+    for (const auto& row : accounts()) {
+        if (!ids.contains(row.id)) continue;
+        if (!lines.empty()) lines += ' ';
+        lines += Words::filled("%@ was left out.", {row.name});
+    }
+    if (lines.empty()) return std::nullopt;
+    return lines;
+}
+
+std::pair<std::string, std::string> needs(std::string_view id) {
+    for (const auto& [app, title] : phoneTitles)
+        if (app == id)
+            return {Words::shown(title), Words::shown("One tap and iOS asks you. Then come back here, and the skill goes on.")};
+    if (AppService::of(std::string(id))) return AppCards::card(*Connections::shared(), std::string(id));
+    if (Assistant::isAssistant(id)) return Assistants::card(id);
+    return {Words::filled("%@ access is off", {info(id).name}),
+            Words::shown("Velmoran needs this app for the skill. You can allow it in the app.")};
+}
+
+Remedy remedy(std::string_view id) {
+    if (!AppService::of(std::string(id))) return Remedy::open;
+    return AppCards::remedy(*Connections::shared(), std::string(id));
+}
+
+bool isAllowed(std::string_view id) {
+    return systemAllows(id) || (systemUndecided(id) && Grants::contains(id));
+}
+
 bool systemAllows(std::string_view id) {
     using platform::EventKit::AuthorizationStatus;
     using platform::EventKit::EntityType;
@@ -169,6 +261,8 @@ bool systemAllows(std::string_view id) {
     if (id == "contacts")
         return platform::ContactStore::open()->authorizationStatus() ==
                platform::Contacts::AuthorizationStatus::authorized;
+    if (AppService::of(std::string(id))) return Connections::shared()->isConnected(std::string(id));
+    if (Assistant::isAssistant(id)) return Assistants::isConnected(id);
     return false;
 }
 

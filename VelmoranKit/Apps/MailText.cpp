@@ -1,5 +1,7 @@
 #include "VelmoranKit/Apps/MailText.hpp"
 
+#include <vector>
+
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
@@ -34,6 +36,36 @@ std::string oneLine(std::string_view text, std::size_t most) {
     std::string line = platform::fromUtf32(kept);
     if (platform::characterCount(line) <= most) return line;
     return std::string(platform::prefixCharacters(line, most)) + "\u2026";
+}
+
+std::string body(std::string_view text, std::size_t most) {
+    const std::u32string scalars = platform::toUtf32(platform::repairUtf8(text));
+    std::vector<std::u32string> lines(1);
+    for (std::size_t i = 0; i < scalars.size(); ++i) {
+        const char32_t c = scalars[i];
+        if (c == U'\r' && i + 1 < scalars.size() && scalars[i + 1] == U'\n') continue;
+        if (c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            lines.emplace_back();
+            continue;
+        }
+        if (isInvisible(c)) continue;
+        lines.back() += c;
+    }
+    // Lines trimmed, blank runs kept as one blank line, none at either end.
+    std::string out;
+    bool gap = false;
+    for (const auto& line : lines) {
+        const std::string whole = platform::fromUtf32(line);
+        const std::string_view trimmed = platform::trimWhitespace(whole);
+        if (trimmed.empty()) {
+            gap = !out.empty();
+            continue;
+        }
+        if (!out.empty()) out += gap ? "\n\n" : "\n";
+        gap = false;
+        out += trimmed;
+    }
+    return std::string(platform::prefixCharacters(out, most));
 }
 
 }  // namespace velmoran::MailText

@@ -11,4 +11,8 @@ namespace velmoran::MailText {
 // a cut. Only the first 4 x `most` characters are looked at.
 std::string oneLine(std::string_view text, std::size_t most);
 
+// A text prepared as a mail body: invisible characters removed, every line
+// trimmed, runs of blank lines kept as one, cut to `most` characters.
+std::string body(std::string_view text, std::size_t most);
+
 }  // namespace velmoran::MailText

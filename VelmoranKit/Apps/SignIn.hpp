@@ -42,6 +42,8 @@ public:
 
     const OAuthProvider& provider() const { return provider_; }
     const std::string& url() const { return url_; }
+    // The client registered for this sign-in, if any.
+    const std::optional<OwnClient>& own() const { return own_; }
     const std::set<std::string>& wanted() const { return wanted_; }
     // Where the browser comes back: the provider's catching URL, else its redirect.
     std::string comesBack() const;

@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
+#include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/FreeTime.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
+#include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/ReminderAsk.hpp"
 #include "VelmoranKit/Engine/Runner+Data.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
@@ -299,6 +304,21 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
     return {};
 }
 
+namespace {
+
+// Letters and numbers of every script; spaces, punctuation and symbols do
+// not make a draft worth wording.
+std::size_t lettersAndNumbers(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<UChar32>(platform::Utf8::next(text, i));
+        if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 std::string Runner::freeTime(std::string_view text, bool korean, const std::optional<std::string>& instructions,
                              const Emit& emit, std::stop_token token) const {
     const platform::Calendar& calendar = request.calendar;
@@ -308,9 +328,9 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
     const bool casual = korean && Lang::registerOf(text) == Lang::Register::casual;
 
     if (request.skippedApps.contains("calendar")) {
-        // Without the calendar there is nothing to offer: the draft stays the
-        // user's own words.
-        if (!platform::isBlank(text)) return std::string(text);
+        // Without the calendar there is nothing to offer: the draft comes back
+        // proofread.
+        if (!platform::isBlank(text)) return polish(std::string(text), emit, token);
         return korean ? "언제 시간 괜찮으세요?" : "When works for you?";
     }
     if (reading.unsure) throw EngineError::refused(refusedDay);
@@ -341,7 +361,20 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
     }
     // The ready sentence is also what checked writing falls back to, so it
     // is the answer whenever the model is not asked to word the offer.
-    return offerTemplate(offer, reading, times, korean, casual);
+    std::string ready = offerTemplate(offer, reading, times, korean, casual);
+    const bool worded = lettersAndNumbers(text) >= 4 && platform::characterCount(text) <= 300 &&
+                        request.skill.id == "find-a-time" && !offer.taken && !offer.moved;
+    if (!worded) return ready;
+    const std::optional<Lang::Register> wanted =
+        korean ? std::optional(casual ? Lang::Register::casual : Lang::Register::polite) : std::nullopt;
+    const std::string draft(text);
+    const std::vector<std::string> languages = request.languages;
+    return write(Prompts::offer(text, times, korean, casual, instructions), korean, draft, ready, false, {}, {}, {},
+                 emit,
+                 [&](const std::string& candidate) {
+                     return Checks::offer(candidate, times, draft, korean, wanted, languages);
+                 },
+                 token);
 }
 
 std::string Runner::contact(const ContactAsk& ask, bool korean, const Emit& emit, std::stop_token token) const {

@@ -23,15 +23,6 @@ namespace {
 
 const Find::Pattern finalStops(R"([.。!]+$)");
 
-constexpr std::string_view wontWrite = "Apple's on-device model doesn't write this language.";
-
-// The language of a text when the model writes it.
-std::string writtenIn(const Runner& runner, std::string_view text) {
-    std::string language = Lang::detect(text, runner.request.languages);
-    if (!runner.model || !runner.model->writes(language)) throw EngineError::refused(std::string(wontWrite));
-    return language;
-}
-
 std::string normalised(std::string_view text) {
     std::string t = Find::replace(finalStops, platform::trimWhitespaceAndNewlines(text), "");
     const std::string_view head = platform::prefixCharacters(t, 1);
@@ -106,7 +97,7 @@ std::string Runner::inPieces(const std::string& text, const std::optional<std::s
 }
 
 std::string Runner::polish(const std::string& text, const Emit& emit, std::stop_token token) const {
-    writtenIn(*this, text);
+    written(text);
     const std::vector<std::string> languages = request.languages;
     const PieceJob job = [&languages](const std::string& piece) {
         const std::string language = Lang::detect(piece, languages);

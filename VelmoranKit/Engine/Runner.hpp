@@ -218,6 +218,7 @@ struct Runner {
         std::vector<std::string> languages;
     };
     static std::vector<Problem> emailChecks(const std::string& result, const EmailGiven& given);
+
     // --- The device's data: calendar, contacts, reminders, music and place,
     // read through the tool box between a working and a done step, and the
     // answers made from them without a model. A source the tool box lacks

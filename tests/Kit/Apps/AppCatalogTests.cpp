@@ -6,6 +6,7 @@
 
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/AppQuery.hpp"
+#include "VelmoranKit/Assistants/Assistant.hpp"
 #include "VelmoranKit/Engine/StepGroups.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(AppCatalog, listsAndIds) {
     }
     EXPECT_EQ(publicIds, (std::vector<std::string>{"weather", "maps", "wikipedia", "convert"}));
     EXPECT_EQ(AppCatalog::phoneApps().size(), 5u);
-    EXPECT_EQ(AppCatalog::accounts().size(), 17u);
+    EXPECT_EQ(AppCatalog::accounts().size(), 17u + velmoran::Assistant::all().size());
     EXPECT_EQ(AppCatalog::info("wikipedia").name, "Wikipedia");
     EXPECT_TRUE(AppCatalog::isApp("maps"));
     EXPECT_TRUE(AppCatalog::isApp("google"));

@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         AutoRow{"s8_bare_korean_order_falls_through", "답장 해줘", {}, none, {}, Never{Case::reply}},
         // 9: a short open query written out and planned again.
         AutoRow{"s9_shorthand_expanded", "tmrw sched", {}, none, {}, Planned{Case::events, "tomorrow schedule"}},
+        AutoRow{"s9_place_shorthand", "office addr", {}, maps | saved, {}, Planned{Case::whereIs, "office address"}},
+        AutoRow{"s9_place_shorthand_without_maps", "office addr", {}, none, {}, Never{Case::whereIs}},
         AutoRow{"s9_chat_is_no_query", "thanks!", {}, none, {}, Never{Case::events}},
         // 10: actions, up to 160 characters on one line.
         AutoRow{"s10_action", "lunch with Ana on Friday", {}, acts, {}, Planned{Case::act, "lunch with Ana on Friday"}},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
@@ -17,6 +18,8 @@
 #include "VelmoranKit/Text/Lang.hpp"
 #include "tests/Kit/Engine/DeviceDataFixture.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "tests/support/ScriptedTextModel.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace {
 
@@ -26,18 +29,6 @@ using platform::Date;
 using Lines = std::vector<std::string>;
 using Ask = Job::EventAsk;
 
-// Wednesday 11 March 2026, 10:00 in Seoul.
-const Date seoulNow = wall(seoul, 2026, 3, 11, 10);
-Date kst(int day, int hour, int minute = 0) { return wall(seoul, 2026, 3, day, hour, minute); }
-
-std::string refusal(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const EngineError& e) {
-        return e.text();
-    }
-    return "(no refusal)";
-}
 
 std::string ask(const Runner& runner, Ask what, const std::string& text, bool korean = false) {
     Recorder recorder;
@@ -129,6 +120,20 @@ TEST(RunnerEvents, linkOfOneEventShowsAFoundStep) {
     EXPECT_EQ(refusal([&] { ask(runner, Ask::link, "link for lunch"); }), "That event has no link.");
 }
 
+TEST(RunnerEvents, linksOfSeveralMeetingsOnAnAskedDay) {
+    const Runner runner = runnerAt(
+        seoul, seoulNow,
+        calendarTools({event("Team sync", kst(12, 9), kst(12, 10), "", "https://meet.example.com/1"),
+                       event("Design review", kst(12, 11), kst(12, 12), "", "https://meet.example.com/2"),
+                       event("Client call", kst(12, 14), kst(12, 15), "", "https://meet.example.com/3"),
+                       event("Lunch", kst(12, 12), kst(12, 13))}));
+    Recorder recorder;
+    EXPECT_EQ(runner.events(Ask::link, "meeting links tomorrow", false, recorder.sink(), {}),
+              "9:00 Team sync https://meet.example.com/1\n11:00 Design review https://meet.example.com/2\n"
+              "14:00 Client call https://meet.example.com/3");
+    EXPECT_EQ(recorder.lines().size(), 2u);
+}
+
 TEST(RunnerEvents, timeAndPlaceOfAnEvent) {
     const Runner runner = runnerAt(seoul, seoulNow,
                                    calendarTools({event("Dentist", kst(13, 14), kst(13, 15), "Smile Clinic"),
@@ -150,6 +155,14 @@ TEST(RunnerEvents, clockAndPartNarrowing) {
     // An agenda ignores the clock time; a part of day drops all-day events even when that leaves nothing.
     EXPECT_EQ(ask(runner, Ask::agenda, "tomorrow afternoon"), "Tomorrow (Mar 12)\n15:00–16:00 Review, Room 7");
     EXPECT_EQ(ask(runner, Ask::agenda, "tomorrow evening"), "Nothing on my calendar for Tomorrow (Mar 12).");
+}
+
+TEST(RunnerEvents, aTimeRangeDropsAllDayEventsAndOutranksClockAndPart) {
+    const Runner runner = runnerAt(seoul, seoulNow,
+                                   calendarTools({event("Standup", kst(12, 9), kst(12, 9, 15)),
+                                                  event("Review", kst(12, 15), kst(12, 16)),
+                                                  event("Offsite", kst(12, 0), kst(13, 0), "", std::nullopt, true)}));
+    EXPECT_EQ(ask(runner, Ask::agenda, "tomorrow between 2 and 5pm"), "Tomorrow (Mar 12)\n15:00–16:00 Review");
 }
 
 TEST(RunnerEvents, eventEndingBeforeItStartsIsShownAsAMoment) {
@@ -183,6 +196,17 @@ TEST(RunnerEvents, freeOnADaylightSavingDay) {
         runnerAt(newYork, wall(newYork, 2026, 3, 6, 10),
                  calendarTools({}, {{wall(newYork, 2026, 3, 8, 12), wall(newYork, 2026, 3, 8, 13)}}));
     EXPECT_EQ(ask(runner, Ask::free, "am I free on Sunday"), "Sunday (Mar 8): free 9:00–12:00, 13:00–18:00 (9:00–18:00)");
+}
+
+TEST(RunnerEvents, aStoppedRunEndsCancelledWithoutTheDoneStep) {
+    const Runner runner = runnerAt(seoul, seoulNow, calendarTools({event("Lunch", kst(12, 12), kst(12, 13))}));
+    std::stop_source stop;
+    stop.request_stop();
+    for (const Ask what : {Ask::agenda, Ask::free}) {
+        Recorder recorder;
+        EXPECT_THROW(runner.events(what, "tomorrow", false, recorder.sink(), stop.get_token()), platform::Cancelled);
+        EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar"}));
+    }
 }
 
 TEST(RunnerEvents, refusalsAndAccess) {
@@ -256,6 +280,32 @@ TEST(RunnerFreeTime, skippedCalendarAndMissingCalendar) {
     EXPECT_EQ(runner.freeTime("", false, std::nullopt, none.sink(), {}), "When works for you?");
     EXPECT_EQ(runner.freeTime(" ", true, std::nullopt, none.sink(), {}), "언제 시간 괜찮으세요?");
     EXPECT_TRUE(none.empty());
+}
+
+TEST(RunnerFreeTime, theModelWordsAFindATimeDraftOnly) {
+    // Only 14:00 to 16:00 tomorrow is open: the offer names both hours.
+    Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(11, 0), kst(12, 14)}, {kst(12, 16), kst(31, 0)}}));
+    auto model = std::make_shared<ScriptedTextModel>();
+    runner.model = model;
+    runner.request.skill.id = "find-a-time";
+    Recorder recorder;
+    const std::string worded = "Could we meet Thursday (Mar 12) at 2 PM or 3 PM?";
+    model->queue(ScriptedTextModel::says(worded));
+    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, recorder.sink(), {}), worded);
+    EXPECT_EQ(model->calls(), 1u);
+
+    // Too few letters, too long, or another skill: the ready sentence, unasked.
+    EXPECT_EQ(runner.freeTime("2 ?", false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(runner.freeTime(std::string(301, 'a'), false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    runner.request.skill.id = "auto";
+    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(model->calls(), 1u);
+
+    // With the calendar skipped, a draft comes back proofread by the model.
+    runner.request.skippedApps = {"calendar"};
+    model->queue(ScriptedTextModel::says("Can we meet tomorrow?"));
+    EXPECT_EQ(runner.freeTime("can we meet tomorow?", false, std::nullopt, recorder.sink(), {}), "Can we meet tomorrow?");
+    EXPECT_EQ(model->calls(), 2u);
 }
 
 // ---- Contact answers

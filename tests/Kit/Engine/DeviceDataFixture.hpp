@@ -25,6 +25,10 @@ inline platform::Date wall(const platform::Calendar& calendar, int year, int mon
     return *math.settingTime(hour, minute, *math.date(year, month, day));
 }
 
+// Wednesday 11 March 2026, 10:00 in Seoul, and days of that month there.
+inline const platform::Date seoulNow = wall(seoul, 2026, 3, 11, 10);
+inline platform::Date kst(int day, int hour, int minute = 0) { return wall(seoul, 2026, 3, day, hour, minute); }
+
 inline CalendarEvent event(std::string title, platform::Date start, platform::Date end, std::string location = {},
                            std::optional<std::string> link = std::nullopt, bool allDay = false) {
     CalendarEvent e;

@@ -17,6 +17,7 @@
 #include "VelmoranKit/Engine/TextModel.hpp"
 #include "tests/Kit/Engine/DeviceDataFixture.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace {
 
@@ -25,18 +26,6 @@ using namespace velmoran::testing;
 using platform::Date;
 using Lines = std::vector<std::string>;
 
-// Wednesday 11 March 2026, 10:00 in Seoul.
-const Date seoulNow = wall(seoul, 2026, 3, 11, 10);
-Date kst(int day, int hour, int minute = 0) { return wall(seoul, 2026, 3, day, hour, minute); }
-
-std::string refusal(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const EngineError& e) {
-        return e.text();
-    }
-    return "(no refusal)";
-}
 
 // ---- Calendar data for writing
 

@@ -9,6 +9,7 @@
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace velmoran {
 namespace {
@@ -17,17 +18,7 @@ using testing::FunctionFinder;
 using testing::item;
 using I = Gathering::IssueWant;
 
-// Refused with exactly this sentence.
-template <class Body>
-void expectRefused(Body&& body, const std::string& sentence) {
-    try {
-        body();
-        ADD_FAILURE() << "not refused; expected: " << sentence;
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.kind(), EngineError::Case::refused);
-        EXPECT_EQ(error.text(), sentence);
-    }
-}
+using testing::expectRefused;
 
 FoundItem issueItem(std::string title, std::optional<std::string> state, std::optional<std::string> assignee,
                     std::optional<std::string> due) {

@@ -9,6 +9,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace velmoran {
 namespace {
@@ -31,16 +32,7 @@ CalendarEvent meeting(std::string title, platform::Date start, double hours = 1)
     return event;
 }
 
-template <class Body>
-void expectRefused(Body&& body, const std::string& sentence) {
-    try {
-        body();
-        ADD_FAILURE() << "not refused; expected: " << sentence;
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.kind(), EngineError::Case::refused);
-        EXPECT_EQ(error.text(), sentence);
-    }
-}
+using testing::expectRefused;
 
 void expectCompiles(const Gathering::Found& found) {
     for (const auto& put : found.puts) EXPECT_NE(Find::cached(put.pattern), nullptr) << put.pattern;

@@ -10,6 +10,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"
+#include "tests/support/Refusals.hpp"
 
 namespace velmoran {
 namespace {
@@ -18,16 +19,7 @@ using testing::FunctionFinder;
 using testing::item;
 using Field = ContactAsk::Field;
 
-template <class Body>
-void expectRefused(Body&& body, const std::string& sentence) {
-    try {
-        body();
-        ADD_FAILURE() << "not refused; expected: " << sentence;
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.kind(), EngineError::Case::refused);
-        EXPECT_EQ(error.text(), sentence);
-    }
-}
+using testing::expectRefused;
 
 // Cards by the name asked, as given; records the names asked.
 class ScriptedContacts : public ContactsSource {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -144,6 +146,9 @@ struct BackspaceCase {
     const char* keys;
     std::vector<const char*> shows;  // the field after each backspace that gave an edit
 };
+
+// CTest names carry the printed case: its keys, never its bytes.
+void PrintTo(const BackspaceCase& c, std::ostream* os) { *os << c.keys; }
 
 class Backspace : public ::testing::TestWithParam<BackspaceCase> {};
 

@@ -1,0 +1,13 @@
+#pragma once
+// The reader of the user's Confluence pages, through the same Atlassian MCP
+// client as Jira's.
+#include "VelmoranKit/Apps/MCPSource.hpp"
+
+namespace velmoran {
+
+class ConfluenceApp final : public MCPSource {
+public:
+    using MCPSource::MCPSource;
+};
+
+}  // namespace velmoran

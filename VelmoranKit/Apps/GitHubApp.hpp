@@ -1,0 +1,17 @@
+#pragma once
+// The reader of the user's GitHub issues and pull requests.
+#include <map>
+#include <string>
+
+#include "VelmoranKit/Apps/RestSource.hpp"
+
+namespace velmoran {
+
+class GitHubApp final : public RestSource {
+public:
+    using RestSource::RestSource;
+    // What every GitHub API request carries.
+    static const std::map<std::string, std::string>& headers();
+};
+
+}  // namespace velmoran

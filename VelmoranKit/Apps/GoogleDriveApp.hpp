@@ -1,0 +1,12 @@
+#pragma once
+// The reader of the user's Google Drive files.
+#include "VelmoranKit/Apps/RestSource.hpp"
+
+namespace velmoran {
+
+class GoogleDriveApp final : public RestSource {
+public:
+    using RestSource::RestSource;
+};
+
+}  // namespace velmoran

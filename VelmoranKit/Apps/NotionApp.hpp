@@ -1,0 +1,20 @@
+#pragma once
+// The reader of the user's Notion pages, through Notion's remote MCP server.
+#include <optional>
+#include <string>
+
+#include "VelmoranKit/Apps/MCPSource.hpp"
+
+namespace velmoran {
+
+class NotionApp final : public MCPSource {
+public:
+    using MCPSource::MCPSource;
+    static const MCPServer& server();
+
+    // A page's text; none for a database.
+    std::optional<std::string> body(const std::string& page, const Account& account, const Patience& patience,
+                                    std::stop_token stop = {}) const;
+};
+
+}  // namespace velmoran
