@@ -32,7 +32,7 @@ public:
         const auto close = ask.find("</draft>");
         if (open == std::string::npos || close == std::string::npos || close < open) return ask;
         std::string draft = ask.substr(open + 7, close - open - 7);
-        return platform::trimWhitespaceAndNewlines(draft);
+        return std::string(platform::trimWhitespaceAndNewlines(draft));
     }
     void prewarm() override {}
 };
@@ -66,7 +66,7 @@ std::string letter(std::size_t characters) {
         "Let me know if that works for you, and I will send the invitation. "};
     std::string out;
     for (std::size_t i = 0; out.size() < characters; ++i) out += sentences[i % sentences.size()];
-    return platform::trimWhitespaceAndNewlines(out);
+    return std::string(platform::trimWhitespaceAndNewlines(out));
 }
 
 RunRequest request(const std::string& skill, std::string text) {
