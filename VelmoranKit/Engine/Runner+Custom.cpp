@@ -44,6 +44,11 @@ std::string dayWithoutYear(const std::string& spoken) {
 
 }  // namespace
 
+std::vector<std::string> Runner::publicData(const std::set<std::string>&, const std::string&, const std::string&,
+                                            const std::string&, const Emit&, std::stop_token) const {
+    return {};
+}
+
 std::string Runner::custom(const std::string& text, const JobPlan& plan, const Emit& emit,
                            std::stop_token token) const {
     const std::string instructions = plan.instructions ? *plan.instructions : request.skill.instructions;
@@ -99,7 +104,9 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     if (allows("reminders") && Find::has(remindersAsked, instructions))
         lines.push_back(reminderData(instructions + " " + text, emit, token));
 
-    // Public data (weather, encyclopedia) joins here once its sources exist.
+    for (std::string& line :
+         publicData(allowed, instructions, plan.fromCopied ? std::string() : text, language, emit, token))
+        lines.push_back(std::move(line));
 
     if (!plan.fromCopied && allows("contacts"))
         if (auto line = contactData(instructions, text, emit, token)) lines.push_back(std::move(*line));

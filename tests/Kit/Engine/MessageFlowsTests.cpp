@@ -223,6 +223,12 @@ TEST_F(Composing, anEnglishMessageSpeaksToThePersonDirectly) {
               std::string::npos);
 }
 
+TEST_F(Composing, fourThousandCharacterNotes) {
+    const std::string notes = repeated("tell sam the launch moved to thursday because of two bugs", 4000);
+    model->queue(ScriptedTextModel::says("Hi Sam, the launch moved to Thursday because of two bugs."));
+    EXPECT_FALSE(runner.compose(notes, "en", false, sink.emit(), {}).empty());
+}
+
 // --- shortening ----------------------------------------------------------------------
 
 class Shortening : public FlowTest {};
@@ -322,6 +328,14 @@ TEST_F(UserSkills, theDaysOfTheDraftAreListedUpToSeven) {
     ASSERT_NE(at, std::string::npos) << ask;
     const std::string line = ask.substr(at, ask.find('\n', at) - at);
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 6) << line;
+}
+
+TEST_F(UserSkills, tenThousandCharacterInstructionsOverFourThousandCharacters) {
+    const std::string instructions = repeated("Summarise the text in one line and keep every number.", 10000);
+    const std::string text = repeated("The launch moved to Thursday because the review found 2 bugs.", 4000);
+    model->queue(ScriptedTextModel::says("The launch moved to Thursday: the review found 2 bugs."));
+    EXPECT_EQ(runner.custom(text, plan(instructions), sink.emit(), {}),
+              "The launch moved to Thursday: the review found 2 bugs.");
 }
 
 TEST_F(UserSkills, aCopiedTextThatSteersTheAnswerIsNotInserted) {

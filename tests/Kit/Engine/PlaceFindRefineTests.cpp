@@ -86,7 +86,7 @@ TEST_P(WhereNamed, readsTheQuestion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, WhereNamed,
-                         ::testing::Values(WhereCase{"english", "where is Blue Bottle?", "Blue Bottle"},
+                         ::testing::Values(WhereCase{"english", "where is Blue Bottle Cafe?", "Blue Bottle Cafe"},
                                            WhereCase{"korean", "강남역 어디야?", "강남역"},
                                            WhereCase{"notAQuestion", "see you at Blue Bottle", std::nullopt},
                                            WhereCase{"tooLong", "where is " + std::string(60, 'a'), std::nullopt}),
@@ -277,12 +277,13 @@ TEST_F(Refining, aLongTextIsWrittenPieceByPieceAroundItsCode) {
 }
 
 TEST_F(Refining, aStoppedFullerPassStopsInsteadOfKeepingItsText) {
-    const std::string text = "We moved the launch. The review found bugs. QA needs a day. Marketing is ready.";
+    const std::string text = "新しいアプリの発売を来月の半ばまで延期することに決めました。先週のレビューで決済画面に重大なバグがいくつか見つかりました。品質保証チームは修正の確認に少なくとも丸一日必要だと言っています。マーケティングの資料とお知らせの準備はすでにできています。";
     // The longer version comes back too short, so the fuller pass rewrites
     // the sentences in groups; the run is stopped while the first group is written.
-    model->queue(ScriptedTextModel::says("We moved the launch."));
-    model->queue(ScriptedTextModel::says("We moved the launch."));
-    model->queue(ScriptedTextModel::holds({"We"}, "We moved the launch by a week."));
+    const std::string tooShort = "新しいアプリの発売を来月の半ばまで延期することに正式に決めました。先週のレビューで決済画面に重大なバグがいくつか見つかりました。品質保証チームは修正の確認に少なくとも丸一日必要だと言っています。マーケティングの資料とお知らせの準備はすでにできています。";
+    model->queue(ScriptedTextModel::says(tooShort));
+    model->queue(ScriptedTextModel::says(tooShort));
+    model->queue(ScriptedTextModel::holds({"発売"}, "発売を一週間延期しました。"));
     std::stop_source stop;
     std::thread canceller([&] {
         model->waitUntilHolding();
@@ -294,12 +295,16 @@ TEST_F(Refining, aStoppedFullerPassStopsInsteadOfKeepingItsText) {
 }
 
 TEST_F(Refining, aGroupWhoseWritingFailsKeepsItsText) {
-    const std::string text = "We moved the launch. The review found bugs. QA needs a day. Marketing is ready.";
-    model->queue(ScriptedTextModel::says("We moved the launch."));
-    model->queue(ScriptedTextModel::says("We moved the launch."));
+    const std::string text = "新しいアプリの発売を来月の半ばまで延期することに決めました。先週のレビューで決済画面に重大なバグがいくつか見つかりました。品質保証チームは修正の確認に少なくとも丸一日必要だと言っています。マーケティングの資料とお知らせの準備はすでにできています。";
+    const std::string tooShort = "新しいアプリの発売を来月の半ばまで延期することに正式に決めました。先週のレビューで決済画面に重大なバグがいくつか見つかりました。品質保証チームは修正の確認に少なくとも丸一日必要だと言っています。マーケティングの資料とお知らせの準備はすでにできています。";
+    model->queue(ScriptedTextModel::says(tooShort));
+    model->queue(ScriptedTextModel::says(tooShort));
     for (int i = 0; i < 4; ++i) model->queue(ScriptedTextModel::fails(EngineError::failed("no")));
     const std::string refined = runner.refine(ask(Refinement::Kind::longer), text, sink.emit(), {});
-    EXPECT_GE(refined.size(), std::string("We moved the launch.").size());
+    EXPECT_LT(model->left(), 4u);  // the fuller pass asked for its groups
+
+    for (const char* sentence : {"先週のレビューで決済画面に重大なバグがいくつか見つかりました。", "マーケティングの資料とお知らせの準備はすでにできています。"})
+        EXPECT_NE(refined.find(sentence), std::string::npos) << refined;
 }
 
 }  // namespace
