@@ -217,6 +217,12 @@ json TestMode::State::handleModel(const json& line) {
         reply = Commands::text(line, "reply");
         if (!reply) return failure("\"reply\" must be a string");
     }
+    std::optional<std::vector<std::string>> replies;
+    if (line.contains("replies")) {
+        if (reply) return failure("give \"reply\" or \"replies\", not both");
+        replies = Commands::texts(line, "replies");
+        if (!replies || replies->empty()) return failure("\"replies\" must be a non-empty array of strings");
+    }
     std::optional<std::string> errorName;
     if (line.contains("error")) {
         if (line["error"].is_null()) {
@@ -239,6 +245,7 @@ json TestMode::State::handleModel(const json& line) {
     if (availability) model->setAvailability(*availability);
     if (languages) model->setLanguages(*languages);
     if (reply) model->setReply(*reply);
+    if (replies) model->setReplies(std::move(*replies));
     if (errorName) model->setError(std::string_view(*errorName));
     if (pace) {
         model->setPace(std::chrono::duration_cast<platform::Clock::Duration>(

@@ -1,5 +1,6 @@
 #include "Platform/Simulation/ScriptedLanguageModel.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -26,7 +27,9 @@ struct ScriptedLanguageModel::State {
     mutable std::mutex mutex;
     ModelAvailability availability = ModelAvailability::available;
     std::vector<std::string> languages{"en"};
-    std::string reply;
+    // Answered in turn; the last one answers every response after it.
+    std::vector<std::string> replies{std::string()};
+    std::size_t answered = 0;
     Clock::Duration pace = Clock::Duration::zero();
     std::exception_ptr error;
     std::optional<GeneratedContent> structured;
@@ -65,7 +68,9 @@ public:
         Play play;
         {
             std::lock_guard lock(state_->mutex);
-            play = Play{state_->reply, state_->pace, state_->error};
+            const std::size_t turn = std::min(state_->answered, state_->replies.size() - 1);
+            ++state_->answered;
+            play = Play{state_->replies[turn], state_->pace, state_->error};
             keepLast(state_->asked, Asked{std::move(prompt), options, std::nullopt});
             ++state_->running;
         }
@@ -152,9 +157,13 @@ void ScriptedLanguageModel::setStructured(std::optional<GeneratedContent> conten
     state_->structured = std::move(content);
 }
 
-void ScriptedLanguageModel::setReply(std::string reply) {
+void ScriptedLanguageModel::setReply(std::string reply) { setReplies({std::move(reply)}); }
+
+void ScriptedLanguageModel::setReplies(std::vector<std::string> replies) {
+    if (replies.empty()) replies.emplace_back();
     std::lock_guard lock(state_->mutex);
-    state_->reply = std::move(reply);
+    state_->replies = std::move(replies);
+    state_->answered = 0;
 }
 
 void ScriptedLanguageModel::setPace(Clock::Duration pace) {

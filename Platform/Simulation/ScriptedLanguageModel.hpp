@@ -36,7 +36,11 @@ public:
     // By case name; false (and nothing changed) for an unknown name.
     bool setAvailability(std::string_view caseName);
     void setLanguages(std::vector<std::string> languages);
+    // One reply for every response.
     void setReply(std::string reply);
+    // Replies given in turn, one per response from now on; the last one
+    // answers every response after it. An empty list is one empty reply.
+    void setReplies(std::vector<std::string> replies);
     void setPace(Clock::Duration pace);
     // The error every response ends with; nullptr for none.
     void setError(std::exception_ptr error);

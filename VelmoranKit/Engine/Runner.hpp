@@ -56,6 +56,9 @@ struct Runner {
     // needed app or permission is missing, an EngineError when the run cannot
     // be done, and platform::Cancelled once `token` is stopped.
     std::optional<std::string> run(const Emit& emit, std::stop_token token) const;
+    // The one plan of the request: the planner's, or for an open request the
+    // first job routing proposes. Throws what the planner throws.
+    JobPlan planned(const Known& known) const;
 
     // The sum of the problems' weights (10 for a grave fault, 1 for a light
     // one, repeats counted): attempts are compared by it.

@@ -43,12 +43,12 @@ TEST(EndToEnd, HoldRunInsert) {
     EXPECT_EQ(helper.firstReady(), (json{{"type", "ready"}, {"accessibility", true}, {"keys", true},
                                          {"skills", true}, {"skillsWhy", ""}, {"device", true}, {"fnUsage", -1}}));
 
-    helper.focus("hello wrld, how are you");
+    helper.focus("helo wrld, how are you");
     helper.control({{"op", "model"}, {"reply", "Hello world, how are you?"}});
     const json down = helper.holdDown();
     EXPECT_EQ(down, (json{{"type", "hold"},
                           {"event", "down"},
-                          {"field", {{"app", "Notes"}, {"selected", false}, {"length", 23}, {"kind", "text"},
+                          {"field", {{"app", "Notes"}, {"selected", false}, {"length", 22}, {"kind", "text"},
                                      {"caret", {{"x", 10}, {"y", 20}, {"width", 300}, {"height", 40}}}}}}));
     const json up = helper.holdUp();
     EXPECT_EQ(up["event"], "up");
@@ -79,7 +79,7 @@ TEST(EndToEnd, HoldRunInsert) {
 
 TEST(EndToEnd, ASecondRunCancelsTheFirstWithoutStrayMessages) {
     SimulatedHelper helper;
-    helper.focus("one two three");
+    helper.focus("one two three four five six seven eight");
     // Each word of the reply takes a while, so the first run is mid-way
     // when the second arrives.
     helper.control({{"op", "model"}, {"reply", "One two three four five six seven eight."}, {"pace", 40}});
@@ -131,13 +131,20 @@ TEST(EndToEnd, TokenRoundTripThroughTheGateway) {
 
 TEST(EndToEnd, TheKeyTapAnswersWhileNobodyReadsAndEveryRunArrivesWholeAndInOrder) {
     SimulatedHelper helper;
-    helper.focus("some words here");
-    // A long reply streamed word by word: its partials, each the whole text
-    // so far, fill standard output long before the run ends.
-    std::string reply;
-    for (int i = 0; i < 600; ++i) reply += (i ? " word" : "Word") + std::to_string(i);
-    reply += '.';
-    helper.control({{"op", "model"}, {"reply", reply}, {"pace", 2}});
+    // A long text proofread piece by piece, each piece streamed word by word:
+    // its partials, each the whole text so far, fill standard output long
+    // before the run ends. Every piece is the same sentence of 499
+    // characters, so one scripted reply (the sentence as it is) answers
+    // each of them and the proofread text is the field's text.
+    std::string sentence = "The garden behind the old house was full of roses and tall grass";
+    while (sentence.size() < 498) sentence += " and the sea";
+    sentence.resize(498);
+    if (sentence.back() == ' ') sentence.back() = 'x';
+    sentence += '.';
+    std::string field;
+    for (int i = 0; i < 7; ++i) field += (i ? " " : "") + sentence;
+    helper.focus(field);
+    helper.control({{"op", "model"}, {"reply", sentence}, {"pace", 2}});
     helper.holdDown();
     helper.holdUp();
 
@@ -178,7 +185,7 @@ TEST(EndToEnd, TheKeyTapAnswersWhileNobodyReadsAndEveryRunArrivesWholeAndInOrder
             ASSERT_GE(messages.size(), 3u);
             EXPECT_EQ(messages[messages.size() - 2]["event"], "result");
             EXPECT_EQ(messages[messages.size() - 2]["text"], lastPartial);
-            EXPECT_EQ(lastPartial, reply);
+            EXPECT_EQ(lastPartial, field);
         }
     }
 }

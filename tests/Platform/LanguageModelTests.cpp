@@ -120,6 +120,24 @@ TEST(ScriptedLanguageModel, EndsWithTheScriptedErrorAfterTheReply) {
     EXPECT_EQ(clean.collect().size(), 1u);
 }
 
+TEST(ScriptedLanguageModel, AnswersItsRepliesInTurnAndRepeatsTheLast) {
+    ScriptedLanguageModel model;
+    model.setReplies({"first", "second"});
+    const auto answer = [&] {
+        auto response = model.session(SystemLanguageModel{}, std::nullopt)->streamResponse("x", {});
+        return response.collect().back().content;
+    };
+    EXPECT_EQ(answer(), "first");
+    EXPECT_EQ(answer(), "second");
+    EXPECT_EQ(answer(), "second");
+    // A new script starts from its own first reply.
+    model.setReplies({"again", "then"});
+    EXPECT_EQ(answer(), "again");
+    model.setReply("only");
+    EXPECT_EQ(answer(), "only");
+    EXPECT_EQ(answer(), "only");
+}
+
 TEST(ScriptedLanguageModel, TakesItsScriptByName) {
     ScriptedLanguageModel model;
     EXPECT_TRUE(model.setAvailability("modelNotReady"));

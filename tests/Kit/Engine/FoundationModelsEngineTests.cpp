@@ -88,7 +88,8 @@ public:
     std::function<std::string(const Writing&, const Partial&, std::stop_token)> onWrite;
     int prewarms = 0;
 
-    EngineAvailability availability() const override { return EngineAvailability::modelNotReady(); }
+    EngineAvailability state = EngineAvailability::modelNotReady();
+    EngineAvailability availability() const override { return state; }
     bool writes(std::string_view) const override { return true; }
     std::string write(const Writing& writing, const Partial& partial, std::stop_token token) override {
         return onWrite(writing, partial, token);
@@ -143,27 +144,31 @@ TEST_F(EngineTest, RunsASkillEndToEndOnTheScriptedModel) {
     auto stream = engine.run(modelRequest("there going home"));
     const auto outcome = readModel(stream);
     ASSERT_FALSE(outcome.error);
+    // The plan sentence first, then the run's steps and the model's growing
+    // text, and the result last.
+    ASSERT_FALSE(outcome.events.empty());
+    ASSERT_TRUE(outcome.events.front().as<RunEvent::Thinking>());
     const std::vector<RunEvent> expected{
         RunEvent::step(RunStep("read", "Read your text", RunStep::State::done)),
+        RunEvent::step(RunStep("write", "Writing", RunStep::State::working)),
         RunEvent::partial("Their"),
         RunEvent::partial("Their going"),
         RunEvent::partial("Their going home."),
+        RunEvent::step(RunStep("write", "Writing", RunStep::State::done)),
         RunEvent::result("Their going home."),
     };
-    EXPECT_EQ(outcome.events, expected);
+    EXPECT_EQ(std::vector<RunEvent>(outcome.events.begin() + 1, outcome.events.end()), expected);
 
     const auto sessions = scripted->sessions();
     ASSERT_EQ(sessions.size(), 1u);
-    const auto& instructions = std::get<TranscriptInstructions>(sessions[0].transcript.entries.at(0));
-    EXPECT_EQ(instructions.segments.at(0).content, "Fix spelling and grammar.");
-    EXPECT_EQ(scripted->asked().at(0).prompt, "there going home");
+    EXPECT_NE(scripted->asked().at(0).prompt.find("there going home"), std::string::npos);
 }
 
 TEST_F(EngineTest, AReaderThatStartsLateGetsEveryEvent) {
     auto stream = engine.run(modelRequest("there going home"));
     ASSERT_TRUE(eventually([&] { return scripted->asked().size() == 1 && scripted->running() == 0; }));
     const auto outcome = readModel(stream);
-    EXPECT_EQ(outcome.events.size(), 5u);
+    EXPECT_EQ(outcome.events.size(), 8u);
     EXPECT_FALSE(outcome.error);
 }
 
@@ -254,6 +259,8 @@ TEST(FoundationModelsEngine, AQuestionEndsTheStreamNormallyAsItsLastEvent) {
     engine.prewarm();
     EXPECT_EQ(model->prewarms, 1);
 
+    // The run writes only with a ready model.
+    model->state = EngineAvailability::available();
     model->onWrite = [](const Writing&, const TextModel::Partial& partial, std::stop_token) -> std::string {
         partial("Looking");
         throw AccessNeeded("contacts");
