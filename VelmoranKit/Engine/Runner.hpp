@@ -33,6 +33,7 @@ namespace velmoran {
 class Problem;
 struct ContactAsk;
 enum class JobEventAsk;
+struct Lookup;
 
 struct Runner {
     using Emit = std::function<void(const RunEvent&)>;
@@ -273,6 +274,24 @@ struct Runner {
     std::string place(std::string_view text, bool korean, const Emit& emit, std::stop_token token) const;
     // The language `text` is written in; refuses when the model cannot write it.
     std::string written(std::string_view text) const;
+
+    // --- Look-up jobs: one item of the calendar or the connected apps put
+    // into the field, or a list of the user's own open items.
+
+    // The text to insert. Throws a Choosing when several items fit and none
+    // best, EngineError::refused("Nothing like that was found.") when nothing
+    // is found, what the calendar answer or an own-items source throws, and
+    // platform::Cancelled once `token` is stopped.
+    std::optional<std::string> lookup(const Lookup& lookup, const Emit& emit, std::stop_token token) const;
+
+private:
+    // The user's own open items of each app, one line each.
+    std::string own(const Lookup& lookup, const Emit& emit, std::stop_token token) const;
+    // The chosen item with the forms that suit what is wanted, announced as
+    // found; the text of its first form.
+    std::string shown(FoundItem item, FindAsk::Want want, const Emit& emit) const;
+
+public:
 };
 
 }  // namespace velmoran
