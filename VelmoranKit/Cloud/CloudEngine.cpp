@@ -6,6 +6,8 @@
 #include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Cloud/CloudGrammar.hpp"
+#include "VelmoranKit/Cloud/CloudLine.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 #include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Cloud/Tripwire.hpp"
@@ -22,11 +24,6 @@ namespace velmoran {
 namespace {
 
 constexpr std::string_view automaticSkill = "auto";
-
-// Whether the typed text reads as a call of one of the cloud's tools.
-// Question reading is not wired in yet: until it is, no text is a cloud
-// question, so no request is a look-up and every run goes on to writing.
-bool asksTheCloud(const std::string&) { return false; }
 
 bool onlyTyped(const RunRequest& request) {
     return !request.refine && !request.copied && request.picked.empty();
@@ -123,8 +120,7 @@ bool CloudEngine::cloudMayWrite(const RunRequest& request) const {
 }
 
 bool CloudEngine::isLookup(const RunRequest& request) const {
-    return enabled_ && request.skill.id == automaticSkill && onlyTyped(request) && asksTheCloud(request.text) &&
-           deviceCannot(request);
+    return ask(request).has_value();
 }
 
 ModelTask CloudEngine::task(const RunRequest& request) const {
@@ -169,10 +165,42 @@ void CloudEngine::forward(platform::Stream<RunEvent> stream, const platform::Con
     if (out.isCancelled()) throw platform::Cancelled{};
 }
 
-bool CloudEngine::tool(const RunRequest& request, const platform::Continuation<RunEvent>&) const {
-    if (!isLookup(request)) return false;
-    // Unreachable while no text reads as a cloud question (see asksTheCloud).
-    return false;
+std::optional<CloudAsk> CloudEngine::ask(const RunRequest& request) const {
+    if (!enabled_ || request.skill.id != automaticSkill || !onlyTyped(request)) return std::nullopt;
+    auto asked = CloudGrammar::read(request.text);
+    if (!asked || !deviceCannot(request)) return std::nullopt;
+    return asked;
+}
+
+bool CloudEngine::tool(const RunRequest& request, const platform::Continuation<RunEvent>& out) const {
+    const auto asked = ask(request);
+    if (!asked) return false;
+    if (!CloudSettings::usesCloudTools(settings_) || !gateway_) {
+        throw EngineError::refused(CloudSettings::cloudAgreedAt(settings_)
+                                       ? Words::shown("Sign in to Velmoran to look this up.")
+                                       : Words::shown("Turn on the cloud in Velmoran's Settings › Model to look this up."));
+    }
+    out.yield(RunEvent::step(RunStep("read", "Read your text", RunStep::State::done)));
+    const std::string looking = Words::shown("Looking it up");
+    out.yield(RunEvent::step(RunStep("cloud", looking, RunStep::State::working)));
+    try {
+        const auto answer = gateway_->call(asked->tool, asked->input, out.stopToken());
+        if (answer.credits) remember(answer.credits->left);
+        const auto line = CloudLine::make(answer, *asked);
+        if (!line || line->empty()) throw CloudFailure::notFound();
+        out.yield(RunEvent::step(
+            RunStep("cloud", Words::filled("From %@", {answer.source.name}), RunStep::State::done)));
+        if (auto low = lowCredits(answer.credits ? std::optional<std::int64_t>(answer.credits->left) : std::nullopt)) {
+            out.yield(RunEvent::step(*low));
+        }
+        out.yield(RunEvent::result(*line));
+        return true;
+    } catch (const CloudFailure& failure) {
+        if (failure.kind() == CloudFailure::Case::noCredits) remember(0);
+        out.yield(RunEvent::step(RunStep("cloud", looking, RunStep::State::failed)));
+        // A refused look-up is final: no writing and no device run follow.
+        throw EngineError::refused(failure.line());
+    }
 }
 
 bool CloudEngine::cloudRun(const RunRequest& request, const platform::Continuation<RunEvent>& out,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VelmoranKit/Cloud/CloudGateway.hpp"
+#include "VelmoranKit/Cloud/CloudGrammar.hpp"
 #include "VelmoranKit/Cloud/ModelPicking.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
@@ -85,6 +86,8 @@ private:
     // Whether the request is a question for a cloud tool: the automatic
     // skill, nothing but the typed text, and no answer from the device.
     bool isLookup(const RunRequest& request) const;
+    // The tool call of a look-up request, or none.
+    std::optional<CloudAsk> ask(const RunRequest& request) const;
     void remember(std::int64_t left) const;
     void forward(platform::Stream<RunEvent> stream, const platform::Continuation<RunEvent>& out) const;
     // Answers a look-up request through the gateway's tools; false when the

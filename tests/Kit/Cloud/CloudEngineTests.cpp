@@ -1,5 +1,6 @@
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,9 +47,19 @@ public:
 
     CloudCredits credits(std::stop_token) const override { throw CloudFailure::unavailable("credits"); }
     std::vector<CloudToolInfo> tools(std::stop_token) const override { return {}; }
-    CloudAnswer call(const std::string&, const CloudInput&, std::stop_token) const override {
-        throw CloudFailure::notFound();
+    CloudAnswer call(const std::string& tool, const CloudInput&, std::stop_token) const override {
+        std::lock_guard guard(lock_);
+        called_.push_back(tool);
+        if (lookupFailure) throw *lookupFailure;
+        return lookupAnswer;
     }
+    std::vector<std::string> called() const {
+        std::lock_guard guard(lock_);
+        return called_;
+    }
+    // Set before the run.
+    CloudAnswer lookupAnswer;
+    std::optional<CloudFailure> lookupFailure;
     std::pair<std::string, CloudDone> complete(const CloudWriting& writing, const Partial& partial,
                                                std::stop_token) const override {
         Outcome outcome = CloudFailure::failed("nothing scripted");
@@ -70,6 +81,7 @@ private:
     mutable std::mutex lock_;
     mutable std::deque<Outcome> outcomes_;
     mutable std::vector<CloudWriting> sent_;
+    mutable std::vector<std::string> called_;
 };
 
 using Answer = std::pair<std::string, CloudDone>;
@@ -366,6 +378,113 @@ TEST(CloudEngineCredits, TheStepShowsThreeOrFewer) {
     }
 }
 
+// --- the look-up run --------------------------------------------------------------------------
+
+struct Ended {
+    std::vector<RunEvent> events;
+    std::optional<EngineError> error;
+};
+
+Ended readAll(platform::Stream<RunEvent> stream) {
+    Ended ended;
+    try {
+        while (auto event = stream.next()) ended.events.push_back(std::move(*event));
+    } catch (const EngineError& error) {
+        ended.error = error;
+    }
+    return ended;
+}
+
+CloudAnswer stockAnswer(std::optional<std::int64_t> left) {
+    CloudAnswer::Item item;
+    item.title = "Apple";
+    item.fields = std::map<std::string, CloudValue>{{"price", 189.5}, {"changePercent", -1.234}};
+    CloudAnswer answer{"stock_quote", {item}, {"Quotes Inc", std::nullopt}, std::nullopt};
+    if (left) answer.credits = CloudAnswer::Spent{1, *left};
+    return answer;
+}
+
+RunEvent stepEvent(const char* id, const std::string& title, RunStep::State state) {
+    return RunEvent::step(RunStep(id, title, state));
+}
+
+TEST_F(EngineFixture, ALookUpAnswersAQuestionOnlyTheCloudCanAnswer) {
+    agree();
+    deviceModel->setAvailability(EngineAvailability::deviceNotEligible());
+    gateway->lookupAnswer = stockAnswer(1);
+    CloudEngine engine(device, gateway, settings, true);
+    const auto asked = request("auto", "AAPL stock");
+    EXPECT_EQ(engine.task(asked).size, ModelTask::Size::tool);
+    EXPECT_FALSE(engine.task(asked).deviceOnly);
+
+    const auto ended = readAll(engine.run(asked));
+    EXPECT_FALSE(ended.error);
+    EXPECT_EQ(ended.events, (std::vector<RunEvent>{
+                                stepEvent("read", "Read your text", RunStep::State::done),
+                                stepEvent("cloud", "Looking it up", RunStep::State::working),
+                                stepEvent("cloud", "From Quotes Inc", RunStep::State::done),
+                                stepEvent("credits", "Credits left: 1", RunStep::State::done),
+                                RunEvent::result("Apple $189.50 (-1.23%)"),
+                            }));
+    EXPECT_EQ(gateway->called(), std::vector<std::string>{"stock_quote"});
+}
+
+TEST_F(EngineFixture, OnlyThePlainAutomaticSkillLooksUp) {
+    agree();
+    gateway->lookupAnswer = stockAnswer(std::nullopt);
+    CloudEngine engine(device, gateway, settings, true);
+    auto other = request("polish", "AAPL stock");
+    EXPECT_NE(engine.task(other).size, ModelTask::Size::tool);
+    auto picked = request("auto", "AAPL stock");
+    picked.picked["lookup"] = FoundItem{};
+    EXPECT_NE(engine.task(picked).size, ModelTask::Size::tool);
+    CloudEngine disabled(device, gateway, settings, false);
+    EXPECT_NE(disabled.task(request("auto", "AAPL stock")).size, ModelTask::Size::tool);
+
+    CloudSettings::setSkillModel(settings, SkillModel::device(), "auto");
+    deviceModel->queue(ScriptedTextModel::says("AAPL stock"));
+    readAll(engine.run(request("auto", "AAPL stock")));
+    EXPECT_TRUE(gateway->called().empty());
+}
+
+TEST_F(EngineFixture, ALookUpThatCannotBeAnsweredIsRefusedWithItsLine) {
+    CloudEngine engine(device, gateway, settings, true);
+    const auto asked = request("auto", "AAPL stock");
+    // Refused at once, with no step, while tools are off.
+    auto ended = readAll(engine.run(asked));
+    EXPECT_TRUE(ended.events.empty());
+    EXPECT_EQ(ended.error, EngineError::refused("Turn on the cloud in Velmoran's Settings › Model to look this up."));
+    agree();
+    CloudSettings::setCloudToolsOn(settings, false);
+    ended = readAll(engine.run(asked));
+    EXPECT_TRUE(ended.events.empty());
+    EXPECT_EQ(ended.error, EngineError::refused("Sign in to Velmoran to look this up."));
+    CloudSettings::setCloudToolsOn(settings, true);
+
+    CloudCredits stored;
+    stored.balance = 5;
+    CloudSettings::setLastCredits(settings, stored);
+    struct Case {
+        const char* name;
+        std::optional<CloudFailure> failure;
+        CloudFailure refusal;
+    };
+    const std::vector<Case> cases = {
+        {"no line", std::nullopt, CloudFailure::notFound()},
+        {"no credits", CloudFailure::noCredits(std::nullopt), CloudFailure::noCredits(std::nullopt)},
+    };
+    for (const auto& c : cases) {
+        gateway->lookupFailure = c.failure;
+        gateway->lookupAnswer = CloudAnswer{"stock_quote", {}, {"Quotes Inc", std::nullopt}, std::nullopt};
+        ended = readAll(engine.run(asked));
+        EXPECT_EQ(ended.error, EngineError::refused(c.refusal.line())) << c.name;
+        ASSERT_EQ(ended.events.size(), 3u) << c.name;
+        EXPECT_EQ(ended.events[2], stepEvent("cloud", "Looking it up", RunStep::State::failed)) << c.name;
+    }
+    EXPECT_EQ(CloudSettings::lastCredits(settings)->balance, 0);
+    EXPECT_TRUE(gateway->sent().empty());  // a refused look-up never turns into writing
+}
+
 // --- a cloud-written run's outcomes -----------------------------------------------------------
 
 // An inner stream scripted event by event, with the wire tripped where the
@@ -393,6 +512,8 @@ Delivered deliver(const Script& script) {
         } catch (...) {
             seen.error = std::current_exception();
         }
+        // As the engine does: the inner stream is dropped once delivery ends.
+        inner.cancel();
         out.finish();
     });
     // Each event is sent only once the reader has dealt with the one before,
