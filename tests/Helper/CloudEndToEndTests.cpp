@@ -48,6 +48,14 @@ public:
             res.status = status;
             res.set_content(body, status == 200 ? "application/x-ndjson" : "application/json");
         });
+        server.routes().Post("/v1/tools/weather", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                bearers.push_back(req.get_header_value("Authorization"));
+                toolCalls.push_back(json::parse(req.body, nullptr, false));
+            }
+            res.set_content(weather, "application/json");
+        });
         server.start();
     }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(server.port()); }
@@ -60,6 +68,8 @@ public:
     std::mutex mutex;
     std::vector<std::string> bearers;
     std::vector<json> bodies;
+    std::vector<json> toolCalls;
+    std::string weather;
 };
 
 // A helper whose device model cannot run, configured for the fake gateway;
@@ -76,11 +86,12 @@ json configure(SimulatedHelper& helper, const FakeGateway& gateway) {
 
 // The "run" messages of run 1 to its "end"; every "token" request on the
 // way is answered with `idToken` (none: the answer carries no token).
-std::vector<json> polish(SimulatedHelper& helper, const std::optional<std::string>& idToken) {
-    helper.focus("i has a apple");
+std::vector<json> polish(SimulatedHelper& helper, const std::optional<std::string>& idToken,
+                         const std::string& text = "i has a apple", const std::string& skill = "polish") {
+    helper.focus(text);
     helper.holdDown();
     helper.holdUp();
-    helper.send({{"type", "run"}, {"skill", "polish"}});
+    helper.send({{"type", "run"}, {"skill", skill}});
     std::vector<json> run;
     for (;;) {
         auto message = helper.next(10s);
@@ -173,6 +184,36 @@ TEST(CloudEndToEnd, ACloudFailureWithoutADeviceModelFailsTheRunWithItsLine) {
         std::lock_guard lock(gateway.mutex);
         EXPECT_EQ(gateway.bodies.size(), c.requests) << c.name;
     }
+}
+
+TEST(CloudEndToEnd, TheAutomaticSkillLooksUpTheWeatherThroughTheGateway) {
+    FakeGateway gateway;
+    gateway.weather = json{{"tool", "weather"},
+                           {"items", {{{"title", ""},
+                                       {"fields", {{"now", true}, {"place", "London, GB"}, {"temperature", 8.0},
+                                                   {"condition", "clear"}}}}}},
+                           {"source", {{"name", "Weather Co"}}}}
+                          .dump();
+    SimulatedHelper helper;
+    configure(helper, gateway);
+    const auto run = polish(helper, "id-token-1", "London weather?", "auto");
+    {
+        std::lock_guard lock(gateway.mutex);
+        ASSERT_EQ(gateway.toolCalls.size(), 1u);
+        EXPECT_EQ(gateway.toolCalls[0]["place"], "London");
+        EXPECT_EQ(gateway.bearers[0], "Bearer id-token-1");
+        EXPECT_TRUE(gateway.bodies.empty());  // nothing was written
+    }
+    const auto read = step(run, "read");
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)["state"], "done");
+    const auto cloud = step(run, "cloud");
+    ASSERT_TRUE(cloud);
+    EXPECT_EQ((*cloud)["title"], "From Weather Co");
+    EXPECT_EQ((*cloud)["state"], "done");
+    ASSERT_GE(run.size(), 2u);
+    EXPECT_EQ(run[run.size() - 2]["event"], "result");
+    EXPECT_EQ(run[run.size() - 2]["text"].get<std::string>().rfind("London: ", 0), 0u) << run[run.size() - 2].dump();
 }
 
 TEST(CloudEndToEnd, CancellingAHangingGatewayEndsTheRunWithNothingMore) {
