@@ -15,6 +15,7 @@
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
+#include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Engine/RefineAsk.hpp"
 #include "VelmoranKit/Engine/Refinement.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"
@@ -34,7 +35,11 @@ json runMessage(std::int64_t number, json fields) {
 }  // namespace
 
 std::shared_ptr<SkillEngine> Runs::cloudEngine(const std::shared_ptr<SkillEngine>& device) {
-    return std::make_shared<CloudEngine>(device, Cloud::gateway(), Cloud::settings(), true);
+    // The cloud engine reads the device engine's tools, model and translator;
+    // any other engine (a stand-in) runs on its own.
+    auto onDevice = std::dynamic_pointer_cast<FoundationModelsEngine>(device);
+    if (!onDevice) return device;
+    return std::make_shared<CloudEngine>(std::move(onDevice), Cloud::gateway(), Cloud::settings(), true);
 }
 
 Runs::Runs(std::shared_ptr<SkillEngine> device, Say say, MakeEngine make)

@@ -44,8 +44,9 @@ public:
         std::optional<std::string> why;  // the reason code when not ok
     };
 
-    // The cloud engine over `device` with the helper's cloud gateway and
-    // settings, enabled.
+    // The cloud engine over the on-device engine `device` with the helper's
+    // cloud gateway (as configured now) and settings, enabled; any other
+    // engine is returned as it is.
     static std::shared_ptr<SkillEngine> cloudEngine(const std::shared_ptr<SkillEngine>& device);
 
     explicit Runs(std::shared_ptr<SkillEngine> device, Say say = nullptr, MakeEngine make = cloudEngine);

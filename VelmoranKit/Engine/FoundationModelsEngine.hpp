@@ -27,6 +27,8 @@ public:
                            std::shared_ptr<TextTranslator> translator);
 
     const ToolBox& tools() const { return tools_; }
+    // The text model every run writes with.
+    const std::shared_ptr<TextModel>& model() const { return model_; }
     // The translator every run's runner is given.
     const std::shared_ptr<TextTranslator>& translator() const { return translator_; }
 

@@ -20,6 +20,8 @@
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 #include "VelmoranKit/Cloud/HTTPCloudGateway.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
+#include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
+#include "tests/support/ScriptedTextModel.hpp"
 #include "tests/support/TempHome.hpp"
 
 namespace velmoran::helper {
@@ -195,8 +197,9 @@ TEST(CloudOrigin, AcceptsOnlyHttpUrlsWithAHost) {
 
 TEST(CloudEngineAvailability, AnUnavailableDeviceCountsAsAvailableOnlyWithTheCloudReadyAndAllowed) {
     testing::TempHome home;
-    auto device = std::make_shared<FakeEngine>(EngineAvailability::deviceNotEligible(), std::vector<std::string>{},
-                                               FakeEngine::Duration::zero(), nullptr);
+    auto model = std::make_shared<velmoran::testing::ScriptedTextModel>();
+    model->setAvailability(EngineAvailability::deviceNotEligible());
+    auto device = std::make_shared<FoundationModelsEngine>(ToolBox(), model, nullptr);
     auto gateway = std::make_shared<HTTPCloudGateway>("https://gw.example", nullptr);
     const auto settings = Cloud::settings();
     const auto agreed = platform::Date::fromUnix(1700000000);
@@ -226,8 +229,9 @@ TEST(CloudEngineAvailability, AnUnavailableDeviceCountsAsAvailableOnlyWithTheClo
 
         // The helper's availability: the engine first, then the device's reason.
         Runs runs(device, [](std::string_view, json) {},
-                  [&](const std::shared_ptr<SkillEngine>& d) {
-                      return std::make_shared<CloudEngine>(d, c.withGateway ? gateway : nullptr, settings, c.enabled);
+                  [&](const std::shared_ptr<SkillEngine>&) {
+                      return std::make_shared<CloudEngine>(device, c.withGateway ? gateway : nullptr, settings,
+                                                           c.enabled);
                   });
         const auto availability = runs.availability();
         EXPECT_EQ(availability.ok, c.available) << c.name;
@@ -236,27 +240,27 @@ TEST(CloudEngineAvailability, AnUnavailableDeviceCountsAsAvailableOnlyWithTheClo
 }
 
 TEST(CloudEngineRun, ForwardsTheDevicesStreamAndStopsItWithTheReader) {
-    auto clock = std::make_shared<ManualClock>();
-    auto device = std::make_shared<FakeEngine>(EngineAvailability::available(), std::vector<std::string>{"One"}, 1s,
-                                               [](const RunRequest& r) { return "<" + r.text + ">"; }, clock);
+    auto model = std::make_shared<velmoran::testing::ScriptedTextModel>();
+    auto device = std::make_shared<FoundationModelsEngine>(ToolBox(), model, nullptr);
     CloudEngine engine(device, nullptr, KeyboardSettings(nullptr), true);
     RunRequest request;
-    request.text = "hi";
+    request.text = "hi there";
+    request.languages = {"en"};
     {
+        model->queue(velmoran::testing::ScriptedTextModel::holds({"Hi"}, "Hi there."));
         auto stream = engine.run(request);
-        ASSERT_TRUE(stream.next().has_value());  // the step begins
-        ASSERT_TRUE(clock->waitForSleepers(1));
+        ASSERT_TRUE(model->waitUntilHolding());
         stream.cancel();
     }
-    // Nobody sleeps on the clock any more: the device's run was stopped.
-    for (int i = 0; i < 500 && clock->sleepers() > 0; ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(clock->sleepers(), 0);
+    // The held answer was given up: the device's run stopped with the reader.
+    for (int i = 0; i < 500 && model->waitUntilHolding(0ms); ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(model->waitUntilHolding(0ms));
 
-    device->delay = FakeEngine::Duration::zero();
+    model->queue(velmoran::testing::ScriptedTextModel::says("Hi there."));
     auto stream = engine.run(request);
     const auto events = stream.collect();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events.back(), RunEvent::result("<hi>"));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), RunEvent::result("Hi there."));
 }
 
 }  // namespace
