@@ -27,6 +27,9 @@ function(velmoran_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE velmoran_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Named after the case's own name only: the printed parameter of a case
+  # without a PrintTo is its raw bytes, pointers included, which differ from
+  # build to build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
 endfunction()

@@ -1,6 +1,7 @@
 // Runs through the real pipeline over the real binary in test mode: planning,
 // the first steps, writing with its checks and one retry, and the endings a
 // user sees (a result, a refusal, a request for access).
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -86,6 +87,20 @@ TEST(PipelineEndToEnd, ACalendarQuestionAsksForTheCalendarAfterReading) {
     EXPECT_EQ(messages[messages.size() - 2], (json{{"type", "run"}, {"run", 1}, {"event", "error"},
                                                    {"code", "needs_access"}, {"app", "calendar"}}));
     EXPECT_EQ(helper.control({{"op", "state"}})["generating"], 0);
+}
+
+// A reply whose points ask for free time gathers it before writing: with no
+// calendar, the run shows its calendar step and asks for the calendar.
+TEST(PipelineEndToEnd, AReplyOfferingFreeTimeAsksForTheCalendar) {
+    for (const std::string points : {"Offer two free time slots.", "빈 시간 두 개 제안해줘"}) {
+        SimulatedHelper helper;
+        const auto messages = runOn(helper, points, {{"reply", "unused"}}, {{"type", "run"}, {"skill", "reply"}});
+        const auto ids = steps(messages);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), "calendar"), ids.end()) << points;
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[messages.size() - 2].value("code", ""), "needs_access") << points;
+        EXPECT_EQ(messages[messages.size() - 2].value("app", ""), "calendar") << points;
+    }
 }
 
 TEST(PipelineEndToEnd, MyLocationAsksForTheLocation) {
