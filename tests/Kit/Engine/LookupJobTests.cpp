@@ -169,9 +169,9 @@ TEST(LookupJob, onlyTheFirstReadySourceOfAnAppIsSearched) {
     asleep->setReady(false);
     auto first = setup.add("notion");
     auto second = setup.add("notion");
-    first->answer("spec", {item("Spec")});
-    second->answer("spec", {item("Other spec")});
-    EXPECT_EQ(setup.runner().lookup(job("spec", {"notion"}), Trace().sink(), {}), "Spec");
+    first->answer("roadmap", {item("Roadmap")});
+    second->answer("roadmap", {item("Other roadmap")});
+    EXPECT_EQ(setup.runner().lookup(job("roadmap", {"notion"}), Trace().sink(), {}), "Roadmap");
     EXPECT_TRUE(asleep->asked().empty());
     EXPECT_TRUE(second->asked().empty());
 }
