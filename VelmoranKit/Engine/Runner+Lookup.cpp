@@ -53,6 +53,17 @@ string ownLine(const FoundItem& item) {
 
 }  // namespace
 
+namespace {
+
+// The first finder of `app` that is ready: only it is searched.
+std::shared_ptr<FindSource> readyFinder(const ToolBox& tools, const std::string& app) {
+    for (const auto& candidate : tools.finders)
+        if (candidate && candidate->app() == app && candidate->isReady()) return candidate;
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> Runner::lookup(const Lookup& lookup, const Emit& emit, std::stop_token token) const {
     if (lookup.mine) return own(lookup, emit, token);
     if (const auto picked = request.picked.find(string(question)); picked != request.picked.end())
@@ -71,12 +82,7 @@ std::optional<std::string> Runner::lookup(const Lookup& lookup, const Emit& emit
     std::vector<FoundItem> found;
     for (const auto& app : lookup.apps) {
         if (request.skippedApps.contains(app)) continue;
-        std::shared_ptr<FindSource> source;
-        for (const auto& candidate : tools.finders)
-            if (candidate && candidate->app() == app && candidate->isReady()) {
-                source = candidate;
-                break;
-            }
+        const std::shared_ptr<FindSource> source = readyFinder(tools, app);
         if (!source) continue;
         looking(emit, *source, false);
         FindAsk ask;
@@ -117,12 +123,7 @@ std::string Runner::own(const Lookup& lookup, const Emit& emit, std::stop_token 
     std::vector<string> lines;
     for (const auto& app : lookup.apps) {
         if (request.skippedApps.contains(app)) continue;
-        std::shared_ptr<FindSource> source;
-        for (const auto& candidate : tools.finders)
-            if (candidate && candidate->app() == app && candidate->isReady()) {
-                source = candidate;
-                break;
-            }
+        const std::shared_ptr<FindSource> source = readyFinder(tools, app);
         if (!source) continue;
         string name = app;
         if (const auto* row = AppAsks::names(app); row && !row->names.empty()) name = row->names.back();

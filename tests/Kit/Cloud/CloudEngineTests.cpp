@@ -591,11 +591,13 @@ TEST(CloudRunDelivery, EveryEndingAsTheTableSays) {
         {"other after a trip", error(std::runtime_error("boom")), true, std::nullopt, false, std::nullopt},
     };
     for (const auto& c : cases) {
-        // A trip noted after the last event but before the ending.
-        auto seen = deliver({{step, RunEvent::result("Held.")}, c.tripped ? std::optional<std::size_t>(2) : std::nullopt,
-                             c.ending});
+        // A trip noted after the last event but before the ending. The step
+        // after the held result is shown only once the reader has dealt with
+        // the result, so the trip cannot land while the result is in hand.
+        auto seen = deliver({{step, RunEvent::result("Held."), step},
+                             c.tripped ? std::optional<std::size_t>(3) : std::nullopt, c.ending});
         EXPECT_EQ(seen.delivered, c.delivered) << c.name;
-        std::vector<RunEvent> expected{step};
+        std::vector<RunEvent> expected{step, step};
         if (c.last) expected.push_back(*c.last);
         EXPECT_EQ(seen.shown, expected) << c.name;  // the held result is never shown
         if (c.thrown) {
