@@ -34,6 +34,19 @@ platform::Http::Configuration browserSettings(int port) {
     return settings;
 }
 
+std::string browse(int port, const std::string& url) {
+    platform::Http::Session browser(browserSettings(port));
+    std::string location = url;
+    for (int hop = 0; hop < 3; ++hop) {
+        if (!location.starts_with("https://") && !location.starts_with("http://")) break;
+        auto head = browser.send(platform::Http::Request{location, "GET", {}, "", std::nullopt}, {});
+        const std::string* next = head.header("location");
+        if (!next) return "no redirect from " + location;
+        location = *next;
+    }
+    return location;
+}
+
 ConnectionNet netToServices(int port) {
     return ConnectionNet([port](platform::Http::Configuration& settings) {
         auto browser = browserSettings(port);

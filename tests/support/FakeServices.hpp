@@ -27,6 +27,10 @@ std::vector<std::string> serviceHostNames();
 ConnectionNet netToServices(int port);
 // A session as a browser would have it: every service host on the port.
 platform::Http::Configuration browserSettings(int port);
+// Follows `url` as a browser would, up to three redirects, stopping at the
+// first address that is not the web's (the app's own redirect): that address,
+// or "no redirect from <url>".
+std::string browse(int port, const std::string& url);
 
 // What a call ended in: "ok", or the failure's type and case
 // ("ConnectionError.broken", "MCPProblem.gone", "SignInError.notOurs", ...).

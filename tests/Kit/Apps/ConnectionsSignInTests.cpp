@@ -128,18 +128,7 @@ public:
     }
 
     // Follows the authorize URL, and the loopback when the redirect goes there.
-    std::string browse(const std::string& url) {
-        platform::Http::Session browser(testing::browserSettings(server.port()));
-        std::string location = url;
-        for (int hop = 0; hop < 3; ++hop) {
-            if (!location.starts_with("https://") && !location.starts_with("http://")) break;
-            auto head = browser.send(platform::Http::Request{location, "GET", {}, "", std::nullopt}, {});
-            const std::string* next = head.header("location");
-            if (!next) return "no redirect from " + location;
-            location = *next;
-        }
-        return location;
-    }
+    std::string browse(const std::string& url) { return testing::browse(server.port(), url); }
 
     testing::LocalServer server;
     testing::FakeMCP mcp;
