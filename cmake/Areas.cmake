@@ -1,8 +1,10 @@
-# velmoran_area(<target> <dir> [RECURSE] [EXCLUDE file...]): a static library
-# of every .cpp in <dir> (and its sub-folders with RECURSE). Areas without
+# velmoran_area(<target> <dir> [RECURSE] [EXCLUDE file...] [LINKS args...]):
+# a static library of every .cpp in <dir> (and its sub-folders with RECURSE),
+# globbed so that new files need no edit here. LINKS is handed to
+# target_link_libraries (PUBLIC/PRIVATE keywords and all). Areas without
 # sources yet make no target.
 function(velmoran_area target dir)
-  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE;LINKS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   else()
@@ -15,11 +17,16 @@ function(velmoran_area target dir)
     return()
   endif()
   add_library(${target} STATIC ${sources})
-  target_link_libraries(${target} PUBLIC velmoran_options velmoran_deps)
+  target_link_libraries(${target} PUBLIC velmoran_options)
+  if(ARG_LINKS)
+    target_link_libraries(${target} ${ARG_LINKS})
+  endif()
 endfunction()
 
 # velmoran_tests(<name> <dir> <libs...>): one GoogleTest executable of every
-# .cpp in <dir>, registered with CTest.
+# .cpp in <dir>, registered with CTest, on the shared test precompiled header.
+# With VELMORAN_UNITY several test files share one translation unit; helpers in
+# anonymous namespaces then need names that are unique within <dir>.
 function(velmoran_tests name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -27,6 +34,14 @@ function(velmoran_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE velmoran_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  velmoran_use_test_pch(${name})
+  if(VELMORAN_UNITY)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VELMORAN_UNITY_BATCH})
+    # GCC takes every file a unity source includes for a header, and so warns
+    # of each test fixture kept in an anonymous namespace.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Named after the case's own name only: the printed parameter of a case
   # without a PrintTo is its raw bytes, pointers included, which differ from
   # build to build.

@@ -1,3 +1,5 @@
+# Third-party libraries. None is linked globally: each library of ours links
+# the ones it uses (see CMakeLists.txt), so the build shows who needs what.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
@@ -8,9 +10,7 @@ find_package(SQLite3 REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_library(CLD2_LIBRARY cld2 REQUIRED)
 find_package(ZLIB REQUIRED)
-
-add_library(velmoran_deps INTERFACE)
-target_link_libraries(velmoran_deps INTERFACE
-  Threads::Threads nlohmann_json::nlohmann_json ICU::uc ICU::i18n ICU::data
-  CURL::libcurl OpenSSL::SSL OpenSSL::Crypto SQLite::SQLite3 PkgConfig::SNDFILE
-  ${CLD2_LIBRARY} ZLIB::ZLIB)
+if(NOT TARGET CLD2::cld2)
+  add_library(CLD2::cld2 UNKNOWN IMPORTED)
+  set_target_properties(CLD2::cld2 PROPERTIES IMPORTED_LOCATION ${CLD2_LIBRARY})
+endif()

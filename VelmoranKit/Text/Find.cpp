@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 

@@ -17,7 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/regex.h>
+// Only the name of ICU's compiled pattern: the regex header is heavy and
+// nearly every file of the kit includes this one.
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+U_NAMESPACE_END
 
 namespace velmoran::Find {
 
