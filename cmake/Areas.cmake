@@ -42,9 +42,37 @@ function(velmoran_tests name dir)
     # of each test fixture kept in an anonymous namespace.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  # Named after the case's own name only: the printed parameter of a case
-  # without a PrintTo is its raw bytes, pointers included, which differ from
-  # build to build.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
+  velmoran_suite_tests(${name}
+    ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
+endfunction()
+
+# velmoran_suite_tests(<target> [ENVIRONMENT NAME=value...]): registers each
+# GoogleTest suite of <target> as one CTest test, named after the executable
+# and the suite ("kit_engine.Choosing" for the suite Choosing of
+# test_kit_engine; one case: the executable with --gtest_filter). One
+# process per case cost a sanitizer build's start-up and leak scan on every
+# case, many times what the cases themselves take. The suites are listed
+# after each link, as gtest_discover_tests does.
+function(velmoran_suite_tests target)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  string(REGEX REPLACE "^test_" "" prefix ${target})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "OUTPUT=${listing}"
+      -D "PREFIX=${prefix}."
+      -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
+      -D TIMEOUT=60
+      -P ${CMAKE_SOURCE_DIR}/cmake/ListSuites.cmake
+    BYPRODUCTS ${listing}
+    VERBATIM)
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE ${include}
+    "if(EXISTS [==[${listing}]==])\n"
+    "  include([==[${listing}]==])\n"
+    "else()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

@@ -238,11 +238,18 @@ struct LockCase {
 class StaleLock : public KeeperTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(StaleLock, isTakenOverAtOnce) {
+    // The lock clock never moves: a keeper that waited on the lock would
+    // sleep on it until the test moves it on.
+    auto clock = std::make_shared<platform::ManualClock>();
+    auto held = keeperOver(memory, clock);
     auto account = expired();
     memory->add("lock:acme:s", GetParam().value(Date::now()), 99);
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(keeper->token(account, {}, Patience(5s)), Secret("access-1"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    auto asker = std::async(std::launch::async, [&] { return held->token(account, {}, Patience(5s)); });
+    if (asker.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "the keeper waited on a stale lock";
+        while (asker.wait_for(10ms) != std::future_status::ready) clock->advance(1s);
+    }
+    EXPECT_EQ(asker.get(), Secret("access-1"));
     EXPECT_EQ(memory->read("lock:acme:s"), std::nullopt);
 }
 
