@@ -1,5 +1,6 @@
 # What keeps a cold build affordable: ccache, precompiled headers for the
 # heavy third-party headers, and (optionally) unity builds of the tests.
+
 option(VELMORAN_PCH "Precompile the heavy third-party headers" ON)
 option(VELMORAN_UNITY "Build each test executable as a unity build" OFF)
 set(VELMORAN_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit")
