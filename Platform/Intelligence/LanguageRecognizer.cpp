@@ -1,11 +1,11 @@
 #include "Platform/Intelligence/LanguageRecognizer.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <utility>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Published.hpp"
 #include "Platform/Foundation/Utf8.hpp"
 
 // CLD2's public header uses FILE without including <cstdio>.
@@ -17,8 +17,8 @@ namespace velmoran::platform {
 
 namespace {
 
-std::atomic<std::shared_ptr<const LanguageRecognizer::Factory>>& installedFactory() {
-    static std::atomic<std::shared_ptr<const LanguageRecognizer::Factory>> factory;
+Published<LanguageRecognizer::Factory>& installedFactory() {
+    static Published<LanguageRecognizer::Factory> factory;
     return factory;
 }
 

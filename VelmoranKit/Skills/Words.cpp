@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -17,6 +16,7 @@
 #include <unicode/unistr.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Published.hpp"
 
 namespace velmoran {
 
@@ -224,8 +224,8 @@ std::shared_ptr<const State> initialState() {
     return std::make_shared<const State>(State{std::move(chosen), icu::Locale::getDefault().getName()});
 }
 
-std::atomic<std::shared_ptr<const State>>& state() {
-    static std::atomic<std::shared_ptr<const State>> current{initialState()};
+platform::Published<State>& state() {
+    static platform::Published<State> current{initialState()};
     return current;
 }
 
