@@ -399,6 +399,9 @@ TEST_F(DeviceSources, aStoppedRunStopsTheScan) {
     });
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(std::chrono::seconds(1));
+    // The first sleeper counts until it wakes: wait for the first contact,
+    // so the sleeper waited for next is the pause before the second.
+    for (int i = 0; i < 1000 && slow->enumerated() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(clock->waitForSleepers(1));
     stop.request_stop();
     clock->advance(std::chrono::seconds(1));
