@@ -1,5 +1,7 @@
 #include "VelmoranKit/Apps/OutlookCalendar.hpp"
 
+#include "VelmoranKit/Apps/OutlookMail.hpp"
+
 #include <map>
 #include <string_view>
 
@@ -41,8 +43,7 @@ std::optional<std::string> answerOf(const std::optional<std::string>& response) 
 }  // namespace
 
 const std::set<std::string>& OutlookCalendar::links() {
-    static const std::set<std::string> hosts{"outlook.live.com", "outlook.office.com", "outlook.office365.com"};
-    return hosts;
+    return OutlookMail::links();
 }
 
 std::optional<platform::Date> OutlookCalendar::moment(const std::optional<JSON>& member) {
