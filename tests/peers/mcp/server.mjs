@@ -1,6 +1,6 @@
 // The MCP TypeScript SDK's streamable HTTP server behind node's https, for the
-// client's interoperability test (tools echo, add and whoami). Two endpoints: /json/mcp answers with JSON,
-// /sse/mcp with event streams. GET /drop forgets every session. The chosen
+// client's interoperability test (tools echo, add and whoami). Two endpoints:
+// /json/mcp answers with JSON, /sse/mcp with event streams. GET /drop forgets every session. The chosen
 // port is written as "port N" on the first line of standard output.
 import { randomUUID } from "node:crypto";
 import { readFileSync } from "node:fs";
