@@ -111,13 +111,6 @@ const Find::Pattern letter("\\p{L}");
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
 
-std::string replacingAll(std::string text, std::string_view what, std::string_view with) {
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
-
 template <class Predicate>
 std::shared_ptr<ActionPerformer> performer(const Known& known, Predicate fits) {
     for (const auto& p : known.actions) {
@@ -178,7 +171,7 @@ bool isOpen(std::string_view text) {
     if (AskText::words(t) > 18) return false;
     if (JobPlan::spokenToSomeone(t)) return false;
     if (Find::has(chatty, t)) return false;
-    if (Find::has(addressed, replacingAll(t, "우리 집", "집"))) return false;
+    if (Find::has(addressed, platform::replacedAll(t, "우리 집", "집"))) return false;
     return !Find::has(conversation, t);
 }
 

@@ -68,18 +68,6 @@ void append(std::vector<Problem>& to, std::vector<Problem> from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
-std::string replaceAll(std::string text, std::string_view what) {
-    if (what.empty()) return text;
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t hit = text.find(what); hit != std::string::npos; hit = text.find(what, at)) {
-        out.append(text, at, hit - at);
-        at = hit + what.size();
-    }
-    out.append(text, at);
-    return out;
-}
-
 }  // namespace
 
 // --- looked-up data and Latin names ---
@@ -133,7 +121,7 @@ std::vector<std::string> Runner::strip(std::string_view rawMessage, std::string_
 
 std::string Runner::replyTidy(const std::string& result, const ReplyGiven& given) {
     std::string text = result;
-    for (const std::string& entry : given.strip) text = replaceAll(std::move(text), entry);
+    for (const std::string& entry : given.strip) text = platform::replacedAll(text, entry);
     text = std::string(platform::trimWhitespaceAndNewlines(text));
     text = Wording::halfless(text, {given.rawMessage.value_or(""), given.points});
     text = Wording::keeping(text, given.rawMessage ? std::string_view(given.points) : std::string_view());

@@ -271,7 +271,7 @@ Step documents(const std::string& q, const Known& known) {
 
 std::optional<Job> job(std::string_view query, const RunRequest& request, const Known& known) {
     std::string q = platform::lowercased(AskText::trimmedOf(query, U" ."));
-    for (std::size_t at = 0; (at = q.find("’", at)) != std::string::npos;) q.replace(at, 3, "'");
+    q = platform::replacedAll(q, "’", "'");
     if (q.empty() || Find::has(kanaOrHangul, q)) return std::nullopt;
     // Each step runs only when the ones before it went on: later steps ask
     // finders to read.
