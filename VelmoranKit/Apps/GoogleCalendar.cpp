@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
@@ -35,20 +36,7 @@ std::optional<std::string> present(const std::optional<JSON>& value) {
 }
 
 // Path segments carry calendar ids such as "team@group.calendar.google.com".
-std::string segment(std::string_view raw) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : raw) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string segment(std::string_view raw) { return platform::percentEncoded(raw); }
 
 std::string stamp(platform::Date date) { return platform::iso8601::format(date, false); }
 
