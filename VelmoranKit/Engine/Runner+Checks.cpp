@@ -11,13 +11,14 @@
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran {
 
 namespace {
 
 // --- looked-up data and Latin names ---
-const Find::Pattern nextWeekday(R"((?i)\bnext (?:mon|tues|wednes|thurs|fri|satur|sun)day\b)");
+const Find::Pattern nextWeekday(R"((?i)\bnext (?:)" + DateWords::alternation(DateWords::weekdayStems) + R"()day\b)");
 const Find::Pattern saysNext(R"((?i)\bnext\b|다음 ?주|담주)");
 const Find::Pattern promisesToCheck(
     R"(확인해 ?(?:보고|서|본 ?후|보겠|볼게)|확인한 ?(?:후|뒤)|확인 ?후|찾아 ?(?:서|보고|볼게|보겠)|알려 ?드리겠|알려 ?드릴게|(?i)\b(?:let me check|i'?ll check|i will check|i'?ll look|i'?ll find out|let you know)\b)");

@@ -15,6 +15,7 @@
 #include "VelmoranKit/Engine/Terse.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran::Terse {
 
@@ -22,8 +23,8 @@ namespace {
 
 using Want = FindAsk::Want;
 
-const std::string dayWords =
-    "today|tonight|tomorrow|this week|next week|this weekend|monday|tuesday|wednesday|thursday|friday|saturday|sunday";
+const std::string dayWords = "today|tonight|tomorrow|this week|next week|this weekend|" +
+                             DateWords::alternation(DateWords::weekdayStems, "", "day");
 
 const Find::Pattern kanaOrHangul("[가-힣\\p{Hiragana}\\p{Katakana}]");
 

@@ -4,6 +4,7 @@
 // so a text reads the same whatever the machine's region settings; the
 // calendar passed in decides the fields of the moment.
 #include <string>
+#include <string_view>
 
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"
@@ -21,6 +22,11 @@ struct Parts {
 };
 
 Parts parts(platform::Date date, const platform::Calendar& calendar);
+
+// "Monday" / "월요일" for 0 up to 6; Monday for a number out of range.
+std::string_view weekdayName(int weekday, bool korean);
+// "January", or "Jan" abbreviated, for 1 up to 12; January out of range.
+std::string_view monthName(int month, bool abbreviated);
 
 // "월요일(1/5)" / "Monday (Jan 5)".
 std::string day(platform::Date date, bool korean, const platform::Calendar& calendar);
