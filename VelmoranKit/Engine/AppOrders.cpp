@@ -269,7 +269,7 @@ optional<string> usable(std::string_view text) {
     const string t = tidy(text);
     const std::size_t n = AskText::count(t);
     if (n < 4 || n > 200 || t.ends_with("?") || t.ends_with("？")) return std::nullopt;
-    if (Find::has(addressed, t) || JobPlan::spokenToSomeone(t) || Find::has(remark, t)) return std::nullopt;
+    if (Find::has(addressed, t) || AskText::spokenToSomeone(t) || Find::has(remark, t)) return std::nullopt;
     return t;
 }
 

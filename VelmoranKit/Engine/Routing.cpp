@@ -164,7 +164,7 @@ bool isOpen(std::string_view text) {
     if (length < 3 || length > 120) return false;
     if (hasLineBreak(t)) return false;
     if (AskText::words(t) > 18) return false;
-    if (JobPlan::spokenToSomeone(t)) return false;
+    if (AskText::spokenToSomeone(t)) return false;
     if (Find::has(chatty, t)) return false;
     if (Find::has(addressed, platform::replacedAll(t, "우리 집", "집"))) return false;
     return !Find::has(conversation, t);
