@@ -6,6 +6,8 @@
 
 #include <unicode/locdspnm.h>
 #include <unicode/locid.h>
+#include <unicode/ucurr.h>
+#include <unicode/ulocdata.h>
 #include <unicode/udisplaycontext.h>
 #include <unicode/unistr.h>
 
@@ -27,6 +29,12 @@ std::shared_ptr<const icu::LocaleDisplayNames> displayNames(const std::string& i
         icu::LocaleDisplayNames::createInstance(icu::Locale(identifier.c_str()), contexts, 1));
     if (made.size() < 64) made.emplace(identifier, names);
     return names;
+}
+
+// ICU's C functions read an empty identifier as the process's own locale;
+// the caller's empty locale means none in particular.
+const char* icuIdentifier(const std::string& identifier) {
+    return identifier.empty() ? "und" : identifier.c_str();
 }
 
 bool plainCode(std::string_view code) {
@@ -51,6 +59,36 @@ std::optional<std::string> Locale::languageName(std::string_view code) const {
     std::string utf8;
     result.toUTF8String(utf8);
     return utf8;
+}
+
+std::optional<std::string> Locale::regionCode() const {
+    const icu::Locale locale(icuIdentifier(identifier));
+    if (locale.isBogus()) return std::nullopt;
+    const std::string region = locale.getCountry();
+    if (region.empty()) return std::nullopt;
+    return region;
+}
+
+std::optional<std::string> Locale::currencyCode() const {
+    // A locale without a region has no currency of its own; ICU would
+    // otherwise answer with an error or a guess.
+    if (!regionCode()) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    UChar code[4] = {};
+    const int32_t length = ucurr_forLocale(icuIdentifier(identifier), code, 4, &status);
+    if (U_FAILURE(status) || length != 3) return std::nullopt;
+    std::string out;
+    for (int32_t i = 0; i < length; ++i) out += static_cast<char>(code[i]);
+    return out;
+}
+
+Locale::Measurement Locale::measurementSystem() const {
+    UErrorCode status = U_ZERO_ERROR;
+    const UMeasurementSystem system = ulocdata_getMeasurementSystem(icuIdentifier(identifier), &status);
+    if (U_FAILURE(status)) return Measurement::metric;
+    if (system == UMS_US) return Measurement::us;
+    if (system == UMS_UK) return Measurement::uk;
+    return Measurement::metric;
 }
 
 }  // namespace velmoran::platform

@@ -15,6 +15,17 @@ struct Locale {
     // standing in for a name).
     std::optional<std::string> languageName(std::string_view code) const;
 
+    // The region (ISO 3166, upper case: "US", "KR"), or nothing for a
+    // locale that names none ("en").
+    std::optional<std::string> regionCode() const;
+    // The currency of the locale's region (ISO 4217: "USD", "KRW"), or
+    // nothing when it has no region or the region no currency.
+    std::optional<std::string> currencyCode() const;
+    // How the locale's region measures: the United States' customary units
+    // (also Liberia and Myanmar), the United Kingdom's mix, or metric.
+    enum class Measurement { metric, us, uk };
+    Measurement measurementSystem() const;
+
     friend bool operator==(const Locale&, const Locale&) = default;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // Random identifiers from the system's secure generator (OpenSSL).
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmoran::platform {
@@ -16,5 +18,8 @@ std::vector<unsigned char> secureRandomBytes(std::size_t n);
 std::string randomHex(std::size_t n, bool upperCase = false);
 // A random (version 4) UUID, 36 characters, upper case as the platform writes it.
 std::string uuidString(bool upperCase = true);
+// The upper-case form of a UUID written as 36 characters (8-4-4-4-12 hex
+// digits, either case), or nothing when the text is not one.
+std::optional<std::string> uuidFromString(std::string_view text);
 
 }  // namespace velmoran::platform

@@ -300,7 +300,7 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
     if (!hasHeader("Expect")) headerList = curl_slist_append(headerList, "Expect:");
     curl_slist* connectTo = nullptr;
     if (const auto found = configuration_.loopbackPorts.find(host);
-        found != configuration_.loopbackPorts.end() && port == 443) {
+        configuration_.proxy.empty() && found != configuration_.loopbackPorts.end() && port == 443) {
         connectTo = curl_slist_append(connectTo,
                                       (parts->host + ":443:127.0.0.1:" + std::to_string(found->second)).c_str());
     }
@@ -325,6 +325,10 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
                                                    configuration_.resourceTimeout.count(), 0x7fffffff)));
     // Loopback traffic never goes through a proxy from the environment.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    if (!configuration_.proxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, configuration_.proxy.c_str());
+    // A proxy's answer to CONNECT is not the server's: the head handed over
+    // is always the server's own.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (connectTo) {
         curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -378,6 +382,8 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
         }
     }
+    long connectCode = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headerList);
@@ -389,6 +395,8 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
     if (timedOut) throw Error(ErrorCode::timedOut);
     if (transfer.malformed) throw Error(ErrorCode::badServerResponse);
     if (result != CURLE_OK) {
+        // A proxy that would not open the tunnel leaves the server unreached.
+        if (connectCode != 0 && (connectCode < 200 || connectCode >= 300)) throw Error(ErrorCode::cannotConnectToHost);
         const auto code = codeOf(result);
         // Our own callbacks only stop a transfer when asked to; anything
         // else that ends it that way is a broken answer.

@@ -67,6 +67,10 @@ struct Configuration {
     // the certificate is still checked against it).
     std::string extraAuthorities;
     std::map<std::string, int> loopbackPorts;
+    // For tests only: the proxy ("http://127.0.0.1:port") every request goes
+    // through, in place of the environment's; the loopback map is then the
+    // proxy's business.
+    std::string proxy;
 };
 
 struct Request {

@@ -110,6 +110,11 @@ bool Loopback::isListening() const {
     return state_.socket >= 0;
 }
 
+int Loopback::serving() const {
+    std::lock_guard guard(lock_);
+    return state_.open;
+}
+
 void Loopback::stop() {
     {
         std::lock_guard guard(lock_);

@@ -51,6 +51,8 @@ public:
 
     std::uint16_t port() const { return port_; }
     bool isListening() const;
+    // Connections being answered now (at most mostAtOnce).
+    int serving() const;
     void stop();
     // Listens again on the same port after a failure while still waiting.
     void restore();

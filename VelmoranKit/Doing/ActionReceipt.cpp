@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Random.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
+#include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 
 namespace velmoran {
@@ -29,7 +32,9 @@ void to_json(nlohmann::json& json, const ActionReceipt& receipt) {
 
 void from_json(const nlohmann::json& json, ActionReceipt& receipt) {
     ActionReceipt out;
-    out.id = json.at("id").get<std::string>();
+    const auto id = platform::uuidFromString(json.at("id").get<std::string>());
+    if (!id) throw nlohmann::json::other_error::create(501, "id is not a UUID", &json);
+    out.id = *id;
     out.kind = json.at("kind").get<std::string>();
     out.app = json.at("app").get<std::string>();
     out.token = json.at("token").get<std::string>();
@@ -39,6 +44,18 @@ void from_json(const nlohmann::json& json, ActionReceipt& receipt) {
     if (!done.is_number()) throw nlohmann::json::type_error::create(302, "doneAt is not a number", &done);
     out.doneAt = platform::Date{done.get<double>()};
     receipt = std::move(out);
+}
+
+std::string ActionError::line(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const ActionError& e) {
+        return e.message;
+    } catch (const AccessNeeded& e) {
+        return AppCatalog::needs(e.app).first;
+    } catch (...) {
+    }
+    return std::string(fallbackLine);
 }
 
 }  // namespace velmoran

@@ -30,7 +30,8 @@ struct ActionReceipt {
 };
 
 // "link" is left out when absent and may be missing or null on reading;
-// every other key is required (nlohmann::json::exception otherwise).
+// every other key is required and "id" must be a UUID
+// (nlohmann::json::exception otherwise).
 void to_json(nlohmann::json& json, const ActionReceipt& receipt);
 void from_json(const nlohmann::json& json, ActionReceipt& receipt);
 
@@ -52,6 +53,12 @@ struct ActionError : std::exception {
     static ActionError unknown(std::string message) { return ActionError(Case::unknown, {}, std::move(message)); }
 
     static constexpr std::string_view notTakenBack = "It couldn't be taken back. Open the app to change it.";
+
+    // The one line the user sees for any error met while confirming an
+    // action: an ActionError's message, the catalogue's title for missing
+    // access, else the fixed fallback (in English, a strings-table key).
+    static std::string line(const std::exception_ptr& error);
+    static constexpr std::string_view fallbackLine = "That didn't work, and nothing was changed. Try again.";
 
     const char* what() const noexcept override { return message.c_str(); }
     friend bool operator==(const ActionError& a, const ActionError& b) {

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Find/Place.hpp"
 
@@ -87,6 +89,15 @@ struct Proposal {
 
     // One field of the form.
     struct Field {
+        // The ids every performer shares; performers may add their own.
+        static constexpr std::string_view title = "title";          // text
+        static constexpr std::string_view container = "container";  // choice
+        static constexpr std::string_view when = "when";            // span
+        static constexpr std::string_view due = "due";              // due
+        static constexpr std::string_view notes = "notes";          // long
+        static constexpr std::string_view place = "place";          // place
+        static constexpr std::string_view link = "link";            // link
+
         std::string id;
         Value value = Text{};
         bool required = false;
@@ -106,13 +117,47 @@ struct Proposal {
     bool fromCopied = false;
     platform::Date madeAt;
 
+    // Every look-up takes the first field with the id.
+    // The value of the field, or nothing when no field has the id.
+    std::optional<Value> value(std::string_view field) const;
+    // An edit of the form: nothing changes for an absent value, an unknown id
+    // or a fixed field; otherwise the value replaces the old one whatever its
+    // kind, the field is no longer guessed, and a chosen option that names an
+    // app moves the proposal to that app.
+    void setValue(std::string_view field, std::optional<Value> value);
+
     // The choice of the field with this id, or nothing when it is missing or
     // holds another kind of value.
     std::optional<Choice> choice(std::string_view field) const;
     // The text of a text or long field; empty otherwise.
     std::string text(std::string_view field) const;
+    std::optional<Span> span() const;    // of "when"
+    std::optional<Due> due() const;      // of "due"
+    std::optional<Place> place() const;  // of "place"
+    // The ids of the required fields still unfilled, in field order.
+    std::vector<std::string> missing() const;
 
     friend bool operator==(const Proposal&, const Proposal&) = default;
 };
+
+// The stored form: dates as seconds since 2001, the id an upper-case UUID,
+// absent optionals left out. A value is one object keyed by its kind holding
+// {"_0": payload}. Reading fails as a whole (nlohmann::json::exception) on a
+// missing key, a wrong type, an id that is not a UUID or a value object
+// without exactly one kind key; reading cleans nothing.
+void to_json(nlohmann::json& json, const Proposal::Span& span);
+void from_json(const nlohmann::json& json, Proposal::Span& span);
+void to_json(nlohmann::json& json, const Proposal::Due& due);
+void from_json(const nlohmann::json& json, Proposal::Due& due);
+void to_json(nlohmann::json& json, const Proposal::Choice::Option& option);
+void from_json(const nlohmann::json& json, Proposal::Choice::Option& option);
+void to_json(nlohmann::json& json, const Proposal::Choice& choice);
+void from_json(const nlohmann::json& json, Proposal::Choice& choice);
+void valueToJson(nlohmann::json& json, const Proposal::Value& value);
+Proposal::Value valueFromJson(const nlohmann::json& json);
+void to_json(nlohmann::json& json, const Proposal::Field& field);
+void from_json(const nlohmann::json& json, Proposal::Field& field);
+void to_json(nlohmann::json& json, const Proposal& proposal);
+void from_json(const nlohmann::json& json, Proposal& proposal);
 
 }  // namespace velmoran

@@ -254,9 +254,23 @@ std::optional<std::string> keyboard(std::string_view identifier) {
 
 std::optional<LanguageInfo> info(std::string_view code) {
     for (const Line& line : lines) {
-        if (line.code == code) return LanguageInfo{std::string(line.code), split(line.modes, ',')};
+        if (line.code == code) {
+            LanguageInfo entry;
+            entry.code = std::string(line.code);
+            entry.modes = split(line.modes, ',');
+            return entry;
+        }
     }
     return std::nullopt;
 }
 
 }  // namespace velmoran::LanguageCatalog
+
+namespace velmoran {
+
+LanguageInfo KeyboardLanguage::info() const {
+    if (auto entry = LanguageCatalog::info(code)) return *entry;
+    return *LanguageCatalog::info("en");
+}
+
+}  // namespace velmoran

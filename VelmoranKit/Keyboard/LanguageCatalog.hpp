@@ -1,6 +1,8 @@
 #pragma once
 // The languages the keyboard can type, and which of them an installed system
 // keyboard stands for.
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +11,28 @@
 namespace velmoran {
 
 struct LanguageInfo {
+    // How keystrokes of a language combine into letters.
+    enum class Composing { none, hangul, telex, vni, viqr };
+
     std::string code;                // the catalogue's code: "en", "pt-PT", "fil", ...
     std::vector<std::string> modes;  // the system input modes that belong to it ("en_US", "sr_Cyrl")
+    std::vector<std::string> layouts;  // layout ids; the first is the language's default
+    bool hasCapitals = true;           // the script has capital letters
+    bool spaces = true;                // words are separated by spaces
+    std::string period = ". ";         // what the double-space shortcut types
+    std::string wordMarks = "'\u2019";  // characters that belong inside a word
+};
+
+// One keyboard language, named by its catalogue code. Equal and hashed by code.
+struct KeyboardLanguage {
+    std::string code = "en";
+
+    static KeyboardLanguage english() { return {"en"}; }
+    static KeyboardLanguage korean() { return {"ko"}; }
+    // The catalogue's entry, or the entry of "en" for a code it does not hold.
+    LanguageInfo info() const;
+
+    friend bool operator==(const KeyboardLanguage&, const KeyboardLanguage&) = default;
 };
 
 namespace LanguageCatalog {
@@ -28,3 +50,10 @@ std::optional<LanguageInfo> info(std::string_view code);
 }  // namespace LanguageCatalog
 
 }  // namespace velmoran
+
+template <>
+struct std::hash<velmoran::KeyboardLanguage> {
+    std::size_t operator()(const velmoran::KeyboardLanguage& language) const noexcept {
+        return std::hash<std::string>{}(language.code);
+    }
+};

@@ -189,7 +189,7 @@ std::string languageOf(std::string_view code) {
 }
 
 // The user's preferred languages as this machine states them.
-std::vector<std::string> preferredLanguages() {
+std::vector<std::string> userLanguages() {
     std::vector<std::string> out;
     auto addPosix = [&](std::string value) {
         value = value.substr(0, value.find_first_of(".@"));
@@ -216,7 +216,7 @@ struct State {
 
 std::shared_ptr<const State> initialState() {
     std::shared_ptr<const WordsBundle> chosen;
-    for (const auto& code : preferredLanguages()) {
+    for (const auto& code : userLanguages()) {
         if ((chosen = Words::wordsIn(code))) break;
     }
     if (!chosen) chosen = Words::wordsIn("en");  // the kit's own language
@@ -449,5 +449,7 @@ bool Words::runRightToLeft() {
     icu::Locale current(locale().c_str());
     return icu::Locale(current.getLanguage()).isRightToLeft();
 }
+
+std::vector<std::string> Words::preferredLanguages() { return userLanguages(); }
 
 }  // namespace velmoran

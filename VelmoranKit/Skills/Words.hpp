@@ -80,6 +80,9 @@ std::shared_ptr<const WordsBundle> wordsIn(std::string_view code);
 // cannot show (or an empty code).
 void use(std::string_view code);
 bool runRightToLeft();
+// The user's preferred languages as this machine states them (LANGUAGE,
+// then the first of LC_ALL, LC_MESSAGES and LANG), most preferred first.
+std::vector<std::string> preferredLanguages();
 
 }  // namespace Words
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/dcfmtsym.h>
 #include <unicode/numberformatter.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "Platform/Foundation/PosixDecimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
@@ -30,8 +30,8 @@ constexpr std::size_t longestTry = 1024;
 
 using Formatter = icu::number::LocalizedNumberFormatter;
 
-// The decimal formatter of the POSIX locale with "," grouping; formatters are
-// immutable, so one per precision is built once and shared by every thread.
+// Formatters are immutable, so one per precision is built once and shared by
+// every thread.
 struct Formatters {
     std::array<std::unique_ptr<Formatter>, mostPlaces + 1> places;
     std::unique_ptr<Formatter> small;
@@ -40,33 +40,16 @@ struct Formatters {
 const Formatters& formatters() {
     static const Formatters* const made = [] {
         auto* f = new Formatters;
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale posix("en_US_POSIX");
-        icu::DecimalFormatSymbols symbols(posix, status);
-        if (U_FAILURE(status)) return f;
-        symbols.setSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol, u",");
-        symbols.setSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol, u".");
-        symbols.setSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol, u"-");
-        const auto base = icu::number::NumberFormatter::withLocale(posix)
-                              .symbols(symbols)
-                              .grouping(UNUM_GROUPING_ON_ALIGNED)
-                              .roundingMode(UNUM_ROUND_HALFEVEN);
+        const auto base = platform::posixDecimal();
+        if (!base) return f;
         for (int p = 0; p <= mostPlaces; ++p) {
             f->places[static_cast<std::size_t>(p)] =
-                std::make_unique<Formatter>(base.precision(icu::number::Precision::maxFraction(p)));
+                std::make_unique<Formatter>(base->precision(icu::number::Precision::maxFraction(p)));
         }
-        f->small = std::make_unique<Formatter>(base.precision(icu::number::Precision::maxSignificantDigits(3)));
+        f->small = std::make_unique<Formatter>(base->precision(icu::number::Precision::maxSignificantDigits(3)));
         return f;
     }();
     return *made;
-}
-
-// What the formatter gives nothing for: the shortest decimal that reads back.
-std::string plainDecimal(double value) {
-    std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    if (ec != std::errc()) return "0";
-    return std::string(buffer.data(), end);
 }
 
 // An optional sign, digits, an optional fraction and an optional exponent,
@@ -318,10 +301,10 @@ std::string show(double value, int places) {
     const int p = std::clamp(places, 0, mostPlaces);
     const Formatter* formatter =
         value != 0 && std::fabs(value) < 0.1 ? f.small.get() : f.places[static_cast<std::size_t>(p)].get();
-    if (formatter == nullptr) return plainDecimal(value);
+    if (formatter == nullptr) return platform::shortestDecimal(value);
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = formatter->formatDouble(value, status).toString(status);
-    if (U_FAILURE(status) || text.isEmpty()) return plainDecimal(value);
+    if (U_FAILURE(status) || text.isEmpty()) return platform::shortestDecimal(value);
     std::string out;
     text.toUTF8String(out);
     // A negative value that rounds to nothing is shown as the nothing it rounds to.

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -25,19 +26,6 @@ std::optional<char32_t> firstScalar(std::string_view text) {
     U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
     if (c < 0) return std::nullopt;
     return static_cast<char32_t>(c);
-}
-
-bool isUUID(std::string_view id) {
-    if (id.size() != 36) return false;
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const char c = id[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return false;
-        } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Words said twice on purpose ("very very", "no no", "잘 잘").
@@ -70,7 +58,7 @@ void to_json(nlohmann::json& json, const DictationRules::Word& word) {
 
 void from_json(const nlohmann::json& json, DictationRules::Word& word) {
     auto id = json.at("id").get<std::string>();
-    if (!isUUID(id)) throw nlohmann::json::other_error::create(501, "id is not a UUID", &json);
+    if (!platform::uuidFromString(id)) throw nlohmann::json::other_error::create(501, "id is not a UUID", &json);
     word.id = platform::uppercased(id);
     word.heard = json.at("heard").get<std::string>();
     word.written = json.at("written").get<std::string>();

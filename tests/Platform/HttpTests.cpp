@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "Platform/Network/ContinuousClock.hpp"
 #include "Platform/Network/Http.hpp"
+#include "tests/support/ConnectProxy.hpp"
 #include "tests/support/TlsServer.hpp"
 
 namespace velmoran::platform {
@@ -118,6 +121,86 @@ TEST(HttpSession, AStopTokenEndsATransferAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     done = true;
     stopper.join();
+}
+
+TEST(HttpSession, BehindAProxyTheServersOwnHeadComesThrough) {
+    const testing::TlsCertificates certificates;
+    testing::LocalServer server(&certificates);
+    server.routes().Get("/who", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 401;
+        res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+        res.set_content("{\"error\":\"expired\"}", "application/json");
+    });
+    server.routes().Get("/events", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("data: one\n\n", "text/event-stream");
+    });
+    server.start();
+    testing::ConnectProxy proxy([&](const std::string& target) -> std::optional<int> {
+        if (target == "api.test:443") return server.port();
+        return std::nullopt;
+    });
+    Http::Configuration settings;
+    settings.extraAuthorities = certificates.authorityFile().string();
+    settings.proxy = proxy.address();
+    Http::Session session(settings);
+
+    struct Case {
+        std::string path;
+        int status;
+        std::string mimeType;
+        std::string header;
+        std::string body;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"/who", 401, "application/json", "www-authenticate", "{\"error\":\"expired\"}"},
+             {"/events", 200, "text/event-stream", "content-type", "data: one\n\n"},
+         }) {
+        Http::Request request;
+        request.url = "https://api.test" + c.path;
+        int heads = 0;
+        std::string body;
+        Http::Handlers handlers;
+        handlers.response = [&](const Http::Response& head) {
+            ++heads;
+            EXPECT_EQ(head.status, c.status) << c.path;
+            return true;
+        };
+        handlers.data = [&](std::string_view chunk) {
+            body.append(chunk);
+            return true;
+        };
+        const auto head = session.send(request, handlers);
+        EXPECT_EQ(heads, 1) << c.path;
+        EXPECT_EQ(head.status, c.status) << c.path;
+        EXPECT_EQ(head.mimeType, c.mimeType) << c.path;
+        EXPECT_NE(head.header(c.header), nullptr) << c.path;
+        EXPECT_EQ(head.header("proxy-agent"), nullptr) << c.path;
+        EXPECT_EQ(body, c.body) << c.path;
+    }
+    EXPECT_FALSE(proxy.targets().empty());
+
+    // A proxy that will not tunnel: the server was never reached, and no
+    // head of the proxy's reaches the caller.
+    Http::Request elsewhere;
+    elsewhere.url = "https://gw.test/who";
+    bool answered = false;
+    Http::Handlers handlers;
+    handlers.response = [&](const Http::Response&) {
+        answered = true;
+        return true;
+    };
+    handlers.data = [&](std::string_view) {
+        answered = true;
+        return true;
+    };
+    try {
+        session.send(elsewhere, handlers);
+        ADD_FAILURE() << "no error";
+    } catch (const Http::Error& error) {
+        EXPECT_EQ(error.code, Http::ErrorCode::cannotConnectToHost);
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(proxy.targets().back(), "gw.test:443");
 }
 
 TEST(ContinuousClock, SleepsTimersAndCancellation) {

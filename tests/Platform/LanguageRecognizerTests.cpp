@@ -152,5 +152,25 @@ TEST(Locale, LanguageNamesWithoutSubstitution) {
     EXPECT_EQ(Locale{"ko"}.languageName("en"), "영어");
 }
 
+TEST(Locale, RegionCurrencyAndMeasurement) {
+    const struct {
+        const char* id;
+        std::optional<std::string> region;
+        std::optional<std::string> currency;
+        Locale::Measurement measurement;
+    } cases[] = {
+        {"en_US", "US", "USD", Locale::Measurement::us},    {"ko_KR", "KR", "KRW", Locale::Measurement::metric},
+        {"en_GB", "GB", "GBP", Locale::Measurement::uk},    {"sq_AL", "AL", "ALL", Locale::Measurement::metric},
+        {"de_DE", "DE", "EUR", Locale::Measurement::metric}, {"ko", std::nullopt, std::nullopt, Locale::Measurement::metric},
+        {"", std::nullopt, std::nullopt, Locale::Measurement::us},
+    };
+    for (const auto& c : cases) {
+        const Locale locale{c.id};
+        EXPECT_EQ(locale.regionCode(), c.region) << c.id;
+        EXPECT_EQ(locale.currencyCode(), c.currency) << c.id;
+        EXPECT_EQ(locale.measurementSystem(), c.measurement) << c.id;
+    }
+}
+
 }  // namespace
 }  // namespace velmoran::platform

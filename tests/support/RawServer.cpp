@@ -1,6 +1,7 @@
 #include "tests/support/RawServer.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -77,6 +78,48 @@ bool RawConnection::pause(std::chrono::milliseconds duration) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return !closing_;
+}
+
+bool RawConnection::tunnel(int port) {
+    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (other < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::connect(other, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(other);
+        return false;
+    }
+    char buffer[16384];
+    pollfd both[2] = {{fd_, POLLIN, 0}, {other, POLLIN, 0}};
+    while (!closing_) {
+        const int ready = ::poll(both, 2, 50);
+        if (ready < 0) break;
+        if (ready == 0) continue;
+        bool ended = false;
+        for (int side = 0; side < 2 && !ended; ++side) {
+            if (both[side].revents == 0) continue;
+            const auto got = ::recv(both[side].fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                ended = true;
+                break;
+            }
+            std::string_view bytes(buffer, static_cast<std::size_t>(got));
+            while (!bytes.empty()) {
+                const auto sent = ::send(both[1 - side].fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                if (sent <= 0) {
+                    ended = true;
+                    break;
+                }
+                bytes.remove_prefix(static_cast<std::size_t>(sent));
+            }
+        }
+        if (ended) break;
+    }
+    ::shutdown(other, SHUT_RDWR);
+    ::close(other);
+    return true;
 }
 
 RawServer::RawServer(Script script, const TlsCertificates* certificates) : script_(std::move(script)) {

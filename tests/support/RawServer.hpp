@@ -27,6 +27,10 @@ public:
     bool send(std::string_view bytes);
     // Sleeps in small steps; false once the server is closing.
     bool pause(std::chrono::milliseconds duration) const;
+    // Carries bytes both ways between this (plain) connection and
+    // 127.0.0.1:port until either side ends or the server closes: a proxy's
+    // tunnel. False when the port cannot be reached.
+    bool tunnel(int port);
     int index = 0;  // 0 for the first connection
 
 private:

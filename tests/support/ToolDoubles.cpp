@@ -134,18 +134,31 @@ Proposal ScriptedPerformer::propose(const ActionAsk& ask, const ActionContext& c
     return proposal;
 }
 
-ActionReceipt ScriptedPerformer::perform(const Proposal& proposal, std::stop_token) {
+ActionReceipt ScriptedPerformer::perform(const Proposal& proposal, std::stop_token token) {
     {
         std::lock_guard guard(lock_);
         ++performed_;
     }
+    if (during) during(token);
     if (performError) std::rethrow_exception(performError);
     return ActionReceipt(proposal.id, kind_.id, proposal.app, "token-" + proposal.id, proposal.draft, std::nullopt,
-                         platform::Date::now());
+                         doneAt.value_or(platform::Date::now()));
 }
 
-std::optional<ActionReceipt> ScriptedPerformer::alreadyDone(const Proposal&, platform::Date, std::stop_token) {
+std::optional<ActionReceipt> ScriptedPerformer::alreadyDone(const Proposal&, platform::Date since,
+                                                            std::stop_token token) {
+    {
+        std::lock_guard guard(lock_);
+        askedSince_.push_back(since);
+    }
+    if (during) during(token);
+    if (doneError) std::rethrow_exception(doneError);
     return done;
+}
+
+std::vector<platform::Date> ScriptedPerformer::askedSince() const {
+    std::lock_guard guard(lock_);
+    return askedSince_;
 }
 
 void ScriptedPerformer::undo(const ActionReceipt& receipt, std::stop_token) {

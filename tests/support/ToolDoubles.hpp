@@ -161,14 +161,22 @@ public:
     std::function<std::optional<ActionAsk>(const AskedDraft&)> reader;
     std::exception_ptr performError;  // thrown by perform() when set
     std::optional<ActionReceipt> done;  // what alreadyDone() answers
+    std::exception_ptr doneError;       // thrown by alreadyDone() when set
+    std::optional<platform::Date> doneAt;  // the receipts' time; now when unset
+    // Runs inside perform() and alreadyDone() before they answer (a gate a
+    // test opens, or a check of what the ledger holds meanwhile).
+    std::function<void(std::stop_token)> during;
 
     int performed() const;
+    // The `since` of every alreadyDone() asked.
+    std::vector<platform::Date> askedSince() const;
     std::vector<ActionReceipt> undone() const;
 
 private:
     ActionKind kind_;
     mutable std::mutex lock_;
     int performed_ = 0;
+    std::vector<platform::Date> askedSince_;
     std::vector<ActionReceipt> undone_;
 };
 

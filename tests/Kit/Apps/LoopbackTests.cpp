@@ -15,6 +15,7 @@
 
 #include "VelmoranKit/Apps/Loopback.hpp"
 #include "tests/support/FakeServices.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace velmoran {
 namespace {
@@ -160,12 +161,14 @@ TEST_F(LoopbackTest, closesWhatItCannotRead) {
 TEST_F(LoopbackTest, limitsConnections) {
     std::vector<int> held;
     for (int i = 0; i < 4; ++i) held.push_back(connectTo(port));
-    std::this_thread::sleep_for(300ms);  // the four are taken for answering
+    // The four are taken for answering before the fifth knocks.
+    ASSERT_TRUE(testing::eventually([&] { return listener->serving() == 4; }));
     int fifth = connectTo(port);
     EXPECT_EQ(readAll(fifth), "");  // closed unread, at once
     ::close(fifth);
     for (int fd : held) ::close(fd);
-    std::this_thread::sleep_for(500ms);  // their workers see the ends and let go
+    // Their workers see the ends and let go.
+    ASSERT_TRUE(testing::eventually([&] { return listener->serving() == 0; }));
     // 64 taken in the listener's life (the refused fifth does not count):
     // 60 more, then the 65th is closed whatever it sends.
     for (int i = 0; i < 60; ++i) EXPECT_EQ(talk(port, get("/signed-in?state=bad")), notFound);

@@ -130,7 +130,8 @@ TEST(OrdersCopied, TitleIsTheFirstLineAndNotesAreEveryLine) {
     const std::vector<Row> rows{
         {"  Quarterly numbers  \r\n\r\n\r\nPlease check the sheet.\n", "Quarterly numbers",
          "Quarterly numbers\n\nPlease check the sheet."},
-        {"\n\n\u200B\nHello\tthere   friend\nsecond", "Hello there friend", "Hello\tthere friend\nsecond"},
+        // Runs of spaces and tabs inside a line are one space in the notes too.
+        {"\n\n\u200B\nHello\tthere   friend\nsecond", "Hello there friend", "Hello there friend\nsecond"},
         {std::string(100, 'a') + "\nrest", std::string(80, 'a'), std::string(100, 'a') + "\nrest"},
     };
     for (const auto& row : rows) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "VelmoranKit/Apps/MCPRecords.hpp"
 #include "VelmoranKit/Apps/ServiceAPI.hpp"
 #include "tests/support/AccountsFixture.hpp"
+#include "tests/support/ConnectProxy.hpp"
 
 namespace velmoran {
 namespace {
@@ -197,6 +199,37 @@ TEST_F(ServiceAPITest, networkTable) {
                   return api().get("https://elsewhere.test/api/x", {}, record.account(), {}, Patience(5s)).write().value();
               }),
               "ConnectionError.broken");
+}
+
+
+TEST_F(ServiceAPITest, behindAProxyARefusedTokenStillReadsAsRefused) {
+    // Through a tunnelling proxy the server's 401 must come through as 401,
+    // so that the token is refreshed and the call retried.
+    testing::ConnectProxy proxy([&](const std::string& target) -> std::optional<int> {
+        if (target == "auth.test:443" || target == "api.test:443") return endpoint.port();
+        return std::nullopt;
+    });
+    const auto through = [&](const std::string& address) {
+        return std::make_shared<TokenKeeper>(testing::acmeProvider(), memory,
+                                             ConnectionNet([address](platform::Http::Configuration& settings) {
+                                                 settings.extraAuthorities =
+                                                     testing::accountCertificates().authorityFile().string();
+                                                 settings.proxy = address;
+                                             }));
+    };
+    endpoint.setApi([](const httplib::Request& request, httplib::Response& response) {
+        const bool fresh = request.get_header_value("Authorization") == "Bearer access-1";
+        response.status = fresh ? 200 : 401;
+        response.set_content(fresh ? R"({"ok":true})" : "", "application/json");
+    });
+    EXPECT_EQ(read(ServiceAPI{through(proxy.address()), {}, {}}), R"({"ok":true})");
+    EXPECT_EQ(endpoint.tokenRequests(), 1);
+    const auto targets = proxy.targets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "auth.test:443"), targets.end());
+
+    // A proxy that will not open the tunnel: the service is unreachable.
+    testing::ConnectProxy refusing([](const std::string&) -> std::optional<int> { return std::nullopt; });
+    EXPECT_EQ(read(ServiceAPI{through(refusing.address()), {}, {}}), "ConnectionError.unreachable");
 }
 
 }  // namespace

@@ -249,7 +249,8 @@ TEST(OutsideTexts, idsLinksAndLines) {
     EXPECT_FALSE(AppText::link("https://u@github.com/x", hosts));
     EXPECT_EQ(MailText::oneLine("  a\n\n b\u200B c\t", 10), "a b c");
     EXPECT_EQ(MailText::oneLine("abcdef", 3), "abc\u2026");
-    EXPECT_EQ(MailText::oneLine("e\u0301e\u0301e\u0301", 2), "e\u0301e\u0301\u2026");
+    // Lines come back in NFC.
+    EXPECT_EQ(MailText::oneLine("e\u0301e\u0301e\u0301", 2), "\u00E9\u00E9\u2026");
 }
 
 TEST(WhoeverFind, looksOneLevelDown) {

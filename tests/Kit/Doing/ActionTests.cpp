@@ -7,6 +7,10 @@
 #include "VelmoranKit/Doing/ActionPerformer.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
 #include "VelmoranKit/Doing/Proposal.hpp"
+#include "Platform/Network/Http.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
+#include "VelmoranKit/Engine/Tools.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
 namespace {
@@ -17,12 +21,14 @@ using velmoran::ActionReceipt;
 using velmoran::Proposal;
 using velmoran::platform::Date;
 
+constexpr const char* uuid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+
 TEST(ActionReceipt, titleIsOneLineAndJsonRoundTrips) {
-    const ActionReceipt long_("ID", "calendar.event", "calendar", "t", std::string(130, 'x'), std::nullopt, Date{5});
+    const ActionReceipt long_(uuid, "calendar.event", "calendar", "t", std::string(130, 'x'), std::nullopt, Date{5});
     EXPECT_EQ(long_.title, std::string(120, 'x'));
-    const ActionReceipt blank("ID", "k", "a", "t", " \n\t ", std::nullopt, Date{5});
+    const ActionReceipt blank(uuid, "k", "a", "t", " \n\t ", std::nullopt, Date{5});
     EXPECT_EQ(blank.title, "");
-    const ActionReceipt broken("ID", "k", "a", "t", "Lunch\nwith Sam", "https://x.example/e", Date{5});
+    const ActionReceipt broken(uuid, "k", "a", "t", "Lunch\nwith Sam", "https://x.example/e", Date{5});
     EXPECT_EQ(broken.title, "Lunch with Sam");
 
     const json encoded = long_;
@@ -38,6 +44,32 @@ TEST(ActionReceipt, titleIsOneLineAndJsonRoundTrips) {
         missing.erase(key);
         EXPECT_THROW(missing.get<ActionReceipt>(), json::exception) << key;
     }
+    json lower = encoded;
+    lower["id"] = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    EXPECT_EQ(lower.get<ActionReceipt>().id, uuid);
+    for (const char* id : {"ID", "", "0F8FAD5B-D9CB-469F-A165-70867728950", "0F8FAD5BXD9CB-469F-A165-70867728950E"}) {
+        json bad = encoded;
+        bad["id"] = id;
+        EXPECT_THROW(bad.get<ActionReceipt>(), json::exception) << id;
+    }
+}
+
+TEST(ActionError, lineNamesWhatTheUserSees) {
+    const std::string fallback = "That didn't work, and nothing was changed. Try again.";
+    const std::pair<std::exception_ptr, std::string> cases[] = {
+        {std::make_exception_ptr(ActionError::invalid("when", "Pick a time.")), "Pick a time."},
+        {std::make_exception_ptr(ActionError::unknown("It may have been added.")), "It may have been added."},
+        {std::make_exception_ptr(ActionError::refused(std::string(ActionError::notTakenBack))),
+         std::string(ActionError::notTakenBack)},
+        {std::make_exception_ptr(velmoran::AccessNeeded("calendar")), velmoran::AppCatalog::needs("calendar").first},
+        {std::make_exception_ptr(json::parse_error::create(101, 1, "bad", nullptr)), fallback},
+        {std::make_exception_ptr(velmoran::platform::Http::Error(velmoran::platform::Http::ErrorCode::timedOut)),
+         fallback},
+        {std::make_exception_ptr(velmoran::platform::Cancelled{}), fallback},
+        {nullptr, fallback},
+    };
+    for (const auto& [error, line] : cases) EXPECT_EQ(ActionError::line(error), line) << line;
+    EXPECT_FALSE(velmoran::AppCatalog::needs("calendar").first.empty());
 }
 
 TEST(ActionError, casesCompareByCaseAndWords) {

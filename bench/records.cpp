@@ -1,0 +1,92 @@
+// The diagnostics journal: what `note` costs its caller with four threads
+// noting at once, a write of the keyboard's full byte budget, and the report
+// read and rendered over full files.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "VelmoranKit/Records/Diagnostics.hpp"
+#include "VelmoranKit/Records/DiagnosticsReport.hpp"
+
+namespace velmoran {
+namespace {
+
+// A fresh VELMORAN_HOME for the whole run.
+const std::filesystem::path& home() {
+    static const std::filesystem::path made = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmoran-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        setenv("VELMORAN_HOME", pattern.c_str(), 1);
+        return std::filesystem::path(pattern);
+    }();
+    return made;
+}
+
+const std::map<std::string, std::string>& fullTags() {
+    static const std::map<std::string, std::string> tags = [] {
+        std::map<std::string, std::string> made;
+        for (int i = 0; i < 6; ++i) made["tag" + std::to_string(i)] = std::string(64, 'v');
+        return made;
+    }();
+    return tags;
+}
+
+// Fills the keyboard's files to their limits: 50 sessions, 200 events.
+Diagnostics& fullKeyboardJournal() {
+    static Diagnostics* journal = [] {
+        home();
+        auto* made = new Diagnostics(1);
+        made->configure(true, Diagnostics::Writer::keyboard);
+        for (int i = 0; i < 50; ++i) {
+            made->loading(i, i, true);
+            made->willAppear(i, i + 0.1, std::string("emailAddress"), false);
+            made->traitsChanged({"dark", "compact", "regular", "accessibility"}, false);
+        }
+        for (int i = 0; i < 200; ++i) made->note("bench.event." + std::to_string(i), {{"a", i}, {"b", 2}}, fullTags());
+        made->flush();
+        return made;
+    }();
+    return *journal;
+}
+
+void BM_NoteFromFourThreads(benchmark::State& state) {
+    static Diagnostics* journal = nullptr;
+    if (state.thread_index() == 0) {
+        home();
+        journal = new Diagnostics(2);
+        journal->configure(true, Diagnostics::Writer::app);
+    }
+    for (auto _ : state) journal->note("rail.open", {{"ms", 12.5}}, {{"skill", "auto"}});
+    if (state.thread_index() == 0) {
+        delete journal;
+        journal = nullptr;
+    }
+}
+BENCHMARK(BM_NoteFromFourThreads)->Threads(4)->UseRealTime();
+
+void BM_WriteFullKeyboardFiles(benchmark::State& state) {
+    auto& journal = fullKeyboardJournal();
+    for (auto _ : state) {
+        journal.note("bench.urgent", {{"i", 1}}, fullTags(), true);
+        journal.flush();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(*Diagnostics::folder() / "keyboard-events.jsonl") +
+                                                      std::filesystem::file_size(*Diagnostics::folder() / "keyboard-sessions.jsonl")));
+}
+BENCHMARK(BM_WriteFullKeyboardFiles);
+
+void BM_ReportReadAndText(benchmark::State& state) {
+    fullKeyboardJournal();
+    for (auto _ : state) {
+        auto report = DiagnosticsReport::read(Diagnostics::folder());
+        benchmark::DoNotOptimize(report.text("1", "bench", "on"));
+    }
+}
+BENCHMARK(BM_ReportReadAndText);
+
+}  // namespace
+}  // namespace velmoran
