@@ -10,6 +10,8 @@ find_package(SQLite3 REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_library(CLD2_LIBRARY cld2 REQUIRED)
 find_package(ZLIB REQUIRED)
+# Header-only: Beast and Asio for the speech relay's web socket.
+find_package(Boost 1.74 REQUIRED)
 if(NOT TARGET CLD2::cld2)
   add_library(CLD2::cld2 UNKNOWN IMPORTED)
   set_target_properties(CLD2::cld2 PROPERTIES IMPORTED_LOCATION ${CLD2_LIBRARY})

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include <sqlite3.h>
 
 #include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/AtomicFile.hpp"
+#include "Platform/Foundation/FileCoordination.hpp"
 
 namespace velmoran::platform::Keychain {
 namespace {
@@ -38,7 +42,68 @@ struct Connection {
     pid_t pid = 0;
     dev_t device = 0;
     ino_t inode = 0;
+    // SQLite found the file damaged while it was in use: the next use opens
+    // and checks it again.
+    std::atomic<bool> damaged{false};
 };
+
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Opens the file and checks it; the database is left open in `db` only when
+// the answer is SQLITE_OK. SQLITE_CORRUPT for a file whose pages fail
+// SQLite's quick check.
+int openChecked(const std::filesystem::path& path, sqlite3*& db) {
+    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                               nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 15000);
+        code = sqlite3_exec(db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr);
+    }
+    if (code == SQLITE_OK) {
+        bool whole = true;
+        code = sqlite3_exec(
+            db, "PRAGMA quick_check",
+            [](void* user, int count, char** values, char**) {
+                if (count < 1 || !values[0] || std::string_view(values[0]) != "ok") *static_cast<bool*>(user) = false;
+                return 0;
+            },
+            &whole, nullptr);
+        if (code == SQLITE_OK && !whole) code = SQLITE_CORRUPT;
+    }
+    if (code == SQLITE_OK) code = sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK && db) {
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    return code;
+}
+
+// Moves a damaged store file (the file at `path` while it is still the one
+// with `inode`) and its journal aside, beside it, as the other stores set an
+// unreadable file aside; false when that cannot be done. Another process
+// that found the same damage may have done it already: then there is
+// nothing left to do.
+bool setAside(const std::filesystem::path& path, dev_t device, ino_t inode) {
+    bool moved = false;
+    const bool coordinated = FileCoordination::coordinate(path, FileCoordination::Access::writing, [&] {
+        struct stat now {};
+        if (::lstat(path.c_str(), &now) != 0 || now.st_dev != device || now.st_ino != inode) {
+            moved = true;
+            return;
+        }
+        const auto aside = AtomicFile::asideName(path);
+        if (!AtomicFile::moveAside(path, aside)) return;
+        // A journal left with the damaged file would be played into the new one.
+        const std::filesystem::path journal = path.string() + "-journal";
+        if (::lstat(journal.c_str(), &now) == 0) AtomicFile::moveAside(journal, aside.string() + "-journal");
+        moved = true;
+    });
+    return coordinated && moved;
+}
 
 struct Cache {
     std::mutex lock;
@@ -51,38 +116,34 @@ Cache& cache() {
 }
 
 std::shared_ptr<Connection> openConnection(const std::filesystem::path& path, Status& status) {
-    auto made = std::make_shared<Connection>();
-    // The file is made here, 0600, before SQLite sees it: SQLite gives its
-    // journal the mode of the database file.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        status = notAvailable;
-        return nullptr;
-    }
-    struct stat info {};
-    bool usable = ::fstat(fd, &info) == 0 && isPrivate(info, false);
-    ::close(fd);
-    if (!usable) {
-        status = notAvailable;
-        return nullptr;
-    }
-    made->device = info.st_dev;
-    made->inode = info.st_ino;
-    made->pid = ::getpid();
-    if (sqlite3_open_v2(path.c_str(), &made->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
-        if (made->db) sqlite3_close(made->db);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto made = std::make_shared<Connection>();
+        // The file is made here, 0600, before SQLite sees it: SQLite gives its
+        // journal the mode of the database file.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            status = notAvailable;
+            return nullptr;
+        }
+        struct stat info {};
+        bool usable = ::fstat(fd, &info) == 0 && isPrivate(info, false);
+        ::close(fd);
+        if (!usable) {
+            status = notAvailable;
+            return nullptr;
+        }
+        made->device = info.st_dev;
+        made->inode = info.st_ino;
+        made->pid = ::getpid();
+        const int code = openChecked(path, made->db);
+        if (code == SQLITE_OK) return made;
         status = ioError;
-        return nullptr;
+        // A damaged file: its items cannot be read back, and writes into it
+        // could not be either. It goes aside and a fresh store takes its
+        // place (once: a fresh file that fails is no old damage).
+        if (attempt > 0 || !isDamage(code) || !setAside(path, info.st_dev, info.st_ino)) return nullptr;
     }
-    sqlite3_busy_timeout(made->db, 15000);
-    if (sqlite3_exec(made->db, "PRAGMA secure_delete=ON", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(made->db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_close(made->db);
-        status = ioError;
-        return nullptr;
-    }
-    return made;
+    return nullptr;
 }
 
 // The connection for the current home directory, checked anew each time: a
@@ -110,13 +171,14 @@ std::shared_ptr<Connection> connection(Status& status) {
         struct stat now {};
         bool same = ::lstat(path->c_str(), &now) == 0 && found->second->pid == ::getpid() &&
                     now.st_dev == found->second->device && now.st_ino == found->second->inode;
-        if (same && isPrivate(now, false)) return found->second;
-        if (same) {
+        if (same && !isPrivate(now, false)) {
             status = notAvailable;
             return nullptr;
         }
-        // Another file now, or a child process that must not use its
-        // parent's connection: a fresh one (a parent's is left alone).
+        if (same && !found->second->damaged) return found->second;
+        // Another file now, a file found damaged, or a child process that
+        // must not use its parent's connection: a fresh one (a parent's is
+        // left alone).
         if (found->second->pid == ::getpid()) {
             std::lock_guard inner(found->second->lock);
             sqlite3_close(found->second->db);
@@ -151,6 +213,7 @@ public:
         return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
     }
     bool isNull(int at) { return sqlite3_column_type(statement_, at) == SQLITE_NULL; }
+    sqlite3_stmt* get() const { return statement_; }
 
 private:
     sqlite3_stmt* statement_ = nullptr;
@@ -164,11 +227,20 @@ std::string where(const Query& query) {
     return clause;
 }
 
-void bindWhere(Statement& statement, const Query& query, int first) {
+// Answers the index of the next binding.
+int bindWhere(Statement& statement, const Query& query, int first) {
     statement.text(first++, query.service);
     statement.text(first++, query.group.value_or(""));
     if (query.account) statement.blob(first++, *query.account);
     if (query.generic) statement.blob(first++, *query.generic);
+    return first;
+}
+
+// An operation failed underneath: when SQLite said the file is damaged, the
+// connection is checked again before its next use.
+Status failed(Connection& link) {
+    if (isDamage(sqlite3_extended_errcode(link.db))) link.damaged = true;
+    return ioError;
 }
 
 // Runs `body` inside one transaction that holds the write lock from its start.
@@ -178,11 +250,15 @@ Status writing(Body&& body) {
     auto link = connection(status);
     if (!link) return status;
     std::lock_guard guard(link->lock);
-    if (sqlite3_exec(link->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ioError;
+    if (!link->db) return ioError;  // closed meanwhile: the file was replaced
+    if (sqlite3_exec(link->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed(*link);
     status = body(link->db);
+    // A write that failed underneath, or that did not read back as written,
+    // has the file checked again before the next use.
+    if (status == ioError) link->damaged = true;
     if (status == success) {
         if (sqlite3_exec(link->db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return success;
-        status = ioError;
+        status = failed(*link);
     }
     sqlite3_exec(link->db, "ROLLBACK", nullptr, nullptr, nullptr);
     return status;
@@ -201,12 +277,13 @@ Status copyOne(const Query& query, Item& out) {
     auto link = connection(status);
     if (!link) return status;
     std::lock_guard guard(link->lock);
+    if (!link->db) return ioError;
     Statement select(link->db, "SELECT account, data, generic FROM items" + where(query) + " LIMIT 1");
-    if (!select.ok()) return ioError;
+    if (!select.ok()) return failed(*link);
     bindWhere(select, query, 1);
     int step = select.step();
     if (step == SQLITE_DONE) return itemNotFound;
-    if (step != SQLITE_ROW) return ioError;
+    if (step != SQLITE_ROW) return failed(*link);
     out.account = select.column(0);
     out.data = select.column(1);
     out.generic = select.isNull(2) ? std::nullopt : std::optional<std::string>(select.column(2));
@@ -218,8 +295,9 @@ Status copyAttributes(const Query& query, std::vector<Item>& out) {
     auto link = connection(status);
     if (!link) return status;
     std::lock_guard guard(link->lock);
+    if (!link->db) return ioError;
     Statement select(link->db, "SELECT account, generic FROM items" + where(query));
-    if (!select.ok()) return ioError;
+    if (!select.ok()) return failed(*link);
     bindWhere(select, query, 1);
     out.clear();
     int step = SQLITE_ROW;
@@ -227,7 +305,10 @@ Status copyAttributes(const Query& query, std::vector<Item>& out) {
         out.push_back(Item{select.column(0), {},
                            select.isNull(1) ? std::nullopt : std::optional<std::string>(select.column(1))});
     }
-    if (step != SQLITE_DONE) return ioError;
+    if (step != SQLITE_DONE) {
+        out.clear();
+        return failed(*link);
+    }
     return out.empty() ? itemNotFound : success;
 }
 
@@ -249,7 +330,17 @@ Status add(const Query& item, const std::string& data) {
         insert.blob(3, *item.account);
         insert.blob(4, data);
         if (item.generic) insert.blob(5, *item.generic);
-        return insert.step() == SQLITE_DONE ? success : ioError;
+        if (insert.step() != SQLITE_DONE) return ioError;
+        // Read back as a search would find it, before the write counts.
+        Statement check(db, "SELECT data, generic FROM items WHERE service = ? AND access_group = ? AND account = ?");
+        if (!check.ok()) return ioError;
+        check.text(1, item.service);
+        check.text(2, item.group.value_or(""));
+        check.blob(3, *item.account);
+        if (check.step() != SQLITE_ROW || check.column(0) != data) return ioError;
+        const std::optional<std::string> generic =
+            check.isNull(1) ? std::nullopt : std::optional<std::string>(check.column(1));
+        return generic == item.generic ? success : ioError;
     });
 }
 
@@ -262,7 +353,17 @@ Status update(const Query& search, const std::string& data, const std::optional<
         if (generic) change.blob(at++, *generic);
         bindWhere(change, search, at);
         if (change.step() != SQLITE_DONE) return ioError;
-        return sqlite3_changes(db) > 0 ? success : itemNotFound;
+        const int changed = sqlite3_changes(db);
+        if (changed == 0) return itemNotFound;
+        // Every changed item reads back with what was written, before the
+        // write counts.
+        Query written = search;
+        written.generic = generic ? generic : search.generic;
+        Statement check(db, "SELECT count(*) FROM items" + where(written) + " AND data = ?");
+        if (!check.ok()) return ioError;
+        check.blob(bindWhere(check, written, 1), data);
+        if (check.step() != SQLITE_ROW) return ioError;
+        return sqlite3_column_int(check.get(), 0) >= changed ? success : ioError;
     });
 }
 

@@ -41,6 +41,7 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
         parts.port = value;
     }
     parts.path = part(CURLUPART_PATH).value_or("/");
+    parts.query = part(CURLUPART_QUERY);
     return parts;
 }
 

@@ -17,6 +17,8 @@ struct UrlParts {
     std::optional<std::string> password;
     std::optional<int> port;
     std::string path;
+    // Without its "?".
+    std::optional<std::string> query;
 };
 std::optional<UrlParts> parseUrl(std::string_view url);
 

@@ -10,14 +10,17 @@
 namespace velmoran {
 
 struct AccountEvent {
+    // The user's own answer to an invitation.
+    enum class Answer { accepted, tentative, declined, needsAction };
+
     CalendarEvent event;
     std::string uid;
     // The original start of one occurrence of a repeating event.
     std::optional<platform::Date> occurrence;
     std::string calendar;
     std::string id;
-    // The user's own answer to an invitation ("accepted", ...), when invited.
-    std::optional<std::string> answer;
+    // When the user is invited.
+    std::optional<Answer> answer;
     bool isBusy = true;
 
     friend bool operator==(const AccountEvent&, const AccountEvent&) = default;

@@ -224,6 +224,14 @@ bool Connections::isAvailable(const std::string& app) const {
     return true;
 }
 
+std::vector<std::string> Connections::mailApps() const {
+    std::vector<std::string> apps;
+    for (std::string_view app : {gmailApp, outlookMailApp}) {
+        if (isAvailable(std::string(app))) apps.emplace_back(app);
+    }
+    return apps;
+}
+
 Connections::State Connections::state(const std::string& app) const {
     const auto keeper = this->keeper(app);
     if (!keeper || !isAvailable(app)) return State::plain(State::soon);

@@ -147,6 +147,8 @@ public:
     std::optional<std::string> manage(const std::string& app) const;
 
     bool isAvailable(const std::string& app) const;
+    // The mail apps that can be offered: "gmail", then "outlook-mail", each when available.
+    std::vector<std::string> mailApps() const;
     State state(const std::string& app) const;
     bool isConnected(const std::string& app) const;
     // The keeper's accounts that are unreadable or hold every needed scope;

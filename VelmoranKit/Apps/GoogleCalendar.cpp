@@ -5,12 +5,12 @@
 #include <mutex>
 #include <set>
 
-#include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/EventsPage.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
@@ -35,8 +35,14 @@ std::optional<std::string> present(const std::optional<JSON>& value) {
     return text;
 }
 
-// Path segments carry calendar ids such as "team@group.calendar.google.com".
-std::string segment(std::string_view raw) { return platform::percentEncoded(raw); }
+std::optional<AccountEvent::Answer> answerOf(const std::optional<std::string>& status) {
+    using A = AccountEvent::Answer;
+    if (status == "accepted") return A::accepted;
+    if (status == "tentative") return A::tentative;
+    if (status == "declined") return A::declined;
+    if (status == "needsAction") return A::needsAction;
+    return std::nullopt;
+}
 
 std::string stamp(platform::Date date) { return platform::iso8601::format(date, false); }
 
@@ -95,8 +101,7 @@ std::optional<std::pair<platform::Date, bool>> GoogleCalendar::moment(const std:
                                                                       const platform::Calendar& calendar) {
     if (!member || !member->asObject()) return std::nullopt;
     if (const auto when = present((*member)["dateTime"])) {
-        auto date = platform::iso8601::parse(*when, false);
-        if (!date) date = platform::iso8601::parse(*when, true);
+        const auto date = EventsPage::Moment::withOffset(*when);
         if (!date) return std::nullopt;
         return std::make_pair(*date, false);
     }
@@ -141,8 +146,9 @@ std::optional<AccountEvent> GoogleCalendar::event(const JSON& object, const std:
         if (const auto original = moment(object["originalStartTime"], calendar)) out.occurrence = original->first;
     if (const auto attendees = object["attendees"]; attendees && attendees->asList())
         for (const auto& attendee : *attendees->asList())
-            if (attendee["self"] && attendee["self"]->isTrue()) out.answer = present(attendee["responseStatus"]);
-    out.isBusy = !out.event.isAllDay && text(object["transparency"]) != "transparent" && out.answer != "declined";
+            if (attendee["self"] && attendee["self"]->isTrue()) out.answer = answerOf(present(attendee["responseStatus"]));
+    out.isBusy = !out.event.isAllDay && text(object["transparency"]) != "transparent" &&
+                 out.answer != AccountEvent::Answer::declined;
     return out;
 }
 
@@ -151,7 +157,7 @@ std::vector<AccountEvent> GoogleCalendar::read(const Account& account, const std
                                                const platform::Calendar& calendar, const Patience& patience,
                                                std::stop_token stop) const {
     std::vector<AccountEvent> events;
-    pages(api_, ServiceHosts::url(HostKind::googleAPI, "/calendar/v3/calendars/" + segment(calendarID) + "/events"),
+    pages(api_, ServiceHosts::url(HostKind::googleAPI, "/calendar/v3/calendars/" + GoogleAPI::path(calendarID) + "/events"),
           {{"timeMin", stamp(from)},
            {"timeMax", stamp(to)},
            {"singleEvents", "true"},

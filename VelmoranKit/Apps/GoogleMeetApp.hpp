@@ -13,6 +13,8 @@ namespace velmoran {
 
 class GoogleMeetApp final : public AppSource {
 public:
+    // The Google Meet web host.
+    static const std::set<std::string>& hosts();
     GoogleMeetApp(std::string app, std::shared_ptr<TokenKeeper> keeper, bool records)
         : app_(std::move(app)), keeper_(std::move(keeper)), records_(records) {}
 

@@ -4,6 +4,12 @@
 
 namespace velmoran {
 
+const std::set<std::string>& JiraApp::links() {
+    static const std::set<std::string> value{ServiceHosts::sites(HostKind::atlassianSites),
+                                             ServiceHosts::sites(HostKind::jiraSites)};
+    return value;
+}
+
 const MCPServer& JiraApp::server() {
     static const MCPServer value{ServiceHosts::url(HostKind::atlassianMCP, "/v1/mcp"),
                                  {{"atlassianUserInfo", {}}, {"getAccessibleAtlassianResources", {}}},

@@ -5,6 +5,14 @@
 
 namespace velmoran {
 
+const std::set<std::string>& NotionApp::links() {
+    static const std::set<std::string> value{
+        std::string(ServiceHosts::host(HostKind::notionWebBare)), std::string(ServiceHosts::host(HostKind::notionWeb)),
+        std::string(ServiceHosts::host(HostKind::notionAppNew)), std::string(ServiceHosts::host(HostKind::notionApp)),
+        ServiceHosts::sites(HostKind::notionSites)};
+    return value;
+}
+
 const MCPServer& NotionApp::server() {
     static const MCPServer value{ServiceHosts::url(HostKind::notionMCP, "/mcp"), {{"notion-get-self", {}}},
                                  MCPServer::Era::handshake};

@@ -1,10 +1,13 @@
 #include "VelmoranKit/Apps/OutlookCalendar.hpp"
 
+#include "VelmoranKit/Apps/OutlookMail.hpp"
+
 #include <map>
 #include <string_view>
 
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/EventsPage.hpp"
 #include "VelmoranKit/Apps/GoogleCalendar.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
@@ -27,11 +30,12 @@ std::optional<std::string> textOf(const std::optional<JSON>& value) {
 
 bool isTrue(const std::optional<JSON>& value) { return value && value->isTrue(); }
 
-std::optional<std::string> answerOf(const std::optional<std::string>& response) {
-    static const std::map<std::string, std::string, std::less<>> answers{{"accepted", "accepted"},
-                                                                         {"tentativelyAccepted", "tentative"},
-                                                                         {"declined", "declined"},
-                                                                         {"notResponded", "needsAction"}};
+std::optional<AccountEvent::Answer> answerOf(const std::optional<std::string>& response) {
+    using A = AccountEvent::Answer;
+    static const std::map<std::string, A, std::less<>> answers{{"accepted", A::accepted},
+                                                               {"tentativelyAccepted", A::tentative},
+                                                               {"declined", A::declined},
+                                                               {"notResponded", A::needsAction}};
     if (!response) return std::nullopt;
     const auto found = answers.find(*response);
     if (found == answers.end()) return std::nullopt;
@@ -41,8 +45,7 @@ std::optional<std::string> answerOf(const std::optional<std::string>& response) 
 }  // namespace
 
 const std::set<std::string>& OutlookCalendar::links() {
-    static const std::set<std::string> hosts{"outlook.live.com", "outlook.office.com", "outlook.office365.com"};
-    return hosts;
+    return OutlookMail::links();
 }
 
 std::optional<platform::Date> OutlookCalendar::moment(const std::optional<JSON>& member) {
@@ -89,14 +92,13 @@ std::optional<AccountEvent> OutlookCalendar::event(const JSON& object, const pla
     if (textOf(object["type"]) != "singleInstance") {
         const auto original = textOf(object["originalStart"]);
         if (original && original->size() <= longestStart) {
-            out.occurrence = platform::iso8601::parse(*original, false);
-            if (!out.occurrence) out.occurrence = platform::iso8601::parse(*original, true);
+            out.occurrence = EventsPage::Moment::withOffset(*original);
         }
     }
     out.calendar = "outlook";
     out.answer = answerOf(object["responseStatus"] ? textOf((*object["responseStatus"])["response"]) : std::nullopt);
     const auto showAs = textOf(object["showAs"]).value_or("busy");
-    out.isBusy = !out.event.isAllDay && showAs != "free" && showAs != "workingElsewhere" && out.answer != "declined";
+    out.isBusy = !out.event.isAllDay && showAs != "free" && showAs != "workingElsewhere" && out.answer != AccountEvent::Answer::declined;
     return out;
 }
 

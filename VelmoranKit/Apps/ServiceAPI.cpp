@@ -85,7 +85,7 @@ JSON ServiceAPI::get(const std::string& base, const Items& items, const Account&
 
 std::string ServiceAPI::send(const platform::Http::Request& request, const Account& account,
                              const std::optional<std::string>& scope, const Patience& patience, bool writes,
-                             std::stop_token stop) const {
+                             std::stop_token stop, std::size_t cap) const {
     bool first = true;
     std::optional<Secret> refusedToken;
     for (;;) {
@@ -101,8 +101,8 @@ std::string ServiceAPI::send(const platform::Http::Request& request, const Accou
         ConnectionNet::Answer answer;
         try {
             const auto& net = keeper->net();
-            answer = writes ? net.once(signed_, keeper->provider().hosts, patience, answerCap, {}, stop)
-                            : net.read(signed_, keeper->provider().hosts, patience, answerCap, {}, stop);
+            answer = writes ? net.once(signed_, keeper->provider().hosts, patience, cap, {}, stop)
+                            : net.read(signed_, keeper->provider().hosts, patience, cap, {}, stop);
         } catch (const NetError& error) {
             ServiceAPI::failed(error, writes);
         }

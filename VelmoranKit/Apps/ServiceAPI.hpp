@@ -46,10 +46,10 @@ struct ServiceAPI {
     JSON get(const std::string& base, const Items& items, const Account& account, const std::optional<std::string>& scope,
              const Patience& patience, const std::map<std::string, std::string>& extra = {},
              std::stop_token stop = {}) const;
-    // The body of a successful answer.
+    // The body of a successful answer, read up to `cap` bytes.
     std::string send(const platform::Http::Request& request, const Account& account,
                      const std::optional<std::string>& scope, const Patience& patience, bool writes,
-                     std::stop_token stop = {}) const;
+                     std::stop_token stop = {}, std::size_t cap = answerCap) const;
     // "POST", "PATCH" or "DELETE"; the answer, or null when it is no JSON.
     JSON write(const std::string& method, const std::string& url, const std::optional<JSON>& body,
                const Account& account, const std::optional<std::string>& scope, const Patience& patience,

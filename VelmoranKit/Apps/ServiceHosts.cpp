@@ -7,7 +7,7 @@ namespace velmoran::ServiceHosts {
 
 namespace {
 
-constexpr std::array<std::pair<HostKind, std::string_view>, 27> table{{
+constexpr std::array<std::pair<HostKind, std::string_view>, 49> table{{
     {HostKind::googleAuthorization, "accounts.google.com"},
     {HostKind::googleToken, "oauth2.googleapis.com"},
     {HostKind::googleAPI, "www.googleapis.com"},
@@ -35,6 +35,28 @@ constexpr std::array<std::pair<HostKind, std::string_view>, 27> table{{
     {HostKind::calendlyAuth, "auth.calendly.com"},
     {HostKind::calendlyAPI, "api.calendly.com"},
     {HostKind::calendlyWeb, "calendly.com"},
+    {HostKind::googleWeb, "www.google.com"},
+    {HostKind::gmailWeb, "mail.google.com"},
+    {HostKind::googleCalendarWeb, "calendar.google.com"},
+    {HostKind::googleMeetWeb, "meet.google.com"},
+    {HostKind::googleTasksWeb, "tasks.google.com"},
+    {HostKind::googleDocsWeb, "docs.google.com"},
+    {HostKind::googleDriveWeb, "drive.google.com"},
+    {HostKind::outlookConsumerWeb, "outlook.live.com"},
+    {HostKind::outlookWorkWeb, "outlook.office.com"},
+    {HostKind::outlookWorkLegacyWeb, "outlook.office365.com"},
+    {HostKind::atlassianSites, "atlassian.net"},
+    {HostKind::jiraSites, "jira.com"},
+    {HostKind::notionWebBare, "notion.so"},
+    {HostKind::notionAppNew, "app.notion.com"},
+    {HostKind::notionSites, "notion.site"},
+    {HostKind::oneDriveWeb, "onedrive.live.com"},
+    {HostKind::oneDriveShort, "1drv.ms"},
+    {HostKind::sharePointSites, "sharepoint.com"},
+    {HostKind::wikipediaSites, "wikipedia.org"},
+    {HostKind::appleMapsWeb, "maps.apple.com"},
+    {HostKind::naverMapWeb, "map.naver.com"},
+    {HostKind::kakaoMapWeb, "map.kakao.com"},
 }};
 
 static_assert([] {
@@ -51,5 +73,7 @@ std::string_view host(HostKind kind) { return table[static_cast<std::size_t>(kin
 std::string url(HostKind kind, std::string_view path) {
     return "https://" + std::string(host(kind)) + std::string(path);
 }
+
+std::string sites(HostKind kind) { return "*." + std::string(host(kind)); }
 
 }  // namespace velmoran::ServiceHosts

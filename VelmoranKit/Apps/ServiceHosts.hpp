@@ -34,12 +34,39 @@ enum class HostKind {
     calendlyAuth,
     calendlyAPI,
     calendlyWeb,
+    // The web hosts links into the apps are opened on; a "Sites" kind is the
+    // domain under which any subdomain is one of the service's sites.
+    googleWeb,
+    gmailWeb,
+    googleCalendarWeb,
+    googleMeetWeb,
+    googleTasksWeb,
+    googleDocsWeb,
+    googleDriveWeb,
+    outlookConsumerWeb,
+    outlookWorkWeb,
+    outlookWorkLegacyWeb,
+    atlassianSites,
+    jiraSites,
+    notionWebBare,
+    notionAppNew,
+    notionSites,
+    oneDriveWeb,
+    oneDriveShort,
+    sharePointSites,
+    wikipediaSites,
+    appleMapsWeb,
+    naverMapWeb,
+    kakaoMapWeb,
 };
 
 namespace ServiceHosts {
 std::string_view host(HostKind kind);
 // "https://" + the kind's host + path.
 std::string url(HostKind kind, std::string_view path);
+// The entry that matches any site under a "Sites" kind's domain (never the
+// bare domain itself).
+std::string sites(HostKind kind);
 // The domain every Google OAuth client id ends in, after a dot.
 inline constexpr std::string_view googleClientSuffix = "apps.googleusercontent.com";
 }  // namespace ServiceHosts

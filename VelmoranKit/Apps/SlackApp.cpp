@@ -1,5 +1,7 @@
 #include "VelmoranKit/Apps/SlackApp.hpp"
 
+#include "VelmoranKit/Apps/ServiceHosts.hpp"
+
 #include <map>
 #include <string_view>
 
@@ -48,6 +50,11 @@ std::exception_ptr SlackApp::reads(const ConnectionNet::Answer& answer) {
         if (found != codes().end()) value = found->second;
     }
     return std::make_exception_ptr(ConnectionError(value));
+}
+
+const std::set<std::string>& SlackApp::links() {
+    static const std::set<std::string> value{ServiceHosts::sites(HostKind::slack)};
+    return value;
 }
 
 }  // namespace velmoran

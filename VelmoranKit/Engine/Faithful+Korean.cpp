@@ -320,6 +320,15 @@ std::string Korean::mended() const {
             }
             out += gap + d[i].c;
         }
+        // The result's letter after the put-back ones had nothing before it
+        // (it began the text): it gets the draft's own separator.
+        const std::size_t after = diff.b.upper;
+        const bool nextDiffersThere = k + 1 < all.size() && all[k + 1].b.lower == after;
+        if (!diff.a.empty() && after < r.size() && !nextDiffersThere && r[after].gap.empty() &&
+            diff.a.upper < d.size() && !d[diff.a.upper].gap.empty()) {
+            out += d[diff.a.upper].gap + r[after].c;
+            return after + 1;
+        }
         return diff.b.upper;
     };
     return units::rewoven(r.size(), all, keep, shown, putBack) + rTail;

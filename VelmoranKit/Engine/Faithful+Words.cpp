@@ -145,6 +145,20 @@ std::vector<std::string_view> sortedCharacters(std::string_view text) {
     return all;
 }
 
+// A word of Latin consonants only ("wrld", "thx"): no name is written so,
+// so a greeting before it does not make it one.
+bool consonantsOnly(std::string_view key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return c >= 'a' && c <= 'z' && std::string_view("aeiouy").find(c) == std::string_view::npos;
+    });
+}
+
+// The text with its first character lower-cased, the rest as it is.
+std::string lowercasedFirst(std::string_view text) {
+    const std::string_view first = platform::prefixCharacters(text, 1);
+    return platform::lowercased(first) + std::string(text.substr(first.size()));
+}
+
 }  // namespace
 
 Words::Words(std::string_view draft, std::string_view result, std::string language)
@@ -264,7 +278,12 @@ bool Words::accepted(Span a, Span b) const {
             if (language != "de") return w;
             return platform::replacedAll(platform::replacedAll(platform::replacedAll(w, "ae", "a"), "oe", "o"), "ue", "u");
         };
-        return german(v.front()) == german(u.front());
+        if (german(v.front()) == german(u.front())) return true;
+        // One letter typed into a word of consonants only is a typo fixed
+        // ("hello wrld" -> "hello world"), not a name changed.
+        const std::vector<std::string_view> typed = characters(v.front());
+        const std::vector<std::string_view> fixed = characters(u.front());
+        return consonantsOnly(v.front()) && fixed.size() == typed.size() + 1 && distance(typed, fixed) == 1;
     }
     if (v.size() == 1 && u.size() == 1 && v.front() != u.front() && language != "de") {
         const Word& drafted = d[a.lower];
@@ -308,6 +327,7 @@ std::string Words::mended() const {
     const auto shown = [&](std::size_t i) { return r[i].gap + r[i].text; };
     const auto putBack = [&](std::size_t k, std::string& out) {
         const Difference& diff = all[k];
+        const bool startsText = out.empty();
         for (std::size_t i = diff.a.lower; i < diff.a.upper; ++i) {
             const bool first = i == diff.a.lower;
             std::string gap = first && !diff.b.empty() ? r[diff.b.lower].gap : d[i].gap;
@@ -315,10 +335,21 @@ std::string Words::mended() const {
             const bool capital = first && (diff.a.lower == 0 || before().contains(d[diff.a.lower - 1].key));
             out += gap + (capital ? units::capitalizedFirst(d[i].text) : d[i].text);
         }
-        // A dropped insertion that began a sentence hands the start to the
-        // word after it.
         const std::size_t after = diff.b.upper;
         const bool nextDiffersThere = k + 1 < all.size() && all[k + 1].b.lower == after;
+        // The result's word after the put-back words had nothing before it
+        // (it began the text): it gets the draft's own separator, and the
+        // draft's small first letter when the put-back took the start.
+        if (!diff.a.empty() && after < r.size() && !nextDiffersThere && r[after].gap.empty() &&
+            diff.a.upper < d.size() && !d[diff.a.upper].gap.empty()) {
+            const Word& drafted = d[diff.a.upper];
+            const bool handsOverTheStart = startsText && drafted.key == r[after].key &&
+                                           units::isLowercase(platform::prefixCharacters(drafted.text, 1));
+            out += drafted.gap + (handsOverTheStart ? lowercasedFirst(r[after].text) : r[after].text);
+            return after + 1;
+        }
+        // A dropped insertion that began a sentence hands the start to the
+        // word after it.
         if (diff.a.empty() && !diff.b.empty() && after < r.size() && !nextDiffersThere &&
             Find::has(sentenceBreak, r[diff.b.lower].gap) && !Find::has(sentenceBreak, r[after].gap)) {
             out += r[diff.b.lower].gap + units::capitalizedFirst(r[after].text);

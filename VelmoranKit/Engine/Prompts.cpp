@@ -17,72 +17,114 @@ namespace velmoran::Prompts {
 
 namespace {
 
-struct Rewrite {
+// --- open ---------------------------------------------------------------------
+
+// A shorthand key is read only where it stands as a word of its own: a key
+// touching a letter, a digit, a slash, a dot, an at sign or a hyphen is part
+// of a path, a link, an address or a code ("x/l8r", "a@b.gr8").
+#define VELMORAN_KEY(key) R"((?<![\w/.@-]))" key R"((?![\w/@-]))"
+
+struct Shorthand {
+    char digit;  // the key's character the text must hold for it to be tried
+    Find::Pattern pattern;
+    std::string_view word;
+};
+
+const std::array<Shorthand, 16> shorthandKeys = {{
+    {'2', Find::Pattern(VELMORAN_KEY("2mor+ow?")), "tomorrow"},
+    {'2', Find::Pattern(VELMORAN_KEY("2n(?:ite|ight)")), "tonight"},
+    {'2', Find::Pattern(VELMORAN_KEY("2day")), "today"},
+    {'4', Find::Pattern(VELMORAN_KEY("b4")), "before"},
+    {'8', Find::Pattern(VELMORAN_KEY("gr8")), "great"},
+    {'8', Find::Pattern(VELMORAN_KEY("l8r")), "later"},
+    {'8', Find::Pattern(VELMORAN_KEY("l8")), "late"},
+    {'8', Find::Pattern(VELMORAN_KEY("m8")), "mate"},
+    {'8', Find::Pattern(VELMORAN_KEY("w8")), "wait"},
+    {'8', Find::Pattern(VELMORAN_KEY("h8")), "hate"},
+    {'4', Find::Pattern(VELMORAN_KEY("4ever")), "forever"},
+    {'4', Find::Pattern(VELMORAN_KEY("4got")), "forgot"},
+    {'1', Find::Pattern(VELMORAN_KEY("any1")), "anyone"},
+    {'1', Find::Pattern(VELMORAN_KEY("some1")), "someone"},
+    {'1', Find::Pattern(VELMORAN_KEY("every1")), "everyone"},
+    {'8', Find::Pattern(VELMORAN_KEY("str8")), "straight"},
+}};
+
+#undef VELMORAN_KEY
+
+struct Phrase {
+    char trigger;
     Find::Pattern pattern;
     std::string_view templ;
 };
 
-// --- open ---------------------------------------------------------------------
-
-// Initial-consonant shorthand is only read when it stands apart: glued to
-// other jamo or syllables ("ㅋㅋㄱㅅ", "감ㅅ") it is something else.
-#define VELMORAN_APART(jamo) "(?<![ㄱ-ㅎㅏ-ㅣ가-힣])" jamo "(?![ㄱ-ㅎㅏ-ㅣ가-힣])"
-
-const std::array<Rewrite, 14> koreanShorthand = {{
-    {Find::Pattern(VELMORAN_APART("ㅈㅅ")), "죄송"},
-    {Find::Pattern(VELMORAN_APART("ㄱㅅ")), "감사"},
-    {Find::Pattern(VELMORAN_APART("ㅊㅋ")), "축하"},
-    {Find::Pattern(VELMORAN_APART("ㅇㅋ")), "오케이"},
-    {Find::Pattern(VELMORAN_APART("ㅇㅇ")), "그래"},
-    {Find::Pattern(VELMORAN_APART("ㄴㄴ")), "아니"},
-    {Find::Pattern(VELMORAN_APART("ㄱㄱ")), "가자"},
-    {Find::Pattern(VELMORAN_APART("ㅇㄷ")), "어디"},
-    {Find::Pattern(VELMORAN_APART("ㅁㅎ")), "뭐 해"},
-    {Find::Pattern(VELMORAN_APART("ㄱㅊ")), "괜찮아"},
-    {Find::Pattern(VELMORAN_APART("ㅎㅇ")), "안녕"},
-    {Find::Pattern(VELMORAN_APART("ㄹㅇ")), "진짜"},
-    {Find::Pattern(VELMORAN_APART("ㅅㄱ")), "수고"},
-    {Find::Pattern(VELMORAN_APART("ㄱㄷ")), "기다려"},
+// "2", "4" and "@" alone, only in the phrases where they cannot be a count
+// or a handle.
+const std::array<Phrase, 5> shorthandPhrases = {{
+    {'2', Find::Pattern(R"(\b(me|u|you) 2(?=[.!? ]*$))"), "$1 too"},
+    {'4',
+     Find::Pattern(
+         R"((?<![0-9:] )\b4 (?=(?:the|it|that|this|u|you|me|us|him|her|them|my|your|ur|everything|now|real|sure|a while|ages|all)\b))"),
+     "for "},
+    // A 2 before a plural or "more", "of", "or", "and" counts something ("have
+    // 2 kids", "about 2 hours", "need 2 more"): that one is left as written.
+    {'2',
+     Find::Pattern(
+         R"(\b(want|need|have|going|got|love|like|hope|try|nice|good|about|used|time|happy|listen|talk|ready|able) 2 (?=[a-z]))"
+         R"((?![a-z]*s\b|(?:more|of|or|and)\b))"),
+     "$1 to "},
+    {'@', Find::Pattern(R"((?<=[a-z]) @ (?=[a-z0-9]))"), " at "},
+    {'@', Find::Pattern(R"((?<=^|\s)@(?=(?:home|work|school|the|noon|[0-9]{1,2}(?::[0-9]{2})?(?: ?[ap]m)?)\b))"),
+     "at "},
 }};
 
-#undef VELMORAN_APART
+// The colloquial 모 or 머 for 뭐 before a verb of doing, eating, drinking,
+// wearing, seeing or buying.
+const Find::Pattern what(
+    R"((?<![가-힣])[모머](?= ?(?:먹|해(?!변|외)|하(?:지|고 ?있|냐|니|는|려)|할래|할까|마실|마시|입을|볼까|볼래|살까|있지|있어)))");
 
-// 모 and 머 said for 뭐, as a word of its own before a verb ("모해", "머 먹어").
-// Glued 모입 is 모이다 ("모입시다") and 모함 followed by more Hangul is the
-// noun ("모함을"): those stay.
-const Rewrite what = {
-    Find::Pattern(R"((?<![가-힣])[모머](?= ?(?:해|하|했|할|먹|줘|마셔|마시)| 입| ?함(?![가-힣])))"), "뭐"};
+// Consonant initialisms standing alone, however often the key is repeated
+// ("ㅇㅋㅇㅋ"). A key matches only a whole run of consonants, so the order of
+// the table does not matter.
+#define VELMORAN_INITIALISM(key) R"((?<![ㄱ-ㅎ가-힣])(?:)" key R"()+(?![ㄱ-ㅎ]))"
 
-// Number and "@" shorthand; "2" and "4" alone only in set phrases, where
-// they cannot be counts.
-const std::array<Rewrite, 22> englishShorthand = {{
-    {Find::Pattern(R"(\b2day\b)"), "today"},
-    {Find::Pattern(R"(\b2nite\b|\b2night\b)"), "tonight"},
-    {Find::Pattern(R"(\b2mor+ow\b|\b2moro\b|\b2mrw\b)"), "tomorrow"},
-    {Find::Pattern(R"(\bb4\b)"), "before"},
-    {Find::Pattern(R"(\bgr8\b)"), "great"},
-    {Find::Pattern(R"(\bl8r\b|\bl8er\b)"), "later"},
-    {Find::Pattern(R"(\bl8\b)"), "late"},
-    {Find::Pattern(R"(\bw8\b)"), "wait"},
-    {Find::Pattern(R"(\bm8\b)"), "mate"},
-    {Find::Pattern(R"(\bh8\b)"), "hate"},
-    {Find::Pattern(R"(\bstr8\b)"), "straight"},
-    {Find::Pattern(R"(\b4ever\b)"), "forever"},
-    {Find::Pattern(R"(\bany1\b)"), "anyone"},
-    {Find::Pattern(R"(\bsome1\b)"), "someone"},
-    {Find::Pattern(R"(\bevery1\b)"), "everyone"},
-    {Find::Pattern(R"(\bno1\b)"), "no one"},
-    // "me 2" ends its clause; "you 2 apples" is a count.
-    {Find::Pattern(R"(\b(me|you|u) 2\b(?![0-9:.,]?[0-9])(?! *[\p{L}\p{N}]))"), "$1 too"},
-    {Find::Pattern(
-         R"(\b(want|wanna|need|have|got|going|used|love|like|hate|try|trying|able|due) 2(?= (?:go|be|do|see|get|make|take|eat|come|talk|meet|call|buy|say|tell|know|work|leave|stay|help|sleep|pay|play|watch|send|bring|find|keep|give|ask|check|run|start|stop|wait|finish)\b))"),
-     "$1 to"},
-    {Find::Pattern(R"((?<!at |by |till |until |before |after |around |about )\b4 (you|u|me|us|now|real|sure)\b)"),
-     "for $1"},
-    {Find::Pattern(R"(\b(thanks|thx|ty|thank you|wait|waiting|looking|look|ready) 4(?= [a-z]))"), "$1 for"},
-    {Find::Pattern(R"((?<!\S)@(?= (?:home|work|school|the|my|your|his|her|our|their|noon|night|[0-9])))"), "at"},
-    {Find::Pattern(R"((?<=\s)@(?=\s))"), "at"},
+struct Initialism {
+    std::string_view key;
+    Find::Pattern pattern;
+    std::string_view word;
+};
+
+const std::array<Initialism, 14> initialisms = {{
+    {"ㅈㅅ", Find::Pattern(VELMORAN_INITIALISM("ㅈㅅ")), "죄송"},
+    {"ㄱㅅ", Find::Pattern(VELMORAN_INITIALISM("ㄱㅅ")), "감사"},
+    {"ㅊㅋ", Find::Pattern(VELMORAN_INITIALISM("ㅊㅋ")), "축하"},
+    {"ㅇㅋ", Find::Pattern(VELMORAN_INITIALISM("ㅇㅋ")), "오케이"},
+    {"ㅇㅇ", Find::Pattern(VELMORAN_INITIALISM("ㅇㅇ")), "그래"},
+    {"ㄴㄴ", Find::Pattern(VELMORAN_INITIALISM("ㄴㄴ")), "아니"},
+    {"ㄱㄱ", Find::Pattern(VELMORAN_INITIALISM("ㄱㄱ")), "가자"},
+    {"ㅇㄷ", Find::Pattern(VELMORAN_INITIALISM("ㅇㄷ")), "어디"},
+    {"ㅁㅎ", Find::Pattern(VELMORAN_INITIALISM("ㅁㅎ")), "뭐 해"},
+    {"ㄱㅊ", Find::Pattern(VELMORAN_INITIALISM("ㄱㅊ")), "괜찮아"},
+    {"ㅎㅇ", Find::Pattern(VELMORAN_INITIALISM("ㅎㅇ")), "안녕"},
+    {"ㄹㅇ", Find::Pattern(VELMORAN_INITIALISM("ㄹㅇ")), "진짜"},
+    {"ㅅㄱ", Find::Pattern(VELMORAN_INITIALISM("ㅅㄱ")), "수고"},
+    {"ㄱㄷ", Find::Pattern(VELMORAN_INITIALISM("ㄱㄷ")), "기다려"},
 }};
+
+#undef VELMORAN_INITIALISM
+
+// Whether the text holds a compatibility consonant, U+3131 to U+314E (UTF-8
+// E3 84 B1 to E3 85 8E).
+bool hasCompatibilityConsonant(std::string_view text) {
+    for (std::size_t at = text.find('\xE3'); at != std::string_view::npos && at + 2 < text.size();
+         at = text.find('\xE3', at + 1)) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if ((second == 0x84 && third >= 0xB1 && third <= 0xBF) || (second == 0x85 && third >= 0x80 && third <= 0x8E)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // --- the tag guard ----------------------------------------------------------------
 
@@ -526,12 +568,27 @@ std::optional<std::size_t> settlingPoint(std::string_view text, std::size_t afte
 
 std::string open(std::string_view text) {
     std::string out(text);
-    for (const Rewrite& r : koreanShorthand) {
-        if (Find::has(r.pattern, out)) out = Find::replace(r.pattern, out, r.templ);
+    if (out.find_first_of("2481@") != std::string::npos) {
+        for (const Shorthand& key : shorthandKeys) {
+            if (out.find(key.digit) != std::string::npos && Find::has(key.pattern, out)) {
+                out = Find::replace(key.pattern, out, key.word);
+            }
+        }
+        for (const Phrase& phrase : shorthandPhrases) {
+            if (out.find(phrase.trigger) != std::string::npos && Find::has(phrase.pattern, out)) {
+                out = Find::replace(phrase.pattern, out, phrase.templ);
+            }
+        }
     }
-    if (Find::has(what.pattern, out)) out = Find::replace(what.pattern, out, what.templ);
-    for (const Rewrite& r : englishShorthand) {
-        if (Find::has(r.pattern, out)) out = Find::replace(r.pattern, out, r.templ);
+    if ((out.find("모") != std::string::npos || out.find("머") != std::string::npos) && Find::has(what, out)) {
+        out = Find::replace(what, out, "뭐");
+    }
+    if (hasCompatibilityConsonant(out)) {
+        for (const Initialism& initialism : initialisms) {
+            if (out.find(initialism.key) != std::string::npos) {
+                out = Find::replace(initialism.pattern, out, initialism.word);
+            }
+        }
     }
     return out;
 }

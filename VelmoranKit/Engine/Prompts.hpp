@@ -19,10 +19,11 @@
 
 namespace velmoran::Prompts {
 
-// The text with chat shorthand written out: Korean initial-consonant
-// shorthand standing apart from other Hangul (ㅈㅅ -> 죄송, ㄱㅅ -> 감사),
-// 모/머 before a verb as 뭐, and English number and "@" shorthand (2day,
-// b4, gr8, l8r, 4ever, any1; "me 2", "4 you"; "@ home"). Never fails.
+// The text with chat shorthand written out: English digit and "@"
+// shorthand standing as words (2day, b4, gr8, l8r, any1; "me 2" at the end,
+// "4 you", "want 2 go", "@ home"), 모/머 before a verb as 뭐, and Korean
+// consonant initialisms standing alone (ㅈㅅ -> 죄송, ㅇㅋㅇㅋ -> 오케이).
+// Never fails.
 std::string open(std::string_view text);
 
 // --- framing ------------------------------------------------------------------

@@ -136,10 +136,12 @@ std::string join(const std::vector<Sentence>& sentences) {
     for (std::size_t i = 0; i < sentences.size(); ++i) {
         const Sentence& s = sentences[i];
         out += s.text;
-        if (i + 1 == sentences.size()) break;
+        // The last gap goes in too: it may hold a closing piece of
+        // punctuation ("Done. !!"); the trim below takes its white space.
         if (!s.gap.empty()) {
             out += s.gap;
-        } else if (!(s.text.ends_with("。") || s.text.ends_with("！") || s.text.ends_with("？"))) {
+        } else if (i + 1 < sentences.size() &&
+                   !(s.text.ends_with("。") || s.text.ends_with("！") || s.text.ends_with("？"))) {
             out += ' ';
         }
     }

@@ -69,7 +69,8 @@ const Find::Pattern loneFor(
     "everybody|anyone|all|what|how|why|later|long|example|instance)\\b)");
 const Find::Pattern loneWith("(?<=[a-z]) w (?=[a-z])");
 const Find::Pattern trailingNumberSign("(?<=[a-z]) #(?= *$)");
-const Find::Pattern bareWeekend("(?<!this |next |the |last )\\bweekend\\b");
+// "weekend after next" already says which weekend.
+const Find::Pattern bareWeekend("(?<!this |next |the |last )\\bweekend\\b(?! after next\\b)");
 
 // --- terse calendar questions ---------------------------------------------
 const Find::Pattern kana("[\\p{Hiragana}\\p{Katakana}]");

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "VelmoranKit/Find/Place.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
@@ -14,10 +15,11 @@ namespace velmoran {
 namespace {
 constexpr std::array<std::string_view, 4> raws{"apple", "google", "naver", "kakao"};
 constexpr std::array<std::string_view, 4> names{"Apple Maps", "Google Maps", "Naver Map", "KakaoMap"};
-constexpr std::array<std::string_view, 4> hosts{"https://maps.apple.com", "https://www.google.com",
-                                                "https://map.naver.com", "https://map.kakao.com"};
+constexpr std::array<HostKind, 4> hosts{HostKind::appleMapsWeb, HostKind::googleWeb, HostKind::naverMapWeb,
+                                        HostKind::kakaoMapWeb};
 
-std::string_view host(MapLinks links) { return hosts[static_cast<std::size_t>(links)]; }
+// "https://" and the service's web host.
+std::string host(MapLinks links) { return ServiceHosts::url(hosts[static_cast<std::size_t>(links)], ""); }
 
 // Base and ordered pairs; every "%2C" in a value is turned back into ",".
 std::string url(std::string_view base, const std::vector<std::pair<std::string_view, std::string>>& pairs) {
@@ -67,7 +69,7 @@ std::string name(MapLinks links) { return Words::shown(names[static_cast<std::si
 std::optional<std::string> search(MapLinks links, std::string_view raw) {
     auto words = std::string(platform::trimWhitespaceAndNewlines(raw));
     if (words.empty()) return std::nullopt;
-    auto base = std::string(host(links));
+    auto base = host(links);
     switch (links) {
     case MapLinks::apple: return url(base + "/search", {{"query", words}});
     case MapLinks::google: return url(base + "/maps/search/", {{"api", "1"}, {"query", words}});
@@ -84,7 +86,7 @@ std::optional<std::string> link(MapLinks links, const Place& place) {
     if (!located) return search(links, place.address.empty() ? label : place.address);
     auto lat = number(*place.latitude);
     auto lon = number(*place.longitude);
-    auto base = std::string(host(links));
+    auto base = host(links);
     switch (links) {
     case MapLinks::apple: return url(base + "/place", {{"coordinate", lat + "," + lon}, {"name", label}});
     case MapLinks::google: return url(base + "/maps/search/", {{"api", "1"}, {"query", lat + "," + lon}});

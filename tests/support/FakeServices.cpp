@@ -15,7 +15,7 @@
 namespace velmoran::testing {
 
 std::vector<std::string> serviceHostNames() {
-    std::vector<std::string> hosts{"mcp.test"};
+    std::vector<std::string> hosts{"mcp.test", "relay.test"};
     for (int kind = 0; kind <= static_cast<int>(HostKind::calendlyWeb); ++kind) {
         hosts.emplace_back(ServiceHosts::host(static_cast<HostKind>(kind)));
     }

@@ -218,7 +218,7 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
     services.list["pat"] = json("not a list");
     EXPECT_EQ(outcome([&] { hub->loadCalendars(pat, {}); }), "ConnectionError.broken");
     auto huge = json::array();
-    for (int i = 0; i < 8000; ++i) huge.push_back({{"id", "c" + std::to_string(i)}, {"summary", std::string(80, 'x')}});
+    for (int i = 0; i < 16000; ++i) huge.push_back({{"id", "c" + std::to_string(i)}, {"summary", std::string(80, 'x')}});
     services.list["pat"] = huge;  // beyond what a read accepts
     EXPECT_EQ(outcome([&] { hub->loadCalendars(pat, {}); }), "ConnectionError.broken");
     EXPECT_EQ(hub->kept(pat, {}), again);
@@ -345,7 +345,7 @@ TEST(GoogleCalendarEvents, readsTheServicesEventJSON) {
                                         {{"self", true}, {"responseStatus", "tentative"}}}}});
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->event.link, std::optional<std::string>("https://meet.google.com/abc-defg-hij"));
-    EXPECT_EQ(meeting->answer, std::optional<std::string>("tentative"));
+    EXPECT_EQ(meeting->answer, AccountEvent::Answer::tentative);
     EXPECT_EQ(meeting->occurrence, platform::iso8601::parse("2026-12-13T00:00:00Z", false));
     EXPECT_TRUE(meeting->isBusy);
     EXPECT_EQ(meeting->calendar, "cal");

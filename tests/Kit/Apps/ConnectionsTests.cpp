@@ -476,8 +476,12 @@ TEST(ConnectionsReading, googleAnswersThatConcernOneItem) {
     EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"forbidden"}],"code":403}})"), "forbidden");
     EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"rateLimitExceeded"}]}})"), "busy");
     EXPECT_EQ(read(403, R"({"error":{"status":"RESOURCE_EXHAUSTED"}})"), "busy");
-    EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"insufficientPermissions"}]}})"), "none");
-    EXPECT_EQ(read(403, "<html>"), "none");
+    EXPECT_EQ(read(403, R"({"error":{"errors":[{"reason":"insufficientPermissions"}]}})"), "permissionMissing");
+    EXPECT_EQ(read(403, "<html>"), "refused");
+    EXPECT_EQ(read(400, "{}"), "declined");
+    EXPECT_EQ(read(401, "{}"), "none");  // a fresh token first, in the common layer
+    EXPECT_EQ(read(429, "{}"), "none");
+    EXPECT_EQ(read(503, "{}"), "none");
 }
 
 // ---- the memos

@@ -2,17 +2,8 @@
 // https with the test certificate): the fall-back from the stateless era to
 // the handshake, two tools with JSON and event-stream answers, and a
 // session the server dropped, renewed.
-#include <openssl/pem.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,86 +13,15 @@
 #include "VelmoranKit/Apps/MCPClient.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
-
-extern char** environ;
+#include "tests/support/NodePeer.hpp"
 
 namespace velmoran {
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path peer = fs::path(VELMORAN_SOURCE_DIR) / "tests/peers/mcp";
-
-bool hasNode() { return std::system("command -v node >/dev/null 2>&1") == 0; }
-
-// The SDK's server as a child process, on a port of its choosing.
-class PeerServer {
-public:
-    PeerServer() {
-        directory_ = fs::temp_directory_path() / ("velmoran-peer-" + std::to_string(::getpid()));
-        fs::create_directories(directory_);
-        const auto& certificates = testing::serviceCertificates();
-        writePEM(directory_ / "cert.pem", [&](BIO* out) { return PEM_write_bio_X509(out, certificates.leaf()); });
-        writePEM(directory_ / "key.pem", [&](BIO* out) {
-            return PEM_write_bio_PrivateKey(out, certificates.leafKey(), nullptr, nullptr, 0, nullptr, nullptr);
-        });
-        int pipe[2];
-        if (::pipe(pipe) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipe[0]);
-        std::string script = (peer / "server.mjs").string(), cert = (directory_ / "cert.pem").string(),
-                    key = (directory_ / "key.pem").string();
-        char node[] = "node";
-        char* argv[] = {node, script.data(), cert.data(), key.data(), nullptr};
-        if (posix_spawnp(&pid_, "node", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        std::string line;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pid_ > 0 && line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{pipe[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c[256];
-            auto n = ::read(pipe[0], c, sizeof c);
-            if (n <= 0) break;
-            line.append(c, static_cast<std::size_t>(n));
-        }
-        out_ = pipe[0];
-        if (line.starts_with("port ")) port_ = std::atoi(line.c_str() + 5);
-    }
-    ~PeerServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
-    int port() const { return port_; }
-
-private:
-    template <class Write>
-    static void writePEM(const fs::path& path, Write write) {
-        BIO* out = BIO_new_file(path.c_str(), "w");
-        if (out) {
-            write(out);
-            BIO_free(out);
-        }
-    }
-    fs::path directory_;
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int port_ = 0;
-};
-
 TEST(MCPInterop, theSDKServer) {
-    if (!hasNode()) GTEST_SKIP() << "node is not installed: the MCP SDK peer cannot run (scripts/setup installs it)";
-    ASSERT_TRUE(fs::exists(peer / "node_modules/@modelcontextprotocol/sdk"))
-        << "the MCP SDK peer is not installed: run scripts/setup";
-    PeerServer server;
+    if (auto why = testing::NodePeer::missing("mcp", "@modelcontextprotocol/sdk")) GTEST_SKIP() << *why;
+    testing::LeafFiles leaf(testing::serviceCertificates());
+    testing::NodePeer server("mcp", "server.mjs", {leaf.certificate(), leaf.key()});
     ASSERT_GT(server.port(), 0) << "the SDK's server did not start";
 
     auto provider = testing::acmeProvider();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/AtomicFile.hpp"
 #include "Platform/Foundation/Keychain.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "tests/support/TempHome.hpp"
@@ -186,6 +188,60 @@ TEST(KeychainStoreFile, deletedItemsLeaveNoTraceInTheFile) {
         std::fclose(f);
     }
     EXPECT_EQ(contents.find(std::string(200, 'Q')), std::string::npos);
+}
+
+// The bytes of a store file holding the item "old", made in a home of its own.
+std::string storeFileWithAnItem() {
+    TempHome home;
+    KeychainStore store;
+    EXPECT_TRUE(store.add("old", "old-token", 1));
+    const auto read = platform::AtomicFile::read(*Keychain::file());
+    EXPECT_EQ(read.status, platform::AtomicFile::ReadResult::Status::ok);
+    return read.bytes;
+}
+
+TEST(KeychainStoreFile, aDamagedFileIsSetAsideAndEveryWriteReadsBack) {
+    const std::string good = storeFileWithAnItem();
+    ASSERT_GT(good.size(), 4096u);
+    // Every b-tree page after the first gets a page type that does not exist.
+    std::string flipped = good;
+    const std::size_t page = (static_cast<unsigned char>(good[16]) << 8) | static_cast<unsigned char>(good[17]);
+    ASSERT_GE(page, 512u);
+    for (std::size_t at = page; at < flipped.size(); at += page) flipped[at] = static_cast<char>(~flipped[at]);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"truncated", good.substr(0, 1032)},
+        {"byte-flipped", flipped},
+        {"not a store", "these are not the pages of any store file"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const auto file = *Keychain::file();
+        ASSERT_TRUE(platform::makePrivateDirectory(file.parent_path()));
+        platform::AtomicFile::write(file, c.bytes, 0600);
+
+        KeychainStore store;
+        EXPECT_EQ(store.read("old"), std::nullopt);
+        ASSERT_TRUE(store.add("new", "token", 1));
+        EXPECT_EQ(store.read("new"), (Sealed{"token", 1}));
+        EXPECT_EQ(store.keys(""), std::vector<std::string>{"new"});
+        EXPECT_FALSE(store.add("new", "again", 1));
+        EXPECT_TRUE(store.replace("new", "token-2", 1, 2));
+        EXPECT_EQ(store.read("new"), (Sealed{"token-2", 2}));
+
+        // The damaged file is kept beside the fresh one, as it was.
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            const auto name = entry.path().filename().string();
+            if (name.starts_with("items-unread-") && name.ends_with(".sqlite")) {
+                aside.push_back(platform::AtomicFile::read(entry.path()).bytes);
+            }
+        }
+        EXPECT_EQ(aside, std::vector<std::string>{c.bytes});
+    }
 }
 
 }  // namespace

@@ -19,10 +19,14 @@
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Refinement.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Find/GoogleSearch.hpp"
+#include "VelmoranKit/Find/MusicFinder.hpp"
+#include "VelmoranKit/Find/PhoneMusic.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "tests/support/CaseNames.hpp"
 #include "tests/support/ScriptedTextModel.hpp"
+#include "tests/support/TempHome.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
 namespace velmoran {
@@ -485,6 +489,25 @@ TEST_F(RunPipeline, AnEmptyTextAnswersInTheUsersFirstLanguage) {
         ASSERT_TRUE(answer);
         EXPECT_NE(answer->find(row.says), std::string::npos) << *answer;
     }
+}
+
+// --- the web-search and music finders ---------------------------------------------
+
+TEST_F(RunPipeline, TheWebSearchAndMusicFindersAnswerFromTheToolBox) {
+    testing::TempHome home;
+    runner.tools.finders = {std::make_shared<GoogleSearch>(),
+                            std::make_shared<MusicFinder>(std::make_shared<PhoneMusic>())};
+    use(planner::request(planner::builtIn("auto"), "search google for best ramen", std::nullopt, {"en"}));
+    EXPECT_EQ(run(), "https://www.google.com/search?q=best%20ramen");
+    const Lines lines = sink.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "step search done");
+    EXPECT_EQ(sink.title("search"), "Search Google");
+    EXPECT_EQ(lines.back(), "other");  // the found item
+
+    use(planner::request(planner::builtIn("auto"), "what's playing", std::nullopt, {"en"}));
+    EXPECT_EQ(failure(), "access music");
+    EXPECT_EQ(model->calls(), 0u);
 }
 
 // --- cancellation --------------------------------------------------------------------

@@ -42,7 +42,8 @@ TEST(Sentences, SplitKeepsTheGaps) {
 
 TEST(Sentences, JoinGivesTheTextBack) {
     for (const char* text : {"Hello. How are you?", "Line one\nLine two", "Thanks! 😊. See you", "今日は。明日は",
-                             "  Padded.  Text here.\n", "Done. 😊", "A.\n\n\nB", "a\r\nb", "。", "!! ok"}) {
+                             "  Padded.  Text here.\n", "Done. 😊", "A.\n\n\nB", "a\r\nb", "。", "!! ok", "Done. !!",
+                             "Thanks! 😊.", "Hi. ... \n"}) {
         EXPECT_EQ(Sentences::join(Sentences::split(text)), platform::trimWhitespaceAndNewlines(text)) << text;
     }
     EXPECT_EQ(Sentences::join({}), "");

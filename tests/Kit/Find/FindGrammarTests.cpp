@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FindGrammarRead,
     ::testing::Values(
         ReadCase{"englishFind", &notion, "find the roadmap in my notion?", "roadmap"},
+        ReadCase{"wordsToAPerson", &notion, "find your roadmap in my notion", std::nullopt},
+        ReadCase{"askedOfSomeone", &notion, "can you find the roadmap in my notion", std::nullopt},
         ReadCase{"englishWantWord", &notion, "find the roadmap link in my notion", "roadmap", Want::link},
         ReadCase{"leadingLink", &notion, "link to the roadmap in notion", "roadmap", Want::link},
         ReadCase{"nameFirst", &notion, "notion roadmap status", "roadmap", Want::state},
