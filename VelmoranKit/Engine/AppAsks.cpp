@@ -7,7 +7,6 @@
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AppAsks+Pieces.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran::AppAsks {

@@ -5,7 +5,6 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 
 namespace velmoran::AppOrders {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::Terse {

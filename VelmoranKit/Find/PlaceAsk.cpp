@@ -6,7 +6,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"
