@@ -1,6 +1,7 @@
 // The diagnostics journal: what `note` costs its caller with four threads
 // noting at once, a write of the keyboard's full byte budget, and the report
-// read and rendered over full files.
+// read and rendered over full files. The histories: masking a kept text, a
+// load of a 600-line history and an append to a long one.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,9 @@
 
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "VelmoranKit/Records/DiagnosticsReport.hpp"
+#include "VelmoranKit/Records/HistoryGuard.hpp"
+#include "VelmoranKit/Records/HistoryLog.hpp"
+#include "Platform/Foundation/Random.hpp"
 
 namespace velmoran {
 namespace {
@@ -87,6 +91,57 @@ void BM_ReportReadAndText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReportReadAndText);
+
+std::string prose(bool secrets) {
+    std::string text;
+    int i = 0;
+    while (text.size() < 4000) {
+        text += "The meeting moved to Thursday, so please send the notes before noon. ";
+        if (secrets && ++i % 8 == 0) text += "key sk-proj-Abc123def456Ghi789jkl012Mno card 4111 1111 1111 1111 code is 482913. ";
+    }
+    return text.substr(0, 4000);
+}
+
+void BM_MaskProse(benchmark::State& state) {
+    const std::string text = prose(state.range(0) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(HistoryGuard::masked(text));
+}
+BENCHMARK(BM_MaskProse)->Arg(0)->Arg(1);
+
+std::shared_ptr<HistoryLog<RunRecord>> filledLog(const std::string& folder, int records) {
+    auto log = HistoryLog<RunRecord>::runs(home() / folder);
+    log->removeAll();
+    for (int i = 0; i < records; ++i) {
+        log->add(RunRecord(platform::uuidString(), platform::Date::now(), "auto", "Auto", prose(false).substr(0, 300),
+                           "out", RunRecord::Outcome::result, {"gmail"}, std::nullopt),
+                 ClipRetention::month);
+    }
+    return log;
+}
+
+void BM_HistoryLoad600(benchmark::State& state) {
+    auto log = filledLog("load", 600);
+    const auto file = std::filesystem::path(log->url());
+    const auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(log->load(platform::Date::now(), ClipRetention::month));
+    }
+}
+BENCHMARK(BM_HistoryLoad600);
+
+void BM_HistoryAddTo500(benchmark::State& state) {
+    auto log = filledLog("add", 500);
+    const RunRecord record(platform::uuidString(), platform::Date::now(), "auto", "Auto", "in", "out",
+                           RunRecord::Outcome::result, {}, std::nullopt);
+    for (auto _ : state) log->add(record, ClipRetention::month);
+}
+BENCHMARK(BM_HistoryAddTo500);
 
 }  // namespace
 }  // namespace velmoran

@@ -121,6 +121,11 @@ std::size_t removeLeftovers(const std::filesystem::path& file) {
     return removed;
 }
 
+bool append(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode));
+    return fd.get() >= 0 && writeAll(fd.get(), bytes);
+}
+
 ReadResult read(const std::filesystem::path& file) {
     ReadResult result;
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));

@@ -33,6 +33,11 @@ void write(const std::filesystem::path& file, std::string_view bytes, mode_t mod
 // can be under way. Gives how many were removed.
 std::size_t removeLeftovers(const std::filesystem::path& file);
 
+// Adds `bytes` at the end of `file`, creating it (with `mode`) when missing;
+// a symbolic link is never followed. False when the file cannot be opened or
+// written. Readers that share the file coordinate with the appender.
+bool append(const std::filesystem::path& file, std::string_view bytes, mode_t mode = 0600);
+
 // The outcome of reading a whole file.
 struct ReadResult {
     enum class Status { ok, missing, unavailable };

@@ -181,11 +181,14 @@ private:
     std::size_t position_ = 0;
 };
 
-std::string normalized(std::string_view text, bool composed) {
+enum class Form { nfc, nfd, nfkc };
+
+std::string normalized(std::string_view text, Form form) {
     if (isAscii(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer =
-        composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* normalizer = form == Form::nfc   ? icu::Normalizer2::getNFCInstance(status)
+                                         : form == Form::nfd ? icu::Normalizer2::getNFDInstance(status)
+                                                             : icu::Normalizer2::getNFKCInstance(status);
     if (U_FAILURE(status)) return repairUtf8(text);
     const std::string repaired = repairUtf8(text);
     std::string out;
@@ -434,9 +437,11 @@ std::string folded(std::string_view text) {
     return nfc(caseFolded(bare));
 }
 
-std::string nfc(std::string_view text) { return normalized(text, true); }
+std::string nfc(std::string_view text) { return normalized(text, Form::nfc); }
 
-std::string nfd(std::string_view text) { return normalized(text, false); }
+std::string nfkc(std::string_view text) { return normalized(text, Form::nfkc); }
+
+std::string nfd(std::string_view text) { return normalized(text, Form::nfd); }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;

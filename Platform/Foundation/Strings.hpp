@@ -61,6 +61,9 @@ std::string caseFolded(std::string_view text);
 // removed, case folded, NFC. Spacing marks stay: they are vowels in many scripts.
 std::string folded(std::string_view text);
 std::string nfc(std::string_view text);
+// Compatibility composition: full-width letters and digits become ASCII,
+// half-width kana full kana, ligatures and circled digits their letters.
+std::string nfkc(std::string_view text);
 std::string nfd(std::string_view text);
 // The platform's string equality: canonically equivalent texts are equal.
 bool canonicallyEqual(std::string_view a, std::string_view b);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
@@ -37,20 +36,11 @@ bool keeps(char32_t c) {
 // at, so that half-width kana pass unfolded as kana do.
 std::u32string narrowed(const std::u32string& scalars) {
     if (std::none_of(scalars.begin(), scalars.end(), isWide)) return scalars;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-    if (U_FAILURE(status)) return scalars;
     std::u32string out;
     std::u32string run;
     const auto flush = [&] {
         if (run.empty()) return;
-        UErrorCode error = U_ZERO_ERROR;
-        const icu::UnicodeString wide = icu::UnicodeString::fromUTF8(platform::fromUtf32(run));
-        const icu::UnicodeString normal = nfkc->normalize(wide, error);
-        std::string text;
-        if (U_SUCCESS(error)) normal.toUTF8String(text);
-        else text = platform::fromUtf32(run);
-        out += platform::toUtf32(text);
+        out += platform::toUtf32(platform::nfkc(platform::fromUtf32(run)));
         run.clear();
     };
     for (const char32_t c : scalars) {

@@ -7,11 +7,19 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Find/Zone.hpp"
 
 namespace velmoran {
+
+namespace platform {
+struct Calendar;
+struct Locale;
+}  // namespace platform
+struct Marked;
+struct MarkPatterns;
 
 struct Conversion {
     // An amount of currency `from` (upper-case code), to be shown in `to`.
@@ -91,6 +99,44 @@ struct ConvertAsk {
     std::string language;
 
     friend bool operator==(const ConvertAsk&, const ConvertAsk&) = default;
+
+    // The conversion request a short text makes, or nothing: the text is
+    // prepared, its language chosen, the readers tried in order and the
+    // target settled; said and lead keep the user's own letters.
+    static std::optional<ConvertAsk> read(std::string_view text, platform::Date now,
+                                          const platform::Calendar& calendar, const platform::Locale& locale,
+                                          std::string_view language);
+    // The amounts and measures of `text` that `request` can act on, as
+    // written, each with " to " and the target the request names; at most 8.
+    static std::vector<std::string> pieces(std::string_view text, std::string_view request,
+                                           const platform::Locale& locale);
+
+    // The markers: money amounts ("m") and currencies ("c"); quantities ("q")
+    // and units ("u").
+    static void markMoney(Marked& marked, const platform::Locale& locale);
+    static void markMoney(Marked& marked, const platform::Locale& locale, const MarkPatterns& patterns);
+    static void markMeasures(Marked& marked);
+
+    // The readers `read` tries, in its order, over a prepared text.
+    struct Reading {
+        Conversion conversion;
+        std::string said;
+        std::string lead;
+    };
+    static std::optional<Conversion> tip(std::string_view text);
+    static std::optional<Reading> money(std::string_view text, const platform::Locale& locale);
+    static std::optional<Reading> measure(std::string_view text);
+    static std::optional<Conversion> clock(std::string_view text);
+    static std::optional<Conversion> day(std::string_view text, platform::Date now, const platform::Calendar& calendar);
+    static std::optional<Conversion> worked(std::string_view text, std::string_view draft, std::string_view lang);
+    // The conversion with its target settled, or nothing when there is none
+    // to go to (an amount already in the user's own currency or system).
+    static std::optional<Conversion> resolved(const Conversion& conversion, const platform::Locale& locale,
+                                              std::string_view language);
+
+    // The patterns assembled from tables at run time (the registry holds
+    // only constants), for the test that compiles them.
+    static std::vector<std::string> assembledPatterns();
 };
 
 // A marked span of a request text is replaced by "⟦", a kind letter (m an

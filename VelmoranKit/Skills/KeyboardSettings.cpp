@@ -225,6 +225,15 @@ void KeyboardSettings::setClipboardRetention(ClipRetention value) const {
     store("clipboardRetention", rawValue(value));
 }
 
+ClipRetention KeyboardSettings::runHistory() const {
+    return fromClipRetentionRaw(defaults_ ? defaults_->integer("runHistoryDays") : 0).value_or(ClipRetention::off);
+}
+void KeyboardSettings::setRunHistory(ClipRetention value) const { store("runHistoryDays", rawValue(value)); }
+ClipRetention KeyboardSettings::voiceHistory() const {
+    return fromClipRetentionRaw(defaults_ ? defaults_->integer("voiceHistoryDays") : 0).value_or(ClipRetention::off);
+}
+void KeyboardSettings::setVoiceHistory(ClipRetention value) const { store("voiceHistoryDays", rawValue(value)); }
+
 std::int64_t KeyboardSettings::lastClipboardChange() const {
     return defaults_ ? defaults_->integer("lastClipboardChange") : 0;
 }

@@ -91,6 +91,13 @@ public:
     void setLightPalette(LightPalette value) const;
     ClipRetention clipboardRetention() const;
     void setClipboardRetention(ClipRetention value) const;
+    // How long the run and voice histories keep records ("runHistoryDays",
+    // "voiceHistoryDays"): off until set; a number that names no retention
+    // reads as off.
+    ClipRetention runHistory() const;
+    void setRunHistory(ClipRetention value) const;
+    ClipRetention voiceHistory() const;
+    void setVoiceHistory(ClipRetention value) const;
     std::int64_t lastClipboardChange() const;
     void setLastClipboardChange(std::int64_t value) const;
     KeyLabelWeight keyLabelWeight() const;

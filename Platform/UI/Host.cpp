@@ -1,0 +1,402 @@
+#include "Platform/UI/Host.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace velmoran::platform::ui {
+
+std::shared_ptr<std::any> Env::stateBox(std::string_view name) const {
+    if (store_) return store_(path_ + "#" + std::string(name));
+    return std::make_shared<std::any>();
+}
+
+namespace {
+
+Clock::Duration seconds(double s) {
+    if (!std::isfinite(s) || s < 0) s = 0;
+    return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+bool takesTouches(const Node& node) {
+    const Handlers& h = node.handlers;
+    return h.tap || h.holdBegan || h.holdEnded || h.toggle || h.spatial || !h.actions.empty() || node.a11y.isButton ||
+           !node.a11y.identifier.empty();
+}
+
+// Visits the tree in drawing order (children by z-index, then order),
+// without recursion; `visit` answers whether to go into the node's children.
+template <class N, class F>
+void walk(N& root, F&& visit) {
+    std::vector<N*> pending{&root};
+    while (!pending.empty()) {
+        N* node = pending.back();
+        pending.pop_back();
+        if (!visit(*node)) continue;
+        const auto kids = drawingOrder(*node);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending.push_back(const_cast<N*>(*it));
+    }
+}
+
+}  // namespace
+
+Host::Host(Root root, Size size, Env env) : root_(std::move(root)), size_(size), env_(std::move(env)) {}
+
+Host::~Host() {
+    *alive_ = false;
+    for (auto& [path, task] : tasks_) task.second.cancel();
+    for (auto& [id, press] : presses_)
+        if (press.timer) press.timer->cancel();
+}
+
+void Host::observe(Observers& object) {
+    subscriptions_.push_back(object.observe([this](std::string_view) { dirty_ = true; }));
+}
+
+void Host::setSize(Size size) {
+    size_ = size;
+    dirty_ = true;
+}
+
+void Host::setEnvironment(Env env) {
+    env_ = std::move(env);
+    dirty_ = true;
+}
+
+void Host::setMeasurer(std::shared_ptr<TextMeasurer> measurer) {
+    measurer_ = measurer ? std::move(measurer) : TextMeasurer::standard();
+    dirty_ = true;
+}
+
+const Node& Host::tree() {
+    update();
+    return tree_;
+}
+
+int Host::update() {
+    int passes = 0;
+    // Change handlers may change state again; a few rounds settle any sane tree.
+    while (dirty_ && passes < 8) {
+        dirty_ = false;
+        evaluate();
+        ++passes;
+    }
+    return passes;
+}
+
+Env Host::context(const Env& env, const std::string& path) const {
+    Env out = env;
+    out.path_ = path;
+    std::weak_ptr<bool> alive = alive_;
+    Host* self = const_cast<Host*>(this);
+    out.store_ = [self, alive](const std::string& key) {
+        auto live = alive.lock();
+        if (!live || !*live) return std::make_shared<std::any>();
+        self->seenStates_.insert(key);
+        auto& box = self->states_[key];
+        if (!box) box = std::make_shared<std::any>();
+        return box;
+    };
+    out.changed_ = [self, alive] {
+        if (auto live = alive.lock(); live && *live) self->dirty_ = true;
+    };
+    out.announce_ = [self, alive](const std::string& text) {
+        if (auto live = alive.lock(); live && *live) self->announcements_.push_back(text);
+    };
+    return out;
+}
+
+void Host::resolve(Node& node, const Env& env, const std::string& path, int depth) {
+    if (depth > maxDepth) {
+        node.children.clear();
+        node.deferred = nullptr;
+        return;
+    }
+    Env here = node.envChange ? node.envChange(env) : env;
+    if (node.disabledFlag) here = here.with(isEnabled, false);
+    if (!here[isEnabled]) node.disabledFlag = true;
+    node.direction = here[layoutDirection];
+    node.path = path;
+    if (node.deferred) {
+        Node body = node.deferred(context(here, path));
+        node.deferred = nullptr;
+        node.children.clear();
+        node.children.push_back(std::move(body));
+    }
+    if (node.kind == Kind::geometry && node.geometry) {
+        // The content is made at layout time, with this place's environment.
+        auto make = std::move(node.geometry);
+        node.geometry = [this, make = std::move(make), here, path, depth](Size size) {
+            Node content = make(size);
+            resolve(content, here, path + "/0:" + content.tag, depth + 1);
+            return content;
+        };
+    }
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        Node& child = node.children[i];
+        const std::string childPath =
+            path + "/" + (child.explicitId ? "#" + *child.explicitId : std::to_string(i)) + ":" + child.tag;
+        resolve(child, here, childPath, depth + 1);
+    }
+}
+
+void Host::evaluate() {
+    seenStates_.clear();
+    const Env rootEnv = context(env_, "/");
+    Node root = root_(rootEnv);
+    resolve(root, env_, "/" + root.tag, 0);
+    tree_ = std::move(root);
+
+    LayoutOptions options;
+    options.measurer = measurer_;
+    options.scrollOffset = [this](const Node& scroll) {
+        auto found = scrollOffsets_.find(scroll.path);
+        return found == scrollOffsets_.end() ? Point{} : found->second;
+    };
+    layOut(tree_, size_, options);
+    afterLayout();
+}
+
+void Host::afterLayout() {
+    // State of views that left the tree is forgotten.
+    std::erase_if(states_, [&](const auto& entry) { return !seenStates_.contains(entry.first); });
+
+    struct Fire {
+        std::function<void(const std::any&, const std::any&)> fire;
+        std::any old, now;
+    };
+    std::vector<Fire> fires;
+    std::set<std::string> seenChanges, seenTasks;
+    std::vector<std::pair<std::string, NodeTask>> starts;
+    walk(tree_, [&](Node& node) {
+        for (std::size_t i = 0; i < node.changes.size(); ++i) {
+            Change& change = node.changes[i];
+            const std::string key = node.path + "#change" + std::to_string(i);
+            seenChanges.insert(key);
+            auto found = changeValues_.find(key);
+            if (found == changeValues_.end()) {
+                if (change.initial) fires.push_back({change.fire, change.value, change.value});
+                changeValues_.emplace(key, change.value);
+            } else if (!change.equal(found->second, change.value)) {
+                fires.push_back({change.fire, found->second, change.value});
+                found->second = change.value;
+            }
+        }
+        if (node.taskSpec) {
+            seenTasks.insert(node.path);
+            auto found = tasks_.find(node.path);
+            if (found == tasks_.end() || found->second.first != node.taskSpec->id) {
+                if (found != tasks_.end()) found->second.second.cancel();
+                starts.emplace_back(node.path, *node.taskSpec);
+            }
+        }
+        return true;
+    });
+    std::erase_if(changeValues_, [&](const auto& entry) { return !seenChanges.contains(entry.first); });
+    for (auto it = tasks_.begin(); it != tasks_.end();) {
+        if (!seenTasks.contains(it->first)) {
+            it->second.second.cancel();
+            it = tasks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [path, spec] : starts) tasks_[path] = {spec.id, spec.start ? spec.start() : MainTask()};
+    for (auto& f : fires) f.fire(f.old, f.now);
+}
+
+// ---- queries ----------------------------------------------------------------
+
+const Node* Host::findIf(const std::function<bool(const Node&)>& pred) {
+    update();
+    const Node* hit = nullptr;
+    walk(tree_, [&](const Node& node) {
+        if (hit) return false;
+        if (pred(node)) hit = &node;
+        return !hit;
+    });
+    return hit;
+}
+
+const Node* Host::find(std::string_view identifier) {
+    return findIf([&](const Node& n) { return n.a11y.identifier == identifier; });
+}
+
+const Node* Host::findTag(std::string_view tag) {
+    return findIf([&](const Node& n) { return n.tag == tag; });
+}
+
+std::vector<const Node*> Host::findAll(std::string_view tag) {
+    update();
+    std::vector<const Node*> all;
+    walk(tree_, [&](const Node& node) {
+        if (node.tag == tag) all.push_back(&node);
+        return true;
+    });
+    return all;
+}
+
+const Node* Host::hitTest(Point point) {
+    update();
+    const Node* hit = nullptr;
+    walk(tree_, [&](const Node& node) {
+        // A layer that takes no touches hides nothing below it and hands
+        // nothing to its children.
+        if (!node.hitTesting || node.a11y.hidden || node.opacityValue <= 0) return false;
+        const Rect& f = node.frame;
+        const Insets& out = node.hitOutset;
+        const bool inside = point.x >= f.minX() - out.leading && point.x < f.maxX() + out.trailing &&
+                            point.y >= f.minY() - out.top && point.y < f.maxY() + out.bottom;
+        if (inside && takesTouches(node)) hit = &node;
+        return true;
+    });
+    return hit;
+}
+
+std::optional<Rect> Host::preference(std::string_view key) {
+    update();
+    std::optional<Rect> found;
+    walk(tree_, [&](const Node& node) {
+        for (const auto& anchor : node.anchors)
+            if (anchor == key) found = node.frame;
+        return true;
+    });
+    return found;
+}
+
+// ---- touches ----------------------------------------------------------------
+
+bool Host::usable(std::string_view identifier, const Node*& node) {
+    node = find(identifier);
+    return node && !node->disabledFlag && node->hitTesting && !node->a11y.hidden;
+}
+
+bool Host::tap(std::string_view identifier) {
+    const Node* node = nullptr;
+    if (!usable(identifier, node)) return false;
+    const Handlers handlers = node->handlers;
+    const bool selected = node->a11y.isSelected;
+    if (handlers.tap) {
+        handlers.tap();
+    } else if (handlers.toggle) {
+        handlers.toggle(!selected);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Host::perform(std::string_view identifier, std::string_view action) {
+    if (action == "default") return tap(identifier);
+    const Node* node = find(identifier);
+    if (!node || node->disabledFlag) return false;
+    auto found = node->handlers.actions.find(std::string(action));
+    if (found == node->handlers.actions.end()) return false;
+    auto fn = found->second;
+    fn();
+    return true;
+}
+
+bool Host::press(std::string_view identifier) {
+    const Node* node = nullptr;
+    if (!usable(identifier, node)) return false;
+    Press p{std::string(identifier), nullptr, false, false, node->handlers};
+    std::weak_ptr<bool> alive = alive_;
+    const std::string id(identifier);
+    if (p.handlers.holdBegan || p.handlers.holdEnded) {
+        p.timer = MainQueue::shared().after(seconds(p.handlers.holdDuration), [this, alive, id] {
+            if (auto live = alive.lock(); !live || !*live) return;
+            auto found = presses_.find(id);
+            if (found == presses_.end()) return;
+            found->second.began = true;
+            if (found->second.handlers.holdBegan) found->second.handlers.holdBegan();
+        });
+    } else if (p.handlers.repeatWhileHeld && p.handlers.tap) {
+        p.repeating = true;
+        p.handlers.tap();
+        p.timer = MainQueue::shared().after(seconds(repeatDelay), [this, alive, id] {
+            if (auto live = alive.lock(); live && *live) repeat(id);
+        });
+    }
+    presses_.insert_or_assign(id, std::move(p));
+    return true;
+}
+
+void Host::repeat(const std::string& identifier) {
+    auto found = presses_.find(identifier);
+    if (found == presses_.end()) return;
+    if (found->second.handlers.tap) found->second.handlers.tap();
+    std::weak_ptr<bool> alive = alive_;
+    found->second.timer = MainQueue::shared().after(seconds(repeatInterval), [this, alive, identifier] {
+        if (auto live = alive.lock(); live && *live) repeat(identifier);
+    });
+}
+
+bool Host::move(std::string_view identifier, Point to) {
+    auto found = presses_.find(identifier);
+    if (found == presses_.end()) return false;
+    const Node* node = find(identifier);
+    // A finger that leaves the element before its hold begins calls the press off.
+    const bool inside = node && to.x >= node->frame.minX() && to.x < node->frame.maxX() &&
+                        to.y >= node->frame.minY() && to.y < node->frame.maxY();
+    if (!inside && !found->second.began) {
+        if (found->second.timer) found->second.timer->cancel();
+        presses_.erase(found);
+    }
+    return true;
+}
+
+bool Host::release(std::string_view identifier) {
+    auto found = presses_.find(identifier);
+    if (found == presses_.end()) return false;
+    Press p = std::move(found->second);
+    presses_.erase(found);
+    if (p.timer) p.timer->cancel();
+    if (p.began) {
+        if (p.handlers.holdEnded) p.handlers.holdEnded();
+    } else if (!p.repeating && p.handlers.tap) {
+        p.handlers.tap();
+    }
+    return true;
+}
+
+bool Host::touch(std::string_view identifier, const std::vector<SpatialTouch>& events) {
+    const Node* node = nullptr;
+    if (!usable(identifier, node) || !node->handlers.spatial) return false;
+    auto handler = node->handlers.spatial;
+    handler(events);
+    return true;
+}
+
+bool Host::scrollTo(std::string_view id) {
+    update();
+    // The element, and the innermost scroll view on the way to it.
+    const Node* target = nullptr;
+    const Node* scroll = nullptr;
+    struct Step {
+        const Node* node;
+        const Node* scroll;
+    };
+    std::vector<Step> pending{{&tree_, nullptr}};
+    while (!pending.empty() && !target) {
+        auto [node, around] = pending.back();
+        pending.pop_back();
+        if ((node->explicitId && *node->explicitId == id) || node->a11y.identifier == id) {
+            target = node;
+            scroll = around;
+            break;
+        }
+        const Node* inner = node->kind == Kind::scroll ? node : around;
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back({&*it, inner});
+    }
+    if (!target || !scroll) return false;
+    Point offset = scrollOffsets_[scroll->path];
+    if (scroll->vertical) offset.y += target->frame.minY() - scroll->frame.minY();
+    else offset.x += target->frame.minX() - scroll->frame.minX();
+    scrollOffsets_[scroll->path] = offset;
+    dirty_ = true;
+    update();
+    return true;
+}
+
+}  // namespace velmoran::platform::ui

@@ -1,0 +1,116 @@
+#pragma once
+// Hosts a view tree where there is no window: evaluates the root with its
+// environment, keeps each view's state by identity, runs change handlers and
+// tasks, lays the tree out, and lets tests query and touch it as a screen
+// reader and a finger would. Everything runs on the main queue.
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/MainTask.hpp"
+#include "Platform/Runtime/Observers.hpp"
+#include "Platform/UI/LayoutEngine.hpp"
+#include "Platform/UI/Node.hpp"
+
+namespace velmoran::platform::ui {
+
+class Host {
+public:
+    using Root = std::function<Node(const Env&)>;
+
+    // A button held this long starts repeating, then repeats at the interval.
+    static constexpr double repeatDelay = 0.5;
+    static constexpr double repeatInterval = 0.1;
+
+    explicit Host(Root root, Size size = {402, 300}, Env env = {});
+    template <class V>
+    static std::unique_ptr<Host> of(V view, Size size = {402, 300}, Env env = {}) {
+        return std::make_unique<Host>([view = std::move(view)](const Env& e) { return view.body(e); }, size,
+                                      std::move(env));
+    }
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Evaluates the tree again when `object` tells of a change.
+    void observe(Observers& object);
+    void setSize(Size size);
+    void setEnvironment(Env env);
+    void setMeasurer(std::shared_ptr<TextMeasurer> measurer);
+
+    // The evaluated, laid-out tree (evaluated again first when something changed).
+    const Node& tree();
+    // Evaluates and lays out now; how many passes the change handlers needed.
+    int update();
+
+    // ---- queries ------------------------------------------------------------
+    const Node* find(std::string_view identifier);
+    const Node* findTag(std::string_view tag);
+    std::vector<const Node*> findAll(std::string_view tag);
+    // The topmost node under the point that takes touches: enlarged areas
+    // count, hidden and see-through layers and allowsHitTesting(false) do not.
+    const Node* hitTest(Point point);
+    // The anchor of a preference key: the frame of the last node publishing it.
+    std::optional<Rect> preference(std::string_view key);
+    const std::vector<std::string>& announcements() const { return announcements_; }
+
+    // ---- touches ------------------------------------------------------------
+    // A tap on the element; false when it is missing, disabled or takes no touches.
+    bool tap(std::string_view identifier);
+    // A named accessibility action ("default" is the tap).
+    bool perform(std::string_view identifier, std::string_view action);
+    // A press held on the main queue's clock: holds begin after their
+    // duration, repeating buttons repeat; the release ends the hold or taps.
+    bool press(std::string_view identifier);
+    bool move(std::string_view identifier, Point to);
+    bool release(std::string_view identifier);
+    // Hands spatial touch events to the element's handler.
+    bool touch(std::string_view identifier, const std::vector<SpatialTouch>& events);
+    // Scrolls the scroll view around the element with `id` (explicit or
+    // accessibility identifier) so that the element's top shows.
+    bool scrollTo(std::string_view id);
+
+private:
+    struct Press {
+        std::string identifier;
+        std::shared_ptr<WorkItem> timer;
+        bool began = false;
+        bool repeating = false;
+        Handlers handlers;
+    };
+
+    void evaluate();
+    void resolve(Node& node, const Env& env, const std::string& path, int depth);
+    void afterLayout();
+    Env context(const Env& env, const std::string& path) const;
+    const Node* findIf(const std::function<bool(const Node&)>& pred);
+    bool usable(std::string_view identifier, const Node*& node);
+    void repeat(const std::string& identifier);
+
+    Root root_;
+    Size size_;
+    Env env_;
+    std::shared_ptr<TextMeasurer> measurer_ = TextMeasurer::standard();
+    Node tree_;
+    bool dirty_ = true;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    std::map<std::string, std::shared_ptr<std::any>> states_;
+    std::set<std::string> seenStates_;
+    std::map<std::string, std::any> changeValues_;
+    std::map<std::string, std::pair<std::string, MainTask>> tasks_;
+    std::map<std::string, Point> scrollOffsets_;
+    std::vector<std::string> announcements_;
+    std::map<std::string, Press, std::less<>> presses_;
+    std::vector<Observers::Subscription> subscriptions_;
+    std::set<std::string> disabledPaths_;
+};
+
+}  // namespace velmoran::platform::ui

@@ -1,0 +1,448 @@
+#include "Platform/UI/LayoutEngine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+namespace velmoran::platform::ui {
+
+namespace {
+
+using Dim = std::optional<double>;
+
+struct Proposal {
+    Dim width, height;
+    bool operator==(const Proposal&) const = default;
+};
+
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+double clean(Dim d) { return d && !std::isnan(*d) ? std::max(0.0, *d) : 0; }
+Dim sane(Dim d) {
+    if (!d || std::isnan(*d)) return std::nullopt;
+    return std::max(0.0, *d);
+}
+
+double alignX(HAlign a, double room, double w) {
+    switch (a) {
+        case HAlign::leading: return 0;
+        case HAlign::center: return (room - w) / 2;
+        case HAlign::trailing: return room - w;
+    }
+    return 0;
+}
+double alignY(VAlign a, double room, double h) {
+    switch (a) {
+        case VAlign::top: return 0;
+        case VAlign::center: return (room - h) / 2;
+        case VAlign::bottom: return room - h;
+    }
+    return 0;
+}
+
+class Engine {
+public:
+    explicit Engine(const LayoutOptions& options) : options_(options) {}
+
+    Size measure(Node& node, Proposal p, int depth) {
+        p.width = sane(p.width);
+        p.height = sane(p.height);
+        if (depth > maxDepth) return {};
+        auto& memo = memo_[&node];
+        for (const auto& [q, size] : memo)
+            if (q == p) return size;
+        const Size size = compute(node, p, depth);
+        if (memo.size() < 8) memo.emplace_back(p, size);
+        return size;
+    }
+
+    void place(Node& node, Rect r, int depth, bool rtl) {
+        if (depth > maxDepth) return;
+        if (!std::isfinite(r.size.width)) r.size.width = 0;
+        if (!std::isfinite(r.size.height)) r.size.height = 0;
+        node.frame = r;
+        if (node.direction) rtl = *node.direction == LayoutDirection::rightToLeft;
+        const Proposal own{r.size.width, r.size.height};
+        switch (node.kind) {
+            case Kind::empty:
+            case Kind::text:
+            case Kind::symbol:
+            case Kind::shape:
+            case Kind::spacer: return;
+            case Kind::hstack:
+            case Kind::vstack: return placeStack(node, r, depth, rtl);
+            case Kind::zstack:
+            case Kind::group:
+            case Kind::view: {
+                for (auto& child : node.children) {
+                    const Size s = measure(child, own, depth + 1);
+                    placeAligned(child, r, s, node.alignment, depth, rtl);
+                }
+                return;
+            }
+            case Kind::padding: {
+                if (node.children.empty()) return;
+                const Insets& in = node.insets;
+                Rect inner{{r.origin.x + (rtl ? in.trailing : in.leading), r.origin.y + in.top},
+                           {std::max(0.0, r.size.width - in.leading - in.trailing),
+                            std::max(0.0, r.size.height - in.top - in.bottom)}};
+                return place(node.children[0], inner, depth + 1, rtl);
+            }
+            case Kind::frame: {
+                if (node.children.empty()) return;
+                const Size s = measure(node.children[0], childProposal(node, own), depth + 1);
+                return placeAligned(node.children[0], r, s, node.frameSpec.alignment, depth, rtl);
+            }
+            case Kind::offset: {
+                if (node.children.empty()) return;
+                Rect moved = r;
+                moved.origin.x += node.offsetBy.x;
+                moved.origin.y += node.offsetBy.y;
+                node.frame = moved;
+                return place(node.children[0], moved, depth + 1, rtl);
+            }
+            case Kind::position: {
+                if (node.children.empty()) return;
+                const Size s = measure(node.children[0], own, depth + 1);
+                return place(node.children[0],
+                             Rect{{r.origin.x + node.positionAt.x - s.width / 2, r.origin.y + node.positionAt.y - s.height / 2}, s},
+                             depth + 1, rtl);
+            }
+            case Kind::fixedSize: {
+                if (node.children.empty()) return;
+                const Size s = measure(node.children[0], fixedProposal(node, own), depth + 1);
+                return placeAligned(node.children[0], r, s, Alignment::center(), depth, rtl);
+            }
+            case Kind::overlay:
+            case Kind::background: {
+                if (node.children.empty()) return;
+                place(node.children[0], r, depth + 1, rtl);
+                for (std::size_t i = 1; i < node.children.size(); ++i) {
+                    const Size s = measure(node.children[i], own, depth + 1);
+                    placeAligned(node.children[i], r, s, node.alignment, depth, rtl);
+                }
+                return;
+            }
+            case Kind::geometry: {
+                node.children.clear();
+                if (node.geometry) {
+                    Node content = node.geometry(r.size);
+                    if (options_.evaluate) options_.evaluate(content, node);
+                    node.children.push_back(std::move(content));
+                    memo_.clear();
+                    const Size s = measure(node.children[0], own, depth + 1);
+                    place(node.children[0], Rect{r.origin, s}, depth + 1, rtl);
+                }
+                return;
+            }
+            case Kind::scroll: {
+                if (node.children.empty()) return;
+                Node& content = node.children[0];
+                const Proposal inner = node.vertical ? Proposal{r.size.width, std::nullopt}
+                                                     : Proposal{std::nullopt, r.size.height};
+                Size s = measure(content, inner, depth + 1);
+                if (node.vertical) s.width = std::max(s.width, r.size.width);
+                else s.height = std::max(s.height, r.size.height);
+                Point offset = options_.scrollOffset ? options_.scrollOffset(node) : Point{};
+                const double maxX = std::max(0.0, s.width - r.size.width);
+                const double maxY = std::max(0.0, s.height - r.size.height);
+                offset.x = std::clamp(finiteOr(offset.x, 0), 0.0, maxX);
+                offset.y = std::clamp(finiteOr(offset.y, 0), 0.0, maxY);
+                place(content, Rect{{r.origin.x - offset.x, r.origin.y - offset.y}, s}, depth + 1, rtl);
+                if (node.handlers.scrolled) scrolls_.push_back({&node, offset, s, r.size});
+                return;
+            }
+            case Kind::fits: {
+                // Only the chosen alternative stays in the tree.
+                std::size_t chosen = node.children.empty() ? 0 : node.children.size() - 1;
+                for (std::size_t i = 0; i < node.children.size(); ++i) {
+                    const Size ideal = measure(node.children[i], {}, depth + 1);
+                    if (ideal.width <= r.size.width + 1e-9 && ideal.height <= r.size.height + 1e-9) {
+                        chosen = i;
+                        break;
+                    }
+                }
+                if (node.children.empty()) return;
+                Node keep = std::move(node.children[chosen]);
+                node.children.clear();
+                node.children.push_back(std::move(keep));
+                memo_.clear();
+                const Size s = measure(node.children[0], own, depth + 1);
+                return placeAligned(node.children[0], r, s, Alignment::center(), depth, rtl);
+            }
+            case Kind::custom: {
+                Children children(*this, node, depth, rtl, r.origin);
+                if (node.layout) node.layout->placeSubviews(Rect{{0, 0}, r.size}, children);
+                return;
+            }
+        }
+    }
+
+    struct Scrolled {
+        Node* node;
+        Point offset;
+        Size content;
+        Size viewport;
+    };
+    std::vector<Scrolled> scrolls_;
+
+private:
+    class Children final : public Subviews {
+    public:
+        Children(Engine& engine, Node& node, int depth, bool rtl, Point origin)
+            : engine_(engine), node_(node), depth_(depth), rtl_(rtl), origin_(origin) {}
+        std::size_t size() const override { return node_.children.size(); }
+        Size sizeThatFits(std::size_t i, std::optional<double> w, std::optional<double> h) override {
+            if (i >= node_.children.size()) return {};
+            return engine_.measure(node_.children[i], {w, h}, depth_ + 1);
+        }
+        void place(std::size_t i, Point at, std::optional<double> w, std::optional<double> h) override {
+            if (i >= node_.children.size()) return;
+            const Size s = engine_.measure(node_.children[i], {w, h}, depth_ + 1);
+            engine_.place(node_.children[i], Rect{{origin_.x + at.x, origin_.y + at.y}, s}, depth_ + 1, rtl_);
+        }
+
+    private:
+        Engine& engine_;
+        Node& node_;
+        int depth_;
+        bool rtl_;
+        Point origin_;
+    };
+
+    Proposal childProposal(const Node& node, Proposal p) const {
+        const FrameSpec& f = node.frameSpec;
+        auto axis = [](Dim fixed, Dim lo, Dim ideal, Dim hi, Dim proposed) -> Dim {
+            if (fixed) return fixed;
+            if (!proposed) return ideal ? ideal : std::nullopt;
+            double v = *proposed;
+            if (hi) v = std::min(v, *hi);
+            if (lo) v = std::max(v, *lo);
+            return v;
+        };
+        return {axis(f.width, f.minWidth, f.idealWidth, f.maxWidth, p.width),
+                axis(f.height, f.minHeight, f.idealHeight, f.maxHeight, p.height)};
+    }
+
+    static Proposal fixedProposal(const Node& node, Proposal p) {
+        return {node.fixedWidth ? Dim{} : p.width, node.fixedHeight ? Dim{} : p.height};
+    }
+
+    Size frameSize(const Node& node, Proposal p, Size child) const {
+        const FrameSpec& f = node.frameSpec;
+        auto axis = [](Dim fixed, Dim lo, Dim hi, Dim proposed, double child) {
+            if (fixed) return std::max(0.0, *fixed);
+            double v = child;
+            if (hi && proposed) v = std::max(v, std::min(*hi, *proposed));
+            if (lo) v = std::max(v, *lo);
+            if (hi) v = std::min(v, std::max(*hi, lo.value_or(0)));
+            return v;
+        };
+        return {axis(f.width, f.minWidth, f.maxWidth, p.width, child.width),
+                axis(f.height, f.minHeight, f.maxHeight, p.height, child.height)};
+    }
+
+    Size compute(Node& node, Proposal p, int depth) {
+        switch (node.kind) {
+            case Kind::empty: return {};
+            case Kind::text: {
+                if (!node.text) return {};
+                return options_.measurer->measure(*node.text, p.width);
+            }
+            case Kind::symbol: {
+                const double em = node.text ? node.text->font.size : 17;
+                const double side = std::isfinite(em) && em > 0 ? em * 1.2 : 0;
+                return {side, side};
+            }
+            case Kind::shape: return {p.width.value_or(10), p.height.value_or(10)};
+            case Kind::spacer: return {p.width.value_or(node.minLength), p.height.value_or(node.minLength)};
+            case Kind::hstack:
+            case Kind::vstack: return stackSize(node, p, depth);
+            case Kind::zstack:
+            case Kind::group:
+            case Kind::view: {
+                Size out;
+                for (auto& child : node.children) {
+                    const Size s = measure(child, p, depth + 1);
+                    out.width = std::max(out.width, s.width);
+                    out.height = std::max(out.height, s.height);
+                }
+                return out;
+            }
+            case Kind::padding: {
+                const Insets& in = node.insets;
+                const double dx = in.leading + in.trailing, dy = in.top + in.bottom;
+                Proposal inner{p.width ? Dim(std::max(0.0, *p.width - dx)) : Dim{},
+                               p.height ? Dim(std::max(0.0, *p.height - dy)) : Dim{}};
+                const Size s = node.children.empty() ? Size{} : measure(node.children[0], inner, depth + 1);
+                return {s.width + dx, s.height + dy};
+            }
+            case Kind::frame: {
+                const Size s =
+                    node.children.empty() ? Size{} : measure(node.children[0], childProposal(node, p), depth + 1);
+                return frameSize(node, p, s);
+            }
+            case Kind::offset: return node.children.empty() ? Size{} : measure(node.children[0], p, depth + 1);
+            case Kind::position:
+            case Kind::geometry: return {p.width.value_or(10), p.height.value_or(10)};
+            case Kind::fixedSize:
+                return node.children.empty() ? Size{} : measure(node.children[0], fixedProposal(node, p), depth + 1);
+            case Kind::overlay:
+            case Kind::background: return node.children.empty() ? Size{} : measure(node.children[0], p, depth + 1);
+            case Kind::scroll: {
+                if (node.children.empty()) return {};
+                const Size ideal = measure(node.children[0], node.vertical ? Proposal{p.width, std::nullopt}
+                                                                           : Proposal{std::nullopt, p.height},
+                                           depth + 1);
+                return {p.width.value_or(ideal.width), p.height.value_or(ideal.height)};
+            }
+            case Kind::fits: {
+                for (auto& child : node.children) {
+                    const Size ideal = measure(child, {}, depth + 1);
+                    if ((!p.width || ideal.width <= *p.width + 1e-9) && (!p.height || ideal.height <= *p.height + 1e-9))
+                        return measure(child, p, depth + 1);
+                }
+                return node.children.empty() ? Size{} : measure(node.children.back(), p, depth + 1);
+            }
+            case Kind::custom: {
+                Children children(*this, node, depth, false, {});
+                return node.layout ? node.layout->sizeThatFits(p.width, p.height, children) : Size{};
+            }
+        }
+        return {};
+    }
+
+    // The stack's children's sizes along its axis, as a proposal of `main`
+    // along that axis divides among them.
+    std::vector<Size> stackSizes(Node& node, Proposal p, int depth) {
+        const bool horizontal = node.kind == Kind::hstack;
+        auto& kids = node.children;
+        std::vector<Size> sizes(kids.size());
+        const Dim main = horizontal ? p.width : p.height;
+        const Dim cross = horizontal ? p.height : p.width;
+        auto propose = [&](Dim along) { return horizontal ? Proposal{along, cross} : Proposal{cross, along}; };
+        auto length = [&](Size s) { return horizontal ? s.width : s.height; };
+        const double gaps = kids.empty() ? 0 : node.spacing * static_cast<double>(kids.size() - 1);
+        if (!main) {
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                if (kids[i].kind == Kind::spacer) {
+                    sizes[i] = horizontal ? Size{kids[i].minLength, 0} : Size{0, kids[i].minLength};
+                } else {
+                    sizes[i] = measure(kids[i], propose(std::nullopt), depth + 1);
+                }
+            }
+            return sizes;
+        }
+        // Least flexible first, within each priority, highest priority first.
+        std::vector<double> low(kids.size()), flex(kids.size());
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            if (kids[i].kind == Kind::spacer) {
+                low[i] = kids[i].minLength;
+                flex[i] = infinity;
+                continue;
+            }
+            low[i] = length(measure(kids[i], propose(0.0), depth + 1));
+            const double high = length(measure(kids[i], propose(infinity), depth + 1));
+            flex[i] = high - low[i];
+        }
+        std::vector<std::size_t> order(kids.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (kids[a].priority != kids[b].priority) return kids[a].priority > kids[b].priority;
+            return flex[a] < flex[b];
+        });
+        double remaining = std::max(0.0, *main - gaps);
+        // What the lower priorities need at least is kept back from the higher ones.
+        std::size_t i = 0;
+        while (i < order.size()) {
+            const double priority = kids[order[i]].priority;
+            std::size_t end = i;
+            while (end < order.size() && kids[order[end]].priority == priority) ++end;
+            double reserved = 0;
+            for (std::size_t k = end; k < order.size(); ++k) reserved += low[order[k]];
+            double room = std::max(0.0, remaining - reserved);
+            for (std::size_t k = i; k < end; ++k) {
+                const std::size_t index = order[k];
+                const double share = room / static_cast<double>(end - k);
+                Size s;
+                if (kids[index].kind == Kind::spacer) {
+                    const double along = std::max(share, kids[index].minLength);
+                    s = horizontal ? Size{along, 0} : Size{0, along};
+                } else {
+                    s = measure(kids[index], propose(share), depth + 1);
+                }
+                sizes[index] = s;
+                room = std::max(0.0, room - length(s));
+                remaining = std::max(0.0, remaining - length(s));
+            }
+            i = end;
+        }
+        return sizes;
+    }
+
+    Size stackSize(Node& node, Proposal p, int depth) {
+        const bool horizontal = node.kind == Kind::hstack;
+        const auto sizes = stackSizes(node, p, depth);
+        Size out;
+        for (const Size& s : sizes) {
+            if (horizontal) {
+                out.width += s.width;
+                out.height = std::max(out.height, s.height);
+            } else {
+                out.height += s.height;
+                out.width = std::max(out.width, s.width);
+            }
+        }
+        const double gaps = sizes.empty() ? 0 : node.spacing * static_cast<double>(sizes.size() - 1);
+        (horizontal ? out.width : out.height) += gaps;
+        return out;
+    }
+
+    void placeStack(Node& node, Rect r, int depth, bool rtl) {
+        const bool horizontal = node.kind == Kind::hstack;
+        const auto sizes = stackSizes(node, {r.size.width, r.size.height}, depth);
+        double along = 0;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            const Size s = sizes[i];
+            Rect child;
+            if (horizontal) {
+                const double x = rtl ? r.size.width - along - s.width : along;
+                child = Rect{{r.origin.x + x, r.origin.y + alignY(node.alignment.v, r.size.height, s.height)}, s};
+                along += s.width + node.spacing;
+            } else {
+                HAlign h = node.alignment.h;
+                if (rtl && h != HAlign::center) h = h == HAlign::leading ? HAlign::trailing : HAlign::leading;
+                child = Rect{{r.origin.x + alignX(h, r.size.width, s.width), r.origin.y + along}, s};
+                along += s.height + node.spacing;
+            }
+            place(node.children[i], child, depth + 1, rtl);
+        }
+    }
+
+    void placeAligned(Node& child, Rect r, Size s, Alignment a, int depth, bool rtl) {
+        HAlign h = a.h;
+        if (rtl && h != HAlign::center) h = h == HAlign::leading ? HAlign::trailing : HAlign::leading;
+        place(child, Rect{{r.origin.x + alignX(h, r.size.width, s.width), r.origin.y + alignY(a.v, r.size.height, s.height)}, s},
+              depth + 1, rtl);
+    }
+
+    const LayoutOptions& options_;
+    std::unordered_map<const Node*, std::vector<std::pair<Proposal, Size>>> memo_;
+};
+
+}  // namespace
+
+void layOut(Node& root, Size size, const LayoutOptions& options) {
+    Engine engine(options);
+    const Size s{clean(size.width), clean(size.height)};
+    const Size fitted{std::isfinite(s.width) ? s.width : 0, std::isfinite(s.height) ? s.height : 0};
+    // The root takes the size it wants within the space, centred in it.
+    Size wanted = engine.measure(root, {fitted.width, fitted.height}, 0);
+    wanted.width = std::isfinite(wanted.width) ? std::min(wanted.width, fitted.width) : fitted.width;
+    wanted.height = std::isfinite(wanted.height) ? std::min(wanted.height, fitted.height) : fitted.height;
+    engine.place(root, Rect{{(fitted.width - wanted.width) / 2, (fitted.height - wanted.height) / 2}, wanted}, 0, false);
+    for (const auto& scroll : engine.scrolls_) scroll.node->handlers.scrolled(scroll.offset, scroll.content, scroll.viewport);
+}
+
+}  // namespace velmoran::platform::ui

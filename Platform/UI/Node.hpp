@@ -1,0 +1,379 @@
+#pragma once
+// The UI stand-in's tree: views are values whose bodies build nodes of plain
+// data. A node is a primitive (text, symbol, shape, stack, spacer, ...) or a
+// modifier wrapped around one child (padding, frame, offset, ...), with its
+// look, accessibility, handlers and declared animation. A view type is any
+// value with `Node body(const Env&) const`; `view(v)` puts one in a tree,
+// evaluated by the host with the environment of its place.
+#include <any>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "Platform/Foundation/Geometry.hpp"
+#include "Platform/Runtime/MainTask.hpp"
+#include "Platform/UI/Color.hpp"
+#include "Platform/UI/Env.hpp"
+
+namespace velmoran::platform::ui {
+
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// ---- the platform's environment values ---------------------------------------
+inline const EnvKey<LayoutDirection> layoutDirection{"layoutDirection", LayoutDirection::leftToRight};
+inline const EnvKey<ColorScheme> colorScheme{"colorScheme", ColorScheme::light};
+inline const EnvKey<bool> reduceMotion{"reduceMotion", false};
+inline const EnvKey<bool> isEnabled{"isEnabled", true};
+inline const EnvKey<SizeClass> verticalSizeClass{"verticalSizeClass", SizeClass::regular};
+inline const EnvKey<double> displayScale{"displayScale", 2.0};
+inline const EnvKey<DynamicTypeSize> dynamicTypeSize{"dynamicTypeSize", DynamicTypeSize::large};
+
+enum class HAlign { leading, center, trailing };
+enum class VAlign { top, center, bottom };
+struct Alignment {
+    HAlign h = HAlign::center;
+    VAlign v = VAlign::center;
+    static constexpr Alignment center() { return {}; }
+    static constexpr Alignment leading() { return {HAlign::leading, VAlign::center}; }
+    static constexpr Alignment trailing() { return {HAlign::trailing, VAlign::center}; }
+    static constexpr Alignment top() { return {HAlign::center, VAlign::top}; }
+    static constexpr Alignment bottom() { return {HAlign::center, VAlign::bottom}; }
+    static constexpr Alignment topLeading() { return {HAlign::leading, VAlign::top}; }
+    static constexpr Alignment topTrailing() { return {HAlign::trailing, VAlign::top}; }
+    static constexpr Alignment bottomLeading() { return {HAlign::leading, VAlign::bottom}; }
+    static constexpr Alignment bottomTrailing() { return {HAlign::trailing, VAlign::bottom}; }
+    friend bool operator==(const Alignment&, const Alignment&) = default;
+};
+
+struct Insets {
+    double top = 0, leading = 0, bottom = 0, trailing = 0;
+    static Insets all(double v) { return {v, v, v, v}; }
+    static Insets horizontal(double v) { return {0, v, 0, v}; }
+    static Insets vertical(double v) { return {v, 0, v, 0}; }
+};
+
+enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
+enum class FontDesign { standard, rounded, monospaced, serif, compact };
+enum class Truncation { head, middle, tail };
+enum class TextAlignment { leading, center, trailing };
+
+struct Font {
+    double size = 17;
+    FontWeight weight = FontWeight::regular;
+    FontDesign design = FontDesign::standard;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+struct TextContent {
+    std::string text;
+    Font font;
+    std::optional<int> lineLimit;
+    double minimumScale = 1;
+    Truncation truncation = Truncation::tail;
+    TextAlignment multiline = TextAlignment::leading;
+};
+
+enum class ShapeKind { rectangle, rounded, uneven, capsule, circle, path };
+struct Shape {
+    ShapeKind kind = ShapeKind::rectangle;
+    double radius = 0;                 // rounded
+    double topLeading = 0, bottomLeading = 0, bottomTrailing = 0, topTrailing = 0;  // uneven
+    bool continuous = true;
+    std::vector<Point> points;         // a path's points in unit coordinates (0...1) of its frame, closed
+};
+
+struct GradientStop {
+    Color color;
+    double location = 0;
+};
+enum class GradientKind { linear, radial, elliptical };
+struct Gradient {
+    GradientKind kind = GradientKind::linear;
+    std::vector<GradientStop> stops;
+    Point start{0.5, 0};  // unit points of the frame (linear)
+    Point end{0.5, 1};
+    double startRadius = 0, endRadius = 0;  // radial, in points
+};
+// A fill or stroke: a colour or a gradient.
+struct Paint {
+    std::optional<Color> color;
+    std::optional<Gradient> gradient;
+    Paint() = default;
+    Paint(Color c) : color(std::move(c)) {}
+    Paint(Gradient g) : gradient(std::move(g)) {}
+};
+struct Stroke {
+    Paint paint;
+    double width = 1;
+};
+struct ShadowSpec {
+    Color color = Color(0, 0, 0, 0.33);
+    double radius = 0;
+    double x = 0, y = 0;
+};
+enum class Glass { regular, tinted, interactive, clear };
+
+// A frame modifier: fixed sizes, or limits (infinity allowed) with alignment.
+struct FrameSpec {
+    std::optional<double> width, height;
+    std::optional<double> minWidth, idealWidth, maxWidth;
+    std::optional<double> minHeight, idealHeight, maxHeight;
+    Alignment alignment;
+};
+
+enum class ElementMode { none, combine, contain, ignore };
+struct Accessibility {
+    std::string identifier;
+    std::optional<std::string> label;
+    std::optional<std::string> value;
+    std::optional<std::string> hint;
+    bool isButton = false;
+    bool isSelected = false;
+    bool hidden = false;
+    ElementMode element = ElementMode::none;
+};
+
+struct Animation {
+    std::string kind;  // "easeInOut", "spring", "opacity", "move", ...
+    double duration = 0;
+    bool transition = false;  // a transition (insertion and removal) rather than a change animation
+};
+
+enum class TouchPhase { active, ended, cancelled };
+struct SpatialTouch {
+    int identifier = 0;
+    TouchPhase phase = TouchPhase::active;
+    Point location;
+};
+
+struct Handlers {
+    std::function<void()> tap;
+    double holdDuration = 0.5;
+    std::function<void()> holdBegan;
+    std::function<void()> holdEnded;
+    std::function<void(bool)> toggle;
+    bool repeatWhileHeld = false;
+    std::map<std::string, std::function<void()>> actions;  // named accessibility actions
+    std::function<void(const std::vector<SpatialTouch>&)> spatial;
+    std::function<void(Point offset, Size content, Size viewport)> scrolled;  // scroll views
+};
+
+// What a custom layout sees of each child.
+class Subviews {
+public:
+    virtual ~Subviews() = default;
+    virtual std::size_t size() const = 0;
+    // The child's size for a proposal (none: its ideal size on that axis).
+    virtual Size sizeThatFits(std::size_t index, std::optional<double> width, std::optional<double> height) = 0;
+    // Places the child with its top-left corner at `at` (in the layout's own
+    // coordinates), proposing `width` × `height`.
+    virtual void place(std::size_t index, Point at, std::optional<double> width, std::optional<double> height) = 0;
+};
+class Layout {
+public:
+    virtual ~Layout() = default;
+    virtual Size sizeThatFits(std::optional<double> width, std::optional<double> height, Subviews& children) = 0;
+    virtual void placeSubviews(Rect bounds, Subviews& children) = 0;
+};
+
+enum class Kind {
+    empty, text, symbol, shape, hstack, vstack, zstack, spacer, padding, frame, offset, position, fixedSize,
+    overlay, background, geometry, scroll, fits, custom, view, group
+};
+
+struct Node;
+// Observed values of a node (onChange) and a node's task.
+struct Change {
+    std::any value;
+    bool initial = false;
+    std::function<bool(const std::any&, const std::any&)> equal;
+    std::function<void(const std::any& old, const std::any& now)> fire;
+};
+struct NodeTask {
+    std::string id;
+    std::function<MainTask()> start;
+};
+
+struct Node {
+    std::string tag;
+    Kind kind = Kind::empty;
+
+    // layout parameters
+    double spacing = 8;
+    Alignment alignment;
+    Insets insets;
+    FrameSpec frameSpec;
+    Point offsetBy;
+    Point positionAt;
+    bool fixedWidth = false, fixedHeight = false;
+    double priority = 0;
+    double minLength = 8;       // spacer
+    bool vertical = true;       // scroll axis
+    std::shared_ptr<Layout> layout;
+    std::function<Node(Size)> geometry;
+    std::function<Node(const Env&)> deferred;
+    std::function<Env(const Env&)> envChange;
+    std::optional<std::string> explicitId;
+    double zIndex = 0;
+
+    // content and look
+    std::optional<TextContent> text;
+    std::string symbol;
+    std::optional<Shape> shape;
+    std::optional<Paint> fillPaint;
+    std::optional<Stroke> strokePaint;
+    std::optional<Color> foreground;
+    double opacityValue = 1;
+    std::optional<ShadowSpec> shadowSpec;
+    std::optional<Glass> glass;
+    std::optional<Shape> clip;
+    std::optional<Shape> mask;
+    std::optional<LayoutDirection> direction;
+
+    // behaviour
+    Accessibility a11y;
+    Handlers handlers;
+    bool hitTesting = true;
+    bool disabledFlag = false;
+    Insets hitOutset;  // enlarges the touch area beyond the frame
+    std::optional<Animation> animation;
+    std::vector<Change> changes;
+    std::optional<NodeTask> taskSpec;
+    std::vector<std::string> anchors;  // preference keys this node publishes its frame under
+    std::optional<std::string> scrollTarget;
+
+    std::vector<Node> children;
+
+    // after evaluation: the node's identity; after layout: its frame in the root's coordinates
+    std::string path;
+    Rect frame;
+
+    Node() = default;
+    Node(std::string tag, Kind kind) : tag(std::move(tag)), kind(kind) {}
+    Node(const Node&) = default;
+    Node(Node&&) noexcept = default;
+    Node& operator=(const Node&) = default;
+    Node& operator=(Node&&) noexcept = default;
+    // Very deep trees are taken apart without deep recursion.
+    ~Node();
+
+    // ---- modifiers that wrap --------------------------------------------------
+    Node padding(double all = 16) &&;
+    Node padding(Insets insets) &&;
+    Node framed(FrameSpec spec) &&;
+    Node framed(double width, double height, Alignment alignment = {}) &&;
+    Node offset(double x, double y) &&;
+    Node position(double x, double y) &&;
+    Node fixedSize(bool horizontal = true, bool verticalToo = true) &&;
+    Node background(Node behind, Alignment alignment = {}) &&;
+    Node overlay(Node above, Alignment alignment = {}) &&;
+    Node environmentChange(std::function<Env(const Env&)> change) &&;
+    template <class T>
+    Node environment(const EnvKey<T>& key, T value) && {
+        return std::move(*this).environmentChange(
+            [&key, value = std::move(value)](const Env& env) { return env.with(key, value); });
+    }
+
+    // ---- modifiers that set -------------------------------------------------
+    Node&& font(Font f) &&;
+    Node&& lineLimit(int lines) &&;
+    Node&& minimumScaleFactor(double scale) &&;
+    Node&& truncationMode(Truncation t) &&;
+    Node&& multilineTextAlignment(TextAlignment a) &&;
+    Node&& foregroundColor(Color c) &&;
+    Node&& fill(Paint p) &&;
+    Node&& stroke(Paint p, double width = 1) &&;
+    Node&& opacity(double o) &&;
+    Node&& shadow(ShadowSpec s) &&;
+    Node&& glassEffect(Glass g) &&;
+    Node&& clipShape(Shape s) &&;
+    Node&& maskShape(Shape s) &&;
+    Node&& zIndexed(double z) &&;
+    Node&& layoutPriority(double p) &&;
+    Node&& environmentDirection(LayoutDirection d) &&;
+    Node&& id(std::string identity) &&;
+    Node&& identifier(std::string id) &&;
+    Node&& label(std::string text) &&;
+    Node&& value(std::string text) &&;
+    Node&& hint(std::string text) &&;
+    Node&& button(bool selected = false) &&;
+    Node&& hidden(bool hide = true) &&;
+    Node&& element(ElementMode mode) &&;
+    Node&& action(std::string name, std::function<void()> fn) &&;
+    Node&& onTap(std::function<void()> fn) &&;
+    Node&& onHold(double minimumDuration, std::function<void()> began, std::function<void()> ended) &&;
+    Node&& onToggle(std::function<void(bool)> fn) &&;
+    Node&& repeatWhileHeld(bool on = true) &&;
+    Node&& onSpatialTouches(std::function<void(const std::vector<SpatialTouch>&)> fn) &&;
+    Node&& onScroll(std::function<void(Point, Size, Size)> fn) &&;
+    Node&& allowsHitTesting(bool on) &&;
+    Node&& disabled(bool off = true) &&;
+    Node&& contentShapeOutset(Insets outset) &&;
+    Node&& animate(std::string kind, double duration) &&;
+    Node&& transition(std::string kind, double duration = 0.35) &&;
+    Node&& task(std::string id, std::function<MainTask()> start) &&;
+    Node&& anchorPreference(std::string key) &&;
+    template <class T>
+    Node&& onChange(const T& value, bool initial, std::function<void(const T& old, const T& now)> fn) && {
+        changes.push_back(Change{std::any(value), initial,
+                                 [](const std::any& a, const std::any& b) {
+                                     return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+                                 },
+                                 [fn = std::move(fn)](const std::any& old, const std::any& now) {
+                                     fn(*std::any_cast<T>(&old), *std::any_cast<T>(&now));
+                                 }});
+        return std::move(*this);
+    }
+};
+
+// ---- primitives -------------------------------------------------------------
+Node Text(std::string text, Font font = {});
+Node Symbol(std::string name, double size = 17);
+Node ShapeView(Shape shape);
+Node Rectangle();
+Node RoundedRectangle(double radius, bool continuous = true);
+Node UnevenRoundedRectangle(double topLeading, double bottomLeading, double bottomTrailing, double topTrailing);
+Node Capsule();
+Node Circle();
+Node Path(std::vector<Point> unitPoints);
+Node ColorView(Color color);
+Node Spacer(double minLength = 8);
+Node EmptyView();
+Node HStack(std::vector<Node> children, double spacing = 8, VAlign alignment = VAlign::center);
+Node VStack(std::vector<Node> children, double spacing = 8, HAlign alignment = HAlign::center);
+Node ZStack(std::vector<Node> children, Alignment alignment = {});
+Node Group(std::vector<Node> children);
+// Lazy stacks lay out as stacks.
+inline Node LazyHStack(std::vector<Node> c, double s = 8) { return HStack(std::move(c), s); }
+inline Node LazyVStack(std::vector<Node> c, double s = 8) { return VStack(std::move(c), s); }
+Node GeometryReader(std::function<Node(Size)> content);
+Node ScrollView(Node content, bool vertical = true);
+// The first alternative whose ideal size fits the proposal, else the last.
+Node ViewThatFits(std::vector<Node> alternatives);
+Node CustomLayout(std::shared_ptr<Layout> layout, std::vector<Node> children, std::string tag = "Layout");
+
+// A node's children in drawing order: a background's layers first, then
+// by z-index, then in order.
+std::vector<const Node*> drawingOrder(const Node& node);
+
+// A view type's name for its node's tag: the type's unqualified name.
+std::string typeTag(const std::type_info& type);
+
+// Puts a view value in the tree; its body runs when the host evaluates the
+// tree, with the environment of its place.
+template <class V>
+Node view(V value) {
+    Node node(typeTag(typeid(V)), Kind::view);
+    node.deferred = [value = std::move(value)](const Env& env) { return value.body(env); };
+    return node;
+}
+
+}  // namespace velmoran::platform::ui

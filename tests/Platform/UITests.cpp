@@ -1,0 +1,380 @@
+// The UI stand-in: layout, state and changes, touches.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/MainTask.hpp"
+#include "Platform/Runtime/Observers.hpp"
+#include "Platform/UI/Host.hpp"
+
+namespace velmoran::platform::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+Node box(double w, double h, std::string id) { return Rectangle().framed(w, h).identifier(std::move(id)); }
+
+FrameSpec width(double w) {
+    FrameSpec f;
+    f.width = w;
+    return f;
+}
+
+void expectRect(const Rect& actual, const Rect& expected, const std::string& what) {
+    EXPECT_NEAR(actual.minX(), expected.minX(), 1e-6) << what;
+    EXPECT_NEAR(actual.minY(), expected.minY(), 1e-6) << what;
+    EXPECT_NEAR(actual.width(), expected.width(), 1e-6) << what;
+    EXPECT_NEAR(actual.height(), expected.height(), 1e-6) << what;
+}
+
+TEST(UILayout, StacksFramesPaddingAndPrioritiesPlaceTheirChildren) {
+    const double line = 17 * lineHeightFactor;
+    const std::string twenty(20, 'a');
+    struct Case {
+        const char* name;
+        std::function<Node()> root;
+        std::vector<std::pair<std::string, Rect>> frames;
+    };
+    const std::vector<Case> cases{
+        {"hstack centres its children across",
+         [] { return HStack({box(50, 20, "a"), box(30, 40, "b")}, 10); },
+         {{"a", {{156, 140}, {50, 20}}}, {"b", {{216, 130}, {30, 40}}}}},
+        {"vstack aligns leading",
+         [] { return VStack({box(50, 20, "a"), box(30, 40, "b")}, 0, HAlign::leading); },
+         {{"a", {{176, 120}, {50, 20}}}, {"b", {{176, 140}, {30, 40}}}}},
+        {"a spacer takes what is left",
+         [] { return HStack({box(50, 20, "a"), Spacer().identifier("s"), box(50, 20, "b")}).framed(300, 20); },
+         {{"a", {{51, 140}, {50, 20}}}, {"s", {{109, 150}, {184, 0}}}, {"b", {{301, 140}, {50, 20}}}}},
+        {"padding insets its content",
+         [] { return VStack({box(100, 20, "a")}).padding(10).identifier("p"); },
+         {{"p", {{141, 130}, {120, 40}}}, {"a", {{151, 140}, {100, 20}}}}},
+        {"a flexible frame fills up to its maximum",
+         [] {
+             FrameSpec f;
+             f.maxWidth = infinity;
+             f.height = 10;
+             return box(20, 10, "a").framed(f).identifier("f");
+         },
+         {{"f", {{0, 145}, {402, 10}}}, {"a", {{191, 145}, {20, 10}}}}},
+        {"priority gives the first text its room",
+         [twenty] {
+             return HStack({Text(twenty).layoutPriority(1).identifier("first"), Text(twenty).identifier("second")})
+                 .framed(width(200));
+         },
+         {{"first", {{101, 150 - line * 2 / 2 - 0}, {170, line}}}}},
+        {"fixed size lets a text overflow its frame",
+         [twenty] { return Text(twenty).identifier("t").fixedSize().framed(50, 30); },
+         {{"t", {{176 - 60, 150 - line / 2}, {170, line}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host([&](const Env&) { return c.root(); }, {402, 300});
+        for (const auto& [id, expected] : c.frames) {
+            const Node* node = host.find(id);
+            ASSERT_NE(node, nullptr) << id;
+            if (std::string(c.name).starts_with("priority")) {
+                EXPECT_NEAR(node->frame.width(), 170, 1e-6);
+                EXPECT_NEAR(host.find("second")->frame.width(), 17, 1e-6) << "two letters a line";
+                continue;
+            }
+            expectRect(node->frame, expected, id);
+        }
+    }
+}
+
+TEST(UILayout, ViewThatFitsTakesTheFirstAlternativeThatFits) {
+    Host host(
+        [](const Env&) {
+            return ViewThatFits({Text(std::string(40, 'x')).identifier("long"), Text("short").identifier("short")});
+        },
+        {200, 100});
+    EXPECT_EQ(host.find("long"), nullptr);
+    ASSERT_NE(host.find("short"), nullptr);
+    EXPECT_NEAR(host.find("short")->frame.width(), 5 * 8.5, 1e-6);
+}
+
+// A row that measures its first child at several widths before placing.
+struct MeasuringRow : Layout {
+    std::vector<Size> seen;
+    Size sizeThatFits(std::optional<double>, std::optional<double>, Subviews& children) override {
+        seen.clear();
+        for (double w : {100.0, 10.0, 0.0}) seen.push_back(children.sizeThatFits(0, w, std::nullopt));
+        double total = 0, tallest = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const Size s = children.sizeThatFits(i, std::nullopt, std::nullopt);
+            total += s.width;
+            tallest = std::max(tallest, s.height);
+        }
+        return {total, tallest};
+    }
+    void placeSubviews(Rect, Subviews& children) override {
+        double x = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const Size s = children.sizeThatFits(i, std::nullopt, std::nullopt);
+            children.place(i, {x, 0}, std::nullopt, std::nullopt);
+            x += s.width;
+        }
+    }
+};
+
+TEST(UILayout, ACustomLayoutMeasuresAndPlacesItsChildren) {
+    auto row = std::make_shared<MeasuringRow>();
+    Host host([&](const Env&) { return CustomLayout(row, {Text("abcd").identifier("t"), box(10, 10, "b")}); });
+    const Node* text = host.find("t");
+    ASSERT_NE(text, nullptr);
+    const double line = 17 * lineHeightFactor;
+    ASSERT_EQ(row->seen.size(), 3u);
+    EXPECT_EQ(row->seen[0], (Size{34, line}));
+    EXPECT_EQ(row->seen[1], (Size{8.5, 4 * line})) << "a letter a line";
+    EXPECT_EQ(row->seen[2].width, 0);
+    EXPECT_NEAR(host.find("b")->frame.minX() - text->frame.minX(), 34, 1e-6);
+}
+
+TEST(UILayout, ScrollViewsReportTheirContentAndScrollToAnElement) {
+    Point offset{-1, -1};
+    Size content, viewport;
+    Host host([&](const Env&) {
+        std::vector<Node> rows;
+        for (int i = 0; i < 10; ++i) rows.push_back(box(100, 50, "row-" + std::to_string(i)));
+        return ScrollView(VStack(std::move(rows), 0)).onScroll([&](Point o, Size c, Size v) {
+            offset = o;
+            content = c;
+            viewport = v;
+        });
+    });
+    host.update();
+    EXPECT_EQ(offset, (Point{0, 0}));
+    EXPECT_EQ(content, (Size{402, 500}));
+    EXPECT_EQ(viewport, (Size{402, 300}));
+    ASSERT_TRUE(host.scrollTo("row-2"));
+    EXPECT_EQ(offset, (Point{0, 100}));
+    EXPECT_NEAR(host.find("row-2")->frame.minY(), 0, 1e-6);
+    ASSERT_TRUE(host.scrollTo("row-9"));
+    EXPECT_EQ(offset, (Point{0, 200})) << "no further than the end";
+    EXPECT_FALSE(host.scrollTo("nowhere"));
+}
+
+TEST(UILayout, RightToLeftMirrorsHorizontalStacksOnly) {
+    Host host([](const Env&) {
+        return VStack({HStack({box(50, 20, "a"), box(30, 20, "b")}, 0).identifier("row"), box(10, 10, "below")}, 0)
+            .environment(layoutDirection, LayoutDirection::rightToLeft);
+    });
+    const Node* a = host.find("a");
+    const Node* b = host.find("b");
+    EXPECT_GT(a->frame.minX(), b->frame.minX());
+    EXPECT_NEAR(b->frame.minX(), host.find("row")->frame.minX(), 1e-6);
+    EXPECT_LT(a->frame.minY(), host.find("below")->frame.minY()) << "vertical order stays";
+}
+
+TEST(UILayout, RunawayTreesAndBadSizesLayOutWithoutFailing) {
+    Host deep([](const Env&) {
+        Node node = box(10, 10, "leaf");
+        for (int i = 0; i < 10000; ++i) {
+            Node outer = VStack({});
+            outer.children.push_back(std::move(node));
+            node = std::move(outer);
+        }
+        return node;
+    });
+    deep.update();
+    Host wide([](const Env&) {
+        std::vector<Node> many;
+        for (int i = 0; i < 10000; ++i) many.push_back(Text(std::to_string(i)));
+        return HStack(std::move(many), 0);
+    });
+    EXPECT_NE(wide.findTag("HStack"), nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (Size size : {Size{nan, nan}, Size{-5, -5}, Size{infinity, infinity}, Size{0, 0}}) {
+        Host host([](const Env&) { return VStack({Text(std::string(100000, 'w')), Text(""), Capsule()}); }, size);
+        for (const Node* node : host.findAll("Text")) {
+            EXPECT_TRUE(std::isfinite(node->frame.width()));
+            EXPECT_TRUE(std::isfinite(node->frame.minY()));
+        }
+    }
+}
+
+// ---- state and changes ----------------------------------------------------------
+
+struct Counter {
+    int seed;
+    Node body(const Env& env) const {
+        auto count = env.state("count", seed);
+        return Text(std::to_string(count.get())).identifier("count").onTap([count] { count.set(count.get() + 1); });
+    }
+};
+
+struct Shown {
+    const bool* show;
+    const int* seed;
+    Node body(const Env&) const {
+        if (!*show) return EmptyView();
+        return view(Counter{*seed});
+    }
+};
+
+TEST(UIState, StateIsSeededOnceAndKeptByIdentity) {
+    bool show = true;
+    int seed = 5;
+    Observers model;
+    Host host([&](const Env&) { return view(Shown{&show, &seed}); });
+    host.observe(model);
+    EXPECT_EQ(host.find("count")->text->text, "5");
+    EXPECT_TRUE(host.tap("count"));
+    EXPECT_EQ(host.find("count")->text->text, "6");
+    seed = 50;
+    model.tell("seed");
+    EXPECT_EQ(host.find("count")->text->text, "6") << "seeded only when first made";
+    show = false;
+    model.tell("show");
+    EXPECT_EQ(host.find("count"), nullptr);
+    show = true;
+    model.tell("show");
+    EXPECT_EQ(host.find("count")->text->text, "50") << "a view made anew is seeded anew";
+}
+
+TEST(UIState, OnChangeFiresOnChangesOnlyAndOnceAtFirstWhenAsked) {
+    int value = 1;
+    Observers model;
+    std::vector<std::pair<int, int>> seen, seenLater;
+    Host host([&](const Env&) {
+        return VStack({Text("a").onChange<int>(value, true, [&](const int& o, const int& n) { seen.emplace_back(o, n); }),
+                       Text("b").onChange<int>(value, false,
+                                               [&](const int& o, const int& n) { seenLater.emplace_back(o, n); })});
+    });
+    host.observe(model);
+    host.update();
+    model.tell("value");
+    host.update();  // equal value: nothing
+    value = 3;
+    model.tell("value");
+    host.update();
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}}));
+    EXPECT_EQ(seenLater, (std::vector<std::pair<int, int>>{{1, 3}}));
+}
+
+class UITask : public ::testing::Test {
+protected:
+    void SetUp() override { MainQueue::shared().setClock(clock); }
+    void TearDown() override {
+        MainQueue::shared().drain();
+        MainQueue::shared().setClock(nullptr);
+    }
+    void advance(Clock::Duration d) {
+        MainQueue::shared().drain();
+        clock->advance(d);
+        MainQueue::shared().drain();
+    }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+MainTask ticking(std::shared_ptr<std::vector<std::string>> log, std::string id) {
+    log->push_back(id + " start");
+    while (true) {
+        co_await MainTask::sleep(1s);
+        log->push_back(id + " tick");
+    }
+}
+
+TEST_F(UITask, ATaskRestartsOnANewIdAndEndsWithItsNode) {
+    auto log = std::make_shared<std::vector<std::string>>();
+    std::string id = "x";
+    bool shown = true;
+    Observers model;
+    Host host([&](const Env&) {
+        if (!shown) return EmptyView();
+        return Text("t").task(id, [log, id] { return ticking(log, id); });
+    });
+    host.observe(model);
+    host.update();
+    advance(1s);
+    id = "y";
+    model.tell("id");
+    host.update();
+    advance(1s);
+    shown = false;
+    model.tell("shown");
+    host.update();
+    advance(5s);
+    EXPECT_EQ(*log, (std::vector<std::string>{"x start", "x tick", "y start", "y tick"}));
+}
+
+TEST_F(UITask, HoldsBeginAfterTheirThresholdAndButtonsRepeatWhileHeld) {
+    std::vector<std::string> log;
+    Host host([&](const Env& env) {
+        return VStack({Text("hold").identifier("hold").onHold(
+                           0.35, [&] { log.push_back("began"); }, [&] { log.push_back("ended"); }),
+                       Text("repeat").identifier("repeat").repeatWhileHeld().onTap([&] { log.push_back("step"); }),
+                       Text("say").identifier("say").onTap([&, announce = env.announcer()] {
+                           announce("first");
+                           announce("second");
+                       })});
+    });
+    ASSERT_TRUE(host.press("hold"));
+    advance(340ms);
+    EXPECT_TRUE(log.empty());
+    advance(10ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"began"}));
+    host.release("hold");
+    EXPECT_EQ(log.back(), "ended");
+
+    log.clear();
+    ASSERT_TRUE(host.press("repeat"));
+    EXPECT_EQ(log.size(), 1u) << "a repeating button acts at once";
+    advance(500ms);
+    advance(100ms);
+    advance(100ms);
+    host.release("repeat");
+    advance(1s);
+    EXPECT_EQ(log.size(), 4u);
+
+    host.tap("say");
+    EXPECT_EQ(host.announcements(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(UITouch, DisabledElementsAndLayersThatTakeNoTouches) {
+    int taps = 0;
+    Host host([&](const Env&) {
+        return ZStack({VStack({box(100, 40, "off").onTap([&] { ++taps; }).disabled(),
+                               box(100, 40, "small").onTap([&] { ++taps; }).contentShapeOutset(Insets::all(20))},
+                              0),
+                       Rectangle().framed(402, 300).identifier("veil").allowsHitTesting(false),
+                       box(402, 300, "glass").opacity(0)});
+    });
+    EXPECT_FALSE(host.tap("off"));
+    EXPECT_FALSE(host.tap("missing"));
+    EXPECT_TRUE(host.tap("small"));
+    EXPECT_EQ(taps, 1);
+    const Node* small = host.find("small");
+    const Point justBelow{small->frame.midX(), small->frame.maxY() + 10};
+    ASSERT_NE(host.hitTest(justBelow), nullptr);
+    EXPECT_EQ(host.hitTest(justBelow)->a11y.identifier, "small") << "the enlarged area counts";
+    EXPECT_EQ(host.hitTest({1, 1}), nullptr) << "the veil and the clear layer take nothing";
+}
+
+TEST(UITouch, SpatialTouchesReachTheirHandler) {
+    std::vector<SpatialTouch> got;
+    Host host([&](const Env&) {
+        return box(100, 100, "pad").onSpatialTouches([&](const std::vector<SpatialTouch>& t) { got = t; });
+    });
+    ASSERT_TRUE(host.touch("pad", {{1, TouchPhase::active, {3, 4}}, {2, TouchPhase::ended, {5, 6}}}));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].phase, TouchPhase::ended);
+}
+
+TEST(UIColor, HexAndPairs) {
+    EXPECT_EQ(Color::hex("#1E1E1F").resolve(Appearance::aqua), (RGBA{30 / 255.0, 30 / 255.0, 31 / 255.0, 1}));
+    EXPECT_EQ(Color::hex("FF1E1E1F"), Color::hex("1E1E1F")) << "the top byte is dropped";
+    EXPECT_EQ(Color::hex("fff").resolve(Appearance::aqua), (RGBA{0, 15 / 255.0, 1, 1})) << "not expanded";
+    for (const char* bad : {"", "#", "xyz", "123456789", "#12 34"})
+        EXPECT_EQ(Color::hex(bad), Color::black()) << bad;
+    const Color pair(Color::white(), Color::black());
+    EXPECT_EQ(pair.resolve(Appearance::darkAqua), (RGBA{0, 0, 0, 1}));
+    EXPECT_EQ(pair.resolve(Appearance::other), (RGBA{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace velmoran::platform::ui

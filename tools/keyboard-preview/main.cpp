@@ -1,0 +1,131 @@
+// keyboard-preview: draws a registered view fixture to PNG, or prints its
+// laid-out tree as JSON, for a person to look at.
+//   keyboard-preview --list
+//   keyboard-preview NAME --out FILE.png [--width W] [--height H] [--scale S] [--dark]
+//   keyboard-preview NAME --tree [--width W] [--height H] [--dark]
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/UI/Fixtures.hpp"
+#include "Platform/UI/Host.hpp"
+#include "Platform/UI/Picture.hpp"
+
+namespace ui = velmoran::platform::ui;
+
+namespace {
+
+int usage(const std::string& problem) {
+    std::cerr << "keyboard-preview: " << problem << "\n"
+              << "usage: keyboard-preview --list\n"
+              << "       keyboard-preview NAME (--out FILE.png | --tree) [--width W] [--height H] [--scale S] [--dark]\n";
+    return 2;
+}
+
+std::optional<double> positive(std::string_view text) {
+    const std::string s(text);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v <= 0 || v > 100000) return std::nullopt;
+    return v;
+}
+
+int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, bool tree, bool dark, double width,
+         double height, double scale);
+
+nlohmann::json describe(const ui::Node& node, int depth) {
+    nlohmann::json out = nlohmann::json::object();
+    out["tag"] = node.tag;
+    if (!node.a11y.identifier.empty()) out["id"] = node.a11y.identifier;
+    if (node.a11y.label && !node.a11y.label->empty()) out["label"] = *node.a11y.label;
+    if (node.a11y.value && !node.a11y.value->empty()) out["value"] = *node.a11y.value;
+    if (node.text && !node.text->text.empty()) out["text"] = node.text->text;
+    out["frame"] = {node.frame.minX(), node.frame.minY(), node.frame.width(), node.frame.height()};
+    if (node.a11y.hidden) out["hidden"] = true;
+    if (!node.children.empty() && depth < ui::maxDepth) {
+        nlohmann::json children = nlohmann::json::array();
+        for (const auto& child : node.children) children.push_back(describe(child, depth + 1));
+        out["children"] = std::move(children);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const auto& [name, root] : ui::Fixtures::all()) std::cout << name << "\n";
+        return 0;
+    }
+    if (args.empty() || args[0].starts_with("--")) return usage("name a fixture, or ask for --list");
+    const std::string name(args[0]);
+    std::optional<std::string> out;
+    bool tree = false, dark = false;
+    double width = 402, height = 300, scale = 2;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const auto arg = args[i];
+        auto number = [&](double& slot) {
+            if (i + 1 >= args.size()) return false;
+            auto v = positive(args[++i]);
+            if (!v) return false;
+            slot = *v;
+            return true;
+        };
+        if (arg == "--out" && i + 1 < args.size()) {
+            out = std::string(args[++i]);
+        } else if (arg == "--tree") {
+            tree = true;
+        } else if (arg == "--dark") {
+            dark = true;
+        } else if (arg == "--width") {
+            if (!number(width)) return usage("--width takes a positive number of points");
+        } else if (arg == "--height") {
+            if (!number(height)) return usage("--height takes a positive number of points");
+        } else if (arg == "--scale") {
+            if (!number(scale)) return usage("--scale takes a positive number");
+        } else {
+            return usage("unknown option " + std::string(arg));
+        }
+    }
+    const ui::FixtureRoot* root = ui::Fixtures::find(name);
+    if (!root) {
+        std::cerr << "keyboard-preview: no fixture named \"" << name << "\" (see --list)\n";
+        return 2;
+    }
+    if (!out && !tree) return usage("say --out FILE.png or --tree");
+
+    const int status = draw(*root, out, tree, dark, width, height, scale);
+    ui::finishPictures();
+    return status;
+}
+
+namespace {
+
+int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, bool tree, bool dark, double width,
+         double height, double scale) {
+    ui::Env env = ui::Env().with(ui::colorScheme, dark ? ui::ColorScheme::dark : ui::ColorScheme::light);
+    env = env.with(ui::displayScale, scale);
+    ui::Host host(root, {width, height}, env);
+    host.setMeasurer(ui::fontMeasurer());
+    const ui::Node& laidOut = host.tree();
+    if (tree) std::cout << describe(laidOut, 0).dump() << "\n";
+    if (out) {
+        ui::PictureOptions options;
+        options.scale = scale;
+        options.appearance = dark ? ui::Appearance::darkAqua : ui::Appearance::aqua;
+        if (auto error = ui::writePNG(laidOut, {width, height}, options, *out)) {
+            std::cerr << "keyboard-preview: " << *error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
