@@ -62,12 +62,6 @@ std::string trimmedOf(std::string_view text, std::string_view characters) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string replacedAll(std::string text, std::string_view what, std::string_view with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 // Split at line breaks and at "!", "?" and "。", then at every ". ".
 std::vector<std::string> pieces(std::string_view text) {
     std::vector<std::string> out;
@@ -142,7 +136,7 @@ std::optional<ActionAsk> EventAction::reads(const AskedDraft& draft) const {
             return std::nullopt;
         }
         const std::string cleaned =
-            replacedAll(trimmedOf(Find::replace(spaces, text, " "), " .!~"), "\u2019", "'");
+            platform::replacedAll(trimmedOf(Find::replace(spaces, text, " "), " .!~"), "\u2019", "'");
         if (Find::has(deadline, cleaned) || Find::has(errand, cleaned)) return std::nullopt;
         const std::string words = DoingGrammar::event(text).value_or(text);
         if (Find::has(pronoun, words)) {
@@ -373,7 +367,7 @@ std::optional<std::string> EventAction::sentence(const Proposal& proposal) const
     std::string where;
     if (place) {
         where = !place->address.empty() && place->origin != Place::Origin::saved
-                    ? replacedAll(PlaceFinder::named(place->name, place->address, language), " (", "(")
+                    ? platform::replacedAll(PlaceFinder::named(place->name, place->address, language), " (", "(")
                     : place->name;
     }
 
@@ -383,8 +377,8 @@ std::optional<std::string> EventAction::sentence(const Proposal& proposal) const
         if (!span->allDay) {
             std::string time = Say::time(span->start, true, calendar);
             const int hour = Say::parts(span->start, calendar).hour;
-            if (hour >= 18 && hour <= 21) time = replacedAll(time, "오후", "저녁");
-            else if (hour == 12) time = replacedAll(time, "오후", "낮");
+            if (hour >= 18 && hour <= 21) time = platform::replacedAll(time, "오후", "저녁");
+            else if (hour == 12) time = platform::replacedAll(time, "오후", "낮");
             out += " " + time;
         }
         out += place ? " " + where + "에서" : std::string("에");
