@@ -1,7 +1,8 @@
 // The diagnostics journal: what `note` costs its caller with four threads
 // noting at once, a write of the keyboard's full byte budget, and the report
 // read and rendered over full files. The histories: masking a kept text, a
-// load of a 600-line history and an append to a long one.
+// load of a 600-line history and an append to a long one. Snippets: the
+// shortcut look-up made at each keystroke and a fill full of tokens.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "VelmoranKit/Records/DiagnosticsReport.hpp"
 #include "VelmoranKit/Records/HistoryGuard.hpp"
 #include "VelmoranKit/Records/HistoryLog.hpp"
+#include "VelmoranKit/Records/SnippetFill.hpp"
 #include "Platform/Foundation/Random.hpp"
 
 namespace velmoran {
@@ -142,6 +144,26 @@ void BM_HistoryAddTo500(benchmark::State& state) {
     for (auto _ : state) log->add(record, ClipRetention::month);
 }
 BENCHMARK(BM_HistoryAddTo500);
+
+void BM_ShortcutMatchPerKeystroke(benchmark::State& state) {
+    std::vector<Snippet> snippets;
+    for (int i = 0; i < 500; ++i)
+        snippets.push_back(Snippet{platform::uuidString(), "s", "t", "sc" + std::to_string(i), Snippet::Kind::reply});
+    const SnippetShortcuts shortcuts(snippets);
+    const std::string before = prose(false) + " sc499";
+    for (auto _ : state) benchmark::DoNotOptimize(shortcuts.match(before));
+}
+BENCHMARK(BM_ShortcutMatchPerKeystroke);
+
+void BM_FillHundredTokens(benchmark::State& state) {
+    std::string text;
+    const char* tokens[] = {"{date}", "{time}", "{day}", "{clipboard}", "{cursor}"};
+    for (int i = 0; text.size() < 4000; ++i) text += std::string(tokens[i % 5]) + " and some words between ";
+    const Snippet snippet{platform::uuidString(), "s", text.substr(0, 4000), "", Snippet::Kind::template_};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SnippetFill::fill(snippet, platform::Date::now(), "en_US", std::string("copied")));
+}
+BENCHMARK(BM_FillHundredTokens);
 
 }  // namespace
 }  // namespace velmoran

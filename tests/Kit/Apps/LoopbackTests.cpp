@@ -171,7 +171,12 @@ TEST_F(LoopbackTest, limitsConnections) {
     ASSERT_TRUE(testing::eventually([&] { return listener->serving() == 0; }));
     // 64 taken in the listener's life (the refused fifth does not count):
     // 60 more, then the 65th is closed whatever it sends.
-    for (int i = 0; i < 60; ++i) EXPECT_EQ(talk(port, get("/signed-in?state=bad")), notFound);
+    // Each talk waits for the last one's worker to let go: an answer can
+    // arrive before its worker is counted out.
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(testing::eventually([&] { return listener->serving() == 0; }));
+        EXPECT_EQ(talk(port, get("/signed-in?state=bad")), notFound);
+    }
     EXPECT_EQ(talk(port, get("/signed-in?state=good")), "");
 }
 
