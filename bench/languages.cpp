@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 
 namespace {
@@ -34,5 +35,14 @@ void ParsePage(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(LayoutPage(text, state.range(0) == 0, capital));
 }
 BENCHMARK(ParsePage)->Arg(0)->Arg(1);
+
+void Frames(benchmark::State& state) {
+    const bool tablet = state.range(0) != 0;
+    const BottomRow bottom{false, true, FieldKeys::text(), tablet};
+    const auto layout = LanguageLayout::english();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KeyboardGeometry::frames(KeyPage::letters, tablet ? 1024 : 393, *layout, bottom, false));
+}
+BENCHMARK(Frames)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -108,6 +108,13 @@ std::vector<std::string> KeyboardSettings::languages() const {
     }
     return {"en"};
 }
+std::vector<KeyboardLanguage> KeyboardSettings::typedLanguages() const {
+    std::vector<KeyboardLanguage> out;
+    for (const auto& code : languages())
+        if (LanguageCatalog::info(code)) out.push_back({code});
+    if (out.empty()) out.push_back(KeyboardLanguage::english());
+    return out;
+}
 void KeyboardSettings::setLanguages(const std::vector<std::string>& value) const {
     store("languages", DefaultsValue::strings(value));
 }

@@ -16,6 +16,7 @@
 
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Defaults.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Design/ThemePhoto.hpp"
@@ -46,6 +47,9 @@ public:
     // --- typing ----------------------------------------------------------------
     std::vector<std::string> languages() const;
     void setLanguages(const std::vector<std::string>& value) const;
+    // The languages the catalogue knows among `languages`, in order; "en"
+    // alone when none remain.
+    std::vector<KeyboardLanguage> typedLanguages() const;
     // The keyboard's layout choice per language code ("keyboardLayouts"):
     // empty unless the stored value is a dictionary of texts.
     std::map<std::string, std::string> layoutChoices() const;
