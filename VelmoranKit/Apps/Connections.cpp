@@ -147,7 +147,7 @@ Connections::Connections(Config config, std::shared_ptr<const SecretStore> store
         std::make_shared<SlackApp>("slack", api("slack", {}, &SlackApp::reads)),
         std::make_shared<GoogleTasksApp>(std::string(googleTasksApp), api("google")),
         std::make_shared<MicrosoftToDo>("microsoft-todo", api("microsoft")),
-        std::make_shared<GoogleDriveApp>("google-drive", api("google")),
+        std::make_shared<GoogleDriveApp>("google-drive", GoogleAPI(google_)),
         std::make_shared<OneDriveApp>("onedrive", api("microsoft")),
         std::make_shared<GoogleMeetApp>("google-meet", google_, config_.googleMeetRecords),
         std::make_shared<CalendlyApp>("calendly", api("calendly")),

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Random.hpp"
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
+#include "VelmoranKit/Doing/ReaderText.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
@@ -23,11 +24,6 @@ namespace {
 
 using Option = Proposal::Choice::Option;
 
-// Korean to-dos with a deadline, and English errands: the reminder's orders.
-const Find::Pattern deadline{
-    R"((?:까지|전에) .{2,40}(?:기|하기|제출|송금|납부|결제|신청|예약|확인|정리|작성)$|^.{2,40}(?:기|제출|송금|납부|결제|신청) .{0,12}까지$)"};
-const Find::Pattern errand{
-    R"(^(?:send|pay|submit|call|email|buy|renew|book|finish|return|pick up|file|sign|check|reply to|order|cancel|mail) .{2,60}\bby\b)"};
 // The whole text is empty or only points at the copied message.
 const Find::Pattern pronoun{
     R"(^(?:이거|이걸|이것|이것을|이건|이 ?메시지|이 ?문자|이 ?카톡|이 ?메일|이 ?내용|이 ?일정|복사한 ?(?:거|것|글|메시지|내용)|this|this message|this event|it|the message|what i copied|これ|この予定|这个)?$)"};
@@ -45,7 +41,6 @@ const Find::Pattern activity{
 const Find::Pattern koreanCalendarName{R"(([가-힣A-Za-z0-9]{1,16}) ?(?:캘린더|달력)에)"};
 const Find::Pattern englishCalendarName{R"(\b(?:to|on|in) my ([\w ]{2,20}?) calendar\b)"};
 
-const Find::Pattern spaces{R"(\s+)"};
 // A companion named after the title: "Lunch · Mina", "Lunch with Mina", "ランチ（ミナ".
 const Find::Pattern companion{" · | with |（"};
 // A first name or a close relation after a middle dot: the casual form.
@@ -54,19 +49,6 @@ const Find::Pattern honorific{"님|씨"};
 
 constexpr std::string_view unknownWords = "It may have been added. Look in your calendar before you try again.";
 constexpr std::string_view fillIn = "Fill this in first.";
-
-std::string trimmedOf(std::string_view text, std::string_view characters) {
-    const auto first = text.find_first_not_of(characters);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(characters);
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string replacedAll(std::string text, std::string_view what, std::string_view with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
 
 // Split at line breaks and at "!", "?" and "。", then at every ". ".
 std::vector<std::string> pieces(std::string_view text) {
@@ -141,9 +123,7 @@ std::optional<ActionAsk> EventAction::reads(const AskedDraft& draft) const {
             if (draft.recent && draft.recent->place) return ask("", std::nullopt);
             return std::nullopt;
         }
-        const std::string cleaned =
-            replacedAll(trimmedOf(Find::replace(spaces, text, " "), " .!~"), "\u2019", "'");
-        if (Find::has(deadline, cleaned) || Find::has(errand, cleaned)) return std::nullopt;
+        if (DoingGrammar::isTodo(text)) return std::nullopt;
         const std::string words = DoingGrammar::event(text).value_or(text);
         if (Find::has(pronoun, words)) {
             if (draft.copied) return ask("", draft.copied);
@@ -373,7 +353,7 @@ std::optional<std::string> EventAction::sentence(const Proposal& proposal) const
     std::string where;
     if (place) {
         where = !place->address.empty() && place->origin != Place::Origin::saved
-                    ? replacedAll(PlaceFinder::named(place->name, place->address, language), " (", "(")
+                    ? ReaderText::replacedAll(PlaceFinder::named(place->name, place->address, language), " (", "(")
                     : place->name;
     }
 
@@ -383,8 +363,8 @@ std::optional<std::string> EventAction::sentence(const Proposal& proposal) const
         if (!span->allDay) {
             std::string time = Say::time(span->start, true, calendar);
             const int hour = Say::parts(span->start, calendar).hour;
-            if (hour >= 18 && hour <= 21) time = replacedAll(time, "오후", "저녁");
-            else if (hour == 12) time = replacedAll(time, "오후", "낮");
+            if (hour >= 18 && hour <= 21) time = ReaderText::replacedAll(time, "오후", "저녁");
+            else if (hour == 12) time = ReaderText::replacedAll(time, "오후", "낮");
             out += " " + time;
         }
         out += place ? " " + where + "에서" : std::string("에");
