@@ -7,11 +7,12 @@ namespace velmoran::ServiceHosts {
 
 namespace {
 
-constexpr std::array<std::pair<HostKind, std::string_view>, 49> table{{
+constexpr std::array<std::pair<HostKind, std::string_view>, 50> table{{
     {HostKind::googleAuthorization, "accounts.google.com"},
     {HostKind::googleToken, "oauth2.googleapis.com"},
     {HostKind::googleAPI, "www.googleapis.com"},
     {HostKind::gmailAPI, "gmail.googleapis.com"},
+    {HostKind::gmailAuthentication, "mx.google.com"},
     {HostKind::googleTasksAPI, "tasks.googleapis.com"},
     {HostKind::googleMeetAPI, "meet.googleapis.com"},
     {HostKind::googleAccount, "myaccount.google.com"},

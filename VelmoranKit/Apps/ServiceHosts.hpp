@@ -11,6 +11,9 @@ enum class HostKind {
     googleToken,
     googleAPI,
     gmailAPI,
+    // Not reached: the authentication-service id Gmail's receiving servers
+    // open their Authentication-Results headers with.
+    gmailAuthentication,
     googleTasksAPI,
     googleMeetAPI,
     googleAccount,
