@@ -15,6 +15,10 @@ struct Locale {
     // standing in for a name).
     std::optional<std::string> languageName(std::string_view code) const;
 
+    // The language's code ("en" of "en-US", "zh" of "zh-Hans-CN"), or
+    // nothing when the identifier names no language.
+    std::optional<std::string> languageCode() const;
+
     // The region (ISO 3166, upper case: "US", "KR"), or nothing for a
     // locale that names none ("en").
     std::optional<std::string> regionCode() const;
