@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Date.hpp"
@@ -80,6 +81,75 @@ struct Reminder {
     std::optional<std::string> listTitle;  // nothing when it belongs to no list
 };
 
+// --- the write side -------------------------------------------------------
+
+// A colour as a calendar carries it: components in its colour space.
+struct Color {
+    enum class Space { sRGB, gray, unknown };  // unknown: cannot be matched to sRGB
+    Space space = Space::sRGB;
+    std::vector<double> components;  // r, g, b, a or white, a
+
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+struct Source {
+    enum class Type { local, exchange, calDAV, mobileMe, subscribed, birthdays };
+    Type type = Type::local;
+    std::string title;
+};
+
+// A calendar of events or a list of reminders.
+struct CalendarInfo {
+    std::string identifier;
+    std::string title;
+    std::optional<Source> source;
+    std::optional<Color> color;
+    bool allowsContentModifications = true;
+    bool isSubscribed = false;
+};
+
+struct StructuredLocation {
+    std::string title;
+    // The geographic position, when the location has one.
+    std::optional<std::pair<double, double>> geoLocation;
+
+    friend bool operator==(const StructuredLocation&, const StructuredLocation&) = default;
+};
+
+struct Alarm {
+    std::optional<double> relativeOffset;  // seconds, negative: before the start
+    std::optional<Date> absoluteDate;
+
+    friend bool operator==(const Alarm&, const Alarm&) = default;
+};
+
+// An event as written and as the store keeps it.
+struct CalendarEvent {
+    std::optional<std::string> eventIdentifier;  // set by saving; may be missing
+    std::string calendar;
+    std::string title;
+    std::optional<std::string> notes;
+    bool allDay = false;
+    std::optional<std::string> timeZone;  // nothing: floating
+    Date start;
+    Date end;
+    std::optional<StructuredLocation> location;
+    std::vector<Alarm> alarms;
+    std::optional<Date> creationDate;  // set by saving
+};
+
+// A reminder as written and as the store keeps it.
+struct CalendarReminder {
+    std::string calendarItemIdentifier;  // set by saving
+    std::string calendar;
+    std::string title;
+    std::optional<std::string> notes;
+    std::optional<DateComponents> dueDateComponents;
+    std::vector<Alarm> alarms;
+    bool completed = false;
+    std::optional<Date> creationDate;
+};
+
 }  // namespace EventKit
 
 class EventStore {
@@ -98,6 +168,33 @@ public:
     // The incomplete reminders of every list, handed to `done` once on a
     // thread of the store's choosing; nothing means the store had no answer.
     virtual void fetchIncompleteReminders(std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) = 0;
+
+    // The write side. By default a store holds no calendar, takes no item
+    // and finds none.
+    // Every calendar of the kind, in the store's order.
+    virtual std::vector<EventKit::CalendarInfo> calendars(EventKit::EntityType) { return {}; }
+    virtual std::optional<std::string> defaultCalendar(EventKit::EntityType) { return std::nullopt; }
+    virtual std::optional<EventKit::CalendarInfo> calendar(const std::string&) { return std::nullopt; }
+    // Saves and commits; the saved event (its identifier may be missing), or
+    // nothing when the store did not take it.
+    virtual std::optional<EventKit::CalendarEvent> saveEvent(const EventKit::CalendarEvent&) { return std::nullopt; }
+    virtual std::optional<EventKit::CalendarReminder> saveReminder(const EventKit::CalendarReminder&) {
+        return std::nullopt;
+    }
+    // The events overlapping [from, to) in these calendars (every calendar
+    // when none are given), in the store's order. Synchronous.
+    virtual std::vector<EventKit::CalendarEvent> events(Date, Date, const std::vector<std::string>&) { return {}; }
+    // The incomplete reminders of these lists (every list when none are
+    // given), handed to `done` once on a thread of the store's choosing.
+    virtual void fetchIncompleteReminders(const std::vector<std::string>&,
+                                          std::function<void(std::optional<std::vector<EventKit::CalendarReminder>>)> done) {
+        done(std::vector<EventKit::CalendarReminder>{});
+    }
+    virtual std::optional<EventKit::CalendarEvent> event(const std::string&) { return std::nullopt; }
+    virtual std::optional<EventKit::CalendarReminder> reminder(const std::string&) { return std::nullopt; }
+    // Removes and commits; false when the store refused.
+    virtual bool removeEvent(const std::string&) { return false; }
+    virtual bool removeReminder(const std::string&) { return false; }
 
     // A store as the process opens one now: this machine's unless a test or
     // test mode put another in place.

@@ -23,4 +23,9 @@ Calendar Calendar::current() {
     return calendar;
 }
 
+bool isKnownTimeZone(const std::string& identifier) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
+    return zone && *zone != icu::TimeZone::getUnknown();
+}
+
 }  // namespace velmoran::platform

@@ -18,4 +18,7 @@ struct Calendar {
     friend bool operator==(const Calendar&, const Calendar&) = default;
 };
 
+// Whether the system knows a time zone by this identifier.
+bool isKnownTimeZone(const std::string& identifier);
+
 }  // namespace velmoran::platform

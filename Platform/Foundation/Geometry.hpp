@@ -28,6 +28,20 @@ struct Rect {
     constexpr double maxY() const { return origin.y + size.height; }
     constexpr double width() const { return size.width; }
     constexpr double height() const { return size.height; }
+    // Smaller by dx on the left and right and dy at the top and bottom (larger when negative).
+    constexpr Rect insetBy(double dx, double dy) const {
+        return {{origin.x + dx, origin.y + dy}, {size.width - 2 * dx, size.height - 2 * dy}};
+    }
+    // The minimum edges are inside, the maximum edges outside.
+    constexpr bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
+    constexpr bool intersects(const Rect& o) const {
+        return minX() < o.maxX() && o.minX() < maxX() && minY() < o.maxY() && o.minY() < maxY();
+    }
+    constexpr Rect united(const Rect& o) const {
+        const double x0 = minX() < o.minX() ? minX() : o.minX(), y0 = minY() < o.minY() ? minY() : o.minY();
+        const double x1 = maxX() > o.maxX() ? maxX() : o.maxX(), y1 = maxY() > o.maxY() ? maxY() : o.maxY();
+        return {{x0, y0}, {x1 - x0, y1 - y0}};
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -69,6 +69,24 @@ std::optional<std::string> Locale::languageCode() const {
     return language;
 }
 
+std::optional<std::string> Locale::tagName(std::string_view tag) const {
+    if (tag.empty() || tag.size() > 32) return std::nullopt;
+    for (const char c : tag) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(std::string(tag).c_str(), status);
+    if (U_FAILURE(status) || locale.isBogus()) return std::nullopt;
+    const auto names = displayNames(identifier);
+    if (!names) return std::nullopt;
+    icu::UnicodeString result;
+    names->localeDisplayName(locale, result);
+    if (result.isBogus() || result.isEmpty()) return std::nullopt;
+    std::string utf8;
+    result.toUTF8String(utf8);
+    return utf8;
+}
+
 std::optional<std::string> Locale::regionCode() const {
     const icu::Locale locale(icuIdentifier(identifier));
     if (locale.isBogus()) return std::nullopt;

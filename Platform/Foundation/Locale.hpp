@@ -14,6 +14,9 @@ struct Locale {
     // nothing when the locale data has no name for it (never the code itself
     // standing in for a name).
     std::optional<std::string> languageName(std::string_view code) const;
+    // The locale's name for a language tag with script or region ("pt-PT",
+    // "bn-Latn", "en"); nothing when its data has no name for it.
+    std::optional<std::string> tagName(std::string_view tag) const;
 
     // The language's code ("en" of "en-US", "zh" of "zh-Hans-CN"), or
     // nothing when the identifier names no language.

@@ -37,11 +37,36 @@ public:
     // How many times the events or the reminders were read.
     int reads() const;
 
+    // The write side: calendars of each kind with the default's id, items
+    // saved so far, and switches that make the store fail.
+    void setCalendars(EventKit::EntityType type, std::vector<EventKit::CalendarInfo> calendars,
+                      std::optional<std::string> defaultId = std::nullopt);
+    void setSavesFail(bool fail);
+    void setRemovalsFail(bool fail);
+    // Events are saved but their identifier cannot be read back.
+    void setSavesWithoutIdentifier(bool without);
+    std::vector<EventKit::CalendarEvent> savedEvents() const;
+    std::vector<EventKit::CalendarReminder> savedReminders() const;
+
     EventKit::AuthorizationStatus authorizationStatus(EventKit::EntityType type) const override;
     void requestFullAccess(EventKit::EntityType type,
                            std::function<void(bool granted, std::exception_ptr error)> done) override;
     std::vector<EventKit::Event> events(Date from, Date to) override;
     void fetchIncompleteReminders(std::function<void(std::optional<std::vector<EventKit::Reminder>>)> done) override;
+
+    std::vector<EventKit::CalendarInfo> calendars(EventKit::EntityType type) override;
+    std::optional<std::string> defaultCalendar(EventKit::EntityType type) override;
+    std::optional<EventKit::CalendarInfo> calendar(const std::string& identifier) override;
+    std::optional<EventKit::CalendarEvent> saveEvent(const EventKit::CalendarEvent& event) override;
+    std::optional<EventKit::CalendarReminder> saveReminder(const EventKit::CalendarReminder& reminder) override;
+    std::vector<EventKit::CalendarEvent> events(Date from, Date to, const std::vector<std::string>& calendars) override;
+    void fetchIncompleteReminders(
+        const std::vector<std::string>& lists,
+        std::function<void(std::optional<std::vector<EventKit::CalendarReminder>>)> done) override;
+    std::optional<EventKit::CalendarEvent> event(const std::string& identifier) override;
+    std::optional<EventKit::CalendarReminder> reminder(const std::string& identifier) override;
+    bool removeEvent(const std::string& identifier) override;
+    bool removeReminder(const std::string& identifier) override;
 
 private:
     // Runs `answer` on a task of the store after the delay; a store that goes
@@ -57,6 +82,14 @@ private:
     std::optional<std::vector<EventKit::Reminder>> reminders_ = std::vector<EventKit::Reminder>{};
     std::optional<Clock::Duration> delay_ = Clock::Duration::zero();
     int reads_ = 0;
+    std::map<EventKit::EntityType, std::vector<EventKit::CalendarInfo>> calendars_;
+    std::map<EventKit::EntityType, std::optional<std::string>> defaults_;
+    std::vector<EventKit::CalendarEvent> saved_;
+    std::vector<EventKit::CalendarReminder> savedReminders_;
+    bool savesFail_ = false;
+    bool removalsFail_ = false;
+    bool withoutIdentifier_ = false;
+    int made_ = 0;
     TaskGroup tasks_;
 };
 

@@ -44,8 +44,32 @@ struct AppQuery {
     friend bool operator==(const AppQuery&, const AppQuery&) = default;
 };
 
+// One item read from a connected app, as every reader gives it.
 struct AppItem {
+    enum class Kind { issue, page, message, pullRequest, task, event };
     enum class Stage { waiting, going, done, dropped };
+
+    std::string app;
+    std::string account;  // the account's key
+    Kind kind = Kind::issue;
+    std::string id;
+    std::string key;    // the key the user knows it by ("ENG-12", "acme/app#482"); may be empty
+    std::string title;
+    std::string state;  // as the app words it
+    std::optional<Stage> stage;
+    std::string person;
+    std::optional<platform::Date> due;
+    bool dueHasTime = false;
+    std::optional<platform::Date> start;
+    std::optional<platform::Date> end;
+    std::optional<platform::Date> updated;
+    std::optional<std::string> link;
+    std::string place;
+    std::string team;
+    std::string excerpt;
+    std::vector<std::string> links;
+
+    friend bool operator==(const AppItem&, const AppItem&) = default;
 };
 
 }  // namespace velmoran

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
+#include <cstdio>
+
+#include "Platform/Foundation/CalendarMath.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/URLText.hpp"
+#include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::AppText {
 
 namespace {
+
+const Find::Pattern dayForm(R"(\A([0-9]{4})-([0-9]{2})-([0-9]{2}))", true);
+const Find::Pattern httpsLink(R"(https://[^\s<>|"'`()\[\]{}]+)", true);
+
+constexpr std::size_t linkWindow = 8000;
 
 bool visible(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
@@ -43,6 +53,30 @@ std::optional<std::string> link(std::string_view text, const std::set<std::strin
         }
     }
     return std::nullopt;
+}
+
+std::optional<platform::Date> day(std::string_view text, const platform::Calendar& calendar) {
+    const auto groups = Find::first(dayForm, platform::prefixCharacters(text, 10));
+    if (!groups) return std::nullopt;
+    return platform::CalendarMath(calendar).date(std::stoi(*(*groups)[1]), std::stoi(*(*groups)[2]),
+                                                 std::stoi(*(*groups)[3]));
+}
+
+std::string iso(platform::Date date, const platform::Calendar& calendar) {
+    const auto parts = platform::CalendarMath(calendar).components(date);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", parts.year, parts.month, parts.day);
+    return text;
+}
+
+std::vector<std::string> links(std::string_view text, std::size_t most) {
+    std::vector<std::string> out;
+    if (most == 0) return out;
+    for (const auto& found : Find::all(httpsLink, platform::prefixCharacters(text, linkWindow))) {
+        out.push_back(*found[0]);
+        if (out.size() >= most) break;
+    }
+    return out;
 }
 
 }  // namespace velmoran::AppText

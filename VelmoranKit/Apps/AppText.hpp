@@ -5,6 +5,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Date.hpp"
 
 namespace velmoran::AppText {
 
@@ -14,5 +18,13 @@ std::optional<std::string> id(std::string_view text);
 // or a port other than 443, on one of the hosts (lower-cased) or under one of
 // their "*." patterns; else none.
 std::optional<std::string> link(std::string_view text, const std::set<std::string>& hosts);
+// The start, in the calendar, of the day written "YYYY-MM-DD" in the first 10
+// characters of a text; none when there is no such day (2025-02-30).
+std::optional<platform::Date> day(std::string_view text, const platform::Calendar& calendar);
+// The day of a date in the calendar, "YYYY-MM-DD".
+std::string iso(platform::Date date, const platform::Calendar& calendar);
+// Up to `most` https links in the first 8000 characters of a text, in order:
+// "https://" and what follows up to white space or one of <>|"'`()[]{}.
+std::vector<std::string> links(std::string_view text, std::size_t most);
 
 }  // namespace velmoran::AppText

@@ -147,7 +147,7 @@ Connections::Connections(Config config, std::shared_ptr<const SecretStore> store
         std::make_shared<SlackApp>("slack", api("slack", {}, &SlackApp::reads)),
         std::make_shared<GoogleTasksApp>(std::string(googleTasksApp), api("google")),
         std::make_shared<MicrosoftToDo>("microsoft-todo", api("microsoft")),
-        std::make_shared<GoogleDriveApp>("google-drive", api("google")),
+        std::make_shared<GoogleDriveApp>("google-drive", GoogleAPI(google_)),
         std::make_shared<OneDriveApp>("onedrive", api("microsoft")),
         std::make_shared<GoogleMeetApp>("google-meet", google_, config_.googleMeetRecords),
         std::make_shared<CalendlyApp>("calendly", api("calendly")),
@@ -407,6 +407,7 @@ SignedIn Connections::finish(SignIn& sign, const std::string& url, std::stop_tok
     memo_->forget();
     found_->forget();
     keeper.begins({});
+    prepare(signedIn.account, stop);
     return signedIn;
 }
 
@@ -424,7 +425,28 @@ SignedIn Connections::finish(CodeSignIn& code, std::stop_token stop) {
     auto signedIn = code.finish(stop);
     forgetTroubles();
     found_->forget();
+    prepare(signedIn.account, stop);
     return signedIn;
+}
+
+// An app served over MCP can call no tool for an account before the
+// server's tool list has been fitted to it: a new account gets that now, so
+// that its first use finds it ready. The sign-in stands whatever happens
+// here; an app that could not be readied keeps that as its trouble, and its
+// page offers the way on.
+void Connections::prepare(const Account& account, std::stop_token stop) {
+    for (const auto& [app, source] : sources_) {
+        const auto keeper = this->keeper(app);
+        if (!keeper || keeper->provider().id != account.provider || !isAvailable(app)) continue;
+        if (stop.stop_requested()) return;
+        try {
+            reading(app, [&] { source->prepare(account, Patience(std::chrono::seconds(20), clock_), stop); }, stop);
+        } catch (const AccessNeeded&) {
+            // Kept as the app's trouble by the reading.
+        } catch (const platform::Cancelled&) {
+            return;
+        }
+    }
 }
 
 bool Connections::disconnect(const Account& account, std::stop_token stop) {

@@ -247,6 +247,8 @@ private:
                                   bool drafts);
     void forgetTroubles();
     void forgetMemos();
+    // Readies a newly signed-in account for every available app of its provider.
+    void prepare(const Account& account, std::stop_token stop);
 
     static std::vector<AccountCalendar> calendars(const Account& account, const std::set<std::string>& onPhone);
     AccountReach reach(const AccountCalendars::OnPhone& onPhone) const;

@@ -9,4 +9,8 @@ std::vector<AppItem> MCPSource::find(const AppQuery&, const Account&, const plat
     throw ConnectionError(ConnectionError::broken);
 }
 
+void MCPSource::prepare(const Account& account, const Patience& patience, std::stop_token stop) const {
+    mcp_->check(account, patience, stop);
+}
+
 }  // namespace velmoran

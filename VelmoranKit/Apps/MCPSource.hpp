@@ -19,6 +19,9 @@ public:
     const std::shared_ptr<MCPClient>& mcp() const { return mcp_; }
     std::vector<AppItem> find(const AppQuery& query, const Account& account, const platform::Calendar& calendar,
                               const Patience& patience, std::stop_token stop) const override;
+    // Lists the server's tools for the account and keeps their fit on its
+    // record: no tool can be called for an account before this.
+    void prepare(const Account& account, const Patience& patience, std::stop_token stop) const override;
 
 private:
     std::string app_;

@@ -28,6 +28,12 @@ string join(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// To-dos with a deadline: Korean tasks due by a day, English errands.
+const Find::Pattern deadline{
+    R"((?:까지|전에) .{2,40}(?:기|하기|제출|송금|납부|결제|신청|예약|확인|정리|작성)$|^.{2,40}(?:기|제출|송금|납부|결제|신청) .{0,12}까지$)"};
+const Find::Pattern errand{
+    R"(^(?:send|pay|submit|call|email|buy|renew|book|finish|return|pick up|file|sign|check|reply to|order|cancel|mail) .{2,60}\bby\b)"};
+
 const Find::Pattern questionEnd{R"([?？]$)"};
 const Find::Pattern relay{
     R"((?:다고|라고|냐고|자고|달라고|라구) ?(?:해|말해|전해|물어봐|얘기해|부탁해)|(?:한테|에게|께|님께)(?: |$)|\b(?:tell|ask|let) (?!me\b)\w+\b)"};
@@ -217,6 +223,11 @@ std::optional<string> reminderForms(const string& text) {
 }  // namespace
 
 bool hasTimeWords(std::string_view text) { return Find::has(timeWords, text); }
+
+bool isTodo(std::string_view text) {
+    const string cleaned = cleanUp(ReaderText::trimmedSpace(text));
+    return Find::has(deadline, cleaned) || Find::has(errand, cleaned);
+}
 
 std::optional<string> event(std::string_view raw) {
     auto text = cleanUp(raw);

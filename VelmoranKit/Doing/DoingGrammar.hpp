@@ -22,6 +22,10 @@ bool isNote(std::string_view text, platform::Date now, const platform::Calendar&
             std::string_view language);
 // A Korean verb phrase as its noun in 기 ("우유 사라고" -> "우유 사기").
 std::string noun(std::string_view phrase);
+// Whether the text is a to-do with a deadline, which the reminder reads and
+// the calendar leaves alone: a Korean task due by a day ("금요일까지 보고서
+// 제출") or an English errand ("pay the rent by Friday").
+bool isTodo(std::string_view text);
 // Whether the text holds a time word of either reader.
 bool hasTimeWords(std::string_view text);
 

@@ -76,10 +76,7 @@ bool wanted(const std::vector<EventWant>& wants, EventWant want) {
     return std::find(wants.begin(), wants.end(), want) != wants.end();
 }
 
-bool zoneExists(const std::string& id) {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-    return zone && *zone != icu::TimeZone::getUnknown();
-}
+bool zoneExists(const std::string& id) { return platform::isKnownTimeZone(id); }
 
 int dialHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 

@@ -1,5 +1,6 @@
 #include "VelmoranKit/Engine/Tools.hpp"
 
+#include "VelmoranKit/Doing/EventAction.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 
 namespace velmoran {
@@ -29,6 +30,13 @@ ToolBox ToolBox::skipping(const std::set<std::string>&) const {
     // No calendar here is merged over connected accounts yet, so there is no
     // account calendar to leave out.
     return *this;
+}
+
+ToolBox ToolBox::addingEventHome(std::shared_ptr<EventHome> home) const {
+    ToolBox copy = *this;
+    for (auto& action : copy.actions)
+        if (const auto event = std::dynamic_pointer_cast<EventAction>(action)) action = event->adding(home);
+    return copy;
 }
 
 bool ToolBox::isEmpty() const {

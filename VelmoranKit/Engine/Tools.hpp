@@ -31,6 +31,7 @@ class ActionPerformer;
 class FindSource;
 class MusicSource;
 class CloudLookup;
+class EventHome;
 
 struct ToolBox {
     std::shared_ptr<CalendarSource> calendar;
@@ -69,6 +70,10 @@ struct ToolBox {
     // other source depends on the set, so with any other calendar (or an empty
     // set) the copy is this tool box unchanged.
     ToolBox skipping(const std::set<std::string>& apps) const;
+
+    // A copy whose event actions also write to `home`, after their own homes;
+    // every action keeps its place.
+    ToolBox addingEventHome(std::shared_ptr<EventHome> home) const;
 
     // Whether every source is absent and both lists are empty.
     bool isEmpty() const;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -101,7 +102,11 @@ void to_json(nlohmann::json& json, const SavedPlace& saved) {
 
 void from_json(const nlohmann::json& json, SavedPlace& saved) {
     SavedPlace out;
-    out.id = json.at("id").get<std::string>();
+    // The platform decodes the id as a UUID: any other text fails the file.
+    const auto& id = json.at("id");
+    const auto uuid = platform::uuidFromString(id.get<std::string>());
+    if (!uuid) throw nlohmann::json::other_error::create(501, "saved-place id is not a UUID", &id);
+    out.id = *uuid;
     const auto& raw = json.at("kind");
     const auto kind = fromSavedKindRaw(raw.get<std::string>());
     if (!kind) throw nlohmann::json::other_error::create(501, "unknown saved-place kind", &raw);

@@ -2,6 +2,7 @@
 // the language menu.
 #include <algorithm>
 
+#include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 
 namespace velmoran {
@@ -52,7 +53,9 @@ void KeyboardModel::layoutChanged() {
     setComposing(LanguageInfo::Composing::none);
 }
 
-std::vector<KeyFrame> KeyboardModel::frames(double) const { return {}; }
+std::vector<KeyFrame> KeyboardModel::frames(double width) const {
+    return KeyboardGeometry::frames(page_, width, *layout_, bottomRow(), compact_);
+}
 
 void KeyboardModel::switchLanguage() {
     if (languages_.size() < 2) return;

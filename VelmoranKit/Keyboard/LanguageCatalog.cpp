@@ -1,249 +1,263 @@
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 #include <algorithm>
-#include <array>
-#include <utility>
+#include <map>
+#include <mutex>
 
-namespace velmoran::LanguageCatalog {
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "Platform/Foundation/Locale.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
+#include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
+
+namespace velmoran {
 
 namespace {
 
-// The keyboard's languages in catalogue order, each with the system input
-// modes that belong to it (comma-separated, underscore form).
-struct Line {
-    std::string_view code;
-    std::string_view modes;
-};
-
-constexpr std::array<Line, 196> lines{{
-    {"en", "en_US"},
-    {"es", "es_ES"},
-    {"fr", "fr_FR"},
-    {"de", "de_DE"},
-    {"pt", "pt_BR"},
-    {"it", "it_IT"},
-    {"ko", "ko_KR"},
-    {"ru", "ru_RU"},
-    {"ar", "ar"},
-    {"hi", "hi"},
-    {"vi", "vi_VN-Telex,vi_VN-VNI,vi_VN-VIQR"},
-    {"tr", "tr_TR"},
-    {"th", "th_TH"},
-    {"id", "id_ID"},
-    {"nl", "nl_NL"},
-    {"pl", "pl_PL"},
-    {"uk", "uk_UA"},
-    {"fa", "fa,fa_AF"},
-    {"he", "he_IL"},
-    {"el", "el_GR"},
-    {"sv", "sv_SE"},
-    {"da", "da_DK"},
-    {"nb", "nb_NO"},
-    {"fi", "fi_FI"},
-    {"cs", "cs_CZ"},
-    {"sk", "sk_SK"},
-    {"hu", "hu_HU"},
-    {"ro", "ro_RO"},
-    {"bg", "bg_BG"},
-    {"hr", "hr_HR"},
-    {"sr", "sr_Cyrl"},
-    {"bn", "bn"},
-    {"ur", "ur"},
-    {"ta", "ta"},
-    {"te", "te"},
-    {"mr", "mr"},
-    {"gu", "gu"},
-    {"kn", "kn"},
-    {"ml", "ml"},
-    {"pa", "pa"},
-    {"ms", "ms_MY"},
-    {"fil", "tl_PH"},
-    {"acf", "acf_MQ"},
-    {"af", "af"},
-    {"ak", "ak"},
-    {"am", "am"},
-    {"apw", "apw"},
-    {"ars", "ars"},
-    {"as", "as"},
-    {"az", "az_Latn"},
-    {"be", "be"},
-    {"bla", "bla"},
-    {"bn-Latn", "bn_Latn"},
-    {"bo", "bo"},
-    {"brx", "brx"},
-    {"ca", "ca_ES"},
-    {"cho", "cho"},
-    {"chr", "chr"},
-    {"cic", "cic"},
-    {"ckb", "ckb"},
-    {"com", "com"},
-    {"cst", "cst"},
-    {"cv", "cv"},
-    {"cy", "cy_GB"},
-    {"de-AT", "de_AT"},
-    {"de-CH", "de_CH"},
-    {"doi", "doi_Deva"},
-    {"dv", "dv"},
-    {"dz", "dz"},
-    {"en-AU", "en_AU"},
-    {"en-CA", "en_CA"},
-    {"en-GB", "en_GB"},
-    {"en-IN", "en_IN"},
-    {"en-JP", "en_JP"},
-    {"en-NZ", "en_NZ"},
-    {"en-PH", "en_PH"},
-    {"en-SG", "en_SG"},
-    {"en-ZA", "en_ZA"},
-    {"eo", "eo"},
-    {"es-419", "es_419"},
-    {"es-MX", "es_MX"},
-    {"et", "et_EE"},
-    {"eu", "eu_ES"},
-    {"eu-FR", "eu_FR"},
-    {"ff-Adlm", "ff_Adlm"},
-    {"fil-Tglg", "tl_Tglg"},
-    {"fla", "fla"},
-    {"fo", "fo"},
-    {"fr-BE", "fr_BE"},
-    {"fr-CA", "fr_CA"},
-    {"fr-CH", "fr_CH"},
-    {"ga", "ga_IE"},
-    {"gcf", "gcf"},
-    {"gl", "gl_ES"},
-    {"gn", "gn"},
-    {"gu-Latn", "gu_Latn"},
-    {"ha", "ha"},
-    {"haw", "haw"},
-    {"hch", "hch"},
-    {"hi-Latn", "hi_Latn"},
-    {"hmn", "hmn_Hmng"},
-    {"ht", "ht"},
-    {"hy", "hy"},
-    {"ig", "ig"},
-    {"inh", "inh"},
-    {"is", "is_IS"},
-    {"isc", "isc"},
-    {"iu-Latn", "iu_Latn"},
-    {"ka", "ka"},
-    {"kab", "kab_Latn"},
-    {"kgp", "kgp"},
-    {"kio", "kio"},
-    {"kk", "kk_Cyrl"},
-    {"kl", "kl"},
-    {"km", "km"},
-    {"kok", "kok_Deva"},
-    {"ks", "ks_Arab"},
-    {"ks-Deva", "ks_Deva"},
-    {"ku", "ku_Latn"},
-    {"ky", "ky_Cyrl"},
-    {"lb", "lb"},
-    {"lo", "lo"},
-    {"lt", "lt_LT"},
-    {"lut", "lut"},
-    {"lv", "lv_LV"},
-    {"mai", "mai"},
-    {"mg", "mg"},
-    {"mi", "mi"},
-    {"mic", "mic"},
-    {"mid", "mid"},
-    {"mk", "mk_MK"},
-    {"mn", "mn"},
-    {"mni", "mni_Mtei"},
-    {"mni-Beng", "mni_Beng"},
-    {"mr-Latn", "mr_Latn"},
-    {"ms-Arab", "ms_Arab"},
-    {"mt", "mt"},
-    {"mus", "mus"},
-    {"my", "my"},
-    {"ne", "ne"},
-    {"nez", "nez"},
-    {"nl-BE", "nl_BE"},
-    {"nn", "nn"},
-    {"nnp", "nnp"},
-    {"nqo", "nqo"},
-    {"nv", "nv"},
-    {"or", "or"},
-    {"osa", "osa"},
-    {"pa-Latn", "pa_Latn"},
-    {"pqm", "pqm"},
-    {"ps", "ps"},
-    {"pt-PT", "pt_PT"},
-    {"rej", "rej_Rjng"},
-    {"rhg", "rhg"},
-    {"rm", "rm"},
-    {"rn", "rn"},
-    {"rw", "rw"},
-    {"sa", "sa"},
-    {"sah", "sah"},
-    {"sat", "sat_Olck"},
-    {"sat-Deva", "sat_Deva"},
-    {"sd", "sd"},
-    {"sd-Deva", "sd_Deva"},
-    {"se", "se"},
-    {"shp", "shp"},
-    {"si", "si"},
-    {"sjd", "sjd"},
-    {"sje", "sje"},
-    {"sju", "sju"},
-    {"sl", "sl_SI"},
-    {"sm", "sm"},
-    {"sma", "sma"},
-    {"smj", "smj"},
-    {"smn", "smn"},
-    {"sms", "sms"},
-    {"sq", "sq"},
-    {"sr-Latn", "sr_Latn"},
-    {"srs", "srs"},
-    {"sw", "sw"},
-    {"syr", "syr"},
-    {"ta-Latn", "ta_Latn"},
-    {"te-Latn", "te_Latn"},
-    {"tg", "tg_Cyrl"},
-    {"tk", "tk_Latn"},
-    {"to", "to"},
-    {"tyv", "tyv"},
-    {"ug", "ug"},
-    {"uz", "uz_Latn"},
-    {"uz-Arab", "uz_Arab"},
-    {"uz-Cyrl", "uz_Cyrl"},
-    {"xh", "xh"},
-    {"yi", "yi"},
-    {"yo", "yo"},
-    {"yrl", "yrl"},
-    {"zgh", "zgh_Tfng"},
-    {"zu", "zu"},
-}};
-
-std::vector<std::string> split(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    while (!text.empty()) {
-        const std::size_t end = text.find(separator);
-        if (end != 0) pieces.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+std::vector<std::string_view> splitView(std::string_view text, char separator, bool keepEmpty) {
+    std::vector<std::string_view> pieces;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(separator, at), text.size());
+        if (keepEmpty || end > at) pieces.push_back(text.substr(at, end - at));
+        if (end >= text.size()) break;
+        at = end + 1;
     }
     return pieces;
 }
 
-std::string dashed(std::string_view text) {
-    std::string out(text);
-    std::replace(out.begin(), out.end(), '_', '-');
+std::vector<std::string> strings(const std::vector<std::string_view>& views) {
+    return {views.begin(), views.end()};
+}
+
+std::set<std::string> characterSet(std::string_view text) {
+    std::set<std::string> out;
+    for (auto c : platform::characters(text)) out.emplace(c);
     return out;
+}
+
+// Visits the table's lines in order until `visit` answers true.
+template <class F>
+void eachLine(std::string_view text, F&& visit) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && visit(line)) return;
+    }
+}
+
+std::optional<LanguageInfo> parse(std::string_view line) {
+    const auto fields = splitView(line, '\t', true);
+    if (fields.size() < 10) return std::nullopt;
+    LanguageInfo info;
+    info.code = std::string(fields[0]);
+    info.modes = strings(splitView(fields[1], ',', false));
+    info.layouts = strings(splitView(fields[2], ',', false));
+    info.shortLabel = std::string(fields[3]);
+    info.abc = std::string(fields[4]);
+    info.digits = std::string(fields[5]);
+    info.rightToLeft = fields[6].find('R') != std::string_view::npos;
+    info.hasCapitals = fields[6].find('C') != std::string_view::npos;
+    info.spaces = fields[6].find('S') == std::string_view::npos;
+    info.enders = characterSet(fields[7]);
+    info.period = std::string(fields[8]);
+    info.wordMarks = characterSet(fields[9]);
+    return info;
+}
+
+struct Caches {
+    std::mutex mutex;
+    std::map<std::string, LanguageInfo, std::less<>> info;
+    std::map<std::string, std::shared_ptr<const LanguageLayout>, std::less<>> layouts;
+};
+
+Caches& caches() {
+    static Caches c;
+    return c;
+}
+
+// The cache key of a layout: its id, and for other than the dollar keys the
+// signs and the long-press forms (layouts differing only in their forms are
+// different layouts).
+std::string layoutKey(std::string_view id, const CurrencyKeys& currency) {
+    std::string key(id);
+    if (currency == CurrencyKeys::dollar()) return key;
+    key += "|" + currency.main;
+    for (const auto& s : currency.others) key += s;
+    key += "|";
+    for (const auto& s : currency.forms) key += s + " ";
+    return key;
+}
+
+std::shared_ptr<const LanguageLayout> build(std::string_view id, const CurrencyKeys& currency) {
+    auto pages = LanguageTables::pages(id);
+    if (!pages) pages = LanguageTables::pages("en_US.QWERTY");
+    const std::string_view prefix = id.substr(0, std::min(id.find_first_of("_.-"), id.size()));
+    std::optional<std::string> locale;
+    const bool turkic = prefix == "tr" || prefix == "az" || prefix == "kk" || prefix == "crh" || prefix == "tt";
+    if ((turkic && id.find("Turkish") != std::string_view::npos) || id.find("Azeri") != std::string_view::npos)
+        locale = std::string(prefix);
+    const std::function<std::string(const std::string&)> capital = [locale](const std::string& text) {
+        return KeyAlternates::capital(text, locale);
+    };
+    auto text = [](const std::string& page) { return LanguageTables::page(page).value_or(""); };
+    LayoutPage letters(text(pages->letters), true, capital);
+    LayoutPage numbers = LayoutPage(text(pages->numbers), false, capital).numberPage(KeyPage::symbols, currency);
+    LayoutPage symbols = LayoutPage(text(pages->symbols), false, capital).numberPage(KeyPage::numbers, currency);
+    return std::make_shared<const LanguageLayout>(std::string(id), std::move(letters), std::move(numbers),
+                                                  std::move(symbols), currency);
 }
 
 }  // namespace
 
-std::optional<std::string> keyboard(std::string_view identifier) {
-    const std::string wanted = dashed(identifier.substr(0, identifier.find('@')));
-    // Identifiers with a "." name keyboards that are no language.
-    if (wanted.empty() || wanted.find('.') != std::string::npos) return std::nullopt;
-    for (const Line& line : lines) {
-        for (const std::string& mode : split(line.modes, ',')) {
-            if (dashed(mode) == wanted) return std::string(line.code);
+std::string_view rawValue(LanguageInfo::Composing composing) {
+    switch (composing) {
+        case LanguageInfo::Composing::none: return "none";
+        case LanguageInfo::Composing::hangul: return "hangul";
+        case LanguageInfo::Composing::telex: return "telex";
+        case LanguageInfo::Composing::vni: return "vni";
+        case LanguageInfo::Composing::viqr: return "viqr";
+    }
+    return "none";
+}
+
+LanguageInfo::Composing LanguageInfo::composing(std::string_view layout) const {
+    if (code == "ko") return Composing::hangul;
+    if (layout.starts_with("vi_VN-Telex")) return Composing::telex;
+    if (layout.starts_with("vi_VN-VNI")) return Composing::vni;
+    if (layout.starts_with("vi_VN-VIQR")) return Composing::viqr;
+    return Composing::none;
+}
+
+std::optional<std::string> LanguageInfo::capitalLocale() const {
+    const std::string base = code.substr(0, code.find('-'));
+    if (base == "tr" || base == "az" || base == "lt" || base == "el") return code;
+    return std::nullopt;
+}
+
+std::string LanguageInfo::layout(const std::optional<std::string>& choice) const {
+    if (choice && std::find(layouts.begin(), layouts.end(), *choice) != layouts.end()) return *choice;
+    return layouts.empty() ? std::string() : layouts.front();
+}
+
+std::string LanguageInfo::name() const {
+    if (auto named = platform::Locale{Words::locale()}.tagName(code)) return *named;
+    return nativeName();
+}
+
+std::string LanguageInfo::nativeName() const {
+    std::string own = platform::Locale{code}.tagName(code).value_or(code);
+    const std::string_view first = platform::prefixCharacters(own, 1);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(std::string(first));
+    u.toUpper(icu::Locale(code.c_str()));
+    std::string upper;
+    u.toUTF8String(upper);
+    return upper + own.substr(first.size());
+}
+
+bool LanguageInfo::matches(std::string_view search) const {
+    while (!search.empty() && (search.front() == ' ' || search.front() == '\t')) search.remove_prefix(1);
+    while (!search.empty() && (search.back() == ' ' || search.back() == '\t')) search.remove_suffix(1);
+    if (search.empty()) return true;
+    const std::string wanted = platform::folded(search);
+    for (const std::string& candidate :
+         {name(), nativeName(), platform::Locale{"en"}.tagName(code).value_or(""), code}) {
+        if (platform::folded(candidate).find(wanted) != std::string::npos) return true;
+    }
+    return false;
+}
+
+LanguageInfo KeyboardLanguage::info() const {
+    if (auto entry = LanguageCatalog::info(code)) return *entry;
+    return *LanguageCatalog::info("en");
+}
+
+namespace LanguageCatalog {
+
+std::optional<LanguageInfo> info(std::string_view code) {
+    auto& c = caches();
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto found = c.info.find(code); found != c.info.end()) return found->second;
+    }
+    std::optional<std::string_view> line;
+    eachLine(KeyboardData::languageTable(), [&](std::string_view l) {
+        if (l.size() > code.size() && l.starts_with(code) && l[code.size()] == '\t') {
+            line = l;
+            return true;
+        }
+        return false;
+    });
+    if (!line) return std::nullopt;
+    auto entry = parse(*line);
+    if (!entry) return std::nullopt;
+    std::lock_guard lock(c.mutex);
+    c.info.insert_or_assign(entry->code, *entry);
+    return entry;
+}
+
+std::vector<std::string> codes() {
+    std::vector<std::string> out;
+    eachLine(KeyboardData::languageTable(), [&](std::string_view line) {
+        out.emplace_back(line.substr(0, line.find('\t')));
+        return false;
+    });
+    return out;
+}
+
+std::shared_ptr<const LanguageLayout> layout(std::string_view id, const CurrencyKeys& currency) {
+    auto& c = caches();
+    const std::string key = layoutKey(id, currency);
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto found = c.layouts.find(key); found != c.layouts.end()) return found->second;
+    }
+    auto built = build(id, currency);
+    std::lock_guard lock(c.mutex);
+    c.layouts.insert_or_assign(key, built);
+    return built;
+}
+
+void trim(const std::set<std::string>& keeping) {
+    std::vector<std::shared_ptr<const LanguageLayout>> dropped;
+    auto& c = caches();
+    std::lock_guard lock(c.mutex);
+    for (auto it = c.layouts.begin(); it != c.layouts.end();) {
+        if (!keeping.contains(it->first.substr(0, it->first.find('|')))) {
+            dropped.push_back(std::move(it->second));
+            it = c.layouts.erase(it);
+        } else {
+            ++it;
         }
     }
-    // Chinese and Japanese keyboards are input methods the keyboard does not
-    // stand in for: no language.
+}
+
+std::optional<std::string> keyboard(std::string_view identifier) {
+    std::string wanted(identifier.substr(0, identifier.find('@')));
+    std::replace(wanted.begin(), wanted.end(), '_', '-');
+    // Identifiers with a "." name keyboards that are no language.
+    if (wanted.empty() || wanted.find('.') != std::string::npos) return std::nullopt;
+    std::optional<std::string> found;
+    eachLine(KeyboardData::languageTable(), [&](std::string_view line) {
+        const auto fields = splitView(line, '\t', true);
+        if (fields.size() < 2) return false;
+        for (auto mode : splitView(fields[1], ',', false)) {
+            std::string dashed(mode);
+            std::replace(dashed.begin(), dashed.end(), '_', '-');
+            if (dashed == wanted) {
+                found = std::string(fields[0]);
+                return true;
+            }
+        }
+        return false;
+    });
+    if (found) return found;
+    // Chinese and Japanese keyboards are input methods the keyboard does not stand in for.
     std::string base = wanted.substr(0, wanted.find('-'));
     if (base == "zh" || base == "yue" || base == "ja") return std::nullopt;
     if (info(wanted)) return wanted;
@@ -252,25 +266,60 @@ std::optional<std::string> keyboard(std::string_view identifier) {
     return std::nullopt;
 }
 
-std::optional<LanguageInfo> info(std::string_view code) {
-    for (const Line& line : lines) {
-        if (line.code == code) {
-            LanguageInfo entry;
-            entry.code = std::string(line.code);
-            entry.modes = split(line.modes, ',');
-            return entry;
-        }
+}  // namespace LanguageCatalog
+
+namespace LanguageTables {
+
+std::optional<Pages> pages(std::string_view id) {
+    std::optional<Pages> out;
+    bool seen = false;
+    eachLine(KeyboardData::layoutIndex(), [&](std::string_view line) {
+        if (!(line.size() > id.size() && line.starts_with(id) && line[id.size()] == '\t')) return false;
+        seen = true;
+        const auto fields = splitView(line, '\t', false);
+        if (fields.size() == 4) out = Pages{std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
+        return true;
+    });
+    (void)seen;
+    return out;
+}
+
+std::optional<std::string> page(std::string_view id) {
+    // "p0" to "p473": no leading zero, no capital.
+    if (id.size() < 2 || id.size() > 4 || id[0] != 'p' || (id.size() > 2 && id[1] == '0')) return std::nullopt;
+    int n = 0;
+    for (char c : id.substr(1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
     }
+    if (n > 473) return std::nullopt;
+    if (auto text = KeyboardData::pageText(id)) return std::string(*text);
     return std::nullopt;
 }
 
-}  // namespace velmoran::LanguageCatalog
+}  // namespace LanguageTables
 
-namespace velmoran {
+namespace Dictionaries {
 
-LanguageInfo KeyboardLanguage::info() const {
-    if (auto entry = LanguageCatalog::info(code)) return *entry;
-    return *LanguageCatalog::info("en");
+std::optional<std::string> pick(std::string_view code, const std::vector<std::string>& available) {
+    auto has = [&](const std::string& id) { return std::find(available.begin(), available.end(), id) != available.end(); };
+    std::string underscored(code);
+    std::replace(underscored.begin(), underscored.end(), '-', '_');
+    if (has(underscored)) return underscored;
+    const std::string language(code.substr(0, code.find('-')));
+    static const std::set<std::string> acrossRegions{"en", "es", "fr", "de", "pt", "nl"};
+    if (code.find('-') != std::string_view::npos && !acrossRegions.contains(language)) return std::nullopt;
+    static const std::map<std::string, std::string> preferred{
+        {"en", "en_US"}, {"es", "es_ES"}, {"pt", "pt_BR"}, {"fr", "fr_FR"}, {"de", "de_DE"}};
+    if (auto found = preferred.find(language); found != preferred.end() && has(found->second)) return found->second;
+    if (has(language)) return language;
+    std::vector<std::string> sorted = available;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& id : sorted)
+        if (id.starts_with(language + "_")) return id;
+    return std::nullopt;
 }
+
+}  // namespace Dictionaries
 
 }  // namespace velmoran

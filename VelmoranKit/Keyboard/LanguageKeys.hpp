@@ -63,6 +63,11 @@ private:
 
 // The host field's kind of extra bottom keys, or a digit pad.
 struct FieldKeys {
+    // The texts of the field's own bottom-row keys; none for text fields and pads.
+    std::optional<std::vector<std::string>> bottomKeys() const;
+    // The letters printed under a pad digit ("2" "ABC" ... "9" "WXYZ").
+    static std::optional<std::string> padLetters(std::string_view digit);
+
     enum class Kind { pad, text, email, url, search, social };
     Kind kind = Kind::text;
     std::optional<std::string> corner;  // the pad's bottom-left key, for a pad only
@@ -96,6 +101,12 @@ struct KeyCap {
     std::string plainLabel;
     std::string shiftedLabel;
 
+    // Missing captions: the plain caption is the plain text; the shifted
+    // caption is the plain caption when one was given and shifting does not
+    // change the text, else the shifted text.
+    static KeyCap make(std::string plain, std::string shifted, std::optional<std::string> plainLabel,
+                       std::optional<std::string> shiftedLabel);
+
     friend bool operator==(const KeyCap&, const KeyCap&) = default;
 };
 
@@ -107,34 +118,93 @@ struct CurrencyKeys {
     std::vector<std::string> forms;
 
     static const CurrencyKeys& dollar();
+    // The keys of a region code ("AT", "DK"); the dollar keys for none or an unknown one.
+    static CurrencyKeys region(std::optional<std::string_view> code);
+    // The sign of a slot: "¤" the main sign, "¤1" to "¤3" the others.
+    std::optional<std::string> sign(std::string_view slot) const;
 
     friend bool operator==(const CurrencyKeys&, const CurrencyKeys&) = default;
+};
+
+// One parsed page of a layout: rows of keys with their widths, offsets and
+// pitches, the caps and long-press alternates of its keys and, on letters
+// pages, the mapping between its keys and the places of the English letters.
+// Lengths are layout units, 395 to a row.
+struct LayoutPage {
+    using Alternates = std::map<std::string, std::vector<std::vector<std::string>>>;
+    struct Row {
+        std::vector<Key> keys;
+        double shiftWidth = 0;
+        double deleteWidth = 0;
+        std::optional<double> start;
+        std::optional<double> pitch;
+        int characters() const;
+    };
+
+    std::vector<Row> rows;
+    std::vector<Key> extra;
+    double pitch = 39.5;
+    std::map<std::string, KeyCap> caps;
+    Alternates alternates;
+    Alternates shiftedAlternates;
+    std::map<std::string, std::string> slots;   // key identity to the English letter at its place
+    std::map<std::string, std::string> places;  // English letter to the nearest key
+
+    LayoutPage() = default;
+    // Parses a page text. Never fails: what fits nothing else is a key.
+    LayoutPage(std::string_view text, bool letters, const std::function<std::string(const std::string&)>& capital);
+
+    const KeyCap* cap(const std::string& key) const;
+    // The final numbers or symbols page: currency slots filled, the
+    // more-page key going to `more`.
+    LayoutPage numberPage(KeyPage more, const CurrencyKeys& currency) const;
+
+    // The English QWERTY letter rows.
+    static const std::vector<std::vector<std::string>>& english();
 };
 
 // A built keyboard layout: one immutable object shared by everything that
 // types on it (compared by identity).
 class LanguageLayout {
 public:
-    explicit LanguageLayout(std::string id) : id_(std::move(id)) {}
+    LanguageLayout(std::string id, LayoutPage letters, LayoutPage numbers, LayoutPage symbols, CurrencyKeys currency);
 
     const std::string& id() const { return id_; }
-    // Letter key text to the skill letter it carries.
+    const LayoutPage& page(KeyPage page) const;
+    const LayoutPage& letters() const { return letters_; }
+    const LayoutPage& numbers() const { return numbers_; }
+    const LayoutPage& symbols() const { return symbols_; }
+    const CurrencyKeys& currency() const { return currency_; }
+    // Letter key identity to the skill letter it carries.
     const std::map<std::string, std::string>& skillLetters() const { return skillLetters_; }
     // Key texts that, typed on the numbers or symbols page, bring the letters back.
     const std::set<std::string>& leaves() const { return leaves_; }
+    bool hasShift() const { return hasShift_; }
+    bool joinsVowels() const { return joinsVowels_; }
 
-    // The built-in English layout, made once.
+    std::vector<std::vector<std::string>> alternates(const std::string& key, KeyPage page, bool shifted) const;
+    bool offers(const std::string& key, KeyPage page, bool shifted) const;
+
+    // The built-in English layout (en_US.QWERTY with the dollar keys), made once.
     static std::shared_ptr<const LanguageLayout> english();
 
 private:
     std::string id_;
+    LayoutPage letters_, numbers_, symbols_;
+    CurrencyKeys currency_;
     std::map<std::string, std::string> skillLetters_;
     std::set<std::string> leaves_;
+    bool hasShift_ = false;
+    bool joinsVowels_ = false;
 };
 
 namespace KeyAlternates {
 // Capitals that upper-casing without a locale misses: "ß" to "ẞ", "ı" to "İ".
 const std::map<std::string, std::string>& capitalOf();
+// The shifted form of a key text: upper-cased in the locale when that keeps
+// its length; without a locale, a single character's capital (from
+// capitalOf, else its one-character upper case), any other text unchanged.
+std::string capital(const std::string& text, const std::optional<std::string>& locale);
 }  // namespace KeyAlternates
 
 }  // namespace velmoran

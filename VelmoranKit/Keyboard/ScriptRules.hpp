@@ -1,6 +1,7 @@
 #pragma once
 // Edits that a script's input rules make of the text before the caret.
 #include <string>
+#include <string_view>
 
 #include "VelmoranKit/Keyboard/TextTarget.hpp"
 
@@ -18,3 +19,11 @@ struct LetterEdit {
 };
 
 }  // namespace velmoran
+
+namespace velmoran::Indic {
+
+// Whether a layout joins vowels to the consonant before them: "ta.Tamil",
+// and the alphabetic layouts of the Indic scripts that compose.
+bool composes(std::string_view layoutId);
+
+}  // namespace velmoran::Indic

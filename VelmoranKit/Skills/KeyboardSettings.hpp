@@ -16,6 +16,7 @@
 
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Defaults.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Design/ThemePhoto.hpp"
@@ -46,6 +47,9 @@ public:
     // --- typing ----------------------------------------------------------------
     std::vector<std::string> languages() const;
     void setLanguages(const std::vector<std::string>& value) const;
+    // The languages the catalogue knows among `languages`, in order; "en"
+    // alone when none remain.
+    std::vector<KeyboardLanguage> typedLanguages() const;
     // The keyboard's layout choice per language code ("keyboardLayouts"):
     // empty unless the stored value is a dictionary of texts.
     std::map<std::string, std::string> layoutChoices() const;
@@ -99,6 +103,20 @@ public:
     ClipRetention voiceHistory() const;
     void setVoiceHistory(ClipRetention value) const;
     std::int64_t lastClipboardChange() const;
+    // The paste permission: whether the person allowed the keyboard to read
+    // the pasteboard on its own ("pasteAllowedAt"), kept up through a trip to
+    // the system settings ("pasteSettingsOpenedAt", "pasteSettingsLeft").
+    std::optional<platform::Date> pasteAllowedAt() const;
+    void setPasteAllowedAt(std::optional<platform::Date> value) const;
+    std::optional<platform::Date> pasteSettingsOpenedAt() const;
+    void setPasteSettingsOpenedAt(std::optional<platform::Date> value) const;
+    bool pasteAllowed() const { return pasteAllowedAt().has_value(); }
+    void openingPasteSettings(platform::Date at) const;
+    void leftForPasteSettings() const;
+    // True, and allowed from `at`, only after the keyboard went away while
+    // the person was sent to the settings.
+    bool backFromPasteSettings(platform::Date at) const;
+    void pasteHeldBack() const;
     void setLastClipboardChange(std::int64_t value) const;
     KeyLabelWeight keyLabelWeight() const;
     void setKeyLabelWeight(KeyLabelWeight value) const;

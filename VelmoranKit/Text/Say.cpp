@@ -106,4 +106,33 @@ std::string today(platform::Date date, const platform::Calendar& calendar) {
            std::to_string(p.hour) + ":" + twoDigits(p.minute);
 }
 
+std::string relative(platform::Date date, platform::Date now, std::string_view language,
+                     const platform::Calendar& calendar) {
+    const platform::CalendarMath math(calendar);
+    const long long days = math.daysBetween(math.startOfDay(now), math.startOfDay(date)).value_or(99);
+    const Parts p = parts(date, calendar);
+    const std::string monthDay = std::to_string(p.month) + "月" + std::to_string(p.day) + "日";
+    if (language == "ko") {
+        if (days == 0) return "오늘";
+        if (days == 1) return "내일";
+        if (days == 2) return "모레";
+        return day(date, true, calendar);
+    }
+    if (language == "ja") {
+        static constexpr std::array<std::string_view, 7> weekdays = {"月", "火", "水", "木", "金", "土", "日"};
+        if (days == 0) return "今日";
+        if (days == 1) return "明日";
+        return monthDay + "(" + std::string(weekdays[static_cast<std::size_t>(p.weekday)]) + ")";
+    }
+    if (language == "zh") {
+        static constexpr std::array<std::string_view, 7> weekdays = {"一", "二", "三", "四", "五", "六", "日"};
+        if (days == 0) return "今天";
+        if (days == 1) return "明天";
+        return monthDay + "（周" + std::string(weekdays[static_cast<std::size_t>(p.weekday)]) + "）";
+    }
+    if (days == 0) return "today";
+    if (days == 1) return "tomorrow";
+    return "on " + day(date, false, calendar);
+}
+
 }  // namespace velmoran::Say

@@ -4,6 +4,7 @@
 // so a text reads the same whatever the machine's region settings; the
 // calendar passed in decides the fields of the moment.
 #include <string>
+#include <string_view>
 
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"
@@ -33,5 +34,11 @@ std::string clock(platform::Date date, const platform::Calendar& calendar);
 std::string date(platform::Date date, bool korean, platform::Date now, const platform::Calendar& calendar);
 // "Monday, January 5, 2026 (2026-01-05), 9:30".
 std::string today(platform::Date date, const platform::Calendar& calendar);
+
+// A day said relative to now in a language: "today", "tomorrow", "on
+// Monday (Jan 5)"; "오늘", "내일", "모레", "월요일(1/5)"; "今日", "明日",
+// "1月5日(月)"; "今天", "明天", "1月5日（周一）".
+std::string relative(platform::Date date, platform::Date now, std::string_view language,
+                     const platform::Calendar& calendar);
 
 }  // namespace velmoran::Say

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
 #include "tests/support/TlsServer.hpp"
 
 namespace velmoran::testing {
@@ -87,6 +89,35 @@ private:
     std::vector<Seen> seen_;
     int sessionCount_ = 0;
     std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Authorization, token, revocation and registration for every service host
+// (Google's, Linear's registering MCP server's, GitHub's device codes), on
+// one local TLS server.
+class SignInServices {
+public:
+    static constexpr std::string_view googleClient = "1234-abc9.apps.googleusercontent.com";
+    using Routes = std::function<void(httplib::Server&)>;
+
+    // `mcp` serves "/mcp" in place of the fake MCP server (which answers
+    // Linear's identity look-up).
+    explicit SignInServices(Routes mcp = {});
+
+    // Follows the authorize URL, and the loopback when the redirect goes there.
+    std::string browse(const std::string& url) { return testing::browse(server.port(), url); }
+    // Signs in to Linear through the hub, the browser and the loopback.
+    SignedIn finishLinear(Connections& hub, Connections::Another another = {});
+
+    LocalServer server;
+    std::unique_ptr<FakeMCP> mcp;
+    std::mutex lock;
+    int codes = 0;
+    std::map<std::string, std::string> nonces;
+    std::string subject = "g-user";
+    std::string scope;
+    std::atomic<int> revokes{0};
+    int registrations = 0;
+    int registerStatus = 201;
 };
 
 }  // namespace velmoran::testing

@@ -1,20 +1,15 @@
 // Sign-in and disconnection through the hub, against fake services on local
 // TLS reached under their own host names: Google's authorization, token and
 // revocation endpoints, and Linear's registering MCP server.
-#include <atomic>
-#include <ctime>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
-#include "VelmoranKit/Apps/Loopback.hpp"
 #include "VelmoranKit/Apps/OwnClients.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "tests/support/AccountsFixture.hpp"
@@ -23,124 +18,11 @@
 namespace velmoran {
 namespace {
 
-using nlohmann::json;
 using testing::outcome;
 namespace G = GoogleScope;
 
-const std::string googleClient = "1234-abc9.apps.googleusercontent.com";
-
-std::string base64url(const std::string& bytes) {
-    auto text = Base64URL::standard(bytes);
-    for (auto& c : text) {
-        if (c == '+') c = '-';
-        if (c == '/') c = '_';
-    }
-    while (!text.empty() && text.back() == '=') text.pop_back();
-    return text;
-}
-
-// Authorization, token, revocation and registration for every service host.
-class Services {
-public:
-    Services() : server(&testing::serviceCertificates()), mcp(server) {
-        auto& routes = server.routes();
-        auto authorize = [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard guard(lock);
-            const std::string code = "code-" + std::to_string(++codes);
-            nonces[code] = request.get_param_value("nonce");
-            std::string back = request.get_param_value("redirect_uri") + "?code=" + code +
-                               "&state=" + request.get_param_value("state");
-            if (request.get_header_value("Host") == "mcp.linear.app") back += "&iss=https%3A%2F%2Fmcp.linear.app";
-            response.status = 302;
-            response.set_header("Location", back);
-        };
-        routes.Get("/o/oauth2/v2/auth", authorize);
-        routes.Get("/authorize", authorize);
-        routes.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard guard(lock);
-            json answer{{"access_token", "good"},
-                        {"token_type", "Bearer"},
-                        {"expires_in", 3600},
-                        {"scope", scope},
-                        {"refresh_token", "refresh-" + std::to_string(codes)}};
-            if (request.get_header_value("Host") == "oauth2.googleapis.com") {
-                const auto now = static_cast<double>(std::time(nullptr));
-                json claims{{"iss", "https://accounts.google.com"},
-                            {"sub", subject},
-                            {"aud", googleClient},
-                            {"nonce", nonces[request.get_param_value("code")]},
-                            {"exp", now + 3600},
-                            {"iat", now},
-                            {"email", subject + "@example.test"}};
-                answer["id_token"] = "e30." + base64url(claims.dump()) + ".sig";
-            }
-            response.set_content(answer.dump(), "application/json");
-        });
-        routes.Post("/revoke", [this](const httplib::Request&, httplib::Response&) { ++revokes; });
-        routes.Get("/.well-known/oauth-protected-resource/mcp", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(json{{"resource", "https://mcp.linear.app/mcp"},
-                                      {"authorization_servers", {"https://mcp.linear.app/"}}}
-                                     .dump(),
-                                 "application/json");
-        });
-        routes.Get("/.well-known/oauth-authorization-server", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(json{{"issuer", "https://mcp.linear.app"},
-                                      {"authorization_endpoint", "https://mcp.linear.app/authorize"},
-                                      {"token_endpoint", "https://mcp.linear.app/token"},
-                                      {"revocation_endpoint", "https://mcp.linear.app/revoke"},
-                                      {"registration_endpoint", "https://mcp.linear.app/register"},
-                                      {"code_challenge_methods_supported", {"S256"}},
-                                      {"token_endpoint_auth_methods_supported", {"none"}}}
-                                     .dump(),
-                                 "application/json");
-        });
-        routes.Post("/register", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard guard(lock);
-            ++registrations;
-            auto asked = json::parse(request.body);
-            response.status = registerStatus;
-            response.set_content(json{{"client_id", "client-" + std::to_string(registrations)},
-                                      {"redirect_uris", asked["redirect_uris"]}}
-                                     .dump(),
-                                 "application/json");
-        });
-        routes.Post("/login/device/code", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(json{{"device_code", "dev-1"},
-                                      {"user_code", "ABCD-1234"},
-                                      {"verification_uri", "https://github.com/login/device"},
-                                      {"expires_in", 900},
-                                      {"interval", 1}}
-                                     .dump(),
-                                 "application/json");
-        });
-        routes.Post("/login/oauth/access_token", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(R"({"access_token":"gh","refresh_token":"ghr","token_type":"bearer","scope":"repo"})",
-                                 "application/json");
-        });
-        routes.Get("/user", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(R"({"id":583231,"login":"octo"})", "application/json");
-        });
-        mcp.results["whoami"] = {{"structuredContent",
-                                  {{"viewer", {{"id", "lin-user"}, {"email", "pat@linear.example"}}},
-                                   {"organization", {{"id", "org-1"}, {"name", "Acme"}}}}},
-                                 {"content", json::array()}};
-        server.start();
-    }
-
-    // Follows the authorize URL, and the loopback when the redirect goes there.
-    std::string browse(const std::string& url) { return testing::browse(server.port(), url); }
-
-    testing::LocalServer server;
-    testing::FakeMCP mcp;
-    std::mutex lock;
-    int codes = 0;
-    std::map<std::string, std::string> nonces;
-    std::string subject = "g-user";
-    std::string scope = "openid email " + G::events + " " + G::calendars;
-    std::atomic<int> revokes{0};
-    int registrations = 0;
-    int registerStatus = 201;
-};
+using testing::SignInServices;
+const std::string googleClient(SignInServices::googleClient);
 
 class HubSignIn : public ::testing::Test {
 protected:
@@ -168,17 +50,9 @@ protected:
         EXPECT_FALSE(hub->found().get("k").has_value());
     }
 
-    SignedIn finishLinear(Connections::Another another = {}) {
-        auto sign = hub->signIn("linear", another);
-        const auto client = *sign->own();
-        Loopback loopback(*client.port(), "/signed-in", sign->comesBack(),
-                          [&sign](const std::string& query) { return sign->expects(query); });
-        const auto back = services.browse(sign->url());
-        services.scope = "read write";
-        return hub->finish(*sign, back);
-    }
+    SignedIn finishLinear(Connections::Another another = {}) { return services.finishLinear(*hub, another); }
 
-    Services services;
+    SignInServices services;
     std::shared_ptr<MemoryStore> store;
     std::shared_ptr<Connections> hub;
 };

@@ -1,16 +1,21 @@
 // The MCP client against the official MCP TypeScript SDK's server (node,
 // https with the test certificate): the fall-back from the stateless era to
-// the handshake, two tools with JSON and event-stream answers, and a
-// session the server dropped, renewed.
+// the handshake, two tools with JSON and event-stream answers, a session the
+// server dropped, renewed, and a sign-in whose account calls its tools at once.
 
+#include <cctype>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/MCPClient.hpp"
+#include "VelmoranKit/Apps/MCPSource.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 #include "tests/support/NodePeer.hpp"
@@ -71,6 +76,61 @@ TEST(MCPInterop, theSDKServer) {
         EXPECT_EQ(echoed.text, "echo: again");
         EXPECT_NE(client.line(account.id())->session, session);  // renewed
     }
+}
+
+// A sign-in through the hub to an app served over MCP, then at once a tool
+// call: the sign-in fitted the server's tools to the new account. The fake
+// sign-in services stand for Linear's authorization server and hand its MCP
+// endpoint on to the SDK's server.
+TEST(MCPInterop, aSignedInAccountCallsItsToolsAtOnce) {
+    if (auto why = testing::NodePeer::missing("mcp", "@modelcontextprotocol/sdk")) GTEST_SKIP() << *why;
+    testing::LeafFiles leaf(testing::serviceCertificates());
+    testing::NodePeer server("mcp", "server.mjs", {leaf.certificate(), leaf.key()});
+    ASSERT_GT(server.port(), 0) << "the SDK's server did not start";
+
+    const int port = server.port();
+    testing::SignInServices services([port](httplib::Server& routes) {
+        routes.Post("/mcp", [port](const httplib::Request& request, httplib::Response& response) {
+            platform::Http::Session session(testing::browserSettings(port));
+            platform::Http::Request forward{"https://mcp.test/json/mcp", "POST", {}, request.body, std::nullopt};
+            for (const auto& [name, value] : request.headers) {
+                std::string lower = name;
+                for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (lower == "accept" || lower == "content-type" || lower == "authorization" || lower.starts_with("mcp-")) {
+                    forward.headers.emplace_back(name, value);
+                }
+            }
+            std::string body;
+            platform::Http::Handlers handlers;
+            handlers.data = [&body](std::string_view chunk) {
+                body.append(chunk);
+                return true;
+            };
+            const auto head = session.send(forward, handlers);
+            response.status = head.status;
+            for (const auto& [name, value] : head.headers) {
+                if (name.starts_with("mcp-")) response.set_header(name, value);
+            }
+            response.set_content(body, head.mimeType.empty() ? "application/json" : head.mimeType);
+        });
+    });
+    auto hub = std::make_shared<Connections>(
+        Connections::Config(std::map<std::string, std::string>{{"VLConnectors", "linear"}, {"VLBrandHost", "brand.example"}}),
+        std::make_shared<MemoryStore>(), testing::netToServices(services.server.port()));
+
+    SignedIn signedIn;
+    ASSERT_EQ(testing::outcome([&] { signedIn = services.finishLinear(*hub); }), "ok");
+    EXPECT_EQ(signedIn.account.subject, "lin-user@org-1");
+    EXPECT_FALSE(hub->trouble("linear").has_value());
+
+    const auto linear = std::dynamic_pointer_cast<MCPSource>(hub->source("linear"));
+    ASSERT_TRUE(linear);
+    EXPECT_TRUE(linear->mcp()->has("whoami", {}, signedIn.account));
+    MCPResult who;
+    ASSERT_EQ(testing::outcome([&] { who = linear->mcp()->call("whoami", {}, signedIn.account, Patience::app()); }),
+              "ok");
+    EXPECT_EQ(who.json, JSON::read(R"({"viewer":{"id":"lin-user","email":"pat@linear.example"},)"
+                                   R"("organization":{"id":"org-1","name":"Acme"}})"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The MCP TypeScript SDK's streamable HTTP server behind node's https, for the
-// client's interoperability test. Two endpoints: /json/mcp answers with JSON,
-// /sse/mcp with event streams. GET /drop forgets every session. The chosen
+// client's interoperability test (tools echo, add and whoami). Two endpoints:
+// /json/mcp answers with JSON, /sse/mcp with event streams. GET /drop forgets every session. The chosen
 // port is written as "port N" on the first line of standard output.
 import { randomUUID } from "node:crypto";
 import { readFileSync } from "node:fs";
@@ -12,6 +12,11 @@ import { z } from "zod";
 
 const [certFile, keyFile] = process.argv.slice(2);
 const sessions = new Map();
+// Linear's identity look-up asks "whoami" with the new token.
+const whoami = {
+  viewer: { id: "lin-user", email: "pat@linear.example" },
+  organization: { id: "org-1", name: "Acme" },
+};
 
 function makeServer() {
   const server = new McpServer({ name: "velmoran-peer", version: "1.0.0" });
@@ -27,6 +32,11 @@ function makeServer() {
       content: [{ type: "text", text: JSON.stringify({ sum: a + b }) }],
       structuredContent: { sum: a + b },
     }),
+  );
+  server.registerTool(
+    "whoami",
+    { description: "Says whose token this is", inputSchema: {} },
+    async () => ({ content: [{ type: "text", text: JSON.stringify(whoami) }], structuredContent: whoami }),
   );
   return server;
 }
