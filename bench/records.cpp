@@ -2,7 +2,9 @@
 // noting at once, a write of the keyboard's full byte budget, and the report
 // read and rendered over full files. The histories: masking a kept text, a
 // load of a 600-line history and an append to a long one. Snippets: the
-// shortcut look-up made at each keystroke and a fill full of tokens.
+// shortcut look-up made at each keystroke and a fill full of tokens. The
+// clipboard: preparing large copied pictures, with the heap the allocator
+// holds afterwards, and an add to a full history.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,9 @@
 #include "VelmoranKit/Records/DiagnosticsReport.hpp"
 #include "VelmoranKit/Records/HistoryGuard.hpp"
 #include "VelmoranKit/Records/HistoryLog.hpp"
+#include "VelmoranKit/Records/ClipboardStore.hpp"
 #include "VelmoranKit/Records/SnippetFill.hpp"
+#include <malloc.h>
 #include "Platform/Foundation/Random.hpp"
 
 namespace velmoran {
@@ -164,6 +168,34 @@ void BM_FillHundredTokens(benchmark::State& state) {
         benchmark::DoNotOptimize(SnippetFill::fill(snippet, platform::Date::now(), "en_US", std::string("copied")));
 }
 BENCHMARK(BM_FillHundredTokens);
+
+PictureImage benchImage(int width, int height, bool alpha) {
+    PictureImage image{width, height, alpha, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<std::uint8_t>((i * 7) % 251);
+    if (!alpha)
+        for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return image;
+}
+
+void BM_PreparePicture(benchmark::State& state) {
+    const bool png = state.range(0) != 0;
+    const auto bytes = png ? *ClipPictures::encode(benchImage(3000, 1000, true), ClipPictures::png, 1, 1)
+                           : *ClipPictures::encode(benchImage(4000, 3000, false), ClipPictures::jpeg, 0.9, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(ClipPictures::prepare(bytes, png ? ClipPictures::png : ClipPictures::jpeg));
+    const auto heap = mallinfo2();
+    state.counters["heapMiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0;
+}
+BENCHMARK(BM_PreparePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ClipboardAddToFullHistory(benchmark::State& state) {
+    ClipboardStore store(home() / "clipboard");
+    store.removeAll();
+    const std::string text = prose(false);
+    for (int i = 0; i < 500; ++i) store.add(std::to_string(i) + text, platform::Date::now(), ClipRetention::month);
+    int i = 0;
+    for (auto _ : state) store.add("new " + std::to_string(i++) + text, platform::Date::now(), ClipRetention::month);
+}
+BENCHMARK(BM_ClipboardAddToFullHistory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmoran

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
@@ -257,9 +258,10 @@ std::vector<AppItem> ConnectionsFind::glance(const std::string& app, const Accou
 }
 
 std::optional<std::string> ConnectionsFind::twin(const std::string& app) {
-    if (app == "linear") return "jira";
-    if (app == "jira") return "linear";
-    return std::nullopt;
+    const auto& table = AppFinder::twins();
+    const auto found = table.find(app);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
 }
 
 bool ConnectionsFind::isTwins(const std::string& key, const std::string& app, bool named) const {

@@ -83,11 +83,13 @@ MailDraft::MailDraft(std::vector<std::string> to, std::string_view subject, std:
         // cannot break a header line is written into one.
         thread_ = AppText::id(answering->thread);
         answers_ = AppText::id(answering->id);
-        if (Find::has(headerMessageID, answering->messageID)) answering_ = answering->messageID;
+        if (isMessageID(answering->messageID)) answering_ = answering->messageID;
     }
     this->to = std::move(to);
     this->body = std::move(body);
 }
+
+bool MailDraft::isMessageID(std::string_view text) { return Find::has(headerMessageID, text); }
 
 std::string MailDraft::mime() const {
     std::string out = "To: ";

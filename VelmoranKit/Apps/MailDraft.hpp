@@ -38,6 +38,10 @@ public:
     std::string subject;
     std::string body;
 
+    // An Internet message id that can stand in a header as it is: "<...>"
+    // around 1 to 300 visible ASCII characters other than "<" and ">".
+    static bool isMessageID(std::string_view text);
+
     const std::optional<std::string>& thread() const { return thread_; }
     const std::optional<std::string>& answering() const { return answering_; }
     const std::optional<std::string>& answers() const { return answers_; }

@@ -1,5 +1,7 @@
 #pragma once
-// The mail box over Microsoft Graph.
+// The mail box over Microsoft Graph, always for the signed-in user. Bodies
+// are asked for as plain text, and only the part a message adds itself.
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,7 +19,25 @@ public:
     const std::string& app() const override { return app_; }
     const ServiceAPI& api() const { return api_; }
 
+    std::vector<MailItem> look(const MailAsk& ask, const Account& account, const std::optional<std::string>& address,
+                               const Patience& patience, std::stop_token stop) const override;
+    std::optional<MailItem> read(const MailItem& item, const Account& account, const Patience& patience,
+                                 std::stop_token stop) const override;
+    std::vector<MailItem> thread(const MailItem& item, const Account& account, const Patience& patience,
+                                 std::stop_token stop) const override;
+    KeptDraft keep(const MailDraft& draft, const Account& account, const Patience& patience,
+                   std::stop_token stop) const override;
+    std::vector<KeptDraft> drafts(platform::Date since, const Account& account, const Patience& patience,
+                                  std::stop_token stop) const override;
+    Inbox inbox(const Account& account, const Patience& patience, std::stop_token stop) const override;
+
+    // One Graph message as a mail; nothing without a usable id and received date.
+    static std::optional<MailItem> item(const JSON& message, const Account& account, const std::set<std::string>& aside);
+
 private:
+    // The ids of the junk and deleted-items folders; never fails.
+    std::set<std::string> aside(const Account& account, const Patience& patience, std::stop_token stop) const;
+
     std::string app_;
     ServiceAPI api_;
 };

@@ -241,6 +241,43 @@ ClipRetention KeyboardSettings::voiceHistory() const {
 }
 void KeyboardSettings::setVoiceHistory(ClipRetention value) const { store("voiceHistoryDays", rawValue(value)); }
 
+namespace {
+std::optional<platform::Date> storedDate(const std::shared_ptr<platform::Defaults>& defaults, std::string_view key) {
+    if (!defaults) return std::nullopt;
+    auto value = defaults->object(key);
+    if (!value || !value->date()) return std::nullopt;
+    return *value->date();
+}
+}  // namespace
+
+std::optional<platform::Date> KeyboardSettings::pasteAllowedAt() const { return storedDate(defaults_, "pasteAllowedAt"); }
+void KeyboardSettings::setPasteAllowedAt(std::optional<platform::Date> value) const {
+    store("pasteAllowedAt", value ? std::optional<DefaultsValue>(*value) : std::nullopt);
+}
+std::optional<platform::Date> KeyboardSettings::pasteSettingsOpenedAt() const {
+    return storedDate(defaults_, "pasteSettingsOpenedAt");
+}
+void KeyboardSettings::setPasteSettingsOpenedAt(std::optional<platform::Date> value) const {
+    store("pasteSettingsOpenedAt", value ? std::optional<DefaultsValue>(*value) : std::nullopt);
+}
+void KeyboardSettings::openingPasteSettings(platform::Date at) const {
+    if (!defaults_) return;
+    defaults_->change({{"pasteSettingsOpenedAt", DefaultsValue(at)}, {"pasteSettingsLeft", std::nullopt}});
+}
+void KeyboardSettings::leftForPasteSettings() const {
+    if (pasteSettingsOpenedAt()) store("pasteSettingsLeft", DefaultsValue(true));
+}
+bool KeyboardSettings::backFromPasteSettings(platform::Date at) const {
+    if (!defaults_ || !pasteSettingsOpenedAt() || !defaults_->boolean("pasteSettingsLeft")) return false;
+    defaults_->change({{"pasteSettingsOpenedAt", std::nullopt},
+                       {"pasteSettingsLeft", std::nullopt},
+                       {"pasteAllowedAt", DefaultsValue(at)}});
+    return true;
+}
+void KeyboardSettings::pasteHeldBack() const {
+    if (pasteAllowedAt()) setPasteAllowedAt(std::nullopt);
+}
+
 std::int64_t KeyboardSettings::lastClipboardChange() const {
     return defaults_ ? defaults_->integer("lastClipboardChange") : 0;
 }

@@ -103,6 +103,20 @@ public:
     ClipRetention voiceHistory() const;
     void setVoiceHistory(ClipRetention value) const;
     std::int64_t lastClipboardChange() const;
+    // The paste permission: whether the person allowed the keyboard to read
+    // the pasteboard on its own ("pasteAllowedAt"), kept up through a trip to
+    // the system settings ("pasteSettingsOpenedAt", "pasteSettingsLeft").
+    std::optional<platform::Date> pasteAllowedAt() const;
+    void setPasteAllowedAt(std::optional<platform::Date> value) const;
+    std::optional<platform::Date> pasteSettingsOpenedAt() const;
+    void setPasteSettingsOpenedAt(std::optional<platform::Date> value) const;
+    bool pasteAllowed() const { return pasteAllowedAt().has_value(); }
+    void openingPasteSettings(platform::Date at) const;
+    void leftForPasteSettings() const;
+    // True, and allowed from `at`, only after the keyboard went away while
+    // the person was sent to the settings.
+    bool backFromPasteSettings(platform::Date at) const;
+    void pasteHeldBack() const;
     void setLastClipboardChange(std::int64_t value) const;
     KeyLabelWeight keyLabelWeight() const;
     void setKeyLabelWeight(KeyLabelWeight value) const;

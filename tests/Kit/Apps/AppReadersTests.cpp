@@ -1,7 +1,9 @@
 // The GitHub, Google Drive and OneDrive readers against fakes of GitHub's
 // REST interface, the Drive interface and Graph's drive on local TLS under
 // their own host names, in their documented JSON, recording what they get.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Clock.hpp"
+#include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
@@ -20,7 +23,12 @@
 #include "VelmoranKit/Apps/MCPRecords.hpp"
 #include "VelmoranKit/Apps/OneDriveApp.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Text/Say.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 
 namespace velmoran {
@@ -417,6 +425,147 @@ TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {
     EXPECT_EQ(testing::outcome([&] { OneDriveApp("onedrive", ServiceAPI{hub->keepers().at("microsoft"), {}, {}})
                                          .find(mine, microsoft, seoul, Patience(10s), {}); }),
               "ConnectionError.broken");
+}
+
+TEST_F(AppReaders, appFindersReadFindAndShowItems) {
+    const auto reads = std::make_shared<ConnectionsFind>(hub);
+    AppFinder finder("github", hub, reads);
+    EXPECT_EQ(finder.app(), "github");
+    EXPECT_FALSE(finder.isReady());
+    const FindGrammar grammar = finder.grammar();
+    EXPECT_FALSE(grammar.owns);
+    EXPECT_NE(std::find(grammar.names.begin(), grammar.names.end(), "github"), grammar.names.end());
+    EXPECT_TRUE(grammar.number.has_value());
+    EXPECT_TRUE(AppFinder("notion", hub, reads).grammar().nouns.size() > 0);
+    EXPECT_EQ(AppFinder("nowhere", hub, reads).grammar(), FindGrammar{});
+
+    const auto one = add("github", "1", "kim");
+    const auto two = add("github", "2", "lee");
+    EXPECT_TRUE(finder.isReady());
+    EXPECT_EQ(ConnectionsFind::twin("linear"), "jira");
+    EXPECT_EQ(ConnectionsFind::twin("github"), std::nullopt);
+
+    AskedDraft draft;
+    draft.text = "#482";
+    draft.language = "en";
+    draft.now = monday;
+    draft.calendar = seoul;
+    const auto keyed = finder.reads(draft);
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(keyed->number, "#482");
+    EXPECT_EQ(keyed->words, "#482");
+
+    // Both accounts are asked; the item with the number is certain.
+    services.answer("GET /search/issues", {{"items", json::array({issue("acme/app", 482, "Speed up sync"),
+                                                                 issue("acme/app", 7, "Fix login")})}});
+    auto found = finder.find(*keyed, monday, {});
+    ASSERT_EQ(found.size(), 2u);  // one per account
+    std::set<std::string> ids;
+    for (const auto& item : found) {
+        ids.insert(item.id);
+        EXPECT_TRUE(item.isCertain);
+        EXPECT_EQ(item.title, "acme/app#482 Speed up sync");
+    }
+    EXPECT_EQ(ids, (std::set<std::string>{one.id() + "/acme/app#482", two.id() + "/acme/app#482"}));
+    EXPECT_EQ(services.take().size(), 2u);
+
+    // Words: only a title equal to them is certain.
+    const FindAsk words{"github", "fix login", std::nullopt, FindAsk::Want::item, "find fix login in github", "en"};
+    const AppQuery asked = finder.query(words, monday, seoul);
+    EXPECT_EQ(asked.most, 8);
+    AppItem item;
+    item.title = "Fix Login";
+    EXPECT_TRUE(AppFinder::isCertain(item, asked));
+    item.title = "Fix login page";
+    EXPECT_FALSE(AppFinder::isCertain(item, asked));
+    AppQuery mine;
+    mine.what = AppQuery::Mine{};
+    EXPECT_TRUE(AppFinder::isCertain(item, mine));
+}
+
+TEST(AppFinderFound, formsAndFactsInEnglishAndKorean) {
+    const platform::Calendar seoul{"gregorian", "Asia/Seoul", "en_US_POSIX"};
+    const auto now = *platform::iso8601::parse("2026-12-14T00:00:00Z", false);
+    AppItem issue;
+    issue.app = "linear";
+    issue.account = "linear:1";
+    issue.kind = AppItem::Kind::issue;
+    issue.id = "abc";
+    issue.key = "ENG-12";
+    issue.title = "Fix login";
+    issue.state = "In Progress";
+    issue.person = "Kim";
+    issue.due = *platform::iso8601::parse("2026-12-15T15:00:00Z", false);
+    issue.link = "https://linear.app/acme/issue/ENG-12";
+    const FindAsk english{"linear", "ENG-12", "ENG-12", FindAsk::Want::item, "ENG-12", "en"};
+    const auto shown = AppFinder::found(issue, english, seoul, now, true);
+    using Kind = FoundItem::Form::Kind;
+    EXPECT_EQ(shown.id, "linear:1/abc");
+    EXPECT_EQ(shown.title, "ENG-12 Fix login");
+    EXPECT_EQ(shown.link, issue.link);
+    EXPECT_EQ(shown.date, issue.due);
+    EXPECT_EQ(shown.state, "In Progress");
+    EXPECT_TRUE(shown.isCertain);
+    const std::string day = Say::date(*issue.due, false, now, seoul);
+    EXPECT_EQ(shown.subtitle, "In Progress · Kim · " + day);
+    EXPECT_EQ(shown.forms, (std::vector<FoundItem::Form>{{Kind::whole, "ENG-12 Fix login " + *issue.link},
+                                                          {Kind::title, "Fix login"},
+                                                          {Kind::link, *issue.link},
+                                                          {Kind::state, "In Progress"},
+                                                          {Kind::text, "Assignee: Kim"},
+                                                          {Kind::date, day}}));
+    FindAsk korean = english;
+    korean.language = "ko";
+    EXPECT_EQ(AppFinder::found(issue, korean, seoul, now, true).subtitle,
+              "In Progress · Kim · " + Say::date(*issue.due, true, now, seoul));
+
+    AppItem page;
+    page.app = "notion";
+    page.account = "notion:1";
+    page.kind = AppItem::Kind::page;
+    page.id = "p1";
+    page.title = "Roadmap";
+    page.excerpt = "Q1: ship sync";
+    const auto paged = AppFinder::found(page, english, seoul, now, false);
+    EXPECT_EQ(paged.title, "Roadmap");
+    EXPECT_EQ(paged.subtitle, "");
+    EXPECT_EQ(paged.date, std::nullopt);
+    EXPECT_EQ(paged.forms, (std::vector<FoundItem::Form>{{Kind::whole, "Roadmap"}, {Kind::title, "Roadmap"},
+                                                          {Kind::text, "Q1: ship sync"}}));
+}
+
+TEST_F(AppReaders, theRunnerFindsThroughAppFinders) {
+    add("github", "1", "kim");
+    const auto reads = std::make_shared<ConnectionsFind>(hub);
+    Runner runner;
+    runner.tools.finders = {std::make_shared<AppFinder>("github", hub, reads)};
+    const auto run = [&](const std::string& text) -> std::string {
+        runner.request = planner::request(planner::builtIn("auto"), text, std::nullopt, {"en"});
+        try {
+            return runner.run([](const RunEvent&) {}, {}).value_or("(none)");
+        } catch (const EngineError& error) {
+            return "refused: " + error.text();
+        } catch (const Choosing& choosing) {
+            return "choosing " + std::to_string(choosing.items.size());
+        }
+    };
+
+    services.answer("GET /search/issues", {{"items", json::array({issue("acme/app", 482, "Speed up sync")})}});
+    const std::string keyed = run("#482");
+    auto seen = services.take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].params["q"], "involves:@me");
+    EXPECT_NE(keyed.find("acme/app#482"), std::string::npos) << keyed;
+
+    services.answer("GET /search/issues",
+                    {{"items", json::array({issue("acme/app", 9, "Add sync", "open", {{"pull_request", json::object()}}),
+                                            issue("acme/web", 3, "Fix css", "open", {{"pull_request", json::object()}})})}});
+    const std::string listed = run("my open PRs");
+    seen = services.take();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].params["q"].find("author:@me"), std::string::npos) << seen[0].params["q"];
+    EXPECT_NE(listed.find("Add sync"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Fix css"), std::string::npos) << listed;
 }
 
 TEST(AppTextDays, dayIsoAndLinks) {

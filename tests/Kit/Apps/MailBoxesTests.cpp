@@ -1,0 +1,551 @@
+// The Gmail and Outlook mailboxes against fake Gmail and Microsoft Graph
+// services on local TLS under the services' own host names, and Gmail's
+// message records read from the API's JSON.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/Gmail.hpp"
+#include "VelmoranKit/Apps/JSON.hpp"
+#include "VelmoranKit/Apps/MIME.hpp"
+#include "VelmoranKit/Apps/OutlookMail.hpp"
+#include "VelmoranKit/Apps/Secret.hpp"
+#include "tests/support/AccountsFixture.hpp"
+#include "tests/support/FakeServices.hpp"
+
+namespace velmoran {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+std::string b64url(std::string_view bytes) {
+    std::string out = Base64URL::standard(bytes);
+    for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    std::erase(out, '=');
+    return out;
+}
+
+json header(const std::string& name, const std::string& value) { return {{"name", name}, {"value", value}}; }
+
+json leaf(const std::string& type, const std::string& text, const std::string& contentType = "") {
+    json part{{"mimeType", type}, {"body", {{"data", b64url(text)}}}};
+    if (!contentType.empty()) part["headers"] = json::array({header("Content-Type", contentType)});
+    return part;
+}
+
+json message(const std::string& id, json headers, json payload = json::object(), std::string date = "1700000000000",
+             json labels = json::array({"INBOX"})) {
+    payload["headers"] = std::move(headers);
+    return {{"id", id}, {"threadId", "t" + id}, {"labelIds", labels}, {"internalDate", date}, {"payload", payload}};
+}
+
+Gmail::Message read(const json& value) { return *Gmail::Message::from(*JSON::read(value.dump())); }
+
+Account account(const std::string& provider = "google") {
+    Account a;
+    a.provider = provider;
+    a.subject = "pat";
+    a.email = "pat+mail@example.test";
+    return a;
+}
+
+TEST(GmailMessage, ItemFromHeaders) {
+    const std::string longID = "<" + std::string(300, 'a') + ">";
+    const auto item = read(message("m1", json::array({
+                                              header("From", "=?utf-8?B?6rmA66+87IiY?= <Minsu@Example.com>"),
+                                              header("Subject", "=?utf-8?Q?Re:_caf=C3=A9?="),
+                                              header("Authentication-Results",
+                                                     "mx.google.com; dmarc=pass header.from=example.com"),
+                                              header("Message-ID", longID),
+                                              header("To", "a@x.co, \"B\" <b@x.co>"),
+                                              header("to", "c@x.co"),
+                                              header("Reply-To", "team@example.com"),
+                                          })))
+                          .item(account());
+    EXPECT_EQ(item.id, "m1");
+    EXPECT_EQ(item.thread, "tm1");
+    EXPECT_EQ(item.sender, (MailSender{"김민수", "minsu@example.com", true, false}));
+    EXPECT_EQ(item.subject, "Re: café");
+    EXPECT_EQ(item.date, platform::Date::fromUnix(1700000000));
+    EXPECT_EQ(item.messageID, longID);
+    EXPECT_EQ(item.to, (std::vector<std::string>{"a@x.co", "b@x.co", "c@x.co"}));
+    EXPECT_EQ(item.replyTo, "team@example.com");
+    EXPECT_FALSE(item.isAside);
+    EXPECT_EQ(item.link, "https://mail.google.com/mail/u/pat%2Bmail@example.test/#all/m1");
+    EXPECT_EQ(item.account, "google:pat");
+
+    // Message ids, dates and labels at their edges.
+    const auto with = [](json headers, std::string date, json labels) {
+        return read(message("m", std::move(headers), json::object(), std::move(date), std::move(labels))).item(account());
+    };
+    EXPECT_EQ(with(json::array({header("Message-ID", " <a@b>")}), "1", json::array()).messageID, "");
+    EXPECT_EQ(with(json::array({header("Message-ID", "<" + std::string(301, 'a') + ">")}), "1", json::array()).messageID, "");
+    EXPECT_EQ(with(json::array(), "soon", json::array()).date, platform::Date::distantPast());
+    EXPECT_TRUE(with(json::array(), "1", json::array({"INBOX", "SPAM"})).isAside);
+    EXPECT_FALSE(with(json::array(), "1", json::array({"spam"})).isAside);
+    EXPECT_EQ(Gmail::link(account(), "#all/a b"), std::nullopt);
+
+    // A missing required field makes the whole message unreadable.
+    EXPECT_FALSE(Gmail::Message::from(*JSON::read(R"({"id":"x"})")));
+    EXPECT_FALSE(Gmail::Message::from(*JSON::read(R"({"id":"x","threadId":"t","payload":{"headers":[{"name":"a"}]}})")));
+}
+
+TEST(GmailMessage, WordsWalkThePartTree) {
+    const auto words = [](json payload) { return read(message("m", json::array(), std::move(payload))).words(); };
+    const std::string plain(60, 'p');
+    json alternative{{"mimeType", "multipart/alternative"},
+                     {"parts", json::array({leaf("text/plain", plain), leaf("text/html", "<p>" + std::string(100, 'h') + "</p>")})}};
+    EXPECT_EQ(words(alternative), plain);
+    json mixed{{"mimeType", "multipart/mixed"},
+               {"parts", json::array({leaf("text/plain", "one"), leaf("text/html", "<b>two</b>")})}};
+    EXPECT_EQ(words(mixed), "one\ntwo");
+    // Korean in EUC-KR, declared and not.
+    EXPECT_EQ(words(leaf("text/plain", "\xC7\xD1\xB1\xB9", "text/plain; charset=\"EUC-KR\"")), "한국");
+    EXPECT_EQ(words(leaf("text/plain", "\xC7\xD1\xB1\xB9")), "한국");
+    // Attachments add nothing.
+    json attachment = leaf("text/plain", "secret");
+    attachment["filename"] = "a.txt";
+    EXPECT_EQ(words({{"mimeType", "multipart/mixed"}, {"parts", json::array({leaf("text/plain", "body"), attachment})}}),
+              "body");
+    // 7 levels below the payload are read, 8 are not.
+    const auto nested = [](int depth) {
+        json part = leaf("text/plain", "deep");
+        for (int i = 0; i < depth; ++i) part = {{"mimeType", "multipart/mixed"}, {"parts", json::array({part})}};
+        return part;
+    };
+    EXPECT_EQ(words(nested(7)), "deep");
+    EXPECT_EQ(words(nested(8)), "");
+    // 100 leaves: the payload and 59 of them fit the budget.
+    json many{{"mimeType", "multipart/mixed"}, {"parts", json::array()}};
+    for (int i = 0; i < 100; ++i) many["parts"].push_back(leaf("text/plain", "w" + std::to_string(i)));
+    const std::string walked = words(many);
+    EXPECT_NE(walked.find("w58"), std::string::npos);
+    EXPECT_EQ(walked.find("w59"), std::string::npos);
+    // Garbage data gives nothing; quoted replies are cut.
+    EXPECT_EQ(words({{"mimeType", "text/plain"}, {"body", {{"data", "*"}}}}), "");
+    EXPECT_EQ(words(leaf("text/plain", "Sure.\nOn Mon, 4 May 2026, Pat <p@x.com> wrote:\n> old")), "Sure.");
+}
+
+// Gmail and Graph for the one account whose token is "good".
+class FakeMail {
+public:
+    FakeMail() : server(&testing::serviceCertificates()) {
+        auto& routes = server.routes();
+        routes.Get("/gmail/v1/users/me/messages", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            queries.push_back(request.get_param_value("q") + "|" + request.get_param_value("maxResults"));
+            response.set_content(gmailList.dump(), "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/messages/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string id = request.matches[1];
+            {
+                std::lock_guard held(lock);
+                fetched.push_back(id);
+                mostInFlight = std::max(mostInFlight, ++inFlight);
+            }
+            std::this_thread::sleep_for(20ms);  // long enough for the fetches to overlap
+            std::lock_guard held(lock);
+            --inFlight;
+            if (statuses.contains(id)) {
+                response.status = statuses[id];
+                response.set_content("{}", "application/json");
+                return;
+            }
+            const auto found = gmailMessages.find(id);
+            if (found == gmailMessages.end()) {
+                response.status = 404;
+                response.set_content("{}", "application/json");
+                return;
+            }
+            response.set_content(found->second.dump(), "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/threads/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            paths.push_back(request.path);
+            response.set_content(json{{"messages", gmailThread}}.dump(), "application/json");
+        });
+        routes.Get("/gmail/v1/users/me/labels/INBOX", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"messagesUnread":3})", "application/json");
+        });
+        routes.Post("/gmail/v1/users/me/drafts", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            posted.push_back(json::parse(request.body));
+            response.set_content(draftReply.dump(), "application/json");
+        });
+        routes.Get("/gmail/v1/users/me/drafts", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard held(lock);
+            response.set_content(draftList.dump(), "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/drafts/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            const std::string id = request.matches[1];
+            fetched.push_back("draft " + id);
+            response.set_content(json{{"id", id}, {"message", gmailMessages[id]}}.dump(), "application/json");
+        });
+
+        routes.Get("/v1.0/me/messages", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            queries.push_back(request.has_param("$search") ? "search " + request.get_param_value("$search") + "|" +
+                                                                 request.get_param_value("$top")
+                                                           : "filter " + request.get_param_value("$filter"));
+            response.set_content(json{{"value", graphMessages}}.dump(), "application/json");
+        });
+        routes.Get("/v1.0/me/mailFolders/inbox/messages", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard held(lock);
+            queries.push_back("inbox");
+            response.set_content(json{{"value", graphMessages}}.dump(), "application/json");
+        });
+        routes.Get(R"(/v1.0/me/mailFolders/(junkemail|deleteditems))",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       std::lock_guard held(lock);
+                       if (foldersFail) {
+                           response.status = 404;
+                           return;
+                       }
+                       response.set_content(json{{"id", "folder-" + std::string(request.matches[1])}}.dump(),
+                                            "application/json");
+                   });
+        routes.Get(R"(/v1.0/me/messages/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            prefer = request.get_header_value("Prefer");
+            if (std::string(request.matches[1]) == "gone") {
+                response.status = 404;
+                return;
+            }
+            response.set_content(graphRead.dump(), "application/json");
+        });
+        routes.Get("/v1.0/me/mailFolders/inbox", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"unreadItemCount":"x"})", "application/json");
+        });
+        routes.Get("/v1.0/me/mailFolders/drafts/messages", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            queries.push_back("drafts " + request.get_param_value("$filter"));
+            response.set_content(json{{"value", graphMessages}}.dump(), "application/json");
+        });
+        routes.Post(R"(/v1.0/me/messages(/.*)?)", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            paths.push_back(request.path);
+            posted.push_back(json::parse(request.body));
+            response.status = 201;
+            response.set_content(json{{"id", "draft-1"}, {"webLink", "https://outlook.live.com/mail/0/drafts/id/x"}}.dump(),
+                                 "application/json");
+        });
+        server.start();
+    }
+
+    std::mutex lock;
+    json gmailList = json::object();
+    std::map<std::string, json> gmailMessages;
+    std::map<std::string, int> statuses;
+    json gmailThread = json::array();
+    json draftReply = {{"id", "r1"}, {"message", {{"id", "m9"}}}};
+    json draftList = json::object();
+    json graphMessages = json::array();
+    json graphRead = json::object();
+    bool foldersFail = false;
+    std::vector<std::string> queries, fetched, paths;
+    std::vector<json> posted;
+    std::string prefer;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    // Last, so that it goes first: a request a cancelled look left behind
+    // ends before the state its handler reads.
+    testing::LocalServer server;
+};
+
+AccountRecord good(const std::string& provider, std::set<std::string> scopes) {
+    AccountRecord record;
+    record.provider = provider;
+    record.subject = "pat";
+    record.email = "pat@example.test";
+    record.scopes = std::move(scopes);
+    record.refresh = Secret("refresh");
+    record.access = Secret("good");
+    record.accessFrom = platform::Date::now().adding(-60);
+    record.accessUntil = platform::Date::now().adding(3600);
+    return record;
+}
+
+class MailBoxes : public ::testing::Test {
+protected:
+    MailBoxes()
+        : hub(std::make_shared<Connections>(
+              Connections::Config(std::map<std::string, std::string>{{"VLGoogleClientID", "1234-abc.apps.googleusercontent.com"},
+                                                                     {"VLGoogleGmail", "YES"},
+                                                                     {"VLMicrosoftClientID", "00000000-0000-0000-0000-000000000000"}}),
+              std::make_shared<MemoryStore>(), testing::netToServices(fake.server.port()), TokenKeeper::Now{})) {
+        const auto g = good("google", {GoogleScope::mail, GoogleScope::drafts});
+        testing::store(hub->keepers().at("google")->book(), g);
+        google = g.account();
+        const auto m = good("microsoft", {"Mail.Read", "Mail.ReadWrite"});
+        testing::store(hub->keepers().at("microsoft")->book(), m);
+        microsoft = m.account();
+    }
+    const Gmail& gmail() const { return dynamic_cast<const Gmail&>(*hub->boxes().at("gmail")); }
+    const OutlookMail& outlook() const { return dynamic_cast<const OutlookMail&>(*hub->boxes().at("outlook-mail")); }
+
+    FakeMail fake;
+    std::shared_ptr<Connections> hub;
+    Account google, microsoft;
+    Patience patience{20s};
+};
+
+TEST_F(MailBoxes, GmailLooksWithAtMostEightFetches) {
+    json refs = json::array();
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        refs.push_back({{"id", id}});
+        fake.gmailMessages[id] = message(id, json::array({header("From", "a@x.com")}));
+    }
+    refs.push_back({{"id", "bad.id"}});
+    fake.gmailList = {{"messages", refs}};
+    fake.statuses["m3"] = 404;
+    const auto mails = gmail().look({MailAsk::Kind::tracking, "", ""}, google, std::nullopt, patience, {});
+    EXPECT_EQ(mails.size(), 11u);
+    EXPECT_EQ(fake.fetched.size(), 12u);
+    EXPECT_LE(fake.mostInFlight, 8);
+    EXPECT_GT(fake.mostInFlight, 1);
+    EXPECT_TRUE(fake.queries.back().ends_with("|20"));
+    EXPECT_EQ(std::count(fake.fetched.begin(), fake.fetched.end(), "bad.id"), 0);
+
+    fake.statuses["m5"] = 403;
+    EXPECT_THROW(gmail().look({MailAsk::Kind::last, "acme", ""}, google, std::nullopt, patience, {}), std::exception);
+    EXPECT_TRUE(fake.queries.back().ends_with("|8"));
+
+    fake.gmailList = json::object();
+    fake.fetched.clear();
+    EXPECT_TRUE(gmail().look({MailAsk::Kind::recent, "", ""}, google, std::nullopt, patience, {}).empty());
+    EXPECT_TRUE(fake.fetched.empty());
+}
+
+TEST_F(MailBoxes, GmailLookCancelledMidWayLeavesNoFetchRunning) {
+    json refs = json::array();
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        refs.push_back({{"id", id}});
+        fake.gmailMessages[id] = message(id, json::array({header("From", "a@x.com")}));
+    }
+    fake.gmailList = {{"messages", refs}};
+    std::stop_source stop;
+    std::thread stopper([&] {
+        for (;;) {
+            {
+                std::lock_guard held(fake.lock);
+                if (!fake.fetched.empty()) break;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        stop.request_stop();
+    });
+    EXPECT_THROW(gmail().look({MailAsk::Kind::tracking, "", ""}, google, std::nullopt, patience, stop.get_token()),
+                 platform::Cancelled);
+    stopper.join();
+    EXPECT_EQ(platform::TaskGroup::runningEverywhere(), 0u);
+    std::lock_guard held(fake.lock);
+    EXPECT_LT(fake.fetched.size(), 20u);
+}
+
+TEST_F(MailBoxes, GmailReadsThreadsAndCounts) {
+    fake.gmailMessages["m1"] = message("m1", json::array({header("From", "a@x.com")}), leaf("text/plain", "Hello there"));
+    MailItem item;
+    item.id = "m1";
+    auto read = gmail().read(item, google, patience, {});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text, "Hello there");
+    item.id = "gone";
+    EXPECT_EQ(gmail().read(item, google, patience, {}), std::nullopt);
+    item.id = "../drafts";
+    fake.fetched.clear();
+    EXPECT_EQ(gmail().read(item, google, patience, {}), std::nullopt);
+    EXPECT_TRUE(fake.fetched.empty());
+
+    fake.gmailThread = json::array({message("b", json::array(), json::object(), "2000"),
+                                    message("a", json::array(), json::object(), "1000"),
+                                    message("c", json::array(), json::object(), "x")});
+    item.thread = "t1";
+    const auto thread = gmail().thread(item, google, patience, {});
+    ASSERT_EQ(thread.size(), 3u);
+    EXPECT_EQ(thread[0].id, "c");
+    EXPECT_EQ(thread[1].id, "a");
+    item.thread = "a/b";
+    fake.paths.clear();
+    EXPECT_TRUE(gmail().thread(item, google, patience, {}).empty());
+    EXPECT_TRUE(fake.paths.empty());
+    EXPECT_EQ(gmail().inbox(google, patience, {}), (MailBox::Inbox{3, 0}));
+}
+
+TEST_F(MailBoxes, GmailDraftsRoundTrip) {
+    MailItem answered;
+    answered.id = "m1";
+    answered.thread = "t1";
+    answered.messageID = "<x@y>";
+    const MailDraft draft({"kim@x.com"}, "예산 회의", "네, 좋습니다.\n감사합니다.", answered);
+    const auto kept = gmail().keep(draft, google, patience, {});
+    EXPECT_EQ(kept.id, "r1");
+    EXPECT_EQ(kept.link, "https://mail.google.com/mail/u/pat@example.test/#drafts?compose=m9");
+    ASSERT_EQ(fake.posted.size(), 1u);
+    const json sent = fake.posted[0]["message"];
+    EXPECT_EQ(sent["threadId"], "t1");
+    const std::string raw = sent["raw"];
+    EXPECT_EQ(raw.find_first_of("+/=\r\n"), std::string::npos);
+    const std::string text = *Base64URL::decode(raw);
+    const std::size_t subjectAt = text.find("Subject: ") + 9;
+    EXPECT_EQ(MIME::header(text.substr(subjectAt, text.find("\r\nMIME") - subjectAt)), "예산 회의");
+    EXPECT_NE(text.find("To: kim@x.com\r\n"), std::string::npos);
+    EXPECT_EQ(MIME::decode(text.substr(text.find("\r\n\r\n") + 4), std::string("base64")), "네, 좋습니다.\r\n감사합니다.");
+
+    const MailDraft fresh({"kim@x.com"}, "s", "b", std::nullopt);
+    gmail().keep(fresh, google, patience, {});
+    EXPECT_FALSE(fake.posted[1]["message"].contains("threadId"));
+
+    ConfirmedDraft confirmed(fresh);
+    EXPECT_EQ(gmail().keep(confirmed, google, patience, {}), "r1");
+    EXPECT_THROW(gmail().keep(confirmed, google, patience, {}), ConnectionError);
+    EXPECT_EQ(fake.posted.size(), 3u);
+
+    fake.draftReply = {{"id", std::string(301, 'x')}};
+    EXPECT_THROW(gmail().keep(fresh, google, patience, {}), ConnectionError);
+    fake.draftReply = {{"id", std::string(300, 'x')}};
+    EXPECT_EQ(gmail().keep(fresh, google, patience, {}).link, std::nullopt);
+
+    // Drafts since a moment: 59 s before counts, 61 s before does not; at most 10 reads.
+    const double since = 1'700'000'000;
+    json list = json::array();
+    for (int i = 0; i < 15; ++i) {
+        const std::string id = "d" + std::to_string(i);
+        list.push_back({{"id", id}});
+        fake.gmailMessages[id] = message(id, json::array({header("Subject", "S" + std::to_string(i))}), json::object(),
+                                         std::to_string(static_cast<long long>((since - (i == 0 ? 59 : 61)) * 1000)));
+    }
+    list[1] = {{"id", "bad.id"}};
+    fake.draftList = {{"drafts", list}};
+    fake.fetched.clear();
+    const auto drafts = gmail().drafts(platform::Date::fromUnix(since), google, patience, {});
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].id, "d0");
+    EXPECT_EQ(drafts[0].subject, "S0");
+    EXPECT_EQ(fake.fetched.size(), 9u);
+}
+
+json graphMessage(const std::string& id, const std::string& received, json extra = json::object()) {
+    json m{{"id", id},
+           {"conversationId", "conv'1"},
+           {"subject", "Hello " + id},
+           {"from", {{"emailAddress", {{"name", "Pat \"P\" Kim"}, {"address", "pat@example.com"}}}}},
+           {"toRecipients", json::array({{{"emailAddress", {{"address", "me@example.test"}}}}})},
+           {"receivedDateTime", received},
+           {"internetMessageId", "<" + id + "@example.com>"},
+           {"webLink", "https://outlook.live.com/owa/?ItemID=" + id}};
+    m.update(extra);
+    return m;
+}
+
+std::string hoursAgo(double hours) {
+    return platform::iso8601::format(platform::Date::now().adding(-hours * 3600), false);
+}
+
+TEST_F(MailBoxes, OutlookLooksWithinTheWindow) {
+    json list = json::array();
+    list.push_back(graphMessage("new", hoursAgo(1)));
+    list.push_back(graphMessage("old", hoursAgo(24 * 100)));
+    list.push_back(graphMessage("junk", hoursAgo(2), {{"parentFolderId", "folder-junkemail"}}));
+    list.push_back(graphMessage("draft", hoursAgo(2), {{"isDraft", true}}));
+    list.push_back(graphMessage("bad id", hoursAgo(2)));
+    list.push_back(graphMessage("nodate", "yesterday"));
+    json noSender = graphMessage("nofrom", hoursAgo(3));
+    noSender.erase("from");
+    list.push_back(noSender);
+    for (int i = 0; i < 20; ++i) list.push_back(graphMessage("x" + std::to_string(i), hoursAgo(1)));
+    fake.graphMessages = list;
+
+    auto mails = outlook().look({MailAsk::Kind::tracking, "", ""}, microsoft, std::nullopt, patience, {});
+    ASSERT_FALSE(mails.empty());
+    EXPECT_EQ(fake.queries.back(), "search \"(tracking OR shipped OR shipment OR delivery OR 송장 OR 운송장 OR 배송 OR 택배)\"|20");
+    std::vector<std::string> ids;
+    for (const auto& mail : mails) ids.push_back(mail.id);
+    EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4),
+              (std::vector<std::string>{"new", "junk", "draft", "nofrom"}));
+    EXPECT_EQ(ids.size(), 4u + 13u);  // 20 read, the old, bad and undated ones left out
+    EXPECT_EQ(mails[0].sender, (MailSender{"Pat P Kim", "pat@example.com", false, false}));
+    EXPECT_EQ(mails[0].thread, "conv'1");
+    EXPECT_EQ(mails[0].messageID, "<new@example.com>");
+    EXPECT_EQ(mails[0].to, std::vector<std::string>{"me@example.test"});
+    EXPECT_EQ(mails[0].link, "https://outlook.live.com/owa/?ItemID=new");
+    EXPECT_FALSE(mails[0].isAside);
+    EXPECT_TRUE(mails[1].isAside);
+    EXPECT_TRUE(mails[2].isAside);
+    EXPECT_EQ(mails[3].sender.address, "");
+
+    fake.foldersFail = true;
+    mails = outlook().look({MailAsk::Kind::about, "pat \"x\"", ""}, microsoft, std::nullopt, patience, {});
+    EXPECT_EQ(fake.queries.back(), "search \"from:pat AND from:x\"|8");
+    EXPECT_EQ(mails[1].id, "old");    // within the window of an about question
+    EXPECT_FALSE(mails[2].isAside);  // the junk folder is unknown now
+    EXPECT_TRUE(mails[3].isAside);   // a draft stays aside
+
+    outlook().look({MailAsk::Kind::recent, "", ""}, microsoft, std::nullopt, patience, {});
+    EXPECT_EQ(fake.queries.back(), "inbox");
+}
+
+TEST_F(MailBoxes, OutlookReadsThreadsAndDrafts) {
+    fake.graphRead = {{"uniqueBody", {{"content", "Thanks!\n\nOn Mon, Pat wrote:\n> earlier"}}},
+                      {"internetMessageHeaders",
+                       json::array({header("Authentication-Results", "x; dmarc=pass header.from=example.com")})}};
+    MailItem item;
+    item.id = "m1";
+    item.sender = MailSender{"Pat", "pat@example.com", false, false};
+    const auto read = outlook().read(item, microsoft, patience, {});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text, "Thanks!");
+    EXPECT_TRUE(read->sender.isChecked);
+    EXPECT_EQ(read->sender.name, "Pat");
+    EXPECT_EQ(fake.prefer, R"(outlook.body-content-type="text", outlook.timezone="UTC")");
+    item.id = "gone";
+    EXPECT_EQ(outlook().read(item, microsoft, patience, {}), std::nullopt);
+
+    fake.graphMessages = json::array({graphMessage("b", "2026-05-02T00:00:00Z"), graphMessage("a", "2026-05-01T00:00:00Z")});
+    item.thread = "conv'1";
+    const auto thread = outlook().thread(item, microsoft, patience, {});
+    ASSERT_EQ(thread.size(), 2u);
+    EXPECT_EQ(thread[0].id, "a");
+    EXPECT_EQ(fake.queries.back(), "filter conversationId eq 'conv''1'");
+    item.thread = "";
+    EXPECT_TRUE(outlook().thread(item, microsoft, patience, {}).empty());
+
+    // A reply goes to the recipients the user confirmed, not where the service would answer.
+    MailItem own;
+    own.id = "m1";
+    const MailDraft reply({"kim@x.com"}, "Re: plan", "ok", own);
+    const auto kept = outlook().keep(reply, microsoft, patience, {});
+    EXPECT_EQ(kept.id, "draft-1");
+    EXPECT_EQ(kept.to, std::vector<std::string>{"kim@x.com"});
+    EXPECT_EQ(fake.paths.back(), "/v1.0/me/messages/m1/createReply");
+    EXPECT_EQ(fake.posted.back()["message"]["toRecipients"][0]["emailAddress"]["address"], "kim@x.com");
+    EXPECT_EQ(fake.posted.back()["message"]["body"], (json{{"contentType", "Text"}, {"content", "ok"}}));
+    outlook().keep(MailDraft({"kim@x.com"}, "New", "hi", std::nullopt), microsoft, patience, {});
+    EXPECT_EQ(fake.paths.back(), "/v1.0/me/messages");
+    EXPECT_EQ(fake.posted.back()["subject"], "New");
+
+    const auto since = *platform::iso8601::parse("2026-05-01T00:01:00Z", false);
+    const auto drafts = outlook().drafts(since, microsoft, patience, {});
+    EXPECT_EQ(fake.queries.back(), "drafts createdDateTime ge 2026-05-01T00:00:00Z");
+    EXPECT_EQ(drafts.size(), 2u);
+    EXPECT_EQ(outlook().inbox(microsoft, patience, {}), (MailBox::Inbox{0, 0}));
+}
+
+}  // namespace
+}  // namespace velmoran
