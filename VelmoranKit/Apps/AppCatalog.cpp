@@ -12,8 +12,8 @@
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
-#include "VelmoranKit/Assistants/Assistant.hpp"
-#include "VelmoranKit/Assistants/Assistants.hpp"
+#include "VelmoranKit/Cloud/Assistant.hpp"
+#include "VelmoranKit/Cloud/Assistants.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -63,15 +63,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> phoneTitl
     {"music", "Music access is off"},
 }};
 
-AppColor assistantColor(Assistant::Color color) {
+// The app rows' palette has no teal or graphite: those show as cyan and gray.
+AppColor assistantColor(SkillColor color) {
     switch (color) {
-        case Assistant::Color::green: return AppColor::green;
-        case Assistant::Color::orange: return AppColor::orange;
-        case Assistant::Color::blue: return AppColor::blue;
-        case Assistant::Color::teal: return AppColor::cyan;
-        case Assistant::Color::graphite: return AppColor::gray;
+        case SkillColor::green: return AppColor::green;
+        case SkillColor::orange: return AppColor::orange;
+        case SkillColor::blue: return AppColor::blue;
+        case SkillColor::teal: return AppColor::cyan;
+        default: return AppColor::gray;
     }
-    return AppColor::gray;
 }
 
 const AppCatalog::Info* find(std::string_view id) {
@@ -207,7 +207,7 @@ std::vector<Info> assistants() {
         row.name = entry.name;
         row.symbol = "bubble.left.and.text.bubble.right.fill";
         row.color = assistantColor(entry.color);
-        row.can = Assistants::can(entry.id);
+        row.can = entry.can();
         row.available = Assistants::isAvailable(entry.id);
         rows.push_back(std::move(row));
     }

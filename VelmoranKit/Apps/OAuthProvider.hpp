@@ -8,6 +8,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -90,6 +91,15 @@ struct OAuthProvider {
     static OAuthProvider github(const std::string& clientID);
     static OAuthProvider slack(const std::string& clientID);
     static OAuthProvider calendly(const std::string& clientID, const std::string& back, const std::string& host);
+    // The ChatGPT plan's sign-in; without a redirect host it returns to the
+    // app's own address.
+    static OAuthProvider chatgpt(const std::string& clientID, const std::string& redirectHost);
 };
+
+namespace OpenAIScope {
+// Direct use of the plan's tokens: asked for at sign-in and named by every
+// token request for a question or the model list.
+inline constexpr std::string_view use = "chatgpt.tokens.use.direct";
+}  // namespace OpenAIScope
 
 }  // namespace velmoran

@@ -22,6 +22,7 @@ const Find::Pattern microsoftClientForm(
 const Find::Pattern githubClientForm(R"(\AIv[0-9][A-Za-z0-9.]{10,40}\z)", true);
 const Find::Pattern slackClientForm(R"(\A[0-9]{6,20}\.[0-9]{6,20}\z)", true);
 const Find::Pattern calendlyClientForm(R"(\A[A-Za-z0-9_-]{16,128}\z)", true);
+const Find::Pattern chatgptClientForm(R"(\A[A-Za-z0-9_.-]{6,160}\z)", true);
 
 std::string checked(const std::string& id, const Find::Pattern& form) {
     return Find::has(form, id) ? id : std::string();
@@ -233,6 +234,27 @@ OAuthProvider OAuthProvider::calendly(const std::string& clientID, const std::st
     provider.hosts = {velmoran::host(H::calendlyAuth), velmoran::host(H::calendlyAPI)};
     provider.pageHosts = {velmoran::host(H::calendlyAuth), velmoran::host(H::calendlyWeb)};
     provider.holds = {{"default", {"users:read", "event_types:read", "scheduled_events:read"}}};
+    return provider;
+}
+
+OAuthProvider OAuthProvider::chatgpt(const std::string& clientID, const std::string& redirectHost) {
+    OAuthProvider provider;
+    provider.id = "openai";
+    provider.name = "ChatGPT";
+    provider.clientID = checked(clientID, chatgptClientForm);
+    provider.authorize = url(H::openAIAccounts, "/api/accounts/authorize");
+    provider.token = url(H::openAIAccounts, "/api/accounts/oauth/token");
+    provider.revoke = url(H::openAIAccounts, "/api/accounts/oauth/revoke");
+    provider.redirect = redirectHost.empty() ? caught("chatgpt") : "https://" + redirectHost + "/oauth/chatgpt";
+    provider.always = {"openid", "profile", "email", "offline_access"};
+    provider.scopeSeparator = " ";
+    provider.identity = IdToken{{url(H::openAIAccounts, "")}};
+    provider.hosts = {host(H::openAIAccounts), host(H::openAIAPI)};
+    provider.tellsScopes = true;
+    provider.manage = url(H::chatgptWeb, "/#settings/Security");
+    provider.loopbackHost = "127.0.0.1";
+    provider.resource = url(H::openAIAPI, "/v1");
+    provider.scopeName = "scope";
     return provider;
 }
 

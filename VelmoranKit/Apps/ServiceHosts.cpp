@@ -7,7 +7,7 @@ namespace velmoran::ServiceHosts {
 
 namespace {
 
-constexpr std::array<std::pair<HostKind, std::string_view>, 50> table{{
+constexpr std::array<std::pair<HostKind, std::string_view>, 64> table{{
     {HostKind::googleAuthorization, "accounts.google.com"},
     {HostKind::googleToken, "oauth2.googleapis.com"},
     {HostKind::googleAPI, "www.googleapis.com"},
@@ -36,6 +36,20 @@ constexpr std::array<std::pair<HostKind, std::string_view>, 50> table{{
     {HostKind::calendlyAuth, "auth.calendly.com"},
     {HostKind::calendlyAPI, "api.calendly.com"},
     {HostKind::calendlyWeb, "calendly.com"},
+    {HostKind::openAIAPI, "api.openai.com"},
+    {HostKind::openAIPlatform, "platform.openai.com"},
+    {HostKind::openAIAccounts, "auth.openai.com"},
+    {HostKind::chatgptWeb, "chatgpt.com"},
+    {HostKind::anthropicAPI, "api.anthropic.com"},
+    {HostKind::anthropicConsole, "console.anthropic.com"},
+    {HostKind::geminiAPI, "generativelanguage.googleapis.com"},
+    {HostKind::googleAIStudio, "aistudio.google.com"},
+    {HostKind::perplexityAPI, "api.perplexity.ai"},
+    {HostKind::perplexityWeb, "www.perplexity.ai"},
+    {HostKind::xaiAPI, "api.x.ai"},
+    {HostKind::xaiConsole, "console.x.ai"},
+    {HostKind::mistralAPI, "api.mistral.ai"},
+    {HostKind::mistralConsole, "console.mistral.ai"},
     {HostKind::googleWeb, "www.google.com"},
     {HostKind::gmailWeb, "mail.google.com"},
     {HostKind::googleCalendarWeb, "calendar.google.com"},

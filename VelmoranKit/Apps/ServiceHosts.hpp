@@ -37,6 +37,22 @@ enum class HostKind {
     calendlyAuth,
     calendlyAPI,
     calendlyWeb,
+    // The outside AI assistants: API hosts, the hosts of their key pages,
+    // and ChatGPT's sign-in and web hosts.
+    openAIAPI,
+    openAIPlatform,
+    openAIAccounts,
+    chatgptWeb,
+    anthropicAPI,
+    anthropicConsole,
+    geminiAPI,
+    googleAIStudio,
+    perplexityAPI,
+    perplexityWeb,
+    xaiAPI,
+    xaiConsole,
+    mistralAPI,
+    mistralConsole,
     // The web hosts links into the apps are opened on; a "Sites" kind is the
     // domain under which any subdomain is one of the service's sites.
     googleWeb,

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Cloud/CloudRecords.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 

@@ -355,6 +355,25 @@ TEST(UITouch, DisabledElementsAndLayersThatTakeNoTouches) {
     EXPECT_EQ(host.hitTest({1, 1}), nullptr) << "the veil and the clear layer take nothing";
 }
 
+TEST(UITouch, NamedActionsAndAnchoredPreferences) {
+    std::vector<std::string> done;
+    Host host([&](const Env&) {
+        return VStack({box(50, 20, "first").anchorPreference("insert"),
+                       box(60, 30, "second")
+                           .anchorPreference("insert")
+                           .onTap([&] { done.push_back("tap"); })
+                           .action("Undo", [&] { done.push_back("undo"); })},
+                      0);
+    });
+    EXPECT_TRUE(host.perform("second", "Undo"));
+    EXPECT_TRUE(host.perform("second", "default"));
+    EXPECT_FALSE(host.perform("second", "Redo"));
+    EXPECT_EQ(done, (std::vector<std::string>{"undo", "tap"}));
+    ASSERT_TRUE(host.preference("insert"));
+    EXPECT_EQ(*host.preference("insert"), host.find("second")->frame) << "the later value wins";
+    EXPECT_FALSE(host.preference("nothing"));
+}
+
 TEST(UITouch, SpatialTouchesReachTheirHandler) {
     std::vector<SpatialTouch> got;
     Host host([&](const Env&) {

@@ -15,7 +15,7 @@
 #include "VelmoranKit/Apps/AppCards.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
-#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
 #include "tests/support/CaseNames.hpp"

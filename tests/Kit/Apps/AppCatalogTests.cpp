@@ -6,7 +6,7 @@
 
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/AppQuery.hpp"
-#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Engine/StepGroups.hpp"
 
 namespace {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
 #include "VelmoranKit/Apps/Gmail.hpp"
@@ -245,7 +247,6 @@ public:
         server.start();
     }
 
-    testing::LocalServer server;
     std::mutex lock;
     json gmailList = json::object();
     std::map<std::string, json> gmailMessages;
@@ -261,6 +262,9 @@ public:
     std::string prefer;
     int inFlight = 0;
     int mostInFlight = 0;
+    // Last, so that it goes first: a request a cancelled look left behind
+    // ends before the state its handler reads.
+    testing::LocalServer server;
 };
 
 AccountRecord good(const std::string& provider, std::set<std::string> scopes) {
@@ -326,6 +330,33 @@ TEST_F(MailBoxes, GmailLooksWithAtMostEightFetches) {
     fake.fetched.clear();
     EXPECT_TRUE(gmail().look({MailAsk::Kind::recent, "", ""}, google, std::nullopt, patience, {}).empty());
     EXPECT_TRUE(fake.fetched.empty());
+}
+
+TEST_F(MailBoxes, GmailLookCancelledMidWayLeavesNoFetchRunning) {
+    json refs = json::array();
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        refs.push_back({{"id", id}});
+        fake.gmailMessages[id] = message(id, json::array({header("From", "a@x.com")}));
+    }
+    fake.gmailList = {{"messages", refs}};
+    std::stop_source stop;
+    std::thread stopper([&] {
+        for (;;) {
+            {
+                std::lock_guard held(fake.lock);
+                if (!fake.fetched.empty()) break;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        stop.request_stop();
+    });
+    EXPECT_THROW(gmail().look({MailAsk::Kind::tracking, "", ""}, google, std::nullopt, patience, stop.get_token()),
+                 platform::Cancelled);
+    stopper.join();
+    EXPECT_EQ(platform::TaskGroup::runningEverywhere(), 0u);
+    std::lock_guard held(fake.lock);
+    EXPECT_LT(fake.fetched.size(), 20u);
 }
 
 TEST_F(MailBoxes, GmailReadsThreadsAndCounts) {

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "VelmoranKit/Assistants/Assistant.hpp"
+#include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran::Assistants {
@@ -24,14 +23,6 @@ inline std::pair<std::string, std::string> card(std::string_view id) {
     const auto entry = Assistant::of(id);
     const std::string name = entry ? entry->name : std::string(id);
     return {Words::filled("%@ isn't connected", {name}), Words::shown("Connect it in the app, and skills can use it.")};
-}
-
-// What an assistant lets a skill do.
-inline std::vector<std::string> can(std::string_view id) {
-    std::vector<std::string> lines{Words::shown("Answer what you ask, in the text you're writing"),
-                                   Words::shown("Polish, rewrite or reply in your words")};
-    if (id == Assistant::perplexity) lines.push_back(Words::shown("Answer from the web, with its sources"));
-    return lines;
 }
 
 }  // namespace velmoran::Assistants
