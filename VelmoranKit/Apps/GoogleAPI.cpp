@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/JSON.hpp"
 
@@ -29,12 +30,6 @@ bool holdsAny(std::string_view text, const std::array<std::string_view, N>& word
     return false;
 }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 struct Said {
     std::string words;  // lower-cased
@@ -48,12 +43,12 @@ Said said(std::string_view body) {
     const auto json = JSON::read(body);
     const auto error = json ? (*json)["error"] : std::nullopt;
     if (!error || !error->asObject()) {
-        out.words = lowered(body.substr(0, ServiceAPI::rateLimitWindow));
+        out.words = platform::lowercased(body.substr(0, ServiceAPI::rateLimitWindow));
         return out;
     }
     const auto add = [&out](const std::optional<JSON>& value) {
         if (!value) return;
-        if (const auto text = value->text()) out.words += lowered(*text) + "\n";
+        if (const auto text = value->text()) out.words += platform::lowercased(*text) + "\n";
     };
     add((*error)["status"]);
     add((*error)["message"]);
@@ -83,21 +78,7 @@ std::optional<std::string> GoogleAPI::address(const std::string& base, const Ser
 
 std::string GoogleAPI::path(std::string_view segment) {
     if (!platform::isValidUtf8(segment)) return {};
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(segment.size() * 3);
-    for (const unsigned char c : segment) {
-        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '~';
-        if (kept) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return platform::replacedAll(platform::percentEncoded(segment), ".", "%2E");
 }
 
 std::string GoogleAPI::send(const platform::Http::Request& request, const Account& account,
