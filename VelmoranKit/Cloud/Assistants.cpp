@@ -10,7 +10,9 @@
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/OAuthProvider.hpp"
+#include "VelmoranKit/Apps/JSON.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Apps/SignIn.hpp"
 #include "VelmoranKit/Apps/TokenKeeper.hpp"
 #include "VelmoranKit/Cloud/AssistantNet.hpp"
 #include "VelmoranKit/Cloud/AssistantStream.hpp"
@@ -18,6 +20,8 @@
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
+
+namespace Http = platform::Http;
 
 namespace {
 
@@ -251,6 +255,70 @@ void Assistants::useCloud(std::string_view id) const {
 
 void Assistants::choose(const std::string& model, std::string_view id) const {
     CloudSettings::setAssistantModel(settings_, std::string(id), model);
+}
+
+// --- the ChatGPT plan ----------------------------------------------------------
+
+std::shared_ptr<SignIn> Assistants::signInWithChatGPT() const {
+    if (!offersPlan()) return nullptr;
+    std::optional<Account> again;
+    try {
+        const auto accounts = chatgpt_->book().accounts();
+        if (!accounts.empty()) again = accounts.front();
+    } catch (const std::exception&) {
+        // An unreadable book: a fresh sign-in.
+    }
+    const std::string use(OpenAIScope::use);
+    auto signIn = std::make_shared<SignIn>(chatgpt_->provider(), std::set<std::string>{"resource.invoke", use},
+                                           std::set<std::string>{use}, std::move(again), true, std::nullopt);
+    chatgpt_->begins(signIn);
+    return signIn;
+}
+
+SignedIn Assistants::finish(SignIn& signIn, const std::string& url, std::stop_token stop) const {
+    try {
+        auto signedIn = signIn.finish(url, *chatgpt_, stop);
+        chatgpt_->begins({});
+        return signedIn;
+    } catch (...) {
+        chatgpt_->begins({});
+        throw;
+    }
+}
+
+std::optional<std::vector<Assistant::Model>> Assistants::planModels(std::stop_token stop) const {
+    const auto now = state(Assistant::chatgpt);
+    if (now.value != State::plan) return std::nullopt;
+    const auto assistant = Assistant::of(Assistant::chatgpt);
+    if (!assistant) return std::nullopt;
+    std::optional<JSON> answer;
+    try {
+        const auto token =
+            chatgpt_->token(*now.account, std::string(OpenAIScope::use), Patience(std::chrono::seconds(20)), {}, stop);
+        Http::Request request;
+        request.url = "https://" + assistant->host + "/v1/models";
+        request.timeout = std::chrono::seconds(60);
+        request.headers = {{"Authorization", "Bearer " + token.value}};
+        const auto reply = net_->once(request, assistant->host, stop);
+        if (reply.status != 200) return std::nullopt;
+        answer = JSON::read(reply.body);
+    } catch (const std::exception&) {
+        // No token, out of reach or cancelled: the caller shows no plan models.
+        return std::nullopt;
+    }
+    const auto list = answer ? (*answer)["models"] : std::nullopt;
+    if (!list || !list->asList()) return std::nullopt;
+    std::vector<Assistant::Model> models;
+    for (const auto& element : *list->asList()) {
+        if (!element.asObject()) continue;
+        const auto visibility = element["visibility"];
+        if (const auto seen = visibility ? visibility->text() : std::nullopt; seen && *seen != "list") continue;
+        const auto slug = element["slug"] ? element["slug"]->text() : std::nullopt;
+        if (!slug) continue;
+        const auto shown = element["display_name"] ? element["display_name"]->text() : std::nullopt;
+        models.push_back({*slug, shown.value_or(*slug), ""});
+    }
+    return models;
 }
 
 // --- asking --------------------------------------------------------------------

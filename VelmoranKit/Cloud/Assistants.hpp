@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Apps/AccountRecord.hpp"
@@ -30,6 +31,8 @@ class Bundle;
 class AssistantNet;
 class ConnectionNet;
 class SecretStore;
+class SignIn;
+struct SignedIn;
 class TokenKeeper;
 
 class Assistants {
@@ -106,6 +109,14 @@ public:
     void agree(std::string_view id) const;
     void useCloud(std::string_view id) const;
     void choose(const std::string& model, std::string_view id) const;
+
+    // --- the ChatGPT plan ------------------------------------------------
+    // A sign-in to show the user; none when the plan is not offered.
+    std::shared_ptr<SignIn> signInWithChatGPT() const;
+    // Throws the sign-in's errors; the sign-in is no longer under way either way.
+    SignedIn finish(SignIn& signIn, const std::string& url, std::stop_token stop = {}) const;
+    // The models the plan offers; none on any failure.
+    std::optional<std::vector<Assistant::Model>> planModels(std::stop_token stop = {}) const;
 
     // --- asking ----------------------------------------------------------
     // How a request to the assistant is authorised, never with `refused`.

@@ -11,9 +11,12 @@
 #include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Apps/SignIn.hpp"
 #include "VelmoranKit/Cloud/AssistantNet.hpp"
 #include "VelmoranKit/Cloud/Assistants.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
+#include "VelmoranKit/Apps/AccountBook.hpp"
+#include "tests/support/AccountsFixture.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -27,7 +30,7 @@ using F = AssistantFailure;
 using S = Assistants::State;
 namespace Http = platform::Http;
 
-const std::vector<std::string> apiHosts{"api.openai.com",    "api.anthropic.com", "generativelanguage.googleapis.com",
+const std::vector<std::string> apiHosts{"auth.openai.com", "api.openai.com",    "api.anthropic.com", "generativelanguage.googleapis.com",
                                         "api.perplexity.ai", "api.x.ai",          "api.mistral.ai"};
 
 const TlsCertificates& certificates() {
@@ -60,7 +63,6 @@ protected:
             res.status = auth.find("refused") != std::string::npos ? 401 : probeStatus;
             res.set_content(R"({"data":[]})", "application/json");
         };
-        routes.Get("/v1/models", probe);
         routes.Get("/v1/api-key", probe);
         const auto stream = [this](const httplib::Request& req, httplib::Response& res) {
             std::vector<std::string> lines;
@@ -83,7 +85,27 @@ protected:
                 return true;
             });
         };
-        routes.Post("/v1/responses", stream);
+        routes.Post("/v1/responses", [this, stream](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Authorization") == "Bearer plan-old") {
+                std::lock_guard guard(lock);
+                asked.push_back("refused");
+                res.status = 401;
+                return;
+            }
+            stream(req, res);
+        });
+        routes.Post("/api/accounts/oauth/token", [this](const httplib::Request&, httplib::Response& res) {
+            ++tokenRequests;
+            res.set_content(R"({"access_token":"plan-new","token_type":"Bearer","expires_in":3600})",
+                            "application/json");
+        });
+        routes.Get("/v1/models", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard guard(lock);
+            const auto auth = req.get_header_value("Authorization") + req.get_header_value("x-api-key");
+            probes.push_back(req.path + " " + auth);
+            res.status = auth.find("refused") != std::string::npos ? 401 : probeStatus;
+            res.set_content(modelList, "application/json");
+        });
         routes.Post("/v1/messages", stream);
         routes.Post("/v1/chat/completions", stream);
         server.start();
@@ -97,7 +119,11 @@ protected:
     }
 
     Assistants make(Assistants::Config config = Assistants::Config(true, "", std::nullopt)) {
-        return Assistants(std::move(config), store, KeyboardSettings(defaults), net, ConnectionNet(),
+        ConnectionNet auth([this](Http::Configuration& settings) {
+            settings.extraAuthorities = certificates().authorityFile();
+            settings.loopbackPorts["auth.openai.com"] = server.port();
+        });
+        return Assistants(std::move(config), store, KeyboardSettings(defaults), net, auth,
                           [] { return platform::Date::fromUnix(1'800'000'000); });
     }
 
@@ -109,6 +135,8 @@ protected:
 
     std::mutex lock;
     std::vector<std::string> probes, asked, script;
+    std::string modelList = R"({"data":[]})";
+    std::atomic<int> tokenRequests{0};
     int probeStatus = 200;
     int answerStatus = 200;
 };
@@ -169,7 +197,7 @@ TEST_F(AssistantsTest, ConnectAgreeAndDisconnect) {
     EXPECT_TRUE(probes.empty());
 
     assistants.connect("claude", "  " + goodKey + "\n");
-    EXPECT_EQ(probes, std::vector<std::string>{"/v1/models"});
+    EXPECT_EQ(probes, std::vector<std::string>{"/v1/models " + goodKey});
     EXPECT_EQ(assistants.state("claude"), (S{S::key, "sk-proj-…1234", std::nullopt}));
     EXPECT_FALSE(assistants.isConnected("claude"));
     assistants.agree("claude");
@@ -303,6 +331,62 @@ TEST_F(AssistantsTest, AskReadsEachWire) {
         EXPECT_EQ(assistants.ask(*Assistant::of(c.id), {"", "Hi", "m"}, {}, {}), "Hi") << c.id;
         EXPECT_EQ(asked.back(), c.path);
     }
+}
+
+// A ChatGPT plan signed in: its token carries the questions, and a token the
+// provider refuses is replaced once.
+class AssistantsPlan : public AssistantsTest {
+protected:
+    void SetUp() override {
+        AssistantsTest::SetUp();
+        // Good for an hour by the accounts' clock.
+        auto record = testing::recordOf("user-1", "plan-old", platform::Date::fromUnix(1'800'000'000 - 60),
+                                        platform::Date::fromUnix(1'800'000'000 + 3600));
+        record.provider = "openai";
+        record.scopes = {std::string(OpenAIScope::use)};
+        testing::store(AccountBook{"openai", store}, record);
+    }
+    Assistants plan() { return make(Assistants::Config(true, "app_123456", std::nullopt)); }
+};
+
+TEST_F(AssistantsPlan, RefusedTokenIsRefreshedOnce) {
+    const auto assistants = plan();
+    ASSERT_EQ(assistants.state("chatgpt").value, S::plan);
+    EXPECT_EQ(assistants.state("chatgpt").account->subject, "user-1");
+    script = {R"(data: {"type":"response.output_text.delta","delta":"Hi"})", R"(data: {"type":"response.completed"})"};
+    EXPECT_EQ(assistants.ask(*Assistant::of("chatgpt"), {"", "Hi", "gpt-6.2-sol"}, {}, {}), "Hi");
+    EXPECT_EQ(asked, (std::vector<std::string>{"refused", "/v1/responses"}));
+    EXPECT_EQ(tokenRequests.load(), 1);
+
+    // The plan wins over a stored key, and keeps a model of its own.
+    assistants.choose("gpt-plan-only", "chatgpt");
+    EXPECT_EQ(assistants.model(*Assistant::of("chatgpt")), "gpt-plan-only");
+}
+
+TEST_F(AssistantsPlan, PlanModelsAndSignInState) {
+    const auto assistants = plan();
+    modelList = R"({"models":[{"slug":"gpt-a","display_name":"GPT A"},{"slug":"gpt-hidden","visibility":"hide"},)"
+                R"({"display_name":"no slug"},{"slug":42},{"slug":"gpt-b","visibility":{"x":1}},"text"]})";
+    const auto models = assistants.planModels();
+    ASSERT_TRUE(models);
+    EXPECT_EQ(*models, (std::vector<Assistant::Model>{{"gpt-a", "GPT A", ""}, {"42", "42", ""}, {"gpt-b", "gpt-b", ""}}));
+    EXPECT_EQ(probes.back(), "/v1/models Bearer plan-old");
+    modelList = "<html>";
+    EXPECT_FALSE(assistants.planModels());
+
+    const auto signIn = assistants.signInWithChatGPT();
+    ASSERT_TRUE(signIn);
+    EXPECT_NE(signIn->url().find("https://auth.openai.com/api/accounts/authorize?"), std::string::npos);
+    EXPECT_NE(signIn->url().find("login_hint"), std::string::npos);
+    EXPECT_THROW(assistants.finish(*signIn, "app.velmoran.signin:/chatgpt?error=access_denied"), std::exception);
+
+    EXPECT_FALSE(make().signInWithChatGPT()) << "no client id, no plan";
+    const auto probesBefore = probes.size();
+    EXPECT_FALSE(make().planModels());
+    EXPECT_EQ(probes.size(), probesBefore);
+
+    assistants.disconnect("chatgpt");
+    EXPECT_EQ(assistants.state("chatgpt").value, S::off);
 }
 
 }  // namespace
