@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
@@ -43,7 +44,7 @@ bool cascade(const std::string& text) {
     if (JobPlan::styleAsked(text)) return true;
     if (JobPlan::replyAsked(text)) return true;
     if (Asking::whenFree(text)) return true;
-    if (JobPlan::spokenToSomeone(text)) return false;
+    if (AskText::spokenToSomeone(text)) return false;
     if (const auto plain = Asking::plain(text, now, seoul)) {
         if (Terse::reminders(*plain) || Asking::events(*plain) || Asking::freeTime(*plain)) return true;
     }

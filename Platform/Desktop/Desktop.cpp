@@ -2,15 +2,13 @@
 
 #include <mutex>
 
-#include "Platform/Simulation/SimulatedDesktop.hpp"
-
 namespace velmoran::platform {
 
 namespace {
 
 struct Choice {
     std::mutex mutex;
-    std::shared_ptr<SimulatedDesktop> simulation;
+    std::shared_ptr<DesktopServices> simulation;
 };
 
 Choice& choice() {
@@ -30,13 +28,13 @@ std::shared_ptr<Service> pick() {
 
 }  // namespace
 
-void Desktop::useSimulation(std::shared_ptr<SimulatedDesktop> desktop) {
+void Desktop::useSimulation(std::shared_ptr<DesktopServices> desktop) {
     auto& c = choice();
     std::lock_guard lock(c.mutex);
     c.simulation = std::move(desktop);
 }
 
-std::shared_ptr<SimulatedDesktop> Desktop::simulation() {
+std::shared_ptr<DesktopServices> Desktop::simulation() {
     auto& c = choice();
     std::lock_guard lock(c.mutex);
     return c.simulation;

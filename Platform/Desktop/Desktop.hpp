@@ -14,15 +14,21 @@
 
 namespace velmoran::platform {
 
-class SimulatedDesktop;
+// A whole desktop other than this machine's, every service from one object
+// (the simulated desktop is one).
+class DesktopServices : public Accessibility,
+                        public Pasteboard,
+                        public KeyPresses,
+                        public Workspace,
+                        public EventTaps {};
 
 class Desktop {
 public:
     // nullptr goes back to this machine's desktop.
-    static void useSimulation(std::shared_ptr<SimulatedDesktop> desktop);
+    static void useSimulation(std::shared_ptr<DesktopServices> desktop);
     static void useDefault() { useSimulation(nullptr); }
     // The simulated desktop in use, or nullptr.
-    static std::shared_ptr<SimulatedDesktop> simulation();
+    static std::shared_ptr<DesktopServices> simulation();
 
     static std::shared_ptr<Accessibility> accessibility();
     static std::shared_ptr<Pasteboard> pasteboard();

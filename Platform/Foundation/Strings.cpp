@@ -449,4 +449,17 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return nfd(a) == nfd(b);
 }
 
+std::string replacedAll(std::string_view text, std::string_view what, std::string_view with) {
+    if (what.empty()) return std::string(text);
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t hit = text.find(what); hit != std::string_view::npos; hit = text.find(what, at)) {
+        out.append(text, at, hit - at);
+        out.append(with);
+        at = hit + what.size();
+    }
+    out.append(text, at);
+    return out;
+}
+
 }  // namespace velmoran::platform

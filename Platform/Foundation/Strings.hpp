@@ -68,4 +68,10 @@ std::string nfd(std::string_view text);
 // The platform's string equality: canonically equivalent texts are equal.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
+// --- plain find and replace --------------------------------------------------
+// Every occurrence of `what`, left to right and not overlapping, replaced by
+// `with`; the replacement is never searched again. An empty `what` leaves the
+// text as it is.
+std::string replacedAll(std::string_view text, std::string_view what, std::string_view with = {});
+
 }  // namespace velmoran::platform

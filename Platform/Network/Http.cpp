@@ -1,5 +1,7 @@
 #include "Platform/Network/Http.hpp"
 
+#include "Platform/Foundation/Url.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -200,39 +202,6 @@ const std::string* Response::header(std::string_view lowerName) const {
 
 bool Response::isRedirection() const {
     return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && header("location");
-}
-
-std::optional<UrlParts> parseUrl(std::string_view url) {
-    globalInit();
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    std::unique_ptr<CURLU, void (*)(CURLU*)> handle(curl_url(), curl_url_cleanup);
-    if (!handle) return std::nullopt;
-    const std::string text(url);
-    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-        return std::nullopt;
-    }
-    const auto part = [&](CURLUPart which) -> std::optional<std::string> {
-        char* value = nullptr;
-        if (curl_url_get(handle.get(), which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-        std::string out(value);
-        curl_free(value);
-        return out;
-    };
-    UrlParts parts;
-    parts.scheme = std::string(url.substr(0, colon));
-    parts.host = part(CURLUPART_HOST).value_or("");
-    parts.user = part(CURLUPART_USER);
-    parts.password = part(CURLUPART_PASSWORD);
-    if (const auto port = part(CURLUPART_PORT)) {
-        int value = 0;
-        const auto [end, ec] = std::from_chars(port->data(), port->data() + port->size(), value);
-        if (ec != std::errc{} || end != port->data() + port->size()) return std::nullopt;
-        parts.port = value;
-    }
-    parts.path = part(CURLUPART_PATH).value_or("/");
-    parts.query = part(CURLUPART_QUERY);
-    return parts;
 }
 
 // Idle multi handles (each with its own connection cache, so a later request

@@ -104,20 +104,6 @@ struct Handlers {
     std::function<bool(std::string_view chunk)> data;
 };
 
-// A URL's parts, as written (the host keeps its percent-encoding; an IPv6
-// host keeps its brackets).
-struct UrlParts {
-    std::string scheme;
-    std::string host;
-    std::optional<std::string> user;
-    std::optional<std::string> password;
-    std::optional<int> port;
-    std::string path;
-    // Without its "?".
-    std::optional<std::string> query;
-};
-std::optional<UrlParts> parseUrl(std::string_view url);
-
 class Session {
 public:
     explicit Session(Configuration configuration = {});

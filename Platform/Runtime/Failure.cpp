@@ -1,5 +1,6 @@
 #include "Platform/Runtime/Failure.hpp"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -13,6 +14,8 @@ struct Observed {
     std::mutex mutex;
     std::shared_ptr<const FailureObserver> observer;
 };
+
+std::atomic<std::size_t> thrownByObservers{0};
 
 Observed& observed() {
     // Never destroyed: a task left running past its group's limit may still
@@ -81,7 +84,19 @@ void reportFailure(const Failure& failure) {
         std::lock_guard lock(o.mutex);
         observer = o.observer;
     }
-    if (observer) (*observer)(failure);
+    if (observer) notify(*observer, failure);
 }
+
+void notify(const FailureObserver& observer, const Failure& failure) noexcept {
+    try {
+        observer(failure);
+    } catch (...) {
+        // Rule: the observer is the last stop of a failure; what it throws
+        // has nowhere further to go but this count.
+        thrownByObservers.fetch_add(1);
+    }
+}
+
+std::size_t observerThrows() { return thrownByObservers.load(); }
 
 }  // namespace velmoran::platform

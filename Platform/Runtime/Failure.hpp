@@ -3,6 +3,7 @@
 // in a task group that threw, a task that outlived its group's limit, a
 // thread claim that did not hold. They go to an observer with where the work
 // was posted from, so none disappears unseen. Cancellation is never one.
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <source_location>
@@ -34,5 +35,10 @@ void setFailureObserver(FailureObserver observer);
 void reportFailure(const Failure& failure);
 // True when `error` holds platform::Cancelled.
 bool isCancellation(const std::exception_ptr& error);
+// Calls `observer` with `failure`; an observer that throws is counted and
+// never stops the queue or the group that called it.
+void notify(const FailureObserver& observer, const Failure& failure) noexcept;
+// How many times an observer has thrown in this process.
+std::size_t observerThrows();
 
 }  // namespace velmoran::platform

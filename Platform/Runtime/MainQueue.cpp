@@ -45,7 +45,7 @@ struct MainQueue::State {
         }
         if (!own) return reportFailure(failure);
         if (failure.kind == Failure::Kind::threw && isCancellation(failure.error)) return;
-        (*own)(failure);
+        notify(*own, failure);
     }
 
     // Runs one piece of work with no lock held. What it throws goes to the

@@ -45,7 +45,7 @@ struct TaskGroup::State {
         }
         if (!own) return reportFailure(failure);
         if (failure.kind == Failure::Kind::threw && (!failure.error || isCancellation(failure.error))) return;
-        (*own)(failure);
+        notify(*own, failure);
     }
 
     // Finished tasks leave the list and their threads are joined: all a

@@ -18,11 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Platform/Desktop/Accessibility.hpp"
-#include "Platform/Desktop/EventTap.hpp"
-#include "Platform/Desktop/KeyPresses.hpp"
-#include "Platform/Desktop/Pasteboard.hpp"
-#include "Platform/Desktop/Workspace.hpp"
+#include "Platform/Desktop/Desktop.hpp"
 
 namespace velmoran::platform {
 
@@ -59,12 +55,7 @@ struct DesktopState {
     std::vector<PostedKey> posted;  // key presses posted into the session, in order
 };
 
-class SimulatedDesktop final : public Accessibility,
-                               public Pasteboard,
-                               public KeyPresses,
-                               public Workspace,
-                               public EventTaps,
-                               public std::enable_shared_from_this<SimulatedDesktop> {
+class SimulatedDesktop final : public DesktopServices, public std::enable_shared_from_this<SimulatedDesktop> {
 public:
     static std::shared_ptr<SimulatedDesktop> make();
 

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/MeetingWords.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::CalendlyWords {
@@ -103,7 +103,7 @@ constexpr std::size_t requestMost = 90;  // characters
 std::optional<Read> read(std::string_view text) {
     const std::string_view t = platform::trimWhitespaceAndNewlines(text);
     if (platform::characterCount(t) > requestMost || t.find('\n') != std::string_view::npos) return std::nullopt;
-    if (JobPlan::spokenToSomeone(t)) return std::nullopt;
+    if (AskText::spokenToSomeone(t)) return std::nullopt;
     if (Find::has(MeetingWords::pronounGuard, MeetingWords::plain(t))) return std::nullopt;
     const std::string p = MeetingWords::plain(text);
     const bool mentioned = Find::has(mentionsService, p);

@@ -11,6 +11,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/ContinuousClock.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 
@@ -172,7 +174,7 @@ ConnectionNet::Answer ConnectionNet::once(const Http::Request& request, const st
                                           std::stop_token stop) const {
     // The address, before anything else: https exactly as written, a listed
     // host, no user part, the standard port.
-    const auto parts = Http::parseUrl(request.url);
+    const auto parts = platform::parseUrl(request.url);
     if (!parts || parts->scheme != "https" || parts->host.empty() || !hosts.contains(lowered(parts->host)) ||
         parts->user || parts->password || (parts->port && *parts->port != 443)) {
         throw NetError(NetError::notAllowed);
@@ -319,57 +321,9 @@ namespace Form {
 
 namespace {
 
-bool validUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t value = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            value = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            value = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            value = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string encoded(std::string_view text) {
-    if (!validUtf8(text)) return {};
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        }
-    }
-    return out;
+    if (!platform::isValidUtf8(text)) return {};
+    return platform::percentEncoded(text);
 }
 
 }  // namespace

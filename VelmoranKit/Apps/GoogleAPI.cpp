@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/JSON.hpp"
 
@@ -83,21 +84,7 @@ std::optional<std::string> GoogleAPI::address(const std::string& base, const Ser
 
 std::string GoogleAPI::path(std::string_view segment) {
     if (!platform::isValidUtf8(segment)) return {};
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(segment.size() * 3);
-    for (const unsigned char c : segment) {
-        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '~';
-        if (kept) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return platform::replacedAll(platform::percentEncoded(segment), ".", "%2E");
 }
 
 std::string GoogleAPI::send(const platform::Http::Request& request, const Account& account,

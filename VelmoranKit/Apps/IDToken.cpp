@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/IDToken.hpp"
 
 #include <algorithm>
@@ -19,13 +20,6 @@ const JSON* member(const JSON::Object& object, std::string_view key) {
 const std::string* stringMember(const JSON::Object& object, std::string_view key) {
     const JSON* value = member(object, key);
     return value ? value->asString() : nullptr;
-}
-
-std::string replacedAll(std::string text, std::string_view what, std::string_view with) {
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ bool IDToken::isFor(const std::string& client, const std::vector<std::string>& i
     for (const auto& issuer : issuers) {
         if (issuer.find("{tid}") != std::string::npos) {
             if (!tid || !Find::has(uuidForm, *tid)) continue;
-            if (replacedAll(issuer, "{tid}", *tid) == *iss) matched = true;
+            if (platform::replacedAll(issuer, "{tid}", *tid) == *iss) matched = true;
         } else if (issuer == *iss) {
             matched = true;
         }

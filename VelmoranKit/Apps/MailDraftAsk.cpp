@@ -8,7 +8,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Apps/MailAsk.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -112,7 +112,7 @@ std::optional<MailDraftAsk> MailDraftAsk::parse(std::string_view text) {
         const std::size_t bodyCount = platform::characterCount(body);
         const std::string_view head =
             trimmedOf(platform::prefixCharacters(trimmed, count > bodyCount ? count - bodyCount : 0), " :：,");
-        if (JobPlan::spokenToSomeone(head)) return std::nullopt;
+        if (AskText::spokenToSomeone(head)) return std::nullopt;
         if (Find::has(pronoun, who)) return std::nullopt;
         if (!hasLetter(body)) return std::nullopt;
         return MailDraftAsk{platform::lowercased(who), MailAsk::plain(subject), body};

@@ -5,7 +5,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/MeetingWords.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::MeetWords {
@@ -114,7 +114,7 @@ std::optional<std::string> guarded(std::string_view text) {
     const std::string_view trimmed = platform::trimWhitespaceAndNewlines(text);
     if (platform::characterCount(trimmed) > requestMost) return std::nullopt;
     if (trimmed.find('\n') != std::string_view::npos) return std::nullopt;
-    if (JobPlan::spokenToSomeone(trimmed)) return std::nullopt;
+    if (AskText::spokenToSomeone(trimmed)) return std::nullopt;
     std::string plain = MeetingWords::plain(text);
     if (Find::has(MeetingWords::pronounGuard, plain)) return std::nullopt;
     if (platform::trimWhitespace(text).ends_with('?')) return std::nullopt;

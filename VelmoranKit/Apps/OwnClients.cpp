@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Network/Http.hpp"
+#include "Platform/Foundation/Url.hpp"
 
 namespace velmoran {
 
 std::optional<std::uint16_t> OwnClient::port() const {
-    auto parts = platform::Http::parseUrl(redirect);
+    auto parts = platform::parseUrl(redirect);
     if (!parts || parts->scheme != "http" || !parts->port || *parts->port < 0 || *parts->port > 65535) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
 #include "VelmoranKit/Apps/OAuthProvider.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
@@ -57,11 +58,6 @@ OAuthProvider registering(std::string id, std::string name, H mcp, std::string a
     return provider;
 }
 
-std::string replacedAll(std::string text, std::string_view what) {
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what)) text.erase(at, what.size());
-    return text;
-}
-
 }  // namespace
 
 OAuthProvider OAuthProvider::google(const std::string& clientID, bool meet) {
@@ -83,8 +79,8 @@ OAuthProvider OAuthProvider::google(const std::string& clientID, bool meet) {
     }
     std::string reversed;
     for (auto label = labels.rbegin(); label != labels.rend(); ++label) reversed += (reversed.empty() ? "" : ".") + *label;
-    std::string bare = replacedAll(provider.clientID, "." + suffix);
-    bare = replacedAll(bare, suffix);
+    std::string bare = platform::replacedAll(provider.clientID, "." + suffix);
+    bare = platform::replacedAll(bare, suffix);
     provider.redirect = reversed + "." + bare + ":/oauth2redirect";
     provider.always = {"openid", "email"};
     provider.identity = IdToken{{"https://" + host(H::googleAuthorization), host(H::googleAuthorization)}};

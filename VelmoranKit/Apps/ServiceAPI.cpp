@@ -2,41 +2,15 @@
 
 #include <cctype>
 
+#include "Platform/Foundation/Url.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/MCPRecords.hpp"
+#include "VelmoranKit/Apps/URLText.hpp"
 
 namespace velmoran {
 
 namespace {
 
-// What a query name or value keeps as it is; everything else is
-// percent-encoded, "&", "=", "+" and "#" included, so an item never splits
-// or merges with another.
-bool keptInQuery(unsigned char c) {
-    if (std::isalnum(c) && c < 0x80) return true;
-    switch (c) {
-        case '-': case '.': case '_': case '~': case '!': case '$': case '\'': case '(': case ')':
-        case '*': case ',': case ';': case ':': case '@': case '/': case '?':
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::string encoded(const std::string& text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (keptInQuery(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 // Bytes a URL text may not hold as written.
 bool isURLText(const std::string& text) {
@@ -72,7 +46,7 @@ bool isSignInAgain(const std::exception_ptr& error) {
 
 std::optional<std::string> ServiceAPI::address(const std::string& base, const Items& items) {
     if (!isURLText(base)) return std::nullopt;
-    auto parts = platform::Http::parseUrl(base);
+    auto parts = platform::parseUrl(base);
     if (!parts || parts->scheme.empty()) return std::nullopt;
     auto hash = base.find('#');
     std::string fragment = hash == std::string::npos ? "" : base.substr(hash);
@@ -85,7 +59,7 @@ std::optional<std::string> ServiceAPI::address(const std::string& base, const It
         query.clear();
         for (const auto& [name, value] : items) {
             if (!query.empty()) query += '&';
-            query += encoded(name) + "=" + encoded(value);
+            query += URLText::encoded(name) + "=" + URLText::encoded(value);
         }
         hasQuery = true;
     }

@@ -1,4 +1,5 @@
 #include "VelmoranKit/Apps/URLText.hpp"
+#include "Platform/Foundation/Url.hpp"
 
 #include <cctype>
 
@@ -136,23 +137,7 @@ bool isQueryText(std::string_view text) {
     return percentsWellFormed(text);
 }
 
-std::string encoded(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool kept = (c < 0x80 && std::isalnum(c)) || std::string_view("-._~!$'()*,;:@/?").find(static_cast<char>(c)) !=
-                                                          std::string_view::npos;
-        if (kept) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string encoded(std::string_view text) { return platform::percentEncoded(text, "!$'()*,;:@/?"); }
 
 std::optional<std::string> decoded(std::string_view text) {
     std::string out;

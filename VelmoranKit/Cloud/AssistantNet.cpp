@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Cloud/AssistantFailure.hpp"
 
@@ -32,7 +33,7 @@ AssistantNet::AssistantNet(const Configure& configure) {
 }
 
 void AssistantNet::allowed(const Http::Request& request, std::string_view host) {
-    const auto parts = Http::parseUrl(request.url);
+    const auto parts = platform::parseUrl(request.url);
     if (!parts || parts->scheme != "https" || platform::lowercased(parts->host) != host || parts->user ||
         parts->password || (parts->port && *parts->port != 443))
         throw AssistantFailure::failed("not its host");

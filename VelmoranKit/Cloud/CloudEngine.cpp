@@ -11,6 +11,7 @@
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 #include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Cloud/Tripwire.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"
@@ -89,7 +90,7 @@ bool CloudEngine::deviceCannot(const RunRequest& request) const {
     case Job::Case::polish:
         return true;
     case Job::Case::compose:
-        return !JobPlan::spokenToSomeone(platform::trimWhitespaceAndNewlines(request.text));
+        return !AskText::spokenToSomeone(platform::trimWhitespaceAndNewlines(request.text));
     default:
         return false;
     }

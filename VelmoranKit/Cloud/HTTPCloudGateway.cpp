@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Cloud/NDJSONAnswer.hpp"
@@ -135,7 +136,7 @@ HTTPCloudGateway HTTPCloudGateway::withPasses(std::string origin, std::shared_pt
 }
 
 bool HTTPCloudGateway::isSecureOrigin(std::string_view origin) {
-    const auto parts = Http::parseUrl(origin);
+    const auto parts = platform::parseUrl(origin);
     if (!parts || parts->host.empty() || parts->user || parts->password) return false;
     const auto scheme = lowered(parts->scheme);
     if (scheme == "https") return true;

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
 
 #include "VelmoranKit/Doing/EventReader.hpp"
@@ -133,7 +134,7 @@ std::optional<Find::Groups> match(const Find::Pattern& p, std::string_view text)
 string cleanUp(std::string_view text) {
     auto out = Find::replace(spaces, text, " ");
     out = ReaderText::trimmed(out, U" .!~");
-    return ReaderText::replacedAll(out, "’", "'");
+    return platform::replacedAll(out, "’", "'");
 }
 
 // Too short, too long or a question.
@@ -262,7 +263,7 @@ bool isNote(std::string_view raw, platform::Date now, const platform::Calendar& 
     auto rest = EventReader::bare(text, now, calendar);
     rest = EventReader::people(rest, language).rest;
     rest = EventReader::place(rest, language).rest;
-    rest = ReaderText::replacedAll(rest, "¦", " ");
+    rest = platform::replacedAll(rest, "¦", " ");
     return EventReader::isActivity(rest);
 }
 

@@ -353,7 +353,7 @@ std::optional<std::string> EventAction::sentence(const Proposal& proposal) const
     std::string where;
     if (place) {
         where = !place->address.empty() && place->origin != Place::Origin::saved
-                    ? ReaderText::replacedAll(PlaceFinder::named(place->name, place->address, language), " (", "(")
+                    ? platform::replacedAll(PlaceFinder::named(place->name, place->address, language), " (", "(")
                     : place->name;
     }
 
@@ -363,8 +363,8 @@ std::optional<std::string> EventAction::sentence(const Proposal& proposal) const
         if (!span->allDay) {
             std::string time = Say::time(span->start, true, calendar);
             const int hour = Say::parts(span->start, calendar).hour;
-            if (hour >= 18 && hour <= 21) time = ReaderText::replacedAll(time, "오후", "저녁");
-            else if (hour == 12) time = ReaderText::replacedAll(time, "오후", "낮");
+            if (hour >= 18 && hour <= 21) time = platform::replacedAll(time, "오후", "저녁");
+            else if (hour == 12) time = platform::replacedAll(time, "오후", "낮");
             out += " " + time;
         }
         out += place ? " " + where + "에서" : std::string("에");

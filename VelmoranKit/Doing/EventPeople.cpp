@@ -121,7 +121,7 @@ People people(std::string_view input, std::string_view language) {
             const auto& m = matches.front();
             std::vector<string> parts;
             string all = group(m.groups, 1);
-            all = ReaderText::replacedAll(all, "&", ",");
+            all = platform::replacedAll(all, "&", ",");
             std::size_t at = 0;
             while (at <= all.size()) {
                 auto comma = all.find(',', at);

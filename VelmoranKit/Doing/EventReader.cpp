@@ -90,7 +90,7 @@ string said(std::string_view text) {
 }
 
 Dates readDates(const string& saidText, Date now, const platform::Calendar& calendar) {
-    auto plain = SpokenTime::plain(ReaderText::replacedAll(saidText, "’", "'"));
+    auto plain = SpokenTime::plain(platform::replacedAll(saidText, "’", "'"));
     return DateReader(plain, now, calendar, false).dates();
 }
 
@@ -137,7 +137,7 @@ string spelt(std::string_view text, std::string_view saidText) {
     auto saidWords = words(saidText);
     std::vector<string> lowered, loweredBare;
     for (auto w : saidWords) {
-        lowered.push_back(ReaderText::replacedAll(platform::lowercased(w), "’", "'"));
+        lowered.push_back(platform::replacedAll(platform::lowercased(w), "’", "'"));
         loweredBare.push_back(ReaderText::trimmed(platform::lowercased(w), punctuation));
     }
     std::size_t cursor = 0;
@@ -171,7 +171,7 @@ string title(std::string_view text, const std::vector<string>& people, const std
              std::string_view language, std::optional<When::Part> part) {
     bool korean = language == "ko";
     bool cjk = language == "ja" || language == "zh";
-    auto t = ReaderText::replacedAll(text, "¦", " ");
+    auto t = platform::replacedAll(text, "¦", " ");
     t = Find::replace(agreedEndings, t, " ");
     t = Find::replace(doubleSpaces, t, " ");
     t = ReaderText::trimmed(t, titleTrim);

@@ -50,18 +50,4 @@ std::string capitalised(std::string_view text) {
     return platform::uppercased(text.substr(0, i)) + std::string(text.substr(i));
 }
 
-std::string replacedAll(std::string_view text, std::string_view what, std::string_view with) {
-    if (what.empty()) return std::string(text);
-    std::string out;
-    std::size_t at = 0;
-    for (;;) {
-        auto hit = text.find(what, at);
-        if (hit == std::string_view::npos) break;
-        out.append(text.substr(at, hit - at)).append(with);
-        at = hit + what.size();
-    }
-    out.append(text.substr(at));
-    return out;
-}
-
 }  // namespace velmoran::ReaderText

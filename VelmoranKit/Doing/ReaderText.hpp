@@ -17,7 +17,5 @@ std::string first(std::string_view text, std::size_t n);
 std::size_t count(std::string_view text);
 // The text with its first character upper-cased.
 std::string capitalised(std::string_view text);
-// Every occurrence of `what` replaced by `with`.
-std::string replacedAll(std::string_view text, std::string_view what, std::string_view with);
 
 }  // namespace velmoran::ReaderText

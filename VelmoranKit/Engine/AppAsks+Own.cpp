@@ -119,7 +119,7 @@ optional<string> unnamed(std::string_view text, const Names& row) {
 
 optional<AppQuery> own(std::string_view text, const Names& row, bool named) {
     string t = platform::lowercased(text);
-    for (std::size_t at = t.find("’"); at != string::npos; at = t.find("’", at + 1)) t.replace(at, 3, "'");
+    t = platform::replacedAll(t, "’", "'");
     if (named) {
         auto rest = unnamed(t, row);
         if (!rest) return std::nullopt;

@@ -69,12 +69,6 @@ AppQuery fromSender(string sender, bool link) {
     return q;
 }
 
-void replaceAll(string& text, const string& piece, std::string_view with) {
-    if (piece.empty()) return;
-    for (std::size_t at = text.find(piece); at != string::npos; at = text.find(piece, at + with.size()))
-        text.replace(at, piece.size(), with);
-}
-
 std::vector<string> split(const string& text) {
     std::vector<string> out;
     std::size_t start = 0;
@@ -135,12 +129,12 @@ optional<Read> detail::looseMessage(const Asking::Plain& plain, const Names& row
     optional<string> sender;
     if (const auto g = Find::first(senderKo, s)) {
         sender = group(*g, 1);
-        replaceAll(s, group(*g, 0), " ");
+        s = platform::replacedAll(s, group(*g, 0), " ");
     } else {
         for (const Find::Groups& m : Find::all(senderOwner, s)) {
             if (velmoran::Names::personEn(group(m, 1))) {
                 sender = group(m, 1);
-                replaceAll(s, group(m, 0), " ");
+                s = platform::replacedAll(s, group(m, 0), " ");
                 break;
             }
         }
@@ -148,7 +142,7 @@ optional<Read> detail::looseMessage(const Asking::Plain& plain, const Names& row
             for (const Find::Groups& m : Find::all(senderFrom, s)) {
                 if (velmoran::Names::personEn(group(m, 1))) {
                     sender = group(m, 1);
-                    replaceAll(s, group(m, 0), " ");
+                    s = platform::replacedAll(s, group(m, 0), " ");
                     break;
                 }
             }

@@ -7,7 +7,6 @@
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AppAsks+Pieces.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran::AppAsks {
@@ -160,7 +159,7 @@ optional<Read> read(std::string_view question, std::string_view app, platform::D
     if (row == nullptr || !mentions(question, *row)) return std::nullopt;
     const auto plain = Asking::plain(question, now, calendar);
     if (!plain) return std::nullopt;
-    if (JobPlan::spokenToSomeone(question)) return std::nullopt;
+    if (AskText::spokenToSomeone(question)) return std::nullopt;
     const When when = When::parse(question, now, calendar);
     if (when.unsure) return std::nullopt;
     std::vector<platform::Date> days;

@@ -5,7 +5,6 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 
 namespace velmoran::AppOrders {
 namespace {
@@ -177,15 +176,10 @@ std::size_t letters(std::string_view text) {
     return n;
 }
 
-void replaceAll(string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // Runs of white space as one space, the ends trimmed, typographic apostrophes straight.
 string tidy(std::string_view text) {
     string t = AskText::trimmedOf(Find::replace(spacesRun, text, " "), U" .!~");
-    replaceAll(t, "’", "'");
+    t = platform::replacedAll(t, "’", "'");
     return t;
 }
 
@@ -274,7 +268,7 @@ optional<string> usable(std::string_view text) {
     const string t = tidy(text);
     const std::size_t n = AskText::count(t);
     if (n < 4 || n > 200 || t.ends_with("?") || t.ends_with("？")) return std::nullopt;
-    if (Find::has(addressed, t) || JobPlan::spokenToSomeone(t) || Find::has(remark, t)) return std::nullopt;
+    if (Find::has(addressed, t) || AskText::spokenToSomeone(t) || Find::has(remark, t)) return std::nullopt;
     return t;
 }
 
@@ -320,7 +314,7 @@ optional<std::pair<string, Change>> change(std::string_view text, const Names& r
     if (text.find('-') == std::string_view::npos && text.find('#') == std::string_view::npos) return std::nullopt;
     string t(text);
     // So that "ABC-1 나한테 할당해 줘" is not taken for an order to someone else.
-    replaceAll(t, "나한테", "내게");
+    t = platform::replacedAll(t, "나한테", "내게");
     const auto u = usable(t);
     if (!u) return std::nullopt;
     if (auto found = changeKorean(*u, row)) return found;
@@ -356,8 +350,8 @@ optional<New> append(std::string_view text, const Names& row) {
 optional<string> finish(std::string_view text, const Names& row) {
     if (!AppAsks::mentions(text, row)) return std::nullopt;
     string t(text);
-    replaceAll(t, "한테", "");
-    replaceAll(t, "에게", "");
+    t = platform::replacedAll(t, "한테", "");
+    t = platform::replacedAll(t, "에게", "");
     const auto u = usable(t);
     if (!u) return std::nullopt;
     auto g = finishKo.first(row, *u);

@@ -24,6 +24,15 @@ bool isSentenceMark(char32_t c) {
     }
 }
 
+// Words spoken to someone else.
+const Find::Pattern trailingPlease(",? (?:please|pls|plz)[.!]*$");
+const Find::Pattern spokenEndingKo(
+    "(?:주세요|주실|세요|시나요|실까요|까요|나요|가요|니까|어요|아요|해요|예요|이에요|습니다|됩니다|드려요|드립니다|[가-힣]까|자|래|줄래|게|할게)[\\s.?!~ㅎㅋㅠㅜ]*$");
+const Find::Pattern showMeEnding("(?:보여|알려|찾아|읽어) ?줄래[?]*$");
+const Find::Pattern addressedEn(
+    "^(?:hey|hi|hello|let'?s|here'?s|@\\w+)\\b|\\b(?:can|could|would|will|do|are|did|have) (?:you|u)\\b|\\bplease\\b|\\bpls\\b|\\byour\\b|\\bwe should\\b");
+const Find::Pattern addresseeFirstKo("^(?:너|니|네|당신|자기|형|누나|언니|오빠)(?:는|가|도|랑)? ");
+
 }  // namespace
 
 std::string lines(std::string_view text) {
@@ -112,6 +121,12 @@ std::optional<std::size_t> alphanumericsAfter(const Find::Pattern& pattern, std:
         if (u_isalpha(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c))) ++n;
     }
     return n;
+}
+
+bool spokenToSomeone(std::string_view input) {
+    const std::string t = Find::replace(trailingPlease, trimmed(lines(input)), "");
+    if (Find::has(spokenEndingKo, t) && !Find::has(showMeEnding, t)) return true;
+    return Find::has(addressedEn, t) || Find::has(addresseeFirstKo, t);
 }
 
 }  // namespace velmoran::AskText

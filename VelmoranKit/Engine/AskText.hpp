@@ -38,6 +38,9 @@ std::optional<Split> after(const Find::Pattern& pattern, std::string_view text);
 std::optional<Split> before(const Find::Pattern& pattern, std::string_view text);
 // Whether the text ends like a finished sentence (looks at its last 30 characters).
 bool isSentence(std::string_view text);
+// Whether the text is said to someone else (a question or request to
+// "you", a Korean polite or casual ending) rather than an ask of the helper.
+bool spokenToSomeone(std::string_view text);
 // The letters and digits after the first match of a start-anchored pattern,
 // or none when it does not match.
 std::optional<std::size_t> alphanumericsAfter(const Find::Pattern& pattern, std::string_view text);

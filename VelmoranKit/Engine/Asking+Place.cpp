@@ -23,7 +23,7 @@ const Find::Pattern insertCurrentEn("^(?:insert|add|type|paste|put in|share|send
 
 bool place(std::string_view request) {
     std::string text = platform::lowercased(request);
-    for (std::size_t at = text.find("’"); at != std::string::npos; at = text.find("’", at + 1)) text.replace(at, 3, "'");
+    text = platform::replacedAll(text, "’", "'");
     text = Find::replace(placeTail, AskText::trimmed(text), "");
     if (AskText::count(text) > 40) return false;
     const bool asked = request.ends_with("?");

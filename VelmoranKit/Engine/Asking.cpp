@@ -374,9 +374,7 @@ std::optional<std::string> whenFree(std::string_view input) {
         return std::nullopt;
     }
     std::string s = platform::lowercased(t);
-    for (std::size_t at = s.find("\u2019"); at != std::string::npos; at = s.find("\u2019", at + 1)) {
-        s.replace(at, std::string_view("\u2019").size(), "'");
-    }
+    s = platform::replacedAll(s, "\u2019", "'");
     for (std::size_t i = 0; i < slangPatterns.size(); ++i) {
         s = Find::replace(slangPatterns[i], s, Find::escapedTemplate(slang[i].second));
     }

@@ -130,14 +130,6 @@ bool number(char32_t c) {
     return type >= U_DECIMAL_DIGIT_NUMBER && type <= U_OTHER_NUMBER;
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
 // Whether `word` occurs in `text` with no letter or digit right before it.
 bool startsAWord(std::string_view text, std::string_view word) {
     if (word.empty()) return false;
@@ -156,7 +148,7 @@ bool startsAWord(std::string_view text, std::string_view word) {
 
 std::string comparable(std::string_view text) {
     std::string out = platform::lowercased(platform::folded(text));
-    replaceAll(out, "đ", "d");
+    out = platform::replacedAll(out, "đ", "d");
     return out;
 }
 
@@ -181,8 +173,8 @@ std::vector<std::string> stems(std::string_view text) {
 
 std::vector<std::string> vanishingWords(std::string_view text) {
     std::string lower = platform::lowercased(text);
-    replaceAll(lower, "'", "");
-    replaceAll(lower, "’", "");
+    lower = platform::replacedAll(lower, "'", "");
+    lower = platform::replacedAll(lower, "’", "");
     return TextScan::pieces(lower, [](char32_t c) { return letter(c); });
 }
 
@@ -335,7 +327,7 @@ std::vector<std::string> greeted(std::string_view rawResult, std::string_view ra
     const std::string& name = *(*found)[1];
     const auto norm = [](std::string_view text) {
         std::string out = platform::lowercased(platform::folded(text));
-        replaceAll(out, "ß", "ss");
+        out = platform::replacedAll(out, "ß", "ss");
         return Find::replace(umlautSpelledOut, out, "$1");
     };
     if (norm(platform::nfc(rawResult)).find(norm(name)) != std::string::npos) return {};

@@ -309,8 +309,7 @@ bool answersForMe(std::string_view rawReply, std::string_view rawMessage, std::s
 
 bool saysFree(std::string_view rawText) {
     std::string text = platform::nfc(rawText);
-    std::size_t at = 0;
-    while ((at = text.find("’", at)) != std::string::npos) text.replace(at, std::string_view("’").size(), "'");
+    text = platform::replacedAll(text, "’", "'");
     if (Find::has(freeEnglish, text)) return true;
     if (Find::has(freeKorean, text)) return !Find::has(koreanNegation, text);
     return false;

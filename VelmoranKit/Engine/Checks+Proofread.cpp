@@ -143,7 +143,7 @@ std::vector<Problem> polish(std::string_view rawResult, std::string_view rawDraf
         std::erase_if(reworded, [&](const std::string& word) {
             std::string key = platform::lowercased(word);
             std::erase(key, '\'');
-            for (std::size_t at; (at = key.find("’")) != std::string::npos;) key.erase(at, std::string_view("’").size());
+            key = platform::replacedAll(key, "’");
             const auto entry = Shorthand::en().find(key);
             if (entry == Shorthand::en().end()) return false;
             return std::any_of(entry->second.begin(), entry->second.end(), [&](const std::string& meaning) {

@@ -126,14 +126,6 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
     return text;
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
 }  // namespace
 
 std::vector<Problem> base(std::string_view rawResult, std::string_view rawSource) {
@@ -279,9 +271,9 @@ std::string unnamed(std::string_view result, const std::vector<std::string>& sou
 std::string humble(std::string_view result, std::string_view draft) {
     std::string out{result};
     if (!Find::has(humbleDraft, draft) || Find::has(honouredForms, draft)) return out;
-    replaceAll(out, "드리시", "드리");
-    replaceAll(out, "드리실", "드릴");
-    replaceAll(out, "드리셔", "드려");
+    out = platform::replacedAll(out, "드리시", "드리");
+    out = platform::replacedAll(out, "드리실", "드릴");
+    out = platform::replacedAll(out, "드리셔", "드려");
     return out;
 }
 

@@ -84,11 +84,6 @@ bool allHangulSyllables(std::string_view text) {
            std::all_of(scalars.begin(), scalars.end(), [](char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; });
 }
 
-void replaceAll(string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 // Hangul spellings of a romanised Korean name, as the transform reads it
 // as typed and in the revised romanisation it reads best.
 std::vector<string> hangul(std::string_view name) {
@@ -98,7 +93,7 @@ std::vector<string> hangul(std::string_view name) {
         {"oo", "u"},         {"ee", "i"},          {"young", "yeong"}, {"hyun", "hyeon"}, {"jung", "jeong"},
         {"sung", "seong"},   {"sun", "seon"},      {"woon", "un"},     {"kyung", "gyeong"}, {"kyu", "gyu"},
     };
-    for (const auto& [from, to] : respelled) replaceAll(norm, from, to);
+    for (const auto& [from, to] : respelled) norm = platform::replacedAll(norm, from, to);
     std::vector<string> out;
     for (const string& spelling : {lower, norm}) {
         string made = platform::latinHangul(spelling);
@@ -203,7 +198,7 @@ std::optional<ContactAsk> ContactAsk::parse(std::string_view text) {
     }
 
     string t = trimmed;
-    replaceAll(t, "’", "'");
+    t = platform::replacedAll(t, "’", "'");
 
     if (const auto g = Find::first(possessive, t)) {
         const auto f = fieldIn(platform::lowercased(group(*g, 2)));

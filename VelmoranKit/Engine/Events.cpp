@@ -86,18 +86,6 @@ std::vector<std::string> pieces(std::string_view text) {
     return out;
 }
 
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    if (what.empty()) return;
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t found; (found = text.find(what, at)) != std::string::npos; at = found + what.size()) {
-        out.append(text, at, found - at);
-        out.append(with);
-    }
-    out.append(text, at, std::string::npos);
-    text = std::move(out);
-}
-
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -222,7 +210,7 @@ std::vector<std::string> words(std::string_view request, const platform::Calenda
     std::string text = platform::lowercased(reader.rest());
     text = Find::replace(marker, text, " ");
     text = Find::replace(koreanClock, text, " ");
-    replaceAll(text, "'", " ");
+    text = platform::replacedAll(text, "'", " ");
     text = Find::replace(stopWords, text, " ");
     std::vector<std::string> out;
     for (auto& piece : pieces(text)) {
@@ -314,7 +302,7 @@ std::optional<std::string> plainWords(std::string_view text) {
         const auto digits = std::count_if(found.begin(), found.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (digits >= 7 && !Find::has(dateOrYears, found)) numbers.push_back(found);
     }
-    for (const auto& number : numbers) replaceAll(cleaned, number, " ");
+    for (const auto& number : numbers) cleaned = platform::replacedAll(cleaned, number, " ");
     cleaned = Find::replace(blankRun, cleaned, " ");
     const std::string_view trimmed = trimSpacesAndTabs(cleaned);
     const auto scalars = platform::toUtf32(trimmed);

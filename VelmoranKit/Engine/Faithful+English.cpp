@@ -71,17 +71,6 @@ std::string asciiLowercased(std::string_view text) {
     return out;
 }
 
-std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t found; (found = text.find(from, at)) != std::string::npos; at = found + from.size()) {
-        out.append(text, at, found - at);
-        out.append(to);
-    }
-    out.append(text, at, std::string::npos);
-    return out;
-}
-
 }  // namespace
 
 std::string finishedEnglish(std::string_view mended, std::string_view draft) {
@@ -106,7 +95,7 @@ std::string finishedEnglish(std::string_view mended, std::string_view draft) {
     if (lower.find(" was") != std::string::npos) text = Find::replace(pluralWas, text, "$1$2 were");
     if (lower.find(" don") != std::string::npos) text = Find::replace(singularDont, text, "$1$2 doesn't");
     if (Find::has(mumWord, draft) && !Find::has(momWord, draft)) {
-        text = replacedAll(replacedAll(std::move(text), "Mom", "Mum"), "mom,", "mum,");
+        text = platform::replacedAll(platform::replacedAll(text, "Mom", "Mum"), "mom,", "mum,");
     }
     return text;
 }

@@ -159,13 +159,6 @@ std::string lowercasedFirst(std::string_view text) {
     return platform::lowercased(first) + std::string(text.substr(first.size()));
 }
 
-std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 }  // namespace
 
 Words::Words(std::string_view draft, std::string_view result, std::string language)
@@ -283,7 +276,7 @@ bool Words::accepted(Span a, Span b) const {
         units::count(v.front()) > 2) {
         const auto german = [&](const std::string& w) {
             if (language != "de") return w;
-            return replacedAll(replacedAll(replacedAll(w, "ae", "a"), "oe", "o"), "ue", "u");
+            return platform::replacedAll(platform::replacedAll(platform::replacedAll(w, "ae", "a"), "oe", "o"), "ue", "u");
         };
         if (german(v.front()) == german(u.front())) return true;
         // One letter typed into a word of consonants only is a typo fixed

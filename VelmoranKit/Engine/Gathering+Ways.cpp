@@ -14,13 +14,6 @@ namespace {
 using std::string;
 using std::to_string;
 
-constexpr std::array<std::string_view, 7> weekdaysKo{"월요일", "화요일", "수요일", "목요일", "금요일", "토요일", "일요일"};
-constexpr std::array<std::string_view, 7> weekdaysEn{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-constexpr std::array<std::string_view, 12> monthsShort{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 12> monthsLong{"January", "February", "March",     "April",   "May",      "June",
-                                                      "July",    "August",   "September", "October", "November", "December"};
-
 struct StateGroup {
     std::vector<std::string_view> states;
     std::vector<std::string_view> glosses;
@@ -70,14 +63,14 @@ std::vector<string> dayWays(platform::Date date, platform::Date now, const platf
     const string day = to_string(p.day);
     std::vector<string> out{to_string(p.month) + "/" + day, to_string(p.month) + "월 " + day + "일"};
     if (p.weekday >= 0 && p.weekday < 7) {
-        const string ko(weekdaysKo[static_cast<std::size_t>(p.weekday)]);
+        const string ko(Say::weekdayName(p.weekday, true));
         out.push_back(ko);
         out.push_back(ko.substr(0, ko.find("요일")) + "욜");
-        out.emplace_back(weekdaysEn[static_cast<std::size_t>(p.weekday)]);
+        out.emplace_back(Say::weekdayName(p.weekday, false));
     }
     if (p.month >= 1 && p.month <= 12) {
-        out.push_back(string(monthsShort[static_cast<std::size_t>(p.month - 1)]) + " " + day);
-        out.push_back(string(monthsLong[static_cast<std::size_t>(p.month - 1)]) + " " + day);
+        out.push_back(string(Say::monthName(p.month, true)) + " " + day);
+        out.push_back(string(Say::monthName(p.month, false)) + " " + day);
     }
     out.push_back(day + "th");
     out.push_back(day + "일");

@@ -1,5 +1,6 @@
 // The drafts the planner hands to the tool box's readers, and the place ask
 // and layout fix both planning paths share.
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/JobPlan+Planning.hpp"
 
 #include <vector>
@@ -69,9 +70,7 @@ std::optional<FindAsk> firstFind(const Known& known, const AskedDraft& draft) {
 
 std::optional<PlaceAsk> placeAsked(std::string_view text, const Known& known, const RunRequest& request) {
     std::string t = AskText::trimmedOf(text, U" \n!.~");
-    for (std::size_t at = t.find("\u2019"); at != std::string::npos; at = t.find("\u2019", at + 1)) {
-        t.replace(at, 3, "'");
-    }
+    t = platform::replacedAll(t, "\u2019", "'");
     const std::size_t n = AskText::count(t);
     if (n < 2 || n > 60 || t.find('\n') != std::string::npos) return std::nullopt;
     if (auto ask = PlaceAsk::korean(t, known.saved, request.recent)) return ask;

@@ -1,4 +1,4 @@
-// Asks to reply, words spoken to someone else, and whether a run needs the
+// Asks to reply, and whether a run needs the
 // message the user copied.
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
@@ -15,15 +15,6 @@ using std::string;
 
 const Find::Pattern replyCue(
     "^(?:please )?(?:reply|respond|answer)\\b|\\b(?:reply|respond) (?:to|saying)\\b|\\b(?:write|draft|give) (?:me )?(?:a|an|my|the) (?:\\w+ ){0,2}(?:reply|response|answer)\\b|\\banswer (?:the|their|this) (?:message|email|question)|(?:message|text|email) i(?:'ve)? (?:just )?copied|copied (?:message|text)|답장(?:을|를)? ?(?:써|해|작성|보내)|답변(?:을|를)? ?(?:써|해|작성)|복사한");
-
-// Addressed speech.
-const Find::Pattern trailingPlease(",? (?:please|pls|plz)[.!]*$");
-const Find::Pattern spokenEndingKo(
-    "(?:주세요|주실|세요|시나요|실까요|까요|나요|가요|니까|어요|아요|해요|예요|이에요|습니다|됩니다|드려요|드립니다|[가-힣]까|자|래|줄래|게|할게)[\\s.?!~ㅎㅋㅠㅜ]*$");
-const Find::Pattern showMeEnding("(?:보여|알려|찾아|읽어) ?줄래[?]*$");
-const Find::Pattern addressedEn(
-    "^(?:hey|hi|hello|let'?s|here'?s|@\\w+)\\b|\\b(?:can|could|would|will|do|are|did|have) (?:you|u)\\b|\\bplease\\b|\\bpls\\b|\\byour\\b|\\bwe should\\b");
-const Find::Pattern addresseeFirstKo("^(?:너|니|네|당신|자기|형|누나|언니|오빠)(?:는|가|도|랑)? ");
 
 // Reply asks.
 const string write = "(?: ?좀)? ?(?:써|적어|작성해|만들어) ?(?:줘|주라|줄래)";
@@ -56,12 +47,6 @@ const Find::Pattern lookAtIt(
 }  // namespace
 
 bool JobPlan::hasReplyCue(std::string_view text) { return Find::first(replyCue, text).has_value(); }
-
-bool JobPlan::spokenToSomeone(std::string_view input) {
-    const string t = Find::replace(trailingPlease, AskText::trimmed(AskText::lines(input)), "");
-    if (Find::has(spokenEndingKo, t) && !Find::has(showMeEnding, t)) return true;
-    return Find::has(addressedEn, t) || Find::has(addresseeFirstKo, t);
-}
 
 std::optional<std::string> JobPlan::replyAsked(std::string_view input) {
     const string t = AskText::trimmed(AskText::lines(input));

@@ -70,10 +70,9 @@ struct JobPlan {
     // Whether a skill's instructions ask for proofreading only.
     static bool proofreads(std::string_view instructions);
 
-    // --- replies and addressed speech ----------------------------------------
+    // --- replies ---------------------------------------------------------------
     // Whether a skill's instructions (or any text) ask for a reply.
     static bool hasReplyCue(std::string_view text);
-    static bool spokenToSomeone(std::string_view text);
     // The points of a reply ask ("" for a bare one), or none.
     static std::optional<std::string> replyAsked(std::string_view text);
     // Throws EngineError when there is nothing to reply to.

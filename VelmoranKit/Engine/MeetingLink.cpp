@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "Platform/Network/Http.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::MeetingLink {
@@ -38,7 +38,7 @@ struct Parts {
 };
 
 std::optional<Parts> partsOf(std::string_view url) {
-    auto parsed = platform::Http::parseUrl(url);
+    auto parsed = platform::parseUrl(url);
     if (!parsed || parsed->host.empty()) return std::nullopt;
     return Parts{platform::lowercased(parsed->scheme), platform::lowercased(parsed->host), parsed->path};
 }

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran {
 
@@ -58,8 +59,8 @@ const std::array<Cue, 11> english = {{
     {MessageAim::joy, Find::Pattern(R"(\bgot the job\b|\bpassed\b|\bwe won\b|\bso happy\b)")},
     {MessageAim::hard, Find::Pattern(R"(\bbroke up\b|\bexhausted\b|\bso tired\b|\bsick\b)")},
 }};
-const Find::Pattern englishNotice(
-    R"([0-9]|https?://|\b(?:mon|tues|wednes|thurs|fri|satur|sun)day\b|\btomorrow\b|\bapproved\b|\bmoved\b|\bclosed\b|\bplease note\b)");
+const Find::Pattern englishNotice(R"([0-9]|https?://|\b(?:)" + DateWords::alternation(DateWords::weekdayStems) +
+                                   R"()day\b|\btomorrow\b|\bapproved\b|\bmoved\b|\bclosed\b|\bplease note\b)");
 
 const std::array<Cue, 4> others = {{
     {MessageAim::question, Find::Pattern(R"([?？¿])")},

@@ -29,13 +29,6 @@ std::size_t count(std::string_view text, std::string_view part) {
     return n;
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 std::string_view trimSpacesAndTabs(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -55,7 +48,7 @@ std::string withoutSuffixes(std::string r, const RefineGiven& given) {
         if (Find::has(given12, sources)) continue;
         std::string plain = hour;
         if (!(minutes == ":00" && sources.find(hour + ":00") == std::string::npos)) plain += minutes;
-        replaceAll(r, *groups[0], plain);
+        r = platform::replacedAll(r, *groups[0], plain);
     }
     return r;
 }
@@ -75,7 +68,7 @@ std::string withoutRepeatedLinks(std::string r, std::string_view text) {
 
 std::string plain(std::string_view result, const RefineGiven& given) {
     std::string r = Find::replace(labelLine, result, "");
-    if (given.text.find("**") == std::string::npos) replaceAll(r, "**", "");
+    if (given.text.find("**") == std::string::npos) r = platform::replacedAll(r, "**", "");
     if (given.text.find("—") == std::string::npos && given.language != "zh") r = Find::replace(dash, r, ", ");
     if (given.language == "en" && given.text.find(';') == std::string::npos) r = Find::replace(semicolon, r, ", ");
     if (given.language == "ko") r = Wording::halfless(r, given.sources());

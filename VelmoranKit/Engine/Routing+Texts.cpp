@@ -66,8 +66,7 @@ constexpr std::u32string_view outerMarks = U" .!~";
 constexpr std::u32string_view tidyMarks = U" ,.:-";
 
 std::string apostrophes(std::string text) {
-    for (std::size_t at = 0; (at = text.find("’", at)) != std::string::npos; ++at) text.replace(at, 3, "'");
-    return text;
+    return platform::replacedAll(text, "’", "'");
 }
 
 bool distinctWords(std::string_view words) {

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
+#include "VelmoranKit/Doing/DoingGrammar.hpp"
 #include "VelmoranKit/Doing/EventReader.hpp"
 #include "VelmoranKit/Doing/ReminderAction.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
@@ -34,12 +35,6 @@ const Find::Pattern conversation(
     "congrats|happy)\\b|\\b(?:your|we|we're|us|our|he|she|they|him|them|said|says|i'll|i'm|i've|i'd)\\b");
 
 // --- calendar and reminder orders ------------------------------------------
-const Find::Pattern timeCue(
-    "(?:[0-9]|한|두|세|네) ?(?:분|시간) ?(?:뒤|후|있다가)|\\bin (?:an?|one|two|three|half an|[0-9]{1,3}) "
-    "(?:hours?|hrs?|min(?:ute)?s?)\\b|[0-9] ?시|[0-9]:[0-9]|오전|오후|오늘|내일|낼|모레|글피|요일|욜|아침|저녁|점심|"
-    "주말|(?:다음|담|이번|다다음) ?주|[0-9]일|[0-9]월|\\b(?:today|tonight|tomorrow|tmrw|tmr|next week|noon|"
-    "(?:mon|tues|wednes|thurs|fri|satur|sun)day|mon|tue|wed|thu|fri|sat|sun|[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)|"
-    "at [0-9]|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)\\b|明日|来週|今日|曜|[0-9]時|明天|下周|今天|[0-9]点");
 
 const std::string ending = "(?:줘|둬|놔|놔줘|둬줘|놓기|두기|놓자)";
 const std::string eventKo =
@@ -111,13 +106,6 @@ const Find::Pattern letter("\\p{L}");
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
 
-std::string replacingAll(std::string text, std::string_view what, std::string_view with) {
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
-
 template <class Predicate>
 std::shared_ptr<ActionPerformer> performer(const Known& known, Predicate fits) {
     for (const auto& p : known.actions) {
@@ -176,9 +164,9 @@ bool isOpen(std::string_view text) {
     if (length < 3 || length > 120) return false;
     if (hasLineBreak(t)) return false;
     if (AskText::words(t) > 18) return false;
-    if (JobPlan::spokenToSomeone(t)) return false;
+    if (AskText::spokenToSomeone(t)) return false;
     if (Find::has(chatty, t)) return false;
-    if (Find::has(addressed, replacingAll(t, "우리 집", "집"))) return false;
+    if (Find::has(addressed, platform::replacedAll(t, "우리 집", "집"))) return false;
     return !Find::has(conversation, t);
 }
 
@@ -204,7 +192,7 @@ std::vector<Candidate> candidates(std::string_view text, const RunRequest& reque
     // A calendar order that names the calendar goes before any reminder.
     bool calendarCue = false;
     bool eventTried = false;  // the same draft plans the same way twice
-    if (kinds.contains(std::string(eventKind)) && Find::has(timeCue, t) && Find::has(calendarOrder, t) &&
+    if (kinds.contains(std::string(eventKind)) && DoingGrammar::hasTimeWords(t) && Find::has(calendarOrder, t) &&
         !Find::has(booking, t)) {
         calendarCue = true;
         if (Find::has(calendarNamed, t)) {
@@ -214,14 +202,14 @@ std::vector<Candidate> candidates(std::string_view text, const RunRequest& reque
     }
 
     if (kinds.contains(std::string(reminderKind)) && Find::has(reminderOrder, t) && !Find::has(letMeKnow, t) &&
-        !Find::has(notReminder, t) && (Find::has(timeCue, t) || Find::has(toDo, t))) {
+        !Find::has(notReminder, t) && (DoingGrammar::hasTimeWords(t) || Find::has(toDo, t))) {
         add("reminder");
     }
 
     if (calendarCue && !eventTried) add("event");
 
     if (known.maps) {
-        if (Find::has(placeQuestion, t) && (!Find::has(timeCue, t) || Find::has(addressOrMap, t))) add("place");
+        if (Find::has(placeQuestion, t) && (!DoingGrammar::hasTimeWords(t) || Find::has(addressOrMap, t))) add("place");
         if (!has("place") && PlaceAsk::bare(text)) add("named");
     }
 

@@ -11,13 +11,14 @@
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran {
 
 namespace {
 
 // --- looked-up data and Latin names ---
-const Find::Pattern nextWeekday(R"((?i)\bnext (?:mon|tues|wednes|thurs|fri|satur|sun)day\b)");
+const Find::Pattern nextWeekday(R"((?i)\bnext (?:)" + DateWords::alternation(DateWords::weekdayStems) + R"()day\b)");
 const Find::Pattern saysNext(R"((?i)\bnext\b|다음 ?주|담주)");
 const Find::Pattern promisesToCheck(
     R"(확인해 ?(?:보고|서|본 ?후|보겠|볼게)|확인한 ?(?:후|뒤)|확인 ?후|찾아 ?(?:서|보고|볼게|보겠)|알려 ?드리겠|알려 ?드릴게|(?i)\b(?:let me check|i'?ll check|i will check|i'?ll look|i'?ll find out|let you know)\b)");
@@ -66,18 +67,6 @@ bool contains(const std::vector<std::string>& items, const std::string& item) {
 
 void append(std::vector<Problem>& to, std::vector<Problem> from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-}
-
-std::string replaceAll(std::string text, std::string_view what) {
-    if (what.empty()) return text;
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t hit = text.find(what); hit != std::string::npos; hit = text.find(what, at)) {
-        out.append(text, at, hit - at);
-        at = hit + what.size();
-    }
-    out.append(text, at);
-    return out;
 }
 
 }  // namespace
@@ -133,7 +122,7 @@ std::vector<std::string> Runner::strip(std::string_view rawMessage, std::string_
 
 std::string Runner::replyTidy(const std::string& result, const ReplyGiven& given) {
     std::string text = result;
-    for (const std::string& entry : given.strip) text = replaceAll(std::move(text), entry);
+    for (const std::string& entry : given.strip) text = platform::replacedAll(text, entry);
     text = std::string(platform::trimWhitespaceAndNewlines(text));
     text = Wording::halfless(text, {given.rawMessage.value_or(""), given.points});
     text = Wording::keeping(text, given.rawMessage ? std::string_view(given.points) : std::string_view());

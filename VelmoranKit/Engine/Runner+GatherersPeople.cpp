@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/ContactCard.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
@@ -60,12 +61,6 @@ std::string label(ContactAsk::Field field, bool korean) {
     return korean ? "생일" : "birthday";
 }
 
-std::string replacingAll(std::string text, std::string_view what, std::string_view with) {
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 struct Task {
     std::string title;
     std::optional<platform::Date> due;
@@ -108,7 +103,7 @@ void Runner::contactField(const ContactAsk& ask, bool korean, Found& into, const
         start = end + 1;
     }
 
-    into.lines.push_back(Contact::name(card) + " " + label(ask.field, korean) + ": " + replacingAll(*value, "\n", ", "));
+    into.lines.push_back(Contact::name(card) + " " + label(ask.field, korean) + ": " + platform::replacedAll(*value, "\n", ", "));
     into.facts.push_back({first, {Find::replace(leadingLabel, first, "")}, {}, std::nullopt});
     into.puts.push_back({contactWords.text(), first, false});
 }

@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
@@ -186,7 +187,7 @@ std::optional<std::string> Runner::placeSkill(const std::string& text, bool kore
 
     const std::string words(trimChars(trimmed, " .!~,"));
     if (wordCount(words, false) > bareWords || platform::characterCount(words) > bareLength ||
-        Find::has(notBare, words) || JobPlan::spokenToSomeone(words))
+        Find::has(notBare, words) || AskText::spokenToSomeone(words))
         throw EngineError::refused(noPlaceNamed);
     return whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, text, false, emit, token);
 }

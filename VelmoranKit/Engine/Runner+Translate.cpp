@@ -22,12 +22,6 @@ namespace {
 
 const Find::Pattern babies{R"((?i)\bbab(?:y|ies)\b)"};
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 }  // namespace
 
 Runner::Mending Runner::translationMending(std::string target, std::vector<std::string> languages, bool capital) {
@@ -37,7 +31,7 @@ Runner::Mending Runner::translationMending(std::string target, std::vector<std::
         std::string text = TranslationFacts::days(candidate, piece, from, target);
         if (target != "ko" && target != "ja" && target != "zh") text = TranslationFacts::places(text, piece);
         // Models write the English loan word for babies in Korean.
-        if (target == "ko" && Find::has(babies, piece)) text = replaceAll(std::move(text), "베이비", "아기");
+        if (target == "ko" && Find::has(babies, piece)) text = platform::replacedAll(text, "베이비", "아기");
         if (capital && !text.empty()) {
             const std::string_view head = platform::prefixCharacters(text, 1);
             text = platform::uppercased(head) + text.substr(head.size());

@@ -15,6 +15,7 @@
 #include "VelmoranKit/Engine/Terse.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran::Terse {
 
@@ -22,8 +23,8 @@ namespace {
 
 using Want = FindAsk::Want;
 
-const std::string dayWords =
-    "today|tonight|tomorrow|this week|next week|this weekend|monday|tuesday|wednesday|thursday|friday|saturday|sunday";
+const std::string dayWords = "today|tonight|tomorrow|this week|next week|this weekend|" +
+                             DateWords::alternation(DateWords::weekdayStems, "", "day");
 
 const Find::Pattern kanaOrHangul("[가-힣\\p{Hiragana}\\p{Katakana}]");
 
@@ -271,7 +272,7 @@ Step documents(const std::string& q, const Known& known) {
 
 std::optional<Job> job(std::string_view query, const RunRequest& request, const Known& known) {
     std::string q = platform::lowercased(AskText::trimmedOf(query, U" ."));
-    for (std::size_t at = 0; (at = q.find("’", at)) != std::string::npos;) q.replace(at, 3, "'");
+    q = platform::replacedAll(q, "’", "'");
     if (q.empty() || Find::has(kanaOrHangul, q)) return std::nullopt;
     // Each step runs only when the ones before it went on: later steps ask
     // finders to read.

@@ -8,7 +8,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::Terse {
@@ -118,7 +117,7 @@ std::string expand(std::string_view text) {
 std::optional<Job::EventAsk> events(const Asking::Plain& plain) {
     using EventAsk = Job::EventAsk;
     const std::string& t = plain.text;
-    if (plain.question || AskText::count(t) > 40 || JobPlan::spokenToSomeone(t)) return std::nullopt;
+    if (plain.question || AskText::count(t) > 40 || AskText::spokenToSomeone(t)) return std::nullopt;
     const bool dated = t.find(Asking::dateMarker) != std::string::npos;
     if (japanese(t)) {
         if (dated && Find::has(agendaJa, t)) return EventAsk::agenda;

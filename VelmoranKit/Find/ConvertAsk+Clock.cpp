@@ -147,7 +147,7 @@ std::optional<Conversion> ConvertAsk::clock(std::string_view text) {
         std::string t = *g.front();
         for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"午前", "오전"},
                                        {"午後", "오후"}, {"時", "시"}, {"分", "분"}, {"半", "반"}, {"正午", "정오"}}) {
-            TextScan::replaceAll(t, from, to);
+            t = platform::replacedAll(t, from, to);
         }
         const auto minutes = When::clockIn(t);
         if (!minutes) return std::nullopt;

@@ -3,11 +3,11 @@
 #include <charconv>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
 
 namespace velmoran {
 
@@ -167,7 +167,7 @@ std::optional<Conversion> ConvertAsk::tip(std::string_view text) {
     if (!percentMatch || !group(percentMatch, 1)) return std::nullopt;
     const auto percent = decimal(*group(percentMatch, 1));
     if (!percent || !(*percent > 0)) return std::nullopt;
-    TextScan::replaceAll(t, *group(percentMatch, 0), " ");
+    t = platform::replacedAll(t, *group(percentMatch, 0), " ");
 
     std::optional<int> people;
     if (const auto split = Find::first(tipPeople, t)) {
@@ -176,7 +176,7 @@ std::optional<Conversion> ConvertAsk::tip(std::string_view text) {
         const auto value = decimal(*count);
         if (!value || *value < 2 || *value > 50) return std::nullopt;
         people = static_cast<int>(*value);
-        TextScan::replaceAll(t, *group(split, 0), " ");
+        t = platform::replacedAll(t, *group(split, 0), " ");
     }
     t = Find::replace(tipFiller, t, " ");
     const auto bill = Find::first(tipBill, t);
@@ -203,7 +203,7 @@ std::optional<ConvertAsk::Reading> ConvertAsk::money(std::string_view text, cons
     }
     auto leadIn = Find::first(leadThenAmount, t);
     if (!leadIn) leadIn = Find::first(koreanLeadThenAmount, t);
-    if (leadIn && group(leadIn, 1) && !JobPlan::spokenToSomeone(*group(leadIn, 1))) {
+    if (leadIn && group(leadIn, 1) && !AskText::spokenToSomeone(*group(leadIn, 1))) {
         if (auto read = moneyOf(marked, group(leadIn, 2), &group(leadIn, 3))) {
             read->lead = *group(leadIn, 1);
             return read;

@@ -144,9 +144,9 @@ std::string plain(std::string_view text) {
     std::string t = platform::nfkc(text);
     for (const CodeName& row : codeNames) t = Find::replace(*row.code, t, row.name);
     t = platform::lowercased(t);
-    TextScan::replaceAll(t, "’", "'");
-    TextScan::replaceAll(t, "“", "\"");
-    TextScan::replaceAll(t, "”", "\"");
+    t = platform::replacedAll(t, "’", "'");
+    t = platform::replacedAll(t, "“", "\"");
+    t = platform::replacedAll(t, "”", "\"");
     t = Find::replace(arrows, t, " to ");
     t = Find::replace(codePairPattern(), t, "$1 to $2");
     t = Find::replace(questionWords, t, " $1 ");
@@ -167,7 +167,7 @@ std::string numbered(std::string_view text) {
         if (m->size() < 2 || !(*m)[1]) continue;
         const std::string phrase = *(*m)[1];
         std::string spoken = phrase;
-        TextScan::replaceAll(spoken, "an ", "a ");
+        spoken = platform::replacedAll(spoken, "an ", "a ");
         const auto value = Amounts::english(spoken);
         if (!value || !(*value > 0)) continue;
         const std::size_t at = t.rfind(phrase);
@@ -324,7 +324,7 @@ std::optional<double> amount(std::string_view text) {
     for (const char c : text) {
         if (c != ' ') t += c;
     }
-    for (const auto& [from, to] : japaneseScales) TextScan::replaceAll(t, from, to);
+    for (const auto& [from, to] : japaneseScales) t = platform::replacedAll(t, from, to);
     bool negative = false;
     if (t.starts_with('-')) {
         negative = true;
@@ -379,7 +379,7 @@ std::optional<double> sino(std::string_view text) {
 std::string japaneseDays(std::string_view text) {
     std::string t(text);
     if (!Find::has(kanaOrKanji, t)) return t;
-    for (const auto& [from, to] : japaneseDayWords) TextScan::replaceAll(t, from, to);
+    for (const auto& [from, to] : japaneseDayWords) t = platform::replacedAll(t, from, to);
     t = Find::replace(monthDay, t, " $1월 $2일 ");
     t = Find::replace(daysLeft, t, "까지 며칠");
     t = Find::replace(fromWord, t, "부터 ");
@@ -387,8 +387,8 @@ std::string japaneseDays(std::string_view text) {
     t = Find::replace(weeksAway, t, "$1주 $2");
     t = Find::replace(monthsAway, t, "$1개월 $2");
     t = Find::replace(yearsAway, t, "$1년 $2");
-    TextScan::replaceAll(t, "後", "뒤");
-    TextScan::replaceAll(t, "前", "전");
+    t = platform::replacedAll(t, "後", "뒤");
+    t = platform::replacedAll(t, "前", "전");
     t = Find::replace(spaces, t, " ");
     return std::string(platform::trimWhitespace(t));
 }

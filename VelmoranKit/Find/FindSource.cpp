@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/PlaceAsk.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
@@ -95,7 +95,7 @@ std::optional<FindAsk> FindGrammar::read(std::string_view text, std::string_view
     const std::size_t length = platform::characterCount(t);
     if (length < 2 || length >= 81 || t.find('\n') != std::string_view::npos) return std::nullopt;
     // Words to a person ("find your roadmap in my notion") are no request.
-    if (JobPlan::spokenToSomeone(t)) return std::nullopt;
+    if (AskText::spokenToSomeone(t)) return std::nullopt;
     const bool korean = Find::has(hangulSyllable, t);
     const std::string language = korean ? "ko" : Lang::detect(t, {"en", "ko"});
     const auto ask = [&](std::string words, std::optional<std::string> number, FindAsk::Want want) {

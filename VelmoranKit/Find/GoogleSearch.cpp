@@ -7,7 +7,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "VelmoranKit/Apps/URLText.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/MapLinks.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -98,7 +98,7 @@ std::optional<std::string> GoogleSearch::words(std::string_view text) {
     const std::string_view t = trimmedRequest(text);
     const std::size_t length = platform::characterCount(t);
     if (length < 4 || length > 100 || t.find('\n') != std::string_view::npos) return std::nullopt;
-    if (JobPlan::spokenToSomeone(t)) return std::nullopt;
+    if (AskText::spokenToSomeone(t)) return std::nullopt;
 
     std::optional<std::string> raw;
     for (const Find::Pattern& pattern : requests) {

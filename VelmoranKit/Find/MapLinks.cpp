@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "VelmoranKit/Find/Place.hpp"
@@ -54,21 +55,7 @@ namespace MapLinkRules {
 std::string percentEncoded(std::string_view text) {
     // Ill-formed bytes cannot stand for any text: nothing is encoded then.
     if (!platform::isValidUtf8(text)) return {};
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return platform::percentEncoded(text);
 }
 
 std::string number(double value) {

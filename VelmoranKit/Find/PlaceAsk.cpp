@@ -5,7 +5,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"
@@ -270,7 +270,7 @@ std::optional<PlaceAsk> PlaceAsk::korean(std::string_view text, const std::vecto
         return std::nullopt;
     }
 
-    if (JobPlan::spokenToSomeone(text)) return std::nullopt;
+    if (AskText::spokenToSomeone(text)) return std::nullopt;
     if (!isName(place)) return std::nullopt;
     bool plain = Find::has(koreanVenueEnding, place) || hasArea(place) ||
                  (Find::has(latinLetter, place) && count(place) > 3);
@@ -413,7 +413,7 @@ std::optional<string> PlaceAsk::bare(std::string_view text) {
     if (n < 3 || n > 48 || prepared.find('\n') != string::npos) return std::nullopt;
     if (Find::has(bareRejects, prepared)) return std::nullopt;
     auto pieces = TextScan::spaceSeparated(prepared);
-    if (pieces.empty() || pieces.size() > 6 || JobPlan::spokenToSomeone(prepared)) return std::nullopt;
+    if (pieces.empty() || pieces.size() > 6 || AskText::spokenToSomeone(prepared)) return std::nullopt;
 
     if (Find::has(hangulSyllable, prepared)) {
         if (pieces.size() >= 5 || Find::has(jamoOrDigit, prepared)) return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/Http.hpp"
 #include "Platform/Runtime/SerialQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
@@ -38,7 +39,7 @@ json jsonOf(const AnalyticsClient::Event& event) {
 }
 
 bool isWebURL(std::string_view text) {
-    auto parts = platform::Http::parseUrl(text);
+    auto parts = platform::parseUrl(text);
     return parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty();
 }
 

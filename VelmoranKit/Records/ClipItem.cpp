@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Network/Http.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "VelmoranKit/Records/RecordFields.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -51,7 +51,7 @@ bool isWebAddress(std::string_view text) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7F) return false;
     }
-    auto parts = platform::Http::parseUrl(text);
+    auto parts = platform::parseUrl(text);
     return parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty();
 }
 

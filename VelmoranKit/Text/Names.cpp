@@ -550,9 +550,7 @@ bool personEn(std::string_view input) {
 std::optional<std::string> owner(std::string_view input, bool person) {
     const TextScan::Valid valid(input);
     std::string phrase(trimSpacesAndTabs(valid.view()));
-    for (std::size_t at = phrase.find("’"); at != std::string::npos; at = phrase.find("’", at + 1)) {
-        phrase.replace(at, std::string_view("’").size(), "'");
-    }
+    phrase = platform::replacedAll(phrase, "’", "'");
     const auto words = splitOnSpaces(phrase);
     if (phrase.empty() || words.empty() || words.size() > 3) return std::nullopt;
 

@@ -20,12 +20,7 @@ constexpr std::array<std::string_view, 12> englishMonths = {"January", "February
 constexpr std::array<std::string_view, 12> monthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Table lookups that stay inside the table whatever a calendar hands back.
-std::string_view weekdayName(int weekday, bool korean) {
-    const std::size_t i = weekday >= 0 && weekday < 7 ? static_cast<std::size_t>(weekday) : 0;
-    return korean ? koreanWeekdays[i] : englishWeekdays[i];
-}
-
+// Table lookups stay inside the table whatever a calendar hands back.
 std::size_t monthIndex(int month) { return month >= 1 && month <= 12 ? static_cast<std::size_t>(month - 1) : 0; }
 
 int twelveHour(int hour) {
@@ -40,6 +35,15 @@ std::string twoDigits(int value) {
 }
 
 }  // namespace
+
+std::string_view weekdayName(int weekday, bool korean) {
+    const std::size_t i = weekday >= 0 && weekday < 7 ? static_cast<std::size_t>(weekday) : 0;
+    return korean ? koreanWeekdays[i] : englishWeekdays[i];
+}
+
+std::string_view monthName(int month, bool abbreviated) {
+    return abbreviated ? monthAbbreviations[monthIndex(month)] : englishMonths[monthIndex(month)];
+}
 
 Parts parts(platform::Date date, const platform::Calendar& calendar) {
     const platform::CalendarMath math(calendar);

@@ -23,6 +23,11 @@ struct Parts {
 
 Parts parts(platform::Date date, const platform::Calendar& calendar);
 
+// "Monday" / "월요일" for 0 up to 6; Monday for a number out of range.
+std::string_view weekdayName(int weekday, bool korean);
+// "January", or "Jan" abbreviated, for 1 up to 12; January out of range.
+std::string_view monthName(int month, bool abbreviated);
+
 // "월요일(1/5)" / "Monday (Jan 5)".
 std::string day(platform::Date date, bool korean, const platform::Calendar& calendar);
 // "오후 2시 반" / "2:30 PM".

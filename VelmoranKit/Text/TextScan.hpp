@@ -129,21 +129,6 @@ private:
     std::size_t unit_ = 0;
 };
 
-// Every occurrence of `what` replaced by `with`, left to right, in one pass.
-inline void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-    if (what.empty()) return;
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out.append(with);
-        from = at + what.size();
-    }
-    if (from == 0) return;
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
-
 // The runs of a text made of scalars for which `keep` is true, in order.
 template <typename Keep>
 std::vector<std::string> pieces(std::string_view text, Keep keep) {

@@ -82,7 +82,7 @@ std::string twoAheadRepair(std::string translation, std::string_view to) {
                                       return capitalisedLike(m, "the day after tomorrow in the " + part);
                                   });
         // English says "at night", wherever the translation said "in the night".
-        TextScan::replaceAll(translation, "in the night", "at night");
+        translation = platform::replacedAll(translation, "in the night", "at night");
         translation = replaceEach(englishTomorrow, translation, [](std::string_view m) {
             return capitalisedLike(m, "the day after tomorrow");
         });
@@ -92,16 +92,16 @@ std::string twoAheadRepair(std::string translation, std::string_view to) {
         return translation;
     }
     if (to == "zh") {
-        TextScan::replaceAll(translation, "明早", "后天早上");
-        TextScan::replaceAll(translation, "明晚", "后天晚上");
-        TextScan::replaceAll(translation, "明天", "后天");
+        translation = platform::replacedAll(translation, "明早", "后天早上");
+        translation = platform::replacedAll(translation, "明晚", "后天晚上");
+        translation = platform::replacedAll(translation, "明天", "后天");
         return translation;
     }
     if (to == "de") {
         translation = replaceEach(germanTomorrow, translation, [](std::string_view m) {
             return std::string(m.back() == ' ' ? "übermorgen " : "übermorgen");
         });
-        TextScan::replaceAll(translation, "  ", " ");
+        translation = platform::replacedAll(translation, "  ", " ");
         return translation;
     }
     std::string_view word;
@@ -221,8 +221,8 @@ std::string days(std::string_view translation, std::string_view draft, std::stri
 std::string days(std::string_view text, std::string_view to, platform::Date now, const platform::Calendar& calendar) {
     std::string out(text);
     if (to == "ko" || !Find::has(threeDaysAhead, out)) return out;
-    TextScan::replaceAll(out, "그글피", dayName(4, now, calendar));
-    TextScan::replaceAll(out, "글피", dayName(3, now, calendar));
+    out = platform::replacedAll(out, "그글피", dayName(4, now, calendar));
+    out = platform::replacedAll(out, "글피", dayName(3, now, calendar));
     return out;
 }
 

@@ -482,7 +482,7 @@ void convertZone(When& when, std::string_view identifier, platform::Date now, co
 When When::parse(std::string_view text, platform::Date now, const platform::Calendar& calendar) {
     When when;
     std::string t1 = platform::lowercased(DateScan::lastCharacters(text, lastCharacters));
-    for (std::size_t at = t1.find("’"); at != std::string::npos; at = t1.find("’", at + 1)) t1.replace(at, 3, "'");
+    t1 = platform::replacedAll(t1, "’", "'");
     t1 = SpokenTime::plain(t1);
     const DateScan::Cues cues1(t1);
     const std::string t2 = cues1.may("말고|not |except ") ? DateScan::replace(notThisDay, t1, " ") : t1;

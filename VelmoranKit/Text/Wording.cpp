@@ -428,7 +428,7 @@ std::string Wording::halfless(std::string_view result, const std::vector<std::st
         bool partOfDay = false;
         for (const std::string& source : sources) partOfDay = partOfDay || Find::has(named, source);
         if (partOfDay) continue;
-        TextScan::replaceAll(out, whole, hour);
+        out = platform::replacedAll(out, whole, hour);
     }
     return out;
 }

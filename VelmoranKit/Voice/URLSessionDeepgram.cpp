@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 
@@ -289,7 +290,7 @@ private:
 
 std::optional<Target> targetOf(const platform::Http::Request& request,
                                const platform::Http::Configuration& session) {
-    auto parts = platform::Http::parseUrl(request.url);
+    auto parts = platform::parseUrl(request.url);
     if (!parts || parts->host.empty()) return std::nullopt;
     Target target;
     if (parts->scheme == "wss") {

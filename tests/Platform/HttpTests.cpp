@@ -30,22 +30,6 @@ std::string fetch(Http::Session& session, const Http::Request& request, Http::Re
     return body;
 }
 
-TEST(HttpUrl, PartsAsWritten) {
-    const auto parts = Http::parseUrl("HTTPS://user:pw@Api.Test:8443/a/b?c");
-    ASSERT_TRUE(parts);
-    EXPECT_EQ(parts->scheme, "HTTPS");
-    EXPECT_EQ(parts->host, "Api.Test");
-    EXPECT_EQ(parts->user, "user");
-    EXPECT_EQ(parts->password, "pw");
-    EXPECT_EQ(parts->port, 8443);
-    EXPECT_EQ(parts->path, "/a/b");
-    const auto plain = Http::parseUrl("https://api.test");
-    ASSERT_TRUE(plain);
-    EXPECT_FALSE(plain->port);
-    EXPECT_FALSE(plain->user);
-    for (const char* bad : {"", "api.test/x", "https://a b/", "://x"}) EXPECT_FALSE(Http::parseUrl(bad)) << bad;
-}
-
 TEST(HttpSession, SendsItsHeadersMethodAndBodyAndHandsBackTheHead) {
     testing::LocalServer server;
     std::mutex mutex;

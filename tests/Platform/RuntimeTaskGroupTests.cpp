@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
@@ -91,6 +92,31 @@ TEST(TaskGroup, AThrownFailureReachesTheObserverWithWhereTheTaskStarted) {
     // The task's own handle still has it for whoever waits on it.
     ASSERT_TRUE(task.error());
     EXPECT_THROW(std::rethrow_exception(task.error()), std::runtime_error);
+}
+
+TEST(FailureObserver, OneThatThrowsStopsNeitherTheQueueNorTheGroup) {
+    const auto before = observerThrows();
+    const FailureObserver throwing = [](const Failure&) { throw std::runtime_error("observer"); };
+
+    MainQueue queue;
+    queue.setFailureObserver(throwing);
+    std::vector<int> ran;
+    queue.async([] { throw std::runtime_error("work"); });
+    queue.async([&] { ran.push_back(1); });
+    queue.drain();
+    EXPECT_EQ(ran, std::vector<int>{1});  // the work after the failure still ran
+
+    TaskGroup group;
+    group.setFailureObserver(throwing);
+    group.start([](std::stop_token) { throw std::runtime_error("task"); });
+    ASSERT_TRUE(group.waitFor(5s));  // the running count came back to nothing
+    EXPECT_TRUE(group.isEmpty());
+    std::atomic<bool> later{false};
+    group.start([&](std::stop_token) { later = true; });
+    ASSERT_TRUE(group.waitFor(5s));
+    EXPECT_TRUE(later.load());
+
+    EXPECT_EQ(observerThrows(), before + 2);
 }
 
 TEST(TaskGroup, AClosedGroupStartsNothingAndWaitForEmptiesTheGroup) {

@@ -215,3 +215,18 @@ TEST(StringsTest, NormalizationAndCanonicalEquality) {
     EXPECT_FALSE(canonicallyEqual("\uFB01", "fi"));                      // compatibility only
     EXPECT_FALSE(canonicallyEqual("a", "A"));
 }
+
+TEST(StringsTest, ReplacedAllGoesLeftToRightAndLeavesAnEmptyPatternAlone) {
+    struct Case {
+        std::string_view text, what, with, expected;
+    } cases[] = {
+        {"a-b-c", "-", "+", "a+b+c"},
+        {"aaaa", "aa", "a", "aa"},         // not overlapping, the replacement not searched again
+        {"abab", "ab", "abab", "abababab"},  // a replacement holding the pattern ends
+        {"it’s", "’", "'", "it's"},
+        {"x.y.z", ".", "", "xyz"},
+        {"text", "", "+", "text"},  // an empty pattern replaces nothing
+        {"", "a", "b", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(replacedAll(c.text, c.what, c.with), c.expected) << c.text << " / " << c.what;
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
@@ -42,7 +43,7 @@ std::string readAll(const std::string& text) {
     add(JobPlan::shortenAsked(text));
     if (auto s = JobPlan::styleAsked(text)) out += s->instructions + "|" + s->text + "|";
     (void)JobPlan::proofreads(text);
-    (void)JobPlan::spokenToSomeone(text);
+    (void)AskText::spokenToSomeone(text);
     add(JobPlan::replyAsked(text));
     (void)JobPlan::eventAsked(text);
     add(JobPlan::composeAsked(text, true));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 
 namespace velmoran {
@@ -54,7 +55,7 @@ TEST(ReplyAsks, WordsSpokenToSomeone) {
         {"my next meeting", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(JobPlan::spokenToSomeone(c.text), c.spoken) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(AskText::spokenToSomeone(c.text), c.spoken) << c.text;
 }
 
 TEST(ReplyAsks, ReplyPlans) {
