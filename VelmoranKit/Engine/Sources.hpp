@@ -20,6 +20,9 @@
 
 namespace velmoran {
 
+struct Forecast;
+struct Patience;
+
 class CalendarSource {
 public:
     virtual ~CalendarSource() = default;
@@ -84,6 +87,15 @@ public:
     virtual std::vector<Place> complete(const MapQuery&, std::stop_token) { return {}; }
     // The place's address in its own country's language; never fails.
     virtual std::optional<std::string> local(const Place&, std::stop_token) { return std::nullopt; }
+};
+
+// The weather at a point; `country` is the place's two-letter code when known.
+// The whole look-up ends by the patience's deadline.
+class WeatherSource {
+public:
+    virtual ~WeatherSource() = default;
+    virtual Forecast forecast(const Coordinate& at, const std::optional<std::string>& country,
+                              const Patience& patience, std::stop_token token) = 0;
 };
 
 }  // namespace velmoran

@@ -1,11 +1,17 @@
 #include "VelmoranKit/Find/Forecast.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Device/WeatherService.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
 
@@ -122,6 +128,44 @@ Forecast NationalWeather::read(const nlohmann::json& list) {
         i += night ? 2 : 1;
     }
     return out;
+}
+
+Patience::Duration AppleWeather::limit(const Patience& patience) {
+    using std::chrono::seconds;
+    const auto whole = std::chrono::duration_cast<seconds>(patience.remaining()).count();
+    return seconds(std::clamp<long long>(whole, 1, 4));
+}
+
+Forecast AppleWeather::forecast(const Coordinate& at, const Patience& patience, std::stop_token) {
+    // The device's query is not cut short by the caller: the limit ends it.
+    return PublicNet::within<Forecast>(
+        limit(patience),
+        [at](std::stop_token stop) {
+            const auto report = platform::WeatherService::shared()->weather(at.latitude, at.longitude, stop);
+            Forecast out;
+            out.source = Forecast::Source::apple;
+            out.now = Forecast::Now{report.current.celsius, report.current.condition};
+            for (std::size_t i = 0; i < report.daily.size() && i < 8; ++i) {
+                const auto& d = report.daily[i];
+                out.days.push_back(
+                    Forecast::Day{d.date, d.highCelsius, d.lowCelsius, d.condition, d.precipitationChance});
+            }
+            return out;
+        },
+        patience.clock);
+}
+
+Forecast SkyWeather::forecast(const Coordinate& at, const std::optional<std::string>& country,
+                              const Patience& patience, std::stop_token token) {
+    try {
+        return AppleWeather::forecast(at, patience, token);
+    } catch (const platform::Cancelled&) {
+        throw platform::Cancelled();
+    } catch (...) {
+        const bool national = country ? *country == "US" : NationalWeather::covers(at);
+        if (!national) throw EngineError::refused(Words::shown("Weather isn't on in this version of Velmoran yet."));
+    }
+    return NationalWeather::forecast(at, patience, token);
 }
 
 }  // namespace velmoran

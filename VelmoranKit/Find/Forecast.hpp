@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/MapRecords.hpp"
 
 namespace velmoran {
@@ -54,6 +55,20 @@ struct NationalWeather {
     // The service's alternating daytime and night periods as days and the
     // coming night; never fails.
     static Forecast read(const nlohmann::json& periods);
+};
+
+// The device's weather service, given 1 to 4 seconds of the patience.
+struct AppleWeather {
+    static Patience::Duration limit(const Patience& patience);
+    static Forecast forecast(const Coordinate& at, const Patience& patience, std::stop_token token = {});
+};
+
+// The device's weather, and the national service standing in for it inside
+// the US when the device cannot answer.
+class SkyWeather : public WeatherSource {
+public:
+    Forecast forecast(const Coordinate& at, const std::optional<std::string>& country, const Patience& patience,
+                      std::stop_token token) override;
 };
 
 }  // namespace velmoran
