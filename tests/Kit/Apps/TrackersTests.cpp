@@ -1,0 +1,300 @@
+// The Jira and Confluence readers and Jira's issue writes against an MCP
+// server standing for Atlassian's, on local TLS under its own host name.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VelmoranKit/Apps/AppText.hpp"
+#include "VelmoranKit/Apps/ConfluenceApp.hpp"
+#include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/JiraApp.hpp"
+#include "VelmoranKit/Apps/ServiceHosts.hpp"
+#include "tests/support/AccountsFixture.hpp"
+#include "tests/support/FakeServices.hpp"
+
+namespace velmoran {
+namespace {
+
+using nlohmann::json;
+using testing::FakeMCP;
+using testing::outcome;
+
+// The listed tools, built from what the client expects of them.
+json listed(const MCPServer& server) {
+    json tools = json::array();
+    for (const auto& [name, use] : server.tools) {
+        json properties = json::object();
+        for (const auto& [parameter, kind] : use.parameters()) properties[parameter] = {{"type", kind}};
+        json required = json::array();
+        for (const auto& [parameter, kind] : use.must) required.push_back(parameter);
+        tools.push_back({{"name", name},
+                         {"inputSchema", {{"type", "object"}, {"properties", properties}, {"required", required}}}});
+    }
+    return tools;
+}
+
+json structured(json content) {
+    return {{"content", {{{"type", "text"}, {"text", content.dump()}}}}, {"structuredContent", content}};
+}
+
+class AtlassianTest : public ::testing::Test {
+protected:
+    AtlassianTest() : server(&testing::serviceCertificates()), fake(server, "/v1/mcp") {
+        server.start();
+        auto provider = testing::acmeProvider();
+        provider.hosts = {std::string(ServiceHosts::host(HostKind::atlassianMCP))};
+        keeper = std::make_shared<TokenKeeper>(provider, store, testing::netToServices(server.port()));
+        auto now = platform::Date::now();
+        auto record = testing::recordOf("user-7@@cloud-1", "good", now, now.adding(3600));
+        testing::store(keeper->book(), record);
+        account = record.account();
+        account.place = "acme.atlassian.net";
+        fake.modern = false;
+        fake.tools = listed(JiraApp::server());
+        client = std::make_shared<MCPClient>(JiraApp::server(), keeper);
+        jira = std::make_unique<JiraApp>("jira", client);
+        confluence = std::make_unique<ConfluenceApp>("confluence", client);
+    }
+
+    void prepare() {
+        jira->prepare(account, Patience::app(), {});
+        fake.clearSeen();
+    }
+    // The arguments of every tool call so far.
+    std::vector<json> calls() {
+        std::vector<json> out;
+        for (const auto& seen : fake.seen())
+            if (seen.method == "tools/call") out.push_back(seen.body["params"]["arguments"]);
+        return out;
+    }
+    std::vector<AppItem> find(AppQuery query) {
+        return jira->find(query, account, calendar, Patience::app(), {});
+    }
+
+    testing::LocalServer server;
+    FakeMCP fake;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<TokenKeeper> keeper;
+    std::shared_ptr<MCPClient> client;
+    std::unique_ptr<JiraApp> jira;
+    std::unique_ptr<ConfluenceApp> confluence;
+    Account account;
+    platform::Calendar calendar{"gregorian", "UTC", "en_US_POSIX"};
+};
+
+TEST(JiraText, quotesKeysAndSites) {
+    const std::vector<std::pair<std::string, std::string>> phrases{
+        {R"(login: "fails"  on   SSO)", R"("login fails on SSO")"},
+        {"a+b-c&d|e!f(g)h{i}j[k]l^m~n*o?p\\q/r'", R"("a b c d e f g h i j k l m n o p q r")"},
+        {"line\none\ttab", "\"line one\ttab\""},
+        {":::", R"("")"},
+        {"", R"("")"},
+    };
+    for (const auto& [text, want] : phrases) EXPECT_EQ(JiraApp::quoted(text), want) << text;
+
+    const std::vector<std::pair<std::string, bool>> keys{
+        {"ENG-12", true}, {"A_1-123456789", true}, {"eng-12", false}, {"ABCDEFGHIJKLMNOPQRSTU-1", false},
+        {"ABCDEFGHIJKLMNOPQRST-1", true}, {"ENG-1234567890", false}, {"ENG-", false}, {"ENG-12\n", false},
+    };
+    for (const auto& [key, want] : keys) EXPECT_EQ(JiraApp::isKey(key), want) << key;
+
+    const std::vector<std::pair<std::string, std::string>> sites{
+        {"acc@cloud-1", "cloud-1"}, {"acc@cloud-1@@", "cloud-1"}, {"whole", "whole"}, {"", ""}, {"a@@b", "b"}};
+    for (const auto& [subject, want] : sites) {
+        Account each;
+        each.subject = subject;
+        EXPECT_EQ(JiraApp::site(each), want) << subject;
+    }
+}
+
+TEST(JiraText, readsEveryShapeOfAnswer) {
+    Account account;
+    account.provider = "atlassian";
+    account.subject = "u@c";
+    account.place = "acme.atlassian.net";
+    const platform::Calendar calendar{"gregorian", "UTC", "en_US_POSIX"};
+    const json issue = {{"key", "ENG-1"}, {"fields", {{"summary", "Fix login"}}}};
+    const std::vector<std::pair<json, std::size_t>> shapes{
+        {json::array({issue, issue}), 2},
+        {{{"issues", json::array({issue})}}, 1},
+        {{{"issues", nullptr}, {"results", json::array({issue})}}, 1},
+        {{{"values", json::array({issue, 3, "x"})}}, 1},
+        {{{"issues", {{"nodes", json::array({issue, issue})}}}}, 2},
+        {issue, 1},
+        {{{"total", 0}}, 0},
+        {json::array({{{"key", 12}, {"summary", "numbered"}}, {{"key", "ENG-2"}, {"fields", nullptr}, {"title", "t"}}}),
+         1},
+    };
+    for (const auto& [answer, count] : shapes)
+        EXPECT_EQ(JiraApp::items(*JSON::read(answer.dump()), account, calendar).size(), count) << answer.dump();
+
+    const json full = json::array({
+        {{"key", "ENG-3"},
+         {"webUrl", "https://acme.atlassian.net/browse/ENG-3"},
+         {"fields",
+          {{"summary", std::string(250, 'x')},
+           {"status", {{"name", "In Progress"}, {"statusCategory", {{"key", "indeterminate"}}}}},
+           {"assignee", {{"displayName", "Mina"}}},
+           {"duedate", "2026-03-09"},
+           {"updated", "2026-03-01T10:00:00.000+09:00"},
+           {"project", {{"name", "Engine"}}}}}},
+        {{"key", "ENG-4"}, {"self", "https://other.jira.com/rest/api/3/issue/4"},
+         {"fields", {{"summary", "b"}, {"status", {{"name", "Odd"}, {"statusCategory", {{"key", "weird"}}}}}}}},
+        {{"key", "ENG-5"}, {"self", "https://evil.example/rest"}, {"fields", {{"summary", "c"}, {"status", "Done"}}}},
+    });
+    const auto items = JiraApp::items(*JSON::read(full.dump()), account, calendar);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_LT(items[0].title.size(), 250u);
+    EXPECT_EQ(items[0].state, "In Progress");
+    EXPECT_EQ(items[0].stage, AppItem::Stage::going);
+    EXPECT_EQ(items[0].person, "Mina");
+    EXPECT_EQ(items[0].place, "Engine");
+    EXPECT_EQ(items[0].due, AppText::day("2026-03-09", calendar));
+    EXPECT_TRUE(items[0].updated.has_value());
+    EXPECT_EQ(items[0].account, "atlassian:u@c");
+    EXPECT_EQ(items[1].stage, std::nullopt);
+    EXPECT_EQ(items[1].link, "https://other.jira.com/browse/ENG-4");
+    EXPECT_EQ(items[2].state, "Done");
+    EXPECT_EQ(items[2].link, "https://acme.atlassian.net/browse/ENG-5");
+}
+
+TEST_F(AtlassianTest, findsByWordsMineAndKey) {
+    prepare();
+    fake.results["searchJiraIssuesUsingJql"] = structured(
+        {{"issues", json::array({{{"key", "ENG-1"}, {"fields", {{"summary", "a"}}}},
+                                 {{"key", "ENG-2"}, {"fields", {{"summary", "b"}}}}})}});
+    AppQuery words;
+    words.what = AppQuery::Words{R"(login "sso": broken)"};
+    words.most = 1;
+    EXPECT_EQ(find(words).size(), 1u);
+
+    AppQuery mine;
+    mine.what = AppQuery::Mine{};
+    mine.days = {*AppText::day("2026-03-09", calendar), *AppText::day("2026-03-03", calendar)};
+    find(mine);
+    AppQuery plain;
+    plain.what = AppQuery::Mine{};
+    find(plain);
+    auto seen = calls();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0]["jql"], R"(text ~ "login sso broken" ORDER BY updated DESC)");
+    EXPECT_EQ(seen[0]["maxResults"], 1);
+    EXPECT_EQ(seen[0]["cloudId"], "cloud-1");
+    EXPECT_EQ(seen[0]["fields"], json::array({"summary", "status", "assignee", "duedate", "updated", "project"}));
+    EXPECT_EQ(seen[1]["jql"], "assignee = currentUser() AND statusCategory != Done AND duedate >= \"2026-03-03\" AND "
+                              "duedate <= \"2026-03-09\" ORDER BY updated DESC");
+    EXPECT_EQ(seen[2]["jql"], "assignee = currentUser() AND statusCategory != Done ORDER BY updated DESC");
+
+    fake.clearSeen();
+    AppQuery reviews;
+    reviews.what = AppQuery::Reviews{};
+    EXPECT_TRUE(find(reviews).empty());
+    EXPECT_TRUE(calls().empty());
+
+    // A key that is gone or invalid finds nothing; a refusal is thrown.
+    AppQuery key;
+    key.what = AppQuery::Key{"ENG-9"};
+    const std::vector<std::pair<int, std::string>> problems{
+        {-32000, "nothing"}, {-32001, "nothing"}, {-32003, "MCPProblem.refused"}};
+    for (const auto& [code, want] : problems) {
+        json message = code == -32000 ? "Bad issue key" : code == -32001 ? "Issue not found" : "Forbidden";
+        fake.results["getJiraIssue"] = {{"error", {{"code", code}, {"message", message}}}};
+        std::vector<AppItem> found{AppItem{}};
+        const auto result = outcome([&] { found = find(key); });
+        EXPECT_EQ(result == "ok" && found.empty() ? "nothing" : result, want) << code;
+    }
+    // An answer without structured content is no items for a key, broken for a search.
+    fake.results["getJiraIssue"] = {{"content", {{{"type", "text"}, {"text", "ENG-9 Fix"}}}}};
+    EXPECT_TRUE(find(key).empty());
+    fake.results["searchJiraIssuesUsingJql"] = {{"content", {{{"type", "text"}, {"text", "none"}}}}};
+    EXPECT_EQ(outcome([&] { find(words); }), "ConnectionError.broken");
+}
+
+TEST_F(AtlassianTest, writesIssuesAndReadsTransitionsAndProjects) {
+    prepare();
+    fake.results["createJiraIssue"] = structured({{"key", "ENG-40"}, {"id", "10040"}});
+    auto made = jira->make("Fix login", "", "ENG", account, calendar, Patience::app());
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->key, "ENG-40");
+    EXPECT_EQ(made->link, "https://acme.atlassian.net/browse/ENG-40");
+    fake.results["createJiraIssue"] = structured({{"key", "eng-40"}});
+    EXPECT_FALSE(jira->make("Fix login", "Steps", "ENG", account, calendar, Patience::app()).has_value());
+
+    fake.results["getTransitionsForJiraIssue"] = structured(json::array(
+        {{{"id", "11"}, {"name", "Start"}, {"to", {{"name", "In Progress"}}}},
+         {{"id", 21}, {"name", "Finish"}},
+         {{"id", "has space"}, {"name", "Bad"}},
+         {{"id", "31"}},
+         "junk"}));
+    EXPECT_EQ(jira->steps("ENG-40", account, Patience::app()),
+              (std::vector<AccountChoice>{{"11", "In Progress", std::nullopt}, {"21", "Finish", std::nullopt}}));
+    fake.results["getTransitionsForJiraIssue"] = structured({{"transitions", json::array({{{"id", "5"}, {"name", "Done"}}})}});
+    EXPECT_EQ(jira->steps("ENG-40", account, Patience::app()).size(), 1u);
+    fake.results["getTransitionsForJiraIssue"] = structured({{"nothing", 1}});
+    EXPECT_EQ(outcome([&] { jira->steps("ENG-40", account, Patience::app()); }), "ConnectionError.broken");
+
+    fake.results["transitionJiraIssue"] = structured({});
+    fake.results["editJiraIssue"] = structured({});
+    fake.results["addCommentToJiraIssue"] = structured({});
+    jira->move("ENG-40", "11", account, Patience::app());
+    jira->due("ENG-40", "2026-03-09", account, Patience::app());
+    jira->comment("Looks good", "ENG-40", account, Patience::app());
+
+    fake.results["getVisibleJiraProjects"] = structured(
+        {{"values", json::array({{{"key", "ENG"}, {"name", "Engine"}}, {{"key", "bad"}, {"name", "x"}}, {{"key", "OPS"}}})}});
+    const auto choices = jira->choices(account, Patience::app(), {});
+    EXPECT_EQ(choices.at("project"), (std::vector<AccountChoice>{{"ENG", "Engine", std::nullopt}}));
+
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_FALSE(seen[0].contains("description"));
+    EXPECT_EQ(seen[0]["issueTypeName"], "Task");
+    EXPECT_EQ(seen[1]["description"], "Steps");
+    EXPECT_EQ(seen[5]["transition"], json({{"id", "11"}}));
+    EXPECT_EQ(seen[6]["fields"], json({{"duedate", "2026-03-09"}}));
+    EXPECT_EQ(seen[7]["commentBody"], "Looks good");
+    EXPECT_EQ(seen[8]["maxResults"], 50);
+    for (const auto& each : seen) EXPECT_EQ(each["cloudId"], "cloud-1");
+}
+
+TEST_F(AtlassianTest, aNeverCheckedAccountCallsNothing) {
+    AppQuery words;
+    words.what = AppQuery::Words{"login"};
+    EXPECT_EQ(outcome([&] { find(words); }), "MCPProblem.changed");
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AtlassianTest, confluenceFindsPages) {
+    prepare();
+    fake.results["searchConfluence"] = structured({{"results",
+        json::array({{{"content", {{"id", "101"}, {"type", "page"}, {"title", "Runbook"}, {"_links", {{"webui", "/spaces/OPS/pages/101"}}}}},
+                      {"excerpt", "How to restart"},
+                      {"lastModified", "2026-03-01T10:00:00.000Z"}},
+                     {{"content", {{"id", "102"}, {"type", "attachment"}, {"title", "log.txt"}}}},
+                     {{"id", "103"}, {"title", "Plain"}, {"url", "https://evil.example/x"}}})}});
+    AppQuery words;
+    words.what = AppQuery::Words{"restart: db"};
+    const auto pages = confluence->find(words, account, calendar, Patience::app(), {});
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].kind, AppItem::Kind::page);
+    EXPECT_EQ(pages[0].link, "https://acme.atlassian.net/wiki/spaces/OPS/pages/101");
+    EXPECT_EQ(pages[0].excerpt, "How to restart");
+    EXPECT_EQ(pages[1].link, std::nullopt);
+    AppQuery mine;
+    mine.what = AppQuery::Mine{};
+    confluence->find(mine, account, calendar, Patience::app(), {});
+    AppQuery reviews;
+    reviews.what = AppQuery::Reviews{};
+    EXPECT_TRUE(confluence->find(reviews, account, calendar, Patience::app(), {}).empty());
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0]["cql"], R"(text ~ "restart db" AND type in (page, blogpost) ORDER BY lastmodified DESC)");
+    EXPECT_EQ(seen[0]["limit"], 8);
+    EXPECT_EQ(seen[0]["cloudId"], "cloud-1");
+    EXPECT_EQ(seen[1]["cql"], "contributor = currentUser() AND type in (page, blogpost) ORDER BY lastmodified DESC");
+}
+
+}  // namespace
+}  // namespace velmoran
