@@ -144,6 +144,8 @@ const MCPServer& JiraApp::server() {
 
 bool JiraApp::isKey(std::string_view key) { return whole(issueKeyForm, key); }
 
+bool JiraApp::isProject(std::string_view key) { return whole(projectKeyForm, key); }
+
 std::string JiraApp::site(const Account& account) {
     const std::string& subject = account.subject;
     std::string last;
@@ -247,7 +249,7 @@ AppSource::Choices JiraApp::choices(const Account& account, const Patience& pati
         if (!element.asObject()) continue;
         const auto key = element["key"] ? element["key"]->text() : std::nullopt;
         const auto name = element["name"] ? element["name"]->text() : std::nullopt;
-        if (!key || !whole(projectKeyForm, *key) || !name) continue;
+        if (!key || !isProject(*key) || !name) continue;
         projects.push_back(AccountChoice{*key, MailText::oneLine(*name, mostPerson), std::nullopt});
     }
     return {{"project", std::move(projects)}};

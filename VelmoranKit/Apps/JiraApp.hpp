@@ -47,6 +47,7 @@ public:
     // The account's Atlassian cloud id.
     static std::string site(const Account& account);
     static bool isKey(std::string_view key);
+    static bool isProject(std::string_view key);
 };
 
 }  // namespace velmoran

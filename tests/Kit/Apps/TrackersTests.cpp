@@ -10,6 +10,8 @@
 #include "VelmoranKit/Apps/ConfluenceApp.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/JiraApp.hpp"
+#include "VelmoranKit/Apps/LinearApp.hpp"
+#include "VelmoranKit/Apps/MailText.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
@@ -39,27 +41,27 @@ json structured(json content) {
     return {{"content", {{{"type", "text"}, {"text", content.dump()}}}}, {"structuredContent", content}};
 }
 
-class AtlassianTest : public ::testing::Test {
+// An MCP server standing for a tracker's, with one account whose tools the
+// client may or may not have checked.
+class TrackerTest : public ::testing::Test {
 protected:
-    AtlassianTest() : server(&testing::serviceCertificates()), fake(server, "/v1/mcp") {
+    TrackerTest(const MCPServer& expected, const std::string& path, HostKind host, const std::string& subject)
+        : server(&testing::serviceCertificates()), fake(server, path) {
         server.start();
         auto provider = testing::acmeProvider();
-        provider.hosts = {std::string(ServiceHosts::host(HostKind::atlassianMCP))};
+        provider.hosts = {std::string(ServiceHosts::host(host))};
         keeper = std::make_shared<TokenKeeper>(provider, store, testing::netToServices(server.port()));
         auto now = platform::Date::now();
-        auto record = testing::recordOf("user-7@@cloud-1", "good", now, now.adding(3600));
+        auto record = testing::recordOf(subject, "good", now, now.adding(3600));
         testing::store(keeper->book(), record);
         account = record.account();
-        account.place = "acme.atlassian.net";
         fake.modern = false;
-        fake.tools = listed(JiraApp::server());
-        client = std::make_shared<MCPClient>(JiraApp::server(), keeper);
-        jira = std::make_unique<JiraApp>("jira", client);
-        confluence = std::make_unique<ConfluenceApp>("confluence", client);
+        fake.tools = listed(expected);
+        client = std::make_shared<MCPClient>(expected, keeper);
     }
 
     void prepare() {
-        jira->prepare(account, Patience::app(), {});
+        client->check(account, Patience::app(), {});
         fake.clearSeen();
     }
     // The arguments of every tool call so far.
@@ -69,19 +71,37 @@ protected:
             if (seen.method == "tools/call") out.push_back(seen.body["params"]["arguments"]);
         return out;
     }
-    std::vector<AppItem> find(AppQuery query) {
-        return jira->find(query, account, calendar, Patience::app(), {});
-    }
 
     testing::LocalServer server;
     FakeMCP fake;
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
     std::shared_ptr<TokenKeeper> keeper;
     std::shared_ptr<MCPClient> client;
-    std::unique_ptr<JiraApp> jira;
-    std::unique_ptr<ConfluenceApp> confluence;
     Account account;
     platform::Calendar calendar{"gregorian", "UTC", "en_US_POSIX"};
+};
+
+class AtlassianTest : public TrackerTest {
+protected:
+    AtlassianTest() : TrackerTest(JiraApp::server(), "/v1/mcp", HostKind::atlassianMCP, "user-7@@cloud-1") {
+        account.place = "acme.atlassian.net";
+        jira = std::make_unique<JiraApp>("jira", client);
+        confluence = std::make_unique<ConfluenceApp>("confluence", client);
+    }
+    std::vector<AppItem> find(AppQuery query) { return jira->find(query, account, calendar, Patience::app(), {}); }
+
+    std::unique_ptr<JiraApp> jira;
+    std::unique_ptr<ConfluenceApp> confluence;
+};
+
+class LinearTest : public TrackerTest {
+protected:
+    LinearTest() : TrackerTest(LinearApp::server(), "/mcp", HostKind::linearMCP, "lin-user") {
+        linear = std::make_unique<LinearApp>("linear", client);
+    }
+    std::vector<AppItem> find(AppQuery query) { return linear->find(query, account, calendar, Patience::app(), {}); }
+
+    std::unique_ptr<LinearApp> linear;
 };
 
 TEST(JiraText, quotesKeysAndSites) {
@@ -294,6 +314,156 @@ TEST_F(AtlassianTest, confluenceFindsPages) {
     EXPECT_EQ(seen[0]["limit"], 8);
     EXPECT_EQ(seen[0]["cloudId"], "cloud-1");
     EXPECT_EQ(seen[1]["cql"], "contributor = currentUser() AND type in (page, blogpost) ORDER BY lastmodified DESC");
+}
+
+json linearIssue(const std::string& identifier, const std::string& title, json more = json::object()) {
+    json issue = {{"id", "uuid-" + identifier}, {"identifier", identifier}, {"title", title}};
+    issue.update(more);
+    return issue;
+}
+
+TEST(LinearText, readsEveryShapeOfAnswer) {
+    Account account;
+    account.provider = "linear";
+    account.subject = "u";
+    const platform::Calendar calendar{"gregorian", "UTC", "en_US_POSIX"};
+    const json one = linearIssue("ENG-1", "a");
+    const std::vector<std::pair<json, std::size_t>> shapes{
+        {json::array({one, one}), 2},
+        {{{"issues", nullptr}, {"nodes", json::array({one})}}, 1},
+        {{{"data", json::array({one, 5})}}, 1},
+        {one, 1},
+        {{{"identifier", "ENG-2"}}, 0},  // no title
+        {{{"count", 3}}, 0},
+    };
+    for (const auto& [answer, count] : shapes)
+        EXPECT_EQ(LinearApp::items(*JSON::read(answer.dump()), account, calendar).size(), count) << answer.dump();
+
+    const json full = json::array({
+        linearIssue("ENG-3", "Fix", {{"status", "In Review"}, {"statusType", "duplicate"},
+                                     {"assignee", {{"displayName", "Mina"}}}, {"dueDate", "2026-03-09"},
+                                     {"url", "https://linear.app/acme/issue/ENG-3"}, {"team", {{"name", "Engine"}}}}),
+        {{"id", "0f3a9c6e-aaaa-bbbb-cccc-1234567890ab"}, {"title", "opaque"},
+         {"state", {{"name", "Doing"}, {"type", "started"}}}, {"url", "https://evil.example/x"},
+         {"project", "Launch"}, {"team", "Ops"}},
+    });
+    const auto items = LinearApp::items(*JSON::read(full.dump()), account, calendar);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].key, "ENG-3");
+    EXPECT_EQ(items[0].state, "In Review");
+    EXPECT_EQ(items[0].stage, AppItem::Stage::dropped);
+    EXPECT_EQ(items[0].person, "Mina");
+    EXPECT_EQ(items[0].place, "Engine");
+    EXPECT_EQ(items[0].due, AppText::day("2026-03-09", calendar));
+    EXPECT_EQ(items[0].link, "https://linear.app/acme/issue/ENG-3");
+    EXPECT_EQ(items[1].id, "0f3a9c6e-aaaa-bbbb-cccc-1234567890ab");
+    EXPECT_EQ(items[1].key, "");
+    EXPECT_EQ(items[1].stage, AppItem::Stage::going);
+    EXPECT_EQ(items[1].link, std::nullopt);
+    EXPECT_EQ(items[1].place, "Launch");
+    EXPECT_EQ(items[1].team, "Ops");
+}
+
+TEST_F(LinearTest, findsByKeyWordsAndMine) {
+    prepare();
+    fake.results["get_issue"] = structured({{"issue", linearIssue("ENG-7", "Seven")}});
+    AppQuery key;
+    key.what = AppQuery::Key{"eng-7"};
+    EXPECT_EQ(find(key).size(), 1u);
+    key.what = AppQuery::Key{"ENG-8"};
+    EXPECT_TRUE(find(key).empty());
+
+    fake.results["list_issues"] = structured({{"issues", json::array({
+        linearIssue("ENG-1", "done", {{"statusType", "completed"}, {"dueDate", "2026-03-03"}}),
+        linearIssue("ENG-2", "dropped", {{"statusType", "canceled"}}),
+        linearIssue("ENG-3", "odd state", {{"statusType", "paused"}, {"dueDate", "2026-03-03"}}),
+        linearIssue("ENG-4", "other day", {{"statusType", "started"}, {"dueDate", "2026-03-05"}}),
+        linearIssue("ENG-5", "no due", {{"statusType", "unstarted"}}),
+        linearIssue("ENG-6", "second day", {{"statusType", "backlog"}, {"dueDate", "2026-03-09"}}),
+    })}});
+    AppQuery mine;
+    mine.what = AppQuery::Mine{};
+    mine.most = 5;
+    std::vector<std::string> keys;
+    for (const auto& item : find(mine)) keys.push_back(item.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"ENG-3", "ENG-4", "ENG-5", "ENG-6"}));
+    mine.days = {*AppText::day("2026-03-03", calendar), *AppText::day("2026-03-09", calendar)};
+    keys.clear();
+    for (const auto& item : find(mine)) keys.push_back(item.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"ENG-3", "ENG-6"}));
+
+    AppQuery words;
+    words.what = AppQuery::Words{"login bug"};
+    words.most = 2;
+    EXPECT_EQ(find(words).size(), 2u);
+    AppQuery reviews;
+    reviews.what = AppQuery::Reviews{};
+    EXPECT_TRUE(find(reviews).empty());
+
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0]["id"], "eng-7");
+    EXPECT_EQ(seen[2]["limit"], 40);
+    EXPECT_EQ(seen[2]["assignee"], "me");
+    EXPECT_FALSE(seen[2].contains("query"));
+    EXPECT_EQ(seen[4]["query"], "login bug");
+    EXPECT_EQ(seen[4]["limit"], 2);
+    EXPECT_EQ(seen[4]["orderBy"], "updatedAt");
+
+    fake.results["get_issue"] = {{"error", {{"code", -32001}, {"message", "Entity not found"}}}};
+    EXPECT_TRUE(find(key).empty());
+    fake.results["list_issues"] = {{"content", {{{"type", "text"}, {"text", "none"}}}}};
+    EXPECT_EQ(outcome([&] { find(words); }), "ConnectionError.broken");
+}
+
+TEST_F(LinearTest, makesFindsEarlierCreationsAndListsStatesAndTeams) {
+    prepare();
+    fake.results["save_issue"] = structured({{"issue", linearIssue("ENG-9", "Fix login")}});
+    auto made = linear->make({"Fix login", "team-1", "", std::nullopt, false}, account, calendar, Patience::app());
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->key, "ENG-9");
+    linear->make({"Fix login", "team-1", "Steps", "2026-03-09", true}, account, calendar, Patience::app());
+    fake.results["save_issue"] = structured({{"success", true}});
+    EXPECT_FALSE(linear->make({"Fix login", "team-1", "", std::nullopt, false}, account, calendar, Patience::app()));
+
+    const std::string longTitle(300, 'y');
+    fake.results["list_issues"] = structured(json::array(
+        {linearIssue("ENG-10", "Fix login page"), linearIssue("ENG-11", MailText::oneLine(longTitle, 200))}));
+    const auto since = *platform::iso8601::parse("2026-03-09T10:00:00Z", false);
+    const auto earlier = linear->made(longTitle, since, account, calendar, Patience::app());
+    ASSERT_TRUE(earlier.has_value());
+    EXPECT_EQ(earlier->key, "ENG-11");
+    EXPECT_FALSE(linear->made("Fix", since, account, calendar, Patience::app()));
+
+    fake.results["list_issue_statuses"] = structured(
+        {{"states", json::array({{{"id", "s1"}, {"name", "Todo"}}, {{"id", "s2"}}, {{"id", 7}, {"name", "Done"}}})}});
+    EXPECT_EQ(linear->states("team-1", account, Patience::app()),
+              (std::vector<AccountChoice>{{"s1", "Todo", std::nullopt}, {"7", "Done", std::nullopt}}));
+    fake.results["list_teams"] = structured(json::array({{{"id", "team-1"}, {"name", "Engine"}}, {{"name", "no id"}}}));
+    EXPECT_EQ(linear->choices(account, Patience::app(), {}).at("team"),
+              (std::vector<AccountChoice>{{"team-1", "Engine", std::nullopt}}));
+
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0], json({{"title", "Fix login"}, {"team", "team-1"}}));
+    EXPECT_EQ(seen[1], json({{"title", "Fix login"}, {"team", "team-1"}, {"description", "Steps"},
+                             {"dueDate", "2026-03-09"}, {"assignee", "me"}}));
+    EXPECT_EQ(seen[3]["creator"], "me");
+    EXPECT_EQ(seen[3]["createdAt"], "2026-03-09T09:59:00Z");
+    EXPECT_EQ(seen[3]["limit"], 20);
+    EXPECT_EQ(seen[5]["team"], "team-1");
+    EXPECT_EQ(seen[6]["limit"], 50);
+}
+
+TEST_F(LinearTest, madeIsUnsureWithoutTheFittedParameters) {
+    json tools = listed(LinearApp::server());
+    for (auto& tool : tools)
+        if (tool["name"] == "list_issues") tool["inputSchema"]["properties"].erase("creator");
+    fake.tools = tools;
+    prepare();
+    EXPECT_EQ(outcome([&] { linear->made("Fix", platform::Date::now(), account, calendar, Patience::app()); }),
+              "MCPProblem.unsure");
+    EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace
