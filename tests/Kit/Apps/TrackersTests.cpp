@@ -9,6 +9,7 @@
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConfluenceApp.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/IssueHome.hpp"
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
@@ -464,6 +465,77 @@ TEST_F(LinearTest, madeIsUnsureWithoutTheFittedParameters) {
     EXPECT_EQ(outcome([&] { linear->made("Fix", platform::Date::now(), account, calendar, Patience::app()); }),
               "MCPProblem.unsure");
     EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(AtlassianTest, jiraIssueHome) {
+    prepare();
+    const JiraIssues home(*jira);
+    EXPECT_EQ(home.container(), "project");
+    EXPECT_FALSE(home.hasDue());
+    EXPECT_FALSE(home.hasMine());
+    const auto day = *AppText::day("2026-03-09", calendar);
+    EXPECT_EQ(outcome([&] { home.takeBack("ENG-1", account); }), "MCPProblem.invalid");
+    EXPECT_EQ(outcome([&] { home.due("ENG-1", std::nullopt, account, calendar); }), "MCPProblem.invalid");
+    EXPECT_EQ(outcome([&] { home.mine("ENG-1", account, calendar); }), "MCPProblem.invalid");
+    // A project that is no key never reaches the query.
+    EXPECT_EQ(outcome([&] { home.made("Fix", "ENG\" OR project = \"X", day, account, calendar); }), "MCPProblem.invalid");
+    EXPECT_TRUE(calls().empty());
+
+    fake.results["createJiraIssue"] = structured({{"key", "ENG-40"}});
+    fake.results["editJiraIssue"] = structured({});
+    fake.results["transitionJiraIssue"] = structured({});
+    fake.results["addCommentToJiraIssue"] = structured({});
+    fake.results["getTransitionsForJiraIssue"] = structured(json::array({{{"id", "11"}, {"name", "Done"}}}));
+    fake.results["searchJiraIssuesUsingJql"] = structured(json::array(
+        {{{"key", "ENG-38"}, {"fields", {{"summary", "Fix login page"}}}}, {{"key", "ENG-40"}, {"fields", {{"summary", "Fix login"}}}}}));
+    EXPECT_EQ(home.make("Fix login", "", "ENG", day, true, account, calendar)->key, "ENG-40");
+    AppItem item;
+    item.key = "ENG-40";
+    EXPECT_EQ(home.states(item, account).size(), 1u);
+    home.put("ENG-40", {"11", "Done", std::nullopt}, account, calendar);
+    home.due("ENG-40", day, account, calendar);
+    home.comment("Shipped", "ENG-40", account);
+    const auto since = platform::Date::now().adding(-90);
+    EXPECT_EQ(home.made("Fix login", "ENG", since, account, calendar)->key, "ENG-40");
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0], json({{"cloudId", "cloud-1"}, {"projectKey", "ENG"}, {"issueTypeName", "Task"}, {"summary", "Fix login"}}));
+    EXPECT_EQ(seen[1]["issueIdOrKey"], "ENG-40");
+    EXPECT_EQ(seen[2]["transition"], json({{"id", "11"}}));
+    EXPECT_EQ(seen[3]["fields"], json({{"duedate", "2026-03-09"}}));
+    EXPECT_EQ(seen[4]["commentBody"], "Shipped");
+    EXPECT_EQ(seen[5]["jql"], "project = \"ENG\" AND summary ~ \"Fix login\" AND reporter = currentUser() AND "
+                              "created >= -3m ORDER BY created DESC");
+}
+
+TEST_F(LinearTest, linearIssueHome) {
+    prepare();
+    const LinearIssues home(*linear);
+    EXPECT_EQ(home.container(), "team");
+    EXPECT_TRUE(home.hasDue());
+    EXPECT_TRUE(home.hasMine());
+    fake.results["save_issue"] = structured({{"issue", linearIssue("ENG-9", "Fix login", {{"team", "Engine"}})}});
+    fake.results["save_comment"] = structured({{"success", true}});
+    fake.results["list_issue_statuses"] = structured(json::array({{{"id", "s1"}, {"name", "Todo"}}}));
+    const auto day = *AppText::day("2026-03-09", calendar);
+    const auto made = home.make("Fix login", "", "team-1", day, true, account, calendar);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(home.states(*made, account).size(), 1u);
+    home.put("ENG-9", {"s1", "Todo", std::nullopt}, account, calendar);
+    home.due("ENG-9", day, account, calendar);
+    home.mine("ENG-9", account, calendar);
+    home.takeBack("ENG-9", account);
+    home.comment("Shipped", "ENG-9", account);
+    EXPECT_EQ(outcome([&] { home.states(AppItem{}, account); }), "MCPProblem.invalid");
+    const auto seen = calls();
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0], json({{"title", "Fix login"}, {"team", "team-1"}, {"dueDate", "2026-03-09"}, {"assignee", "me"}}));
+    EXPECT_EQ(seen[1], json({{"team", "Engine"}}));
+    EXPECT_EQ(seen[2], json({{"id", "ENG-9"}, {"state", "s1"}}));
+    EXPECT_EQ(seen[3], json({{"id", "ENG-9"}, {"dueDate", "2026-03-09"}}));
+    EXPECT_EQ(seen[4], json({{"id", "ENG-9"}, {"assignee", "me"}}));
+    EXPECT_EQ(seen[5], json({{"id", "ENG-9"}, {"state", "Canceled"}}));
+    EXPECT_EQ(seen[6], json({{"issueId", "ENG-9"}, {"body", "Shipped"}}));
 }
 
 }  // namespace
