@@ -9,6 +9,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Find/PlaceFinder.hpp"
+#include "VelmoranKit/Find/PlaceLookup.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
@@ -511,6 +512,43 @@ TEST(PlaceFinderMap, failures) {
     none.tools.maps.reset();
     EXPECT_TRUE(none.finder().find(std::string(4000, 'x'), true).isNothing());
     EXPECT_TRUE(none.steps.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaceLookup, centresAndFallbacks) {
+    const auto soho = velmoran::Area::split("pizza near soho");
+    ASSERT_TRUE(soho);
+    {
+        ScriptedMaps maps;  // the rest, the whole words, then completions, all around the area
+        EXPECT_TRUE(velmoran::PlaceLookup::search("pizza near soho", {}, maps).empty());
+        const auto asked = maps.asked();
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[0].query, velmoran::MapQuery(soho->rest, soho->area.middle, 3000,
+                                                      velmoran::MapQuery::Kind::anything));
+        EXPECT_EQ(asked[1].query.words, "pizza near soho");
+        EXPECT_TRUE(asked[2].completion);
+        EXPECT_EQ(asked[2].query.kind, velmoran::MapQuery::Kind::places);
+    }
+    {
+        ScriptedMaps maps;  // the first home or work place is the centre; no second search without an area
+        maps.completion("coffee", {mapPlace("Coffee", 37.5, 127)});
+        const std::vector<velmoran::SavedPlace> saved{
+            savedPlace(velmoran::SavedPlace::Kind::gym, "Gym", velmoran::Coordinate(1, 1)),
+            savedPlace(velmoran::SavedPlace::Kind::home, "Nest", velmoran::Coordinate(37.5, 127)),
+            savedPlace(velmoran::SavedPlace::Kind::work, "Desk", velmoran::Coordinate(2, 2))};
+        EXPECT_EQ(velmoran::PlaceLookup::search("coffee", saved, maps).size(), 1u);
+        const auto asked = maps.asked();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].query, velmoran::MapQuery("coffee", velmoran::Coordinate(37.5, 127), 40000,
+                                                      velmoran::MapQuery::Kind::anything));
+        EXPECT_TRUE(asked[1].completion);
+    }
+    ScriptedMaps failing;
+    failing.fail("coffee", std::make_exception_ptr(velmoran::MapTrouble(velmoran::MapTrouble::Case::busy)));
+    EXPECT_THROW(velmoran::PlaceLookup::search("coffee", {}, failing), velmoran::MapTrouble);
 }
 
 }  // namespace
