@@ -194,6 +194,23 @@ public:
     // The connected Google account's own calendar answers without the device's.
     bool answersAlone() const;
 
+    // ---- mail
+
+    // The mail question source of a run: Gmail's, whatever is available.
+    std::shared_ptr<MailSource> mail();
+    // Asks every usable account of the app in turn; the first answer wins.
+    // Throws AccessNeeded or platform::Cancelled.
+    std::optional<MailFound> find(const MailAsk& ask, const std::string& app, const Patience& patience,
+                                  std::stop_token stop = {});
+    // The conversation of a mail, read with the account it came from.
+    std::vector<MailItem> thread(const MailItem& item, const std::string& app, const Patience& patience,
+                                 std::stop_token stop = {});
+    // (0, 0) for an app without a mail box.
+    MailBox::Inbox inbox(const std::string& app, const Account& account, std::stop_token stop = {});
+    // Saves a confirmed draft, at most once, in the first readable Gmail
+    // account: the saved draft's id.
+    std::string keep(ConfirmedDraft& draft, std::stop_token stop = {});
+
     // Runs `body` with each usable account of the app, at most four, one
     // after another, and joins the results. Inside reading(app).
     template <class T>

@@ -23,6 +23,7 @@
 #include "VelmoranKit/Apps/MIME.hpp"
 #include "VelmoranKit/Apps/OutlookMail.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
+#include "VelmoranKit/Engine/Tools.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 
@@ -545,6 +546,87 @@ TEST_F(MailBoxes, OutlookReadsThreadsAndDrafts) {
     EXPECT_EQ(fake.queries.back(), "drafts createdDateTime ge 2026-05-01T00:00:00Z");
     EXPECT_EQ(drafts.size(), 2u);
     EXPECT_EQ(outlook().inbox(microsoft, patience, {}), (MailBox::Inbox{0, 0}));
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST_F(MailBoxes, HubFindAsksAccountsInTurnUntilOneAnswers) {
+    auto second = good("google", {GoogleScope::mail, GoogleScope::drafts});
+    second.subject = "sam";
+    testing::store(hub->keepers().at("google")->book(), second);
+    const MailAsk ask{MailAsk::Kind::recent, "", ""};
+
+    // Nothing in either account: both are asked, the answer is empty.
+    EXPECT_EQ(hub->find(ask, "gmail", patience), std::nullopt);
+    EXPECT_EQ(fake.queries.size(), 2u);
+
+    // The first account's answer ends the search.
+    fake.queries.clear();
+    fake.gmailList = {{"messages", json::array({{{"id", "m1"}}})}};
+    fake.gmailMessages["m1"] = message("m1", json::array({header("From", "Ana <ana@x.com>")}), leaf("text/plain", "Hi there"));
+    const auto found = hub->find(ask, "gmail", patience);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value, "Hi there");
+    EXPECT_EQ(found->item.account, "google:pat");
+    EXPECT_EQ(fake.queries.size(), 1u);
+
+    // The run's source asks the same question of Gmail.
+    const auto source = hub->mail();
+    EXPECT_EQ(source->app(), "gmail");
+    EXPECT_EQ(source->find(ask, platform::Date::distantPast(), {}), found);
+
+    // An app without a box needs access at once and notes nothing.
+    EXPECT_THROW(hub->find(ask, "notion", patience), AccessNeeded);
+    EXPECT_EQ(hub->trouble("notion"), std::nullopt);
+}
+
+TEST_F(MailBoxes, HubFindTroubles) {
+    const MailAsk ask{MailAsk::Kind::recent, "", ""};
+    hub->keepers().at("microsoft")->book().change("pat", [](AccountRecord& r) { r.ended = true; });
+    EXPECT_THROW(hub->find(ask, "outlook-mail", patience), AccessNeeded);
+    EXPECT_EQ(hub->trouble("outlook-mail"), ConnectionError(ConnectionError::signInAgain));
+
+    const auto& book = hub->keepers().at("microsoft")->book();
+    book.store->remove(book.key("pat"));
+    EXPECT_THROW(hub->find(ask, "outlook-mail", patience), AccessNeeded);
+    EXPECT_EQ(hub->trouble("outlook-mail"), ConnectionError(ConnectionError::notConnected));
+
+    // A success forgets the app's trouble.
+    try {
+        hub->reading("gmail", [] { throw ConnectionError(ConnectionError::broken); });
+    } catch (const AccessNeeded&) {
+    }
+    EXPECT_EQ(hub->find(ask, "gmail", patience), std::nullopt);
+    EXPECT_EQ(hub->trouble("gmail"), std::nullopt);
+}
+
+TEST_F(MailBoxes, HubThreadInboxAndKeep) {
+    fake.gmailThread = json::array({message("a", json::array(), json::object(), "1000")});
+    MailItem item;
+    item.id = "a";
+    item.thread = "t1";
+    item.account = "google:pat";
+    EXPECT_EQ(hub->thread(item, "gmail", patience).size(), 1u);
+    // A mail read from an account since disconnected.
+    item.account = "google:gone";
+    EXPECT_THROW(hub->thread(item, "gmail", patience), AccessNeeded);
+    EXPECT_EQ(hub->trouble("gmail"), ConnectionError(ConnectionError::notConnected));
+
+    EXPECT_EQ(hub->inbox("gmail", google), (MailBox::Inbox{3, 0}));
+    EXPECT_EQ(hub->trouble("gmail"), std::nullopt);
+    fake.queries.clear();
+    EXPECT_EQ(hub->inbox("notion", google), (MailBox::Inbox{0, 0}));
+    EXPECT_TRUE(fake.queries.empty());
+
+    ConfirmedDraft confirmed(MailDraft({"kim@x.com"}, "s", "b", std::nullopt));
+    EXPECT_EQ(hub->keep(confirmed), "r1");
+    EXPECT_THROW(hub->keep(confirmed), AccessNeeded);
+    EXPECT_EQ(hub->trouble("gmail"), ConnectionError(ConnectionError::broken));
+    EXPECT_EQ(fake.posted.size(), 1u);
 }
 
 }  // namespace
