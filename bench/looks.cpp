@@ -35,9 +35,9 @@ void BM_TintedSearchesNaive(benchmark::State& state) {
     for (auto _ : state) {
         for (const SkillColor color : builtIn) {
             for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-                const ThemeColor top = ThemeColor::fromHex(endsHex(color).top);
+                const ThemeColor top = ThemeColor::fromHex(SkillColors::endsHex(color).top);
                 const double s = KeyboardWash::strength(scheme);
-                const KeyboardPalette::Wash wash{top.opacity(s), ThemeColor::fromHex(endsHex(color).bottom).opacity(s)};
+                const KeyboardPalette::Wash wash{top.opacity(s), ThemeColor::fromHex(SkillColors::endsHex(color).bottom).opacity(s)};
                 std::vector<ThemeColor> all = ThemeSurfaces::bar(wash, scheme);
                 const auto keys = ThemeSurfaces::keys(wash, scheme);
                 all.insert(all.end(), keys.begin(), keys.end());

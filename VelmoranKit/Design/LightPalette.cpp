@@ -42,10 +42,10 @@ const Look& lookOf(LightPalette palette) { return looks[static_cast<std::size_t>
 
 }  // namespace
 
-std::string label(LightPalette palette) { return Words::shown(lookOf(palette).label); }
-const std::array<std::string_view, 7>& colors(LightPalette palette) { return lookOf(palette).colors; }
-LightBand band(LightPalette palette) { return lookOf(palette).band; }
-platform::ui::Color swatch(LightPalette palette) { return platform::ui::Color::hex(lookOf(palette).colors[0]); }
+std::string LightPalettes::label(LightPalette palette) { return Words::shown(lookOf(palette).label); }
+const std::array<std::string_view, 7>& LightPalettes::colors(LightPalette palette) { return lookOf(palette).colors; }
+LightBand LightPalettes::band(LightPalette palette) { return lookOf(palette).band; }
+platform::ui::Color LightPalettes::swatch(LightPalette palette) { return platform::ui::Color::hex(lookOf(palette).colors[0]); }
 
 void to_json(nlohmann::json& json, LightPalette palette) { json = std::string(rawValue(palette)); }
 

@@ -37,6 +37,7 @@ struct LightBand {
     std::string_view below;
 };
 
+namespace LightPalettes {
 // The palette's name in the interface language.
 std::string label(LightPalette palette);
 // Seven hex texts; the 2nd and 3rd, 4th and 5th, 6th and 7th are the same.
@@ -44,6 +45,7 @@ const std::array<std::string_view, 7>& colors(LightPalette palette);
 LightBand band(LightPalette palette);
 // The first of its colours.
 platform::ui::Color swatch(LightPalette palette);
+}  // namespace LightPalettes
 
 // The raw value as a string; an unknown name fails to read.
 void to_json(nlohmann::json& json, LightPalette palette);

@@ -39,6 +39,8 @@ platform::ui::Color pair(std::string_view light, std::string_view dark) {
 
 }  // namespace
 
+namespace SkillColors {
+
 SkillColorEndsHex endsHex(SkillColor color) { return lookOf(color).ends; }
 
 SkillColorEnds ends(SkillColor color) {
@@ -53,6 +55,8 @@ std::string name(SkillColor color) {
     if (color == SkillColor::brand) return "Velmoran";
     return Words::shown(lookOf(color).word);
 }
+
+}  // namespace SkillColors
 
 namespace Ink {
 const platform::ui::Color& ground() {

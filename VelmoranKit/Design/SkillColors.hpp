@@ -18,12 +18,14 @@ struct SkillColorEnds {
     platform::ui::Color bottom;
 };
 
+namespace SkillColors {
 SkillColorEndsHex endsHex(SkillColor color);
 SkillColorEnds ends(SkillColor color);
 // The flat colour: the bottom end.
 platform::ui::Color color(SkillColor color);
 // The product's name for `brand`; the interface language's word for the rest.
 std::string name(SkillColor color);
+}  // namespace SkillColors
 
 namespace Ink {
 const platform::ui::Color& ground();

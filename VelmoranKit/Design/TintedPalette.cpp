@@ -47,7 +47,7 @@ ThemeColor withAlpha(const ThemeColor& c, double alpha) { return {c.red, c.green
 }  // namespace
 
 KeyboardPalette KeyboardPalette::tinted(SkillColor color, ColorScheme scheme) {
-    const auto ends = endsHex(color);
+    const auto ends = SkillColors::endsHex(color);
     const ThemeColor top = ThemeColor::fromHex(ends.top);
     const ThemeColor bottom = ThemeColor::fromHex(ends.bottom);
     const double s = KeyboardWash::strength(scheme);

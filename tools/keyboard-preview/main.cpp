@@ -64,7 +64,7 @@ velmoran::LightRenderer previewLight() {
     using velmoran::KeyboardLight;
     using velmoran::LightPalette;
     const auto bandOf = [](const KeyboardLight& light, LightPalette palette) {
-        const auto band = velmoran::band(palette);
+        const auto band = velmoran::LightPalettes::band(palette);
         ui::Gradient gradient;
         gradient.start = {0, 0.5};
         gradient.end = {1, 0.5};

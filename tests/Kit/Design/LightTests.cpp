@@ -70,13 +70,13 @@ TEST(KeyboardLight, OnlyTheInputsAreObserved) {
 TEST(LightPalette, NamesColoursAndJson) {
     EXPECT_EQ(fromLightPaletteRaw("red"), std::nullopt);
     EXPECT_EQ(fromLightPaletteRaw("redder"), LightPalette::redder);
-    EXPECT_EQ(label(LightPalette::redder), "Red");
-    EXPECT_EQ(label(LightPalette::mono), "Mono");
-    EXPECT_EQ(colors(LightPalette::blue)[5], "#5B3DFF");
-    EXPECT_EQ(band(LightPalette::teal).mid, "#0E9F90");
-    EXPECT_EQ(swatch(LightPalette::amber), platform::ui::Color::hex("#FFB020"));
+    EXPECT_EQ(LightPalettes::label(LightPalette::redder), "Red");
+    EXPECT_EQ(LightPalettes::label(LightPalette::mono), "Mono");
+    EXPECT_EQ(LightPalettes::colors(LightPalette::blue)[5], "#5B3DFF");
+    EXPECT_EQ(LightPalettes::band(LightPalette::teal).mid, "#0E9F90");
+    EXPECT_EQ(LightPalettes::swatch(LightPalette::amber), platform::ui::Color::hex("#FFB020"));
     for (const LightPalette palette : LightPalettes::allCases) {
-        const auto& c = colors(palette);
+        const auto& c = LightPalettes::colors(palette);
         EXPECT_TRUE(c[1] == c[2] && c[3] == c[4] && c[5] == c[6]) << rawValue(palette);
         EXPECT_EQ(json(palette).get<LightPalette>(), palette);
     }

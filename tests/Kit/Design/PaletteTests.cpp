@@ -27,15 +27,15 @@ std::array<int, 3> bytes(const ThemeColor& c) {
 TEST(SkillColors, EndsColourAndName) {
     for (int i = 0; i <= static_cast<int>(SkillColor::brand); ++i) {
         const auto color = static_cast<SkillColor>(i);
-        for (const auto text : {endsHex(color).top, endsHex(color).bottom}) {
+        for (const auto text : {SkillColors::endsHex(color).top, SkillColors::endsHex(color).bottom}) {
             ASSERT_EQ(text.size(), 7u);
             EXPECT_EQ(text.find_first_not_of("#0123456789ABCDEF"), std::string_view::npos) << text;
         }
     }
-    EXPECT_EQ(velmoran::color(SkillColor::graphite), platform::ui::Color::hex("#5C616C"));
-    EXPECT_EQ(ends(SkillColor::teal).top, platform::ui::Color::hex("#2CCDBD"));
-    EXPECT_EQ(name(SkillColor::brand), "Velmoran");
-    EXPECT_EQ(name(SkillColor::graphite), "Graphite");
+    EXPECT_EQ(SkillColors::color(SkillColor::graphite), platform::ui::Color::hex("#5C616C"));
+    EXPECT_EQ(SkillColors::ends(SkillColor::teal).top, platform::ui::Color::hex("#2CCDBD"));
+    EXPECT_EQ(SkillColors::name(SkillColor::brand), "Velmoran");
+    EXPECT_EQ(SkillColors::name(SkillColor::graphite), "Graphite");
 
     EXPECT_EQ(Ink::ground().resolve(Appearance::darkAqua), (RGBA{8 / 255.0, 9 / 255.0, 10 / 255.0, 1}));
     EXPECT_EQ(Ink::ground().resolve(Appearance::other), (RGBA{1, 1, 1, 1}));
@@ -188,10 +188,10 @@ TEST(KeyboardPalette, TintedPalettesFollowTheirTables) {
             const KeyboardPalette p = KeyboardPalette::tinted(color, scheme);
             for (const ThemeColor& surface : ThemeSurfaces::bar(p.wash, scheme)) {
                 if (p.barText != p.label) {
-                    EXPECT_GE(p.barText.contrast(surface), 7) << name(color);
+                    EXPECT_GE(p.barText.contrast(surface), 7) << SkillColors::name(color);
                 }
                 if (p.barTextSoft != p.label) {
-                    EXPECT_GE(p.barTextSoft.contrast(surface), 4.6) << name(color);
+                    EXPECT_GE(p.barTextSoft.contrast(surface), 4.6) << SkillColors::name(color);
                 }
             }
         }
