@@ -25,6 +25,10 @@
 #include "VelmoranKit/Apps/Secret.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Find/Choosing.hpp"
+#include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "VelmoranKit/Apps/MailFinder.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "Platform/Foundation/Strings.hpp"
@@ -765,6 +769,48 @@ TEST(MailFinder, CertaintyAndItems) {
     item = MailFinder::found(number, "gmail", ask, calendar, false);
     EXPECT_EQ(item.title, "Jane (jane@x.com)");
     EXPECT_EQ(item.forms, (std::vector<FoundItem::Form>{{FoundItem::Form::Kind::text, "1Z999"}}));
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST_F(MailBoxes, RunnerAnswersMailQuestionsThroughTheFinders) {
+    Runner runner;
+    runner.tools.finders = hub->mailFinders();
+    const auto run = [&](const std::string& text) -> std::string {
+        runner.request = planner::request(planner::builtIn("auto"), text, std::nullopt, {"en"});
+        try {
+            return runner.run([](const RunEvent&) {}, {}).value_or("(none)");
+        } catch (const EngineError& error) {
+            return "refused: " + error.text();
+        } catch (const Choosing& choosing) {
+            return "choosing " + std::to_string(choosing.items.size());
+        }
+    };
+
+    fake.gmailList = {{"messages", json::array({{{"id", "j1"}}})}};
+    fake.gmailMessages["j1"] = message("j1",
+                                       json::array({header("From", "Jane Roe <jane@example.com>"),
+                                                    header("Subject", "Lunch plans"),
+                                                    header("Authentication-Results",
+                                                           "mx.google.com; dmarc=pass header.from=example.com")}),
+                                       leaf("text/plain", "Shall we meet at noon on Friday?"));
+    const std::string jane = run("last mail from Jane");
+    EXPECT_NE(jane.find("noon on Friday"), std::string::npos) << jane;
+    EXPECT_NE(fake.queries.back().find("jane"), std::string::npos) << fake.queries.back();
+
+    fake.gmailList = {{"messages", json::array({{{"id", "s1"}}})}};
+    fake.gmailMessages["s1"] = message("s1",
+                                       json::array({header("From", "Shop <orders@shop.example>"),
+                                                    header("Subject", "Your order has shipped"),
+                                                    header("Authentication-Results",
+                                                           "mx.google.com; dmarc=pass header.from=shop.example")}),
+                                       leaf("text/plain", "Tracking number: 1Z999AA10123456784\nThanks for shopping."));
+    const std::string tracking = run("what's the tracking number of my order");
+    EXPECT_NE(tracking.find("1Z999AA10123456784"), std::string::npos) << tracking;
 }
 
 }  // namespace
