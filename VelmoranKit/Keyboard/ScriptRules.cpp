@@ -2,6 +2,27 @@
 
 #include <array>
 
+#include "Platform/Foundation/Strings.hpp"
+
+namespace velmoran {
+
+LetterEdit::LetterEdit(std::string_view replacing, std::string_view with) {
+    const auto from = platform::characters(replacing);
+    const auto to = platform::characters(with);
+    std::size_t shared = 0;
+    std::size_t bytes = 0;
+    while (shared < from.size() && shared < to.size() && from[shared] == to[shared]) bytes += from[shared++].size();
+    this->replacing = std::string(replacing.substr(bytes));
+    insert = std::string(with.substr(bytes));
+}
+
+void LetterEdit::apply(TextTarget& target) const {
+    if (!replacing.empty()) target.takeBack(replacing);
+    if (!insert.empty()) target.insertText(insert);
+}
+
+}  // namespace velmoran
+
 namespace velmoran::Indic {
 
 bool composes(std::string_view id) {

@@ -7,14 +7,18 @@
 
 namespace velmoran {
 
+// What a script rule makes of a key: a text that ends the text before the
+// caret, taken back, and what goes in its place. Both empty swallows the key.
 struct LetterEdit {
-    std::string takeBack;  // deleted from before the caret first
+    std::string replacing;
     std::string insert;
 
-    void apply(TextTarget& target) const {
-        target.takeBack(takeBack);
-        if (!insert.empty()) target.insertText(insert);
-    }
+    LetterEdit() = default;
+    // Drops the characters both texts share at their start: replacing "ab"
+    // with "ac" takes back only "b".
+    LetterEdit(std::string_view replacing, std::string_view with);
+
+    void apply(TextTarget& target) const;
     friend bool operator==(const LetterEdit&, const LetterEdit&) = default;
 };
 
