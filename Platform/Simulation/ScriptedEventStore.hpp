@@ -5,6 +5,7 @@
 // injectable clock (or never).
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,9 @@ public:
     void setRemovalsFail(bool fail);
     // Events are saved but their identifier cannot be read back.
     void setSavesWithoutIdentifier(bool without);
+    // Saved items live in this file from now on, under a file lock, so that
+    // stores of two processes over one file share them.
+    void shareFile(std::filesystem::path file);
     std::vector<EventKit::CalendarEvent> savedEvents() const;
     std::vector<EventKit::CalendarReminder> savedReminders() const;
 
@@ -69,6 +73,10 @@ public:
     bool removeReminder(const std::string& identifier) override;
 
 private:
+    // Runs `change` on the saved items under the store's lock, and with a
+    // shared file, under its lock too, between reading and writing it.
+    template <typename Change>
+    auto withItems(Change&& change) const -> decltype(change());
     // Runs `answer` on a task of the store after the delay; a store that goes
     // first cancels it.
     void later(std::function<void(bool cancelled)> answer);
@@ -84,12 +92,13 @@ private:
     int reads_ = 0;
     std::map<EventKit::EntityType, std::vector<EventKit::CalendarInfo>> calendars_;
     std::map<EventKit::EntityType, std::optional<std::string>> defaults_;
-    std::vector<EventKit::CalendarEvent> saved_;
-    std::vector<EventKit::CalendarReminder> savedReminders_;
+    mutable std::vector<EventKit::CalendarEvent> saved_;
+    mutable std::vector<EventKit::CalendarReminder> savedReminders_;
     bool savesFail_ = false;
     bool removalsFail_ = false;
     bool withoutIdentifier_ = false;
-    int made_ = 0;
+    mutable int made_ = 0;
+    std::filesystem::path file_;
     TaskGroup tasks_;
 };
 

@@ -30,12 +30,6 @@ bool holdsAny(std::string_view text, const std::array<std::string_view, N>& word
     return false;
 }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 struct Said {
     std::string words;  // lower-cased
@@ -49,12 +43,12 @@ Said said(std::string_view body) {
     const auto json = JSON::read(body);
     const auto error = json ? (*json)["error"] : std::nullopt;
     if (!error || !error->asObject()) {
-        out.words = lowered(body.substr(0, ServiceAPI::rateLimitWindow));
+        out.words = platform::lowercased(body.substr(0, ServiceAPI::rateLimitWindow));
         return out;
     }
     const auto add = [&out](const std::optional<JSON>& value) {
         if (!value) return;
-        if (const auto text = value->text()) out.words += lowered(*text) + "\n";
+        if (const auto text = value->text()) out.words += platform::lowercased(*text) + "\n";
     };
     add((*error)["status"]);
     add((*error)["message"]);

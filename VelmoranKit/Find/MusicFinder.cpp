@@ -27,17 +27,12 @@ const Find::Pattern playingAsked{
 
 constexpr std::size_t mostCharacters = 40;
 
-std::string_view trimmedSpacesAndTabs(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
 std::optional<FindAsk::Want> MusicFinder::asks(std::string_view text) {
     const std::string plain = Find::replace(courtesy, platform::trimWhitespaceAndNewlines(text), "");
-    std::string cleaned = platform::lowercased(trimmedSpacesAndTabs(plain));
+    std::string cleaned = platform::lowercased(platform::trimWhitespace(plain));
     for (std::size_t at = 0; (at = cleaned.find("\u2019", at)) != std::string::npos;) cleaned.replace(at, 3, "'");
     if (platform::characterCount(cleaned) > mostCharacters || cleaned.find('\n') != std::string::npos)
         return std::nullopt;

@@ -65,18 +65,7 @@ const std::set<std::string>& noHosts() {
     return none;
 }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
-std::string_view trimmedSpacesAndTabs(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 // The last segment of a path, decoded; a trailing "/" is passed over.
 std::optional<std::string> lastSegment(std::string_view path) {
@@ -126,7 +115,7 @@ bool allows(std::string_view url, std::string_view app) {
     if (!checked) return false;
     const auto parts = URLParts::parse(*checked);
     if (!parts || !parts->host || parts->host->empty()) return false;
-    const std::string host = lowered(*parts->host);
+    const std::string host = platform::lowercased(*parts->host);
     const std::string_view path = parts->path;
     const bool onGoogle = host == ServiceHosts::host(HostKind::googleWeb);
     if (app == maps && onGoogle) return path.starts_with("/maps");
@@ -138,7 +127,7 @@ bool allows(std::string_view url, std::string_view app) {
 Destination destination(std::string_view url, std::string_view app) {
     if (app == maps) {
         const auto parts = URLParts::parse(url);
-        const std::string host = parts && parts->host ? lowered(*parts->host) : std::string();
+        const std::string host = parts && parts->host ? platform::lowercased(*parts->host) : std::string();
         if (host == ServiceHosts::host(HostKind::googleWeb)) return {"Google Maps", "google-maps"};
         if (host == ServiceHosts::host(HostKind::naverMapWeb)) return {MapLinkRules::name(MapLinks::naver), "naver-map"};
         if (host == ServiceHosts::host(HostKind::kakaoMapWeb)) return {MapLinkRules::name(MapLinks::kakao), "kakao-map"};
@@ -166,7 +155,7 @@ std::optional<std::string> mapWords(std::string_view url) {
         pathWords = lastSegment(parts->path);
     const std::optional<std::string>& chosen = query ? query : pathWords;
     if (!chosen) return std::nullopt;
-    const std::string_view words = trimmedSpacesAndTabs(*chosen);
+    const std::string_view words = platform::trimWhitespace(*chosen);
     if (words.empty() || Find::has(coordinatePair, words)) return std::nullopt;
     return std::string(words);
 }

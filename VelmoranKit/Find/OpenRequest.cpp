@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Random.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/URLText.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
@@ -53,10 +54,7 @@ bool OpenRequest::isAllowed() const { return OpenLinks::allows(url, app); }
 std::string OpenRequest::host() const {
     const auto parts = URLParts::parse(url);
     if (!parts || !parts->host) return {};
-    std::string out = *parts->host;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return platform::lowercased(*parts->host);
 }
 
 std::string OpenRequest::opensIn() const { return OpenLinks::destination(url, app).name; }

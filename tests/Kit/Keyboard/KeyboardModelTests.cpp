@@ -86,7 +86,7 @@ TEST_F(KeyboardModelTest, TheTargetIsAPenOverTheFieldHeldWeakly) {
     model->target()->insertText("!");
     EXPECT_EQ(field->before, "Hello!");
     field.reset();
-    EXPECT_EQ(model->target()->documentContextBeforeInput(), std::nullopt);
+    EXPECT_EQ(model->target()->documentContextBeforeInput(), "Hello!") << "the last view stays";
     model->target()->insertText("x");  // the field is gone: nothing happens
     model->setTarget(nullptr);
     EXPECT_EQ(model->target(), nullptr);
