@@ -61,6 +61,14 @@ std::optional<std::string> Locale::languageName(std::string_view code) const {
     return utf8;
 }
 
+std::optional<std::string> Locale::languageCode() const {
+    const icu::Locale locale(icuIdentifier(identifier));
+    if (locale.isBogus()) return std::nullopt;
+    const std::string language = locale.getLanguage();
+    if (language.empty()) return std::nullopt;
+    return language;
+}
+
 std::optional<std::string> Locale::tagName(std::string_view tag) const {
     if (tag.empty() || tag.size() > 32) return std::nullopt;
     for (const char c : tag) {

@@ -18,6 +18,10 @@ struct Locale {
     // "bn-Latn", "en"); nothing when its data has no name for it.
     std::optional<std::string> tagName(std::string_view tag) const;
 
+    // The language's code ("en" of "en-US", "zh" of "zh-Hans-CN"), or
+    // nothing when the identifier names no language.
+    std::optional<std::string> languageCode() const;
+
     // The region (ISO 3166, upper case: "US", "KR"), or nothing for a
     // locale that names none ("en").
     std::optional<std::string> regionCode() const;

@@ -208,7 +208,7 @@ std::vector<Info> assistants() {
         row.symbol = "bubble.left.and.text.bubble.right.fill";
         row.color = assistantColor(entry.color);
         row.can = entry.can();
-        row.available = Assistants::isAvailable(entry.id);
+        row.available = Assistants::shared()->isAvailable(entry.id);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -236,7 +236,7 @@ std::pair<std::string, std::string> needs(std::string_view id) {
         if (app == id)
             return {Words::shown(title), Words::shown("One tap and iOS asks you. Then come back here, and the skill goes on.")};
     if (AppService::of(std::string(id))) return AppCards::card(*Connections::shared(), std::string(id));
-    if (Assistant::isAssistant(id)) return Assistants::card(id);
+    if (Assistant::isAssistant(id)) return Assistants::shared()->card(id);
     return {Words::filled("%@ access is off", {info(id).name}),
             Words::shown("Velmoran needs this app for the skill. You can allow it in the app.")};
 }
@@ -262,7 +262,7 @@ bool systemAllows(std::string_view id) {
         return platform::ContactStore::open()->authorizationStatus() ==
                platform::Contacts::AuthorizationStatus::authorized;
     if (AppService::of(std::string(id))) return Connections::shared()->isConnected(std::string(id));
-    if (Assistant::isAssistant(id)) return Assistants::isConnected(id);
+    if (Assistant::isAssistant(id)) return Assistants::shared()->isConnected(id);
     return false;
 }
 

@@ -41,6 +41,8 @@
 
 namespace velmoran {
 
+class FindSource;
+
 class Connections : public std::enable_shared_from_this<Connections> {
 public:
     // The build's fixed configuration, read once from the host's information
@@ -193,6 +195,25 @@ public:
                                         const std::set<std::string>& onPhone);
     // The connected Google account's own calendar answers without the device's.
     bool answersAlone() const;
+
+    // ---- mail
+
+    // One finder for each mail app that can be offered, in the order of mailApps().
+    std::vector<std::shared_ptr<FindSource>> mailFinders();
+    // The mail question source of a run: Gmail's, whatever is available.
+    std::shared_ptr<MailSource> mail();
+    // Asks every usable account of the app in turn; the first answer wins.
+    // Throws AccessNeeded or platform::Cancelled.
+    std::optional<MailFound> find(const MailAsk& ask, const std::string& app, const Patience& patience,
+                                  std::stop_token stop = {});
+    // The conversation of a mail, read with the account it came from.
+    std::vector<MailItem> thread(const MailItem& item, const std::string& app, const Patience& patience,
+                                 std::stop_token stop = {});
+    // (0, 0) for an app without a mail box.
+    MailBox::Inbox inbox(const std::string& app, const Account& account, std::stop_token stop = {});
+    // Saves a confirmed draft, at most once, in the first readable Gmail
+    // account: the saved draft's id.
+    std::string keep(ConfirmedDraft& draft, std::stop_token stop = {});
 
     // Runs `body` with each usable account of the app, at most four, one
     // after another, and joins the results. Inside reading(app).

@@ -81,5 +81,22 @@ void setLastCredits(const KeyboardSettings& settings, const std::optional<CloudC
 std::optional<CloudModels> cloudModels(const KeyboardSettings& settings);
 void setCloudModels(const KeyboardSettings& settings, const std::optional<CloudModels>& models);
 
+// The assistants' settings (AssistantSettings.cpp). "claudeThroughCloud";
+// absent reads as false.
+bool claudeThroughCloud(const KeyboardSettings& settings);
+void setClaudeThroughCloud(const KeyboardSettings& settings, bool on);
+// "assistantAgreed" and "assistantTerms": the agreement counts only while the
+// terms version recorded with it is the current one.
+std::optional<platform::Date> assistantAgreedAt(const KeyboardSettings& settings, const std::string& id);
+void setAssistantAgreed(const KeyboardSettings& settings, const std::string& id, std::optional<platform::Date> at);
+// "assistantModels": the model chosen for each assistant.
+std::optional<std::string> assistantModel(const KeyboardSettings& settings, const std::string& id);
+void setAssistantModel(const KeyboardSettings& settings, const std::string& id, std::optional<std::string> model);
+
 }  // namespace CloudSettings
+
+namespace AssistantTerms {
+// The version of the assistant terms an agreement must be recorded for.
+inline constexpr std::int64_t version = 1;
+}  // namespace AssistantTerms
 }  // namespace velmoran

@@ -16,9 +16,11 @@
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Find/MapLinks.hpp"
 #include "VelmoranKit/Find/PlaceAsk.hpp"
+#include "VelmoranKit/Find/SavedPlace.hpp"
 
 namespace velmoran {
 
@@ -47,6 +49,9 @@ struct PlaceFinder {
                 std::map<std::string, FoundItem> picked, std::optional<FoundItem> recent, MapLinks links,
                 std::function<void(const RunEvent&)> emit, std::optional<std::string> region = currentRegion());
 
+    // Sends a progress step of the look-up, its title in the interface language.
+    void emitStep(std::string_view id, std::string_view title, RunStep::State state) const;
+
     // The item that stands for "none of these places": id "none", app "maps".
     static const FoundItem& none();
     // The current locale's region code, or nothing.
@@ -55,6 +60,59 @@ struct PlaceFinder {
     // The place the words name. `asked`: the user asked for this place, so a
     // missing source or a failed look-up is an error rather than nothing.
     Outcome find(std::string_view words, bool asked, std::stop_token token = {}) const;
+
+    // A person whose place the words ask for: the name variants to look up,
+    // and "home" or "work" when the words say which.
+    struct Person {
+        std::vector<std::string> names;
+        std::optional<std::string> kind;
+        friend bool operator==(const Person&, const Person&) = default;
+    };
+    static std::optional<Person> person(std::string_view words);
+
+    // The sources of `find`. Nothing from `contact` or `event` means the
+    // source does not apply and the look-up goes on.
+    Outcome here(bool asked, std::stop_token token = {}) const;
+    std::optional<Outcome> contact(const Person& person, bool asked, std::stop_token token = {}) const;
+    std::optional<Outcome> event(std::string_view words, bool asked, std::stop_token token = {}) const;
+    // The last source: the map service, near the right point, ranked. Ends in
+    // one place, nothing, or a thrown Choosing.
+    Outcome map(std::string_view words, const std::vector<SavedPlace>& saved, bool asked,
+                std::stop_token token = {}) const;
+
+    // A found item for a place, its link in `links`.
+    FoundItem item(const Place& place, std::string id, std::string app, std::string_view title,
+                   std::string_view subtitle, std::string_view detail) const;
+    // A picked map item with its address in its own country's language.
+    FoundItem local(const FoundItem& found, std::stop_token token = {}) const;
+
+    // Map results worth showing for the words, best first.
+    static std::vector<Place> ranked(const std::vector<Place>& places, std::string_view name,
+                                     const std::optional<Area>& area);
+    // How many distinct spots (60 m apart) the items' places cover; at least 1.
+    static std::size_t apart(const std::vector<FoundItem>& items);
+    // The company whose head office the words ask for ("Acme HQ").
+    static std::optional<std::string> headquartered(std::string_view words);
+    static std::vector<Place> heads(const std::vector<Place>& places, std::string_view company);
+    struct OnStreet {
+        std::string name;
+        std::string street;
+        friend bool operator==(const OnStreet&, const OnStreet&) = default;
+    };
+    // "Blue Kettle on Main Street": the venue and the street.
+    static std::optional<OnStreet> onStreet(std::string_view words);
+    // Whether the address lies on the street (any street-type word).
+    static bool on(std::string_view street, std::string_view address);
+    // Where distances are measured from: a point and its name (empty for the
+    // user's own position).
+    struct Origin {
+        Coordinate point;
+        std::string name;
+    };
+    // "350 m away", "1.2 km from Home"; empty without an origin or coordinates.
+    static std::string distance(const Place& to, const std::optional<Origin>& from);
+    // A road distance in the interface locale's units ("1,100 ft", "1.2 km").
+    static std::string metres(double metres);
 
     // The forms of a found place to offer, ordered for `want`; empty when the
     // wanted kind is missing (never for `whole`).

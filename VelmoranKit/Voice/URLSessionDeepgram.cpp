@@ -68,6 +68,7 @@ struct Mailbox {
     bool reading = false;
     std::optional<Received> received;  // a read's outcome not yet taken
     std::optional<beast::error_code> written;
+    bool sendsStopped = false;  // a send was given up while under way
     bool closing = false;
     // No more I/O: the connection is over and the I/O thread may end.
     bool ended = false;
@@ -95,7 +96,6 @@ struct URLSessionDeepgramWire {
     virtual void read() = 0;
     virtual void write(bool binary, std::shared_ptr<std::string> bytes) = 0;
     virtual void closeNormally() = 0;
-    virtual void abort() = 0;
 
     asio::io_context context;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{context.get_executor()};
@@ -199,15 +199,6 @@ public:
             end();
             mailbox.changed.notify_all();
         });
-    }
-
-    void abort() override {
-        beast::error_code ignored;
-        timer_.cancel();
-        beast::get_lowest_layer(*stream_).socket().close(ignored);
-        std::lock_guard guard(mailbox.lock);
-        end();
-        mailbox.changed.notify_all();
     }
 
 private:
@@ -392,13 +383,20 @@ private:
         auto& box = wire_->mailbox;
         {
             std::lock_guard guard(box.lock);
-            if (box.ended || box.closing) throw DeepgramError::closed(notConnected);
+            if (box.ended || box.closing || box.sendsStopped) throw DeepgramError::closed(notConnected);
             box.written.reset();
             wire_->post([wire = wire_.get(), binary, copy = std::make_shared<std::string>(bytes)] {
                 wire->write(binary, copy);
             });
         }
-        wait(stop, [&] { return box.written.has_value(); });
+        try {
+            wait(stop, [&] { return box.written.has_value(); });
+        } catch (const platform::Cancelled&) {
+            // One write at a time: the abandoned one still holds the socket.
+            std::lock_guard guard(box.lock);
+            box.sendsStopped = true;
+            throw;
+        }
         std::lock_guard guard(box.lock);
         if (*box.written) throw DeepgramError::closed(box.written->message());
     }
@@ -416,8 +414,11 @@ private:
         });
         std::unique_lock guard(box.lock);
         box.changed.wait(guard, [&] { return stopped || done(); });
-        if (!stopped) return;
-        if (!box.ended) wire_->post([wire = wire_.get()] { wire->abort(); });
+        // What finished before the stop was seen counts. An operation still
+        // under way is left to finish on the I/O thread (a later receive
+        // takes up the same read), so that a stop never breaks the
+        // connection under a close the owner asks for next.
+        if (done()) return;
         guard.unlock();
         throw platform::Cancelled();
     }

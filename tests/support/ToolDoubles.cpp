@@ -176,4 +176,52 @@ std::vector<ActionReceipt> ScriptedPerformer::undone() const {
     return undone_;
 }
 
+std::vector<Place> ScriptedMaps::search(const MapQuery& query, std::stop_token) {
+    std::lock_guard guard(lock_);
+    asked_.push_back({false, query});
+    if (const auto e = errors_.find(query.words); e != errors_.end()) std::rethrow_exception(e->second);
+    const auto it = answers_.find(query.words);
+    return it == answers_.end() ? std::vector<Place>{} : it->second;
+}
+
+std::vector<Place> ScriptedMaps::complete(const MapQuery& query, std::stop_token) {
+    std::lock_guard guard(lock_);
+    asked_.push_back({true, query});
+    if (const auto e = errors_.find("complete:" + query.words); e != errors_.end()) std::rethrow_exception(e->second);
+    const auto it = completions_.find(query.words);
+    return it == completions_.end() ? std::vector<Place>{} : it->second;
+}
+
+std::optional<std::string> ScriptedMaps::local(const Place& place, std::stop_token) {
+    std::lock_guard guard(lock_);
+    const auto it = local_.find(place.name);
+    if (it == local_.end()) return std::nullopt;
+    return it->second;
+}
+
+void ScriptedMaps::answer(const std::string& words, std::vector<Place> places) {
+    std::lock_guard guard(lock_);
+    answers_[words] = std::move(places);
+}
+
+void ScriptedMaps::completion(const std::string& words, std::vector<Place> places) {
+    std::lock_guard guard(lock_);
+    completions_[words] = std::move(places);
+}
+
+void ScriptedMaps::fail(const std::string& words, std::exception_ptr error) {
+    std::lock_guard guard(lock_);
+    errors_[words] = std::move(error);
+}
+
+void ScriptedMaps::localAddress(const std::string& name, std::string address) {
+    std::lock_guard guard(lock_);
+    local_[name] = std::move(address);
+}
+
+std::vector<ScriptedMaps::Asked> ScriptedMaps::asked() const {
+    std::lock_guard guard(lock_);
+    return asked_;
+}
+
 }  // namespace velmoran::testing

@@ -110,6 +110,37 @@ private:
     std::vector<SavedPlace> places_;
 };
 
+// A map service that answers each search and completion by its words,
+// records every request, and fails on demand.
+class ScriptedMaps : public MapSearch {
+public:
+    struct Asked {
+        bool completion = false;
+        MapQuery query;
+        friend bool operator==(const Asked&, const Asked&) = default;
+    };
+
+    std::vector<Place> search(const MapQuery& query, std::stop_token token) override;
+    std::vector<Place> complete(const MapQuery& query, std::stop_token token) override;
+    std::optional<std::string> local(const Place& place, std::stop_token token) override;
+
+    void answer(const std::string& words, std::vector<Place> places);
+    void completion(const std::string& words, std::vector<Place> places);
+    // Thrown by the search for these words.
+    void fail(const std::string& words, std::exception_ptr error);
+    // The local address for a place of this name.
+    void localAddress(const std::string& name, std::string address);
+    std::vector<Asked> asked() const;
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, std::vector<Place>> answers_;
+    std::map<std::string, std::vector<Place>> completions_;
+    std::map<std::string, std::exception_ptr> errors_;
+    std::map<std::string, std::string> local_;
+    std::vector<Asked> asked_;
+};
+
 // A find source that answers each ask by its words: items, or an error.
 // Asks it has no answer for find nothing.
 class ScriptedFindSource : public FindSource {

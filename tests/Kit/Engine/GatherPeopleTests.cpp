@@ -160,17 +160,30 @@ TEST(PlaceFacts, withoutAMapAPlaceIsRefusedQuotingTheQuery) {
     runner.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", found, emitted.emit(), {});
     EXPECT_TRUE(found.lines.empty());
 
-    // With saved places the search still runs, and a saved place the notes
-    // name is what is searched.
+    // With saved places a saved place the notes name is what is looked up,
+    // and its address is what the reply gets.
     SavedPlace office;
     office.id = "A";
     office.kind = SavedPlace::Kind::work;
     office.name = "Studio Hanbit";
     office.place = Place("Studio Hanbit", "서울 중구 한빛로 12");
     runner.tools.saved = std::make_shared<testing::MemorySavedPlaces>(std::vector<SavedPlace>{office});
-    expectRefused(
-        [&] { runner.placeField("the office", false, "send the Studio Hanbit address", "en", found, emitted.emit(), {}); },
-        "Apple Maps has no “Studio Hanbit”.");
+    runner.placeField("the office", false, "send the Studio Hanbit address", "en", found, emitted.emit(), {});
+    ASSERT_EQ(found.lines.size(), 1u);
+    EXPECT_NE(found.lines[0].find("서울 중구 한빛로 12"), std::string::npos) << found.lines[0];
+
+    // With a map service, a place the map finds.
+    auto maps = std::make_shared<testing::ScriptedMaps>();
+    Place station("스타벅스 강남역점", "서울 강남구 강남대로 390", 37.4979, 127.0276);
+    station.origin = Place::Origin::maps;
+    maps->answer("스타벅스", {station});
+    maps->answer("강남역 스타벅스", {station});
+    Runner mapped = testing::runnerAt();
+    mapped.tools.maps = maps;
+    Gathering::Found onMap;
+    mapped.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", onMap, emitted.emit(), {});
+    ASSERT_EQ(onMap.lines.size(), 1u);
+    EXPECT_NE(onMap.lines[0].find("서울 강남구 강남대로 390"), std::string::npos) << onMap.lines[0];
 }
 
 TEST(PlaceFacts, addressWays) {

@@ -22,13 +22,14 @@
 //   close          then close: {"code": 1000, "reason": "..."}; {"code": null}
 //                  closes without a code; {"drop": true} breaks the
 //                  connection in the middle of a frame
+//   closeAfter     close only once a text message holding this arrives
 import { readFileSync } from "node:fs";
 import http from "node:http";
 import https from "node:https";
 
 import { WebSocketServer } from "ws";
 
-const script = JSON.parse(process.argv[2] ?? "{}");
+const script = JSON.parse(process.argv[2] ?? "{}") ?? {};
 const say = (line) => process.stdout.write(line + "\n");
 
 const server = script.cert
@@ -56,6 +57,7 @@ server.on("upgrade", (request, socket, head) => {
 let total = 0;
 function serve(ws, raw) {
   let first = true;
+  const close = script.close;
   ws.on("message", (data, isBinary) => {
     if (isBinary) {
       total += data.length;
@@ -63,14 +65,19 @@ function serve(ws, raw) {
     } else {
       say(`text ${data.toString("utf8")}`);
     }
-    if (!first) return;
-    first = false;
-    for (const message of script.send ?? []) {
-      if (message.text !== undefined) ws.send(message.text.repeat(message.times ?? 1));
-      else ws.send(Buffer.from(message.binary, "hex"), { binary: true });
+    if (first) {
+      first = false;
+      for (const message of script.send ?? []) {
+        if (message.text !== undefined) ws.send(message.text.repeat(message.times ?? 1));
+        else ws.send(Buffer.from(message.binary, "hex"), { binary: true });
+      }
     }
-    const close = script.close;
     if (!close) return;
+    if (!script.closeAfter || (!isBinary && data.toString("utf8").includes(script.closeAfter))) finish();
+  });
+  ws.on("close", (code, reason) => say(`closed ${code} ${reason.toString("utf8")}`));
+
+  function finish() {
     if (close.drop) {
       // A frame header promising 100 bytes, then nothing.
       raw.write(Buffer.from([0x81, 100, 0x7b]), () => raw.destroy());
@@ -79,8 +86,7 @@ function serve(ws, raw) {
     } else {
       ws.close(close.code, close.reason ?? "");
     }
-  });
-  ws.on("close", (code, reason) => say(`closed ${code} ${reason.toString("utf8")}`));
+  }
 }
 
 server.listen(0, "127.0.0.1", () => say(`port ${server.address().port}`));
