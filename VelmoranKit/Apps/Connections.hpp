@@ -41,6 +41,8 @@
 
 namespace velmoran {
 
+class FindSource;
+
 class Connections : public std::enable_shared_from_this<Connections> {
 public:
     // The build's fixed configuration, read once from the host's information
@@ -196,6 +198,8 @@ public:
 
     // ---- mail
 
+    // One finder for each mail app that can be offered, in the order of mailApps().
+    std::vector<std::shared_ptr<FindSource>> mailFinders();
     // The mail question source of a run: Gmail's, whatever is available.
     std::shared_ptr<MailSource> mail();
     // Asks every usable account of the app in turn; the first answer wins.

@@ -5,6 +5,7 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/Gmail.hpp"
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
+#include "VelmoranKit/Apps/MailFinder.hpp"
 #include "VelmoranKit/Apps/MailSearch.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 
@@ -34,6 +35,12 @@ std::shared_ptr<MailBox> boxOf(const std::map<std::string, std::shared_ptr<MailB
 }
 
 }  // namespace
+
+std::vector<std::shared_ptr<FindSource>> Connections::mailFinders() {
+    std::vector<std::shared_ptr<FindSource>> out;
+    for (auto& app : mailApps()) out.push_back(std::make_shared<MailFinder>(shared_from_this(), std::move(app)));
+    return out;
+}
 
 std::shared_ptr<MailSource> Connections::mail() {
     return std::make_shared<AccountMail>(shared_from_this(), std::string(gmailApp));

@@ -1,5 +1,6 @@
 #include "VelmoranKit/Design/ThemeColor.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -72,6 +73,37 @@ std::string ThemeColor::hex() const {
     return text;
 }
 
+const ThemeColor& ThemeColor::white() {
+    static const ThemeColor color{1, 1, 1, 1};
+    return color;
+}
+
+const ThemeColor& ThemeColor::black() {
+    static const ThemeColor color{0, 0, 0, 1};
+    return color;
+}
+
+platform::ui::Color ThemeColor::color() const { return platform::ui::Color(red, green, blue, 1).opacity(alpha); }
+
+namespace {
+double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+}  // namespace
+
+double ThemeColor::luminance() const {
+    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+}
+
+ThemeColor ThemeColor::grey(double luminance) {
+    const double v = luminance <= 0.0031308 ? 12.92 * luminance : 1.055 * std::pow(luminance, 1 / 2.4) - 0.055;
+    return {v, v, v, 1};
+}
+
+ThemeColor ThemeColor::saturated(double factor) const {
+    const double m = (red + green + blue) / 3;
+    const auto push = [&](double c) { return std::clamp(m + factor * (c - m), 0.0, 1.0); };
+    return {push(red), push(green), push(blue), alpha};
+}
+
 void to_json(nlohmann::json& json, const ThemeColor& color) {
     if (!(color.alpha < 1)) {
         json = color.hex();
@@ -95,7 +127,7 @@ void from_json(const nlohmann::json& json, ThemeColor& color) {
     if (pieces.size() > 1) {
         double read = 0;
         const auto [end, error] = std::from_chars(pieces[1].data(), pieces[1].data() + pieces[1].size(), read);
-        if (error == std::errc() && end == pieces[1].data() + pieces[1].size()) alpha = read;
+        if (error == std::errc() && end == pieces[1].data() + pieces[1].size() && std::isfinite(read)) alpha = read;
     }
     color = ThemeColor::fromHex(pieces.front(), alpha);
 }

@@ -16,6 +16,7 @@
 #include "Platform/UI/Fixtures.hpp"
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
+#include "VelmoranKit/Design/LightRenderer.hpp"
 
 namespace ui = velmoran::platform::ui;
 
@@ -54,6 +55,42 @@ nlohmann::json describe(const ui::Node& node, int depth) {
         out["children"] = std::move(children);
     }
     return out;
+}
+
+// The kit draws no light of its own; this one lays a soft band of the
+// palette's colours along the keys, at the light's level, so a person can
+// see it. It draws the light as it stands (a still picture steps nothing).
+velmoran::LightRenderer previewLight() {
+    using velmoran::KeyboardLight;
+    using velmoran::LightPalette;
+    const auto bandOf = [](const KeyboardLight& light, LightPalette palette) {
+        const auto band = velmoran::LightPalettes::band(palette);
+        ui::Gradient gradient;
+        gradient.start = {0, 0.5};
+        gradient.end = {1, 0.5};
+        const std::string_view order[] = {band.below, band.mid, band.above, band.core,
+                                          band.above, band.mid, band.below};
+        for (std::size_t i = 0; i < std::size(order); ++i) {
+            gradient.stops.push_back({ui::Color::hex(order[i]).opacity(light.level()), i / 6.0});
+        }
+        return gradient;
+    };
+    return velmoran::LightRenderer{
+        [bandOf](KeyboardLight& light, LightPalette palette) {
+            const auto motion = light.motion(0);
+            return ui::Capsule()
+                .fill(ui::Paint(bandOf(light, palette)))
+                .framed(ui::FrameSpec{std::nullopt, 18, std::nullopt, std::nullopt, 220, std::nullopt, std::nullopt,
+                                      std::nullopt, {}})
+                .offset(motion.offset * 126, 0)
+                .framed(ui::FrameSpec{std::nullopt, std::nullopt, std::nullopt, std::nullopt, 100000, std::nullopt,
+                                      std::nullopt, 100000, ui::Alignment::bottom()})
+                .padding(ui::Insets{0, 0, 12, 0});
+        },
+        [bandOf](KeyboardLight& light, LightPalette palette, double length) {
+            return ui::RoundedRectangle(length).fill(ui::Paint(bandOf(light, palette)));
+        },
+    };
 }
 
 }  // namespace
@@ -112,6 +149,7 @@ int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, boo
          double height, double scale) {
     ui::Env env = ui::Env().with(ui::colorScheme, dark ? ui::ColorScheme::dark : ui::ColorScheme::light);
     env = env.with(ui::displayScale, scale);
+    env = env.with(velmoran::lightRenderer, previewLight());
     ui::Host host(root, {width, height}, env);
     host.setMeasurer(ui::fontMeasurer());
     const ui::Node& laidOut = host.tree();

@@ -24,6 +24,16 @@
 #include "VelmoranKit/Apps/OutlookMail.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/RunRequest.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Find/Choosing.hpp"
+#include "tests/Kit/Engine/PlannerFixture.hpp"
+#include "VelmoranKit/Apps/MailFinder.hpp"
+#include "VelmoranKit/Apps/MailLookup.hpp"
+#include "VelmoranKit/Engine/RunEvent.hpp"
+#include "VelmoranKit/Text/Say.hpp"
+#include "Platform/Foundation/Strings.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 
@@ -200,6 +210,10 @@ public:
 
         routes.Get("/v1.0/me/messages", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard held(lock);
+            if (graphFails) {
+                response.status = 503;
+                return;
+            }
             queries.push_back(request.has_param("$search") ? "search " + request.get_param_value("$search") + "|" +
                                                                  request.get_param_value("$top")
                                                            : "filter " + request.get_param_value("$filter"));
@@ -258,6 +272,7 @@ public:
     json graphMessages = json::array();
     json graphRead = json::object();
     bool foldersFail = false;
+    bool graphFails = false;
     std::vector<std::string> queries, fetched, paths;
     std::vector<json> posted;
     std::string prefer;
@@ -627,6 +642,251 @@ TEST_F(MailBoxes, HubThreadInboxAndKeep) {
     EXPECT_THROW(hub->keep(confirmed), AccessNeeded);
     EXPECT_EQ(hub->trouble("gmail"), ConnectionError(ConnectionError::broken));
     EXPECT_EQ(fake.posted.size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+AskedDraft asked(const std::string& text, bool sure = false) {
+    AskedDraft draft;
+    draft.text = text;
+    draft.language = text.find("내") != std::string::npos || text.find("찾") != std::string::npos ? "ko" : "en";
+    draft.calendar = RunRequest::newCalendar();
+    draft.isSure = sure;
+    return draft;
+}
+
+TEST_F(MailBoxes, MailFindersReadRequests) {
+    const auto finders = hub->mailFinders();
+    ASSERT_EQ(finders.size(), 2u);
+    EXPECT_EQ(finders[0]->app(), "gmail");
+    EXPECT_EQ(finders[1]->app(), "outlook-mail");
+    EXPECT_EQ(finders[1]->grammar().names.front(), "outlook mail");
+
+    struct Case {
+        const char* text;
+        bool sure;
+        const char* gmail;    // the words the Gmail finder reads, or null when it does not take it
+        const char* outlook;  // the same for Outlook
+    };
+    const Case cases[] = {
+        {"Where is my package?", false, nullptr, nullptr},
+        {"find my tracking number", false, "", nullptr},
+        {"tracking number", false, nullptr, nullptr},
+        {"내 송장번호 찾아 줘", false, "", nullptr},
+        {"last mail from Jane in my outlook", false, nullptr, "jane"},
+        {"last mail from Jane", false, "jane", nullptr},
+        {"what is in the outlook calendar", true, nullptr, nullptr},
+        {"can you send me the file", true, nullptr, nullptr},
+        {"budget meeting", true, "budget meeting", "budget meeting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto gmail = finders[0]->reads(asked(c.text, c.sure));
+        const auto outlook = finders[1]->reads(asked(c.text, c.sure));
+        ASSERT_EQ(gmail.has_value(), c.gmail != nullptr);
+        ASSERT_EQ(outlook.has_value(), c.outlook != nullptr);
+        if (gmail) {
+            EXPECT_EQ(gmail->words, c.gmail);
+            EXPECT_EQ(gmail->want, FindAsk::Want::text);
+            EXPECT_EQ(gmail->draft, c.text);
+        }
+        if (outlook) {
+            EXPECT_EQ(outlook->words, c.outlook);
+        }
+    }
+}
+
+TEST_F(MailBoxes, MailFinderFallsBackToOutlook) {
+    auto finder = hub->mailFinders().front();
+    fake.graphMessages = json::array({graphMessage("o1", hoursAgo(1))});
+    fake.graphRead = {{"uniqueBody", {{"content", "Your order shipped."}}}};
+    const auto ask = finder->reads(asked("last mail from pat"));
+    ASSERT_TRUE(ask);
+    const auto items = finder->find(*ask, platform::Date::now(), {});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].app, "outlook-mail");
+    EXPECT_EQ(items[0].id, "microsoft:pat/o1");
+    EXPECT_EQ(items[0].title, "Hello o1");
+    EXPECT_EQ(items[0].subtitle, "Pat P Kim (pat@example.com)");
+    EXPECT_FALSE(items[0].isCertain);  // its sender was not checked
+    EXPECT_EQ(items[0].detail, "Sender not checked");
+
+    // The request names Gmail: Outlook is not tried.
+    const auto named = finder->reads(asked("last mail from pat in my gmail"));
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(finder->find(*named, platform::Date::now(), {}).empty());
+
+    // Outlook failing counts as nothing found.
+    fake.graphFails = true;
+    EXPECT_TRUE(finder->find(*ask, platform::Date::now(), {}).empty());
+}
+
+TEST(MailFinder, CertaintyAndItems) {
+    const auto mail = [](const std::string& address, bool checked, const std::string& subject = "Order 12") {
+        MailItem m;
+        m.id = "m";
+        m.account = "google:pat";
+        m.subject = subject;
+        m.sender = MailSender{"Jane", address, checked, false};
+        m.date = platform::Date::fromUnix(1700000000);
+        m.link = "https://mail.google.com/x";
+        return m;
+    };
+    const MailAsk last{MailAsk::Kind::last, "jane", ""};
+    const MailAsk byAddress{MailAsk::Kind::last, "jane@x.com", ""};
+    const MailAsk tracking{MailAsk::Kind::tracking, "", ""};
+    MailFound one{"hi", mail("jane@x.com", true), {}, MailAsk::Kind::last};
+    MailFound two = one;
+    two.others.push_back(MailFound{"yo", mail("jane@y.com", true), {}, MailAsk::Kind::last});
+    MailFound same = one;
+    same.others.push_back(MailFound{"yo", mail("jane@x.com", true), {}, MailAsk::Kind::last});
+    MailFound unchecked{"hi", mail("jane@x.com", false), {}, MailAsk::Kind::last};
+    struct Case {
+        const MailFound* found;
+        const MailAsk* ask;
+        bool certain;
+    };
+    const Case cases[] = {{&one, &last, true},       {&two, &last, false},       {&same, &last, true},
+                          {&two, &byAddress, true},  {&two, &tracking, true},    {&unchecked, &tracking, false}};
+    for (const Case& c : cases) EXPECT_EQ(MailFinder::isCertain(*c.found, *c.ask), c.certain);
+
+    FindAsk ask{"gmail", "jane", std::nullopt, FindAsk::Want::text, "last mail from jane", "en"};
+    MailFound longer{std::string(700, 'a') + "\nrest", mail("jane@x.com", true), {}, MailAsk::Kind::last};
+    const auto calendar = RunRequest::newCalendar();
+    auto item = MailFinder::found(longer, "gmail", ask, calendar, true);
+    EXPECT_EQ(item.id, "google:pat/m");
+    EXPECT_EQ(item.title, "Order 12");
+    EXPECT_EQ(item.detail, Say::day(platform::Date::fromUnix(1700000000), false, calendar));
+    ASSERT_EQ(item.forms.size(), 2u);
+    EXPECT_LE(platform::characterCount(item.forms[0].text), 600u);
+    EXPECT_EQ(item.forms[1], (FoundItem::Form{FoundItem::Form::Kind::title, "Order 12"}));
+    EXPECT_EQ(item.link, "https://mail.google.com/x");
+
+    // No subject: titled by the sender, one form, kept whole for a number.
+    MailFound number{"1Z999", mail("jane@x.com", true, ""), {}, MailAsk::Kind::tracking};
+    item = MailFinder::found(number, "gmail", ask, calendar, false);
+    EXPECT_EQ(item.title, "Jane (jane@x.com)");
+    EXPECT_EQ(item.forms, (std::vector<FoundItem::Form>{{FoundItem::Form::Kind::text, "1Z999"}}));
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST_F(MailBoxes, RunnerAnswersMailQuestionsThroughTheFinders) {
+    Runner runner;
+    runner.tools.finders = hub->mailFinders();
+    const auto run = [&](const std::string& text) -> std::string {
+        runner.request = planner::request(planner::builtIn("auto"), text, std::nullopt, {"en"});
+        try {
+            return runner.run([](const RunEvent&) {}, {}).value_or("(none)");
+        } catch (const EngineError& error) {
+            return "refused: " + error.text();
+        } catch (const Choosing& choosing) {
+            return "choosing " + std::to_string(choosing.items.size());
+        }
+    };
+
+    fake.gmailList = {{"messages", json::array({{{"id", "j1"}}})}};
+    fake.gmailMessages["j1"] = message("j1",
+                                       json::array({header("From", "Jane Roe <jane@example.com>"),
+                                                    header("Subject", "Lunch plans"),
+                                                    header("Authentication-Results",
+                                                           "mx.google.com; dmarc=pass header.from=example.com")}),
+                                       leaf("text/plain", "Shall we meet at noon on Friday?"));
+    const std::string jane = run("last mail from Jane");
+    EXPECT_NE(jane.find("noon on Friday"), std::string::npos) << jane;
+    EXPECT_NE(fake.queries.back().find("jane"), std::string::npos) << fake.queries.back();
+
+    fake.gmailList = {{"messages", json::array({{{"id", "s1"}}})}};
+    fake.gmailMessages["s1"] = message("s1",
+                                       json::array({header("From", "Shop <orders@shop.example>"),
+                                                    header("Subject", "Your order has shipped"),
+                                                    header("Authentication-Results",
+                                                           "mx.google.com; dmarc=pass header.from=shop.example")}),
+                                       leaf("text/plain", "Tracking number: 1Z999AA10123456784\nThanks for shopping."));
+    const std::string tracking = run("what's the tracking number of my order");
+    EXPECT_NE(tracking.find("1Z999AA10123456784"), std::string::npos) << tracking;
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+class ScriptedMail final : public MailSource {
+public:
+    explicit ScriptedMail(std::function<std::optional<MailFound>()> answer) : answer_(std::move(answer)) {}
+    const std::string& app() const override { return app_; }
+    std::optional<MailFound> find(const MailAsk&, platform::Date, std::stop_token) const override { return answer_(); }
+
+private:
+    std::string app_ = "gmail";
+    std::function<std::optional<MailFound>()> answer_;
+};
+
+TEST(MailLookup, StepsOfEachOutcome) {
+    const auto answer = [](bool checked) {
+        MailFound found;
+        found.value = "1Z9";
+        found.kind = MailAsk::Kind::tracking;
+        found.item.subject = "Your order";
+        found.item.sender = MailSender{"Acme Store", "orders@acme.example", checked, false};
+        return found;
+    };
+    using State = RunStep::State;
+    struct Case {
+        const char* name;
+        std::function<std::optional<MailFound>()> source;
+        std::vector<std::tuple<std::string, std::string, State>> steps;
+        std::string failure;  // empty when the look-up answers
+    };
+    const std::vector<Case> cases{
+        {"checked", [&] { return answer(true); },
+         {{"gmail", "Looking in your mail", State::working}, {"gmail", "Found in “Your order” from Acme Store (orders@acme.example)", State::done}},
+         ""},
+        {"unchecked", [&] { return answer(false); },
+         {{"gmail", "Looking in your mail", State::working},
+          {"gmail", "Found in “Your order” from Acme Store (orders@acme.example)", State::done},
+          {"sender", "Gmail couldn't check who sent it", State::failed}},
+         ""},
+        {"nothing", [] { return std::optional<MailFound>(); },
+         {{"gmail", "Looking in your mail", State::working}},
+         "refused: Nothing like that is in your mail."},
+        {"failing", []() -> std::optional<MailFound> { throw AccessNeeded("gmail"); },
+         {{"gmail", "Looking in your mail", State::working}},
+         "access gmail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::tuple<std::string, std::string, State>> steps;
+        const auto emit = [&](const RunEvent& event) {
+            const auto* step = std::get_if<RunEvent::Step>(&event.value());
+            ASSERT_NE(step, nullptr);
+            EXPECT_EQ(step->step.parent, std::nullopt);
+            steps.emplace_back(step->step.id, step->step.title, step->step.state);
+        };
+        std::string failure;
+        try {
+            EXPECT_EQ(MailLookup({MailAsk::Kind::tracking, "", ""}, std::make_shared<ScriptedMail>(c.source))
+                          .run(platform::Date::now(), emit)
+                          .value,
+                      "1Z9");
+        } catch (const EngineError& error) {
+            failure = "refused: " + error.text();
+        } catch (const AccessNeeded& error) {
+            failure = "access " + error.app;
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(failure, c.failure);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "VelmoranKit/Apps/MailFinder.hpp"
+
+#include <algorithm>
+
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/MailAsk.hpp"
+#include "VelmoranKit/Apps/MailRoute.hpp"
+#include "VelmoranKit/Apps/MailSearch.hpp"
+#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Engine/RunRequest.hpp"
+#include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Say.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
+
+namespace velmoran {
+
+namespace {
+
+// A number question with no sender stands alone only when it reads as an order to look.
+const Find::Pattern lookOrder(
+    R"((?i)^(?:find|show|get|look up|search)\b|\bmy\b|^(?:내|제|나의) |(?:찾아|보여) ?줘|검색해 ?줘)");
+
+constexpr std::size_t lastMost = 600;
+constexpr std::size_t recentMost = 300;
+
+MailAsk question(const FindAsk& ask) {
+    if (auto read = MailAsk::parse(MailRoute::unnamed(ask.draft))) return std::move(*read);
+    return MailAsk::loose(ask.words);
+}
+
+}  // namespace
+
+FindGrammar MailFinder::grammar() const {
+    FindGrammar out;
+    for (const auto& row : MailRoute::names()) {
+        if (row.id != app_) continue;
+        for (const auto word : row.words) out.names.emplace_back(word);
+    }
+    return out;
+}
+
+std::optional<FindAsk> MailFinder::reads(const AskedDraft& draft) const {
+    const std::string& t = draft.text;
+    if (!MailRoute::asks(t, app_, *connections_, draft.isSure)) return std::nullopt;
+    const std::string unnamed = MailRoute::unnamed(t);
+    std::optional<MailAsk> ask = MailAsk::parse(unnamed);
+    if (ask) {
+        if (!draft.isSure && !MailRoute::named(t) && !standsAlone(*ask, t)) return std::nullopt;
+    } else {
+        if (!draft.isSure || AskText::spokenToSomeone(t)) return std::nullopt;
+        ask = MailAsk::loose(unnamed);
+    }
+    return FindAsk{app_, ask->words(), std::nullopt, FindAsk::Want::text, t, draft.language};
+}
+
+bool MailFinder::standsAlone(const MailAsk& ask, std::string_view text) {
+    const std::string_view t = platform::trimWhitespaceAndNewlines(text);
+    if (t.ends_with("?") || t.ends_with("？")) return false;
+    switch (ask.kind) {
+        case MailAsk::Kind::last:
+        case MailAsk::Kind::about:
+        case MailAsk::Kind::recent:
+            return true;
+        case MailAsk::Kind::reservation:
+        case MailAsk::Kind::invoice:
+        case MailAsk::Kind::tracking:
+            return !ask.from.empty() || Find::has(lookOrder, t);
+    }
+    return false;
+}
+
+bool MailFinder::isCertain(const MailFound& found, const MailAsk& ask) {
+    if (!found.item.sender.isChecked) return false;
+    const bool oneSender = std::all_of(found.others.begin(), found.others.end(), [&](const MailFound& other) {
+        return other.item.sender.address == found.item.sender.address;
+    });
+    const bool numbered = ask.kind != MailAsk::Kind::last && ask.kind != MailAsk::Kind::about;
+    return oneSender || numbered || ask.from.find('@') != std::string::npos;
+}
+
+FoundItem MailFinder::found(const MailFound& found, const std::string& app, const FindAsk& ask,
+                            const platform::Calendar& calendar, bool isCertain) {
+    using Kind = FoundItem::Form::Kind;
+    const MailItem& m = found.item;
+    const std::string sender = m.sender.shown();
+    const std::string detail = m.sender.isChecked ? Say::day(m.date, ask.language == "ko", calendar)
+                                                  : Words::shown("Sender not checked");
+    std::string value = found.value;
+    if (found.kind == MailAsk::Kind::last) value = MailSearch::excerpt(value, lastMost);
+    if (found.kind == MailAsk::Kind::recent) value = MailSearch::excerpt(value, recentMost);
+    std::vector<FoundItem::Form> forms{{Kind::text, std::move(value)}};
+    if (!m.subject.empty()) forms.emplace_back(Kind::title, m.subject);
+    return FoundItem(m.account + "/" + m.id, app, m.subject.empty() ? sender : m.subject, sender, detail, m.link,
+                     m.date, std::nullopt, std::nullopt, std::move(forms), isCertain);
+}
+
+std::vector<FoundItem> MailFinder::find(const FindAsk& ask, platform::Date, std::stop_token token) {
+    const MailAsk asked = question(ask);
+    const platform::Calendar calendar = RunRequest::newCalendar();
+    std::string from = app_;
+    auto answer = connections_->find(asked, app_, Patience::run(connections_->clock()), token);
+    if (!answer && !MailRoute::named(ask.draft)) {
+        for (const std::string& other : connections_->mailApps()) {
+            if (other == app_ || !connections_->isConnected(other)) continue;
+            try {
+                answer = connections_->find(asked, other, Patience::run(connections_->clock()), token);
+            } catch (const platform::Cancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                // Another app only stands in for this one: its failure is no answer.
+                continue;
+            }
+            if (answer) {
+                from = other;
+                break;
+            }
+        }
+    }
+    if (!answer) return {};
+    std::vector<FoundItem> items{found(*answer, from, ask, calendar, isCertain(*answer, asked))};
+    for (const MailFound& other : answer->others) items.push_back(found(other, from, ask, calendar, false));
+    return items;
+}
+
+}  // namespace velmoran
