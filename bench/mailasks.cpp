@@ -2,6 +2,8 @@
 // and actions call them, per request over 1000 short requests in English,
 // Korean and Japanese, beside the shared find grammar over the same requests;
 // the draft reader on its longest request; a draft's RFC 822 text.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailDraft.hpp"
 #include "VelmoranKit/Apps/MailDraftAsk.hpp"
+#include "VelmoranKit/Apps/MailFinder.hpp"
+#include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Apps/MailRoute.hpp"
 #include "VelmoranKit/Apps/MeetWords.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
@@ -45,6 +50,38 @@ void mailAskParseAfterRoute(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * requests().size()));
 }
 BENCHMARK(mailAskParseAfterRoute)->Unit(benchmark::kMillisecond);
+
+// The Gmail finder's reader as the planner offers it every request: the
+// route (which asks the hub whether each mail app is connected) and the
+// mail question, beside the question reader alone above.
+void mailFinderReads(benchmark::State& state) {
+    auto hub = std::make_shared<Connections>(
+        Connections::Config(std::map<std::string, std::string>{{"VLGoogleClientID", "1234-abc.apps.googleusercontent.com"},
+                                                               {"VLGoogleGmail", "YES"}}),
+        std::make_shared<MemoryStore>(), ConnectionNet());
+    const MailFinder finder(hub, "gmail");
+    std::vector<AskedDraft> drafts;
+    for (const auto& request : requests()) {
+        AskedDraft draft;
+        draft.text = request;
+        draft.language = "en";
+        draft.calendar = RunRequest::newCalendar();
+        drafts.push_back(std::move(draft));
+    }
+    for (auto _ : state) {
+        for (const auto& draft : drafts) benchmark::DoNotOptimize(finder.reads(draft));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * drafts.size()));
+}
+BENCHMARK(mailFinderReads)->Unit(benchmark::kMillisecond);
+
+void mailAskParseAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const auto& request : requests()) benchmark::DoNotOptimize(MailAsk::parse(request));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * requests().size()));
+}
+BENCHMARK(mailAskParseAlone)->Unit(benchmark::kMillisecond);
 
 void mailDraftAskParse(benchmark::State& state) {
     for (auto _ : state) {

@@ -77,6 +77,7 @@ public:
     static std::shared_ptr<Assistants> shared();
 
     const Config& config() const { return config_; }
+    const KeyboardSettings& settings() const { return settings_; }
     TokenKeeper& chatgpt() const { return *chatgpt_; }
 
     // --- questions -------------------------------------------------------

@@ -1,9 +1,12 @@
 // The keyboard model's language side: the languages, the layout in use and
 // the language menu.
 #include <algorithm>
+#include <set>
 
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/FieldPen.hpp"
 
 namespace velmoran {
 
@@ -68,17 +71,55 @@ std::shared_ptr<const KoreanWords> KeyboardModel::koreanWordsNow() { return kore
 
 void KeyboardModel::prepareKoreanWords() {}
 
-std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string&) { return std::nullopt; }
+std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
+    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    std::optional<std::string> composed = composedText();
+    auto made = LetterKeys::edit(before, key, info().code, composing(), *layout(), composed);
+    setComposedText(std::move(composed));
+    return made;
+}
 
 std::optional<LetterEdit> KeyboardModel::deleteEdit() { return std::nullopt; }
 
 void KeyboardModel::settleLetter() {}
 
-bool KeyboardModel::endsWord(const std::string& text) const {
-    return text.size() == 1 && std::string_view(".,?!;:").find(text[0]) != std::string_view::npos;
+namespace {
+
+// Whether `text` is one mark of `order` or a run of them in that order.
+bool runOf(std::string_view text, std::string_view order) {
+    if (text.empty() || text.size() > order.size()) return false;
+    std::size_t from = 0;
+    for (char c : text) {
+        const auto at = order.find(c, from);
+        if (at == std::string_view::npos || (from > 0 && at != from)) return false;
+        from = at + 1;
+    }
+    return true;
 }
 
-void KeyboardModel::dropSoftSpace(const std::string&) {}
+}  // namespace
+
+bool KeyboardModel::endsWord(const std::string& text) const {
+    if (runOf(text, ".,?!;:")) return true;
+    const LanguageInfo& language = info();
+    if (language.code == "en") return false;
+    if (platform::characterCount(text) != 1) return false;
+    static const std::set<std::string> marks{"\u060C", "\u061B", "\u061F", "\u06D4", "\u1362", "\u1363",
+                                             "\u1364", "\u1365", "\u3002", "\u3001"};
+    return language.enders.count(text) > 0 || marks.count(text) > 0;
+}
+
+void KeyboardModel::dropSoftSpace(const std::string& text) {
+    if (!softSpace() || !pen_) return;
+    // A delete would take a selection instead of the space.
+    if (pen_->hasSelection()) return;
+    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    if (before.empty() || before.back() != ' ') return;
+    const std::string& code = info().code;
+    const bool french = code.starts_with("fr") && code != "fr-CA" && code != "fr-CH";
+    if (french && runOf(text, "?!:;")) return;
+    pen_->deleteBackward();
+}
 
 bool KeyboardModel::hasSkill(const std::string& key) const {
     if (writesInPanel_) return false;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "Platform/Foundation/Locale.hpp"
@@ -321,5 +322,75 @@ std::optional<std::string> pick(std::string_view code, const std::vector<std::st
 }
 
 }  // namespace Dictionaries
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Drops whole characters from the end while they are in `set`.
+std::string_view dropTrailing(std::string_view text, std::initializer_list<std::string_view> set) {
+    while (!text.empty()) {
+        const std::string_view last = platform::suffixCharacters(text, 1);
+        if (std::find(set.begin(), set.end(), last) == set.end()) break;
+        text.remove_suffix(last.size());
+    }
+    return text;
+}
+
+}  // namespace
+
+bool LanguageInfo::startsSentence(std::string_view text) const {
+    if (code == "en") {
+        if (text.find_first_not_of(' ') == std::string_view::npos) return true;
+        if (endsWith(text, "\n")) return true;
+        if (text.size() >= 2 && text.back() == ' ') {
+            const char mark = text[text.size() - 2];
+            return mark == '.' || mark == '!' || mark == '?';
+        }
+        return false;
+    }
+    static const std::initializer_list<std::string_view> opening{
+        "\u00BF", "\u00A1", "\u201C", "\u201D", "\u201E", "\u00AB", "\u00BB", "\u2039", "\u203A", "\"", "'",
+        "\u2018", "\u2019", "("};
+    static const std::initializer_list<std::string_view> spaces{" ", "\u00A0"};
+    static const std::initializer_list<std::string_view> closing{"\u201D", "\u00BB", "\u2019", "\"", ")"};
+    std::string_view left = dropTrailing(text, opening);
+    if (left.find_first_not_of(' ') == std::string_view::npos) return true;
+    if (endsWith(left, "\n")) return true;
+    const std::string_view last = platform::suffixCharacters(left, 1);
+    if (last != " " && last != "\u00A0") return false;
+    left = dropTrailing(dropTrailing(dropTrailing(left, spaces), closing), spaces);
+    if (left.empty()) return true;
+    const std::string end(platform::suffixCharacters(left, 1));
+    return end != ":" && enders.count(end) > 0;
+}
+
+std::string LanguageInfo::capitalised(std::string_view word) const {
+    if (code.starts_with("nl") && platform::lowercased(word).starts_with("ij")) {
+        return "IJ" + std::string(word.substr(platform::prefixCharacters(word, 2).size()));
+    }
+    if (word.empty()) return std::string();
+    const std::string_view first = platform::prefixCharacters(word, 1);
+    return KeyAlternates::capital(std::string(first), capitalLocale()) + std::string(word.substr(first.size()));
+}
+
+std::string LanguageInfo::currentWord(std::string_view text) const {
+    // Only the end of the text is read: the walk stops at the first
+    // character that is no part of a word.
+    std::size_t start = text.size();
+    while (start > 0) {
+        const std::string_view last = platform::suffixCharacters(text.substr(0, start), 1);
+        if (last.empty()) break;
+        const std::u32string scalars = platform::toUtf32(last);
+        const auto mask = U_GET_GC_MASK(static_cast<UChar32>(scalars.empty() ? 0 : scalars[0]));
+        const bool joiner = scalars.size() == 1 && (scalars[0] == 0x200C || scalars[0] == 0x200D);
+        const bool part = (mask & (U_GC_L_MASK | U_GC_M_MASK)) || joiner || wordMarks.count(std::string(last)) > 0;
+        if (!part) break;
+        start -= last.size();
+    }
+    return std::string(text.substr(start));
+}
 
 }  // namespace velmoran

@@ -46,6 +46,14 @@ struct LanguageInfo {
     // Whether the language answers a search of the language list (case and
     // accents ignored; a blank search matches every language).
     bool matches(std::string_view search) const;
+
+    // Whether a word typed right after `text` begins a sentence.
+    bool startsSentence(std::string_view after) const;
+    // The word with its first character a capital ("IJ" in Dutch).
+    std::string capitalised(std::string_view word) const;
+    // The word being typed at the end of `text`: letters, word marks,
+    // combining marks and joiners; empty when the text ends otherwise.
+    std::string currentWord(std::string_view text) const;
 };
 
 std::string_view rawValue(LanguageInfo::Composing composing);

@@ -30,6 +30,8 @@
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "VelmoranKit/Apps/MailFinder.hpp"
+#include "VelmoranKit/Apps/MailLookup.hpp"
+#include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "tests/support/AccountsFixture.hpp"
@@ -811,6 +813,80 @@ TEST_F(MailBoxes, RunnerAnswersMailQuestionsThroughTheFinders) {
                                        leaf("text/plain", "Tracking number: 1Z999AA10123456784\nThanks for shopping."));
     const std::string tracking = run("what's the tracking number of my order");
     EXPECT_NE(tracking.find("1Z999AA10123456784"), std::string::npos) << tracking;
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+class ScriptedMail final : public MailSource {
+public:
+    explicit ScriptedMail(std::function<std::optional<MailFound>()> answer) : answer_(std::move(answer)) {}
+    const std::string& app() const override { return app_; }
+    std::optional<MailFound> find(const MailAsk&, platform::Date, std::stop_token) const override { return answer_(); }
+
+private:
+    std::string app_ = "gmail";
+    std::function<std::optional<MailFound>()> answer_;
+};
+
+TEST(MailLookup, StepsOfEachOutcome) {
+    const auto answer = [](bool checked) {
+        MailFound found;
+        found.value = "1Z9";
+        found.kind = MailAsk::Kind::tracking;
+        found.item.subject = "Your order";
+        found.item.sender = MailSender{"Acme Store", "orders@acme.example", checked, false};
+        return found;
+    };
+    using State = RunStep::State;
+    struct Case {
+        const char* name;
+        std::function<std::optional<MailFound>()> source;
+        std::vector<std::tuple<std::string, std::string, State>> steps;
+        std::string failure;  // empty when the look-up answers
+    };
+    const std::vector<Case> cases{
+        {"checked", [&] { return answer(true); },
+         {{"gmail", "Looking in your mail", State::working}, {"gmail", "Found in “Your order” from Acme Store (orders@acme.example)", State::done}},
+         ""},
+        {"unchecked", [&] { return answer(false); },
+         {{"gmail", "Looking in your mail", State::working},
+          {"gmail", "Found in “Your order” from Acme Store (orders@acme.example)", State::done},
+          {"sender", "Gmail couldn't check who sent it", State::failed}},
+         ""},
+        {"nothing", [] { return std::optional<MailFound>(); },
+         {{"gmail", "Looking in your mail", State::working}},
+         "refused: Nothing like that is in your mail."},
+        {"failing", []() -> std::optional<MailFound> { throw AccessNeeded("gmail"); },
+         {{"gmail", "Looking in your mail", State::working}},
+         "access gmail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::tuple<std::string, std::string, State>> steps;
+        const auto emit = [&](const RunEvent& event) {
+            const auto* step = std::get_if<RunEvent::Step>(&event.value());
+            ASSERT_NE(step, nullptr);
+            EXPECT_EQ(step->step.parent, std::nullopt);
+            steps.emplace_back(step->step.id, step->step.title, step->step.state);
+        };
+        std::string failure;
+        try {
+            EXPECT_EQ(MailLookup({MailAsk::Kind::tracking, "", ""}, std::make_shared<ScriptedMail>(c.source))
+                          .run(platform::Date::now(), emit)
+                          .value,
+                      "1Z9");
+        } catch (const EngineError& error) {
+            failure = "refused: " + error.text();
+        } catch (const AccessNeeded& error) {
+            failure = "access " + error.app;
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(failure, c.failure);
+    }
 }
 
 }  // namespace

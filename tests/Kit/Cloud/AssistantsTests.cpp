@@ -12,7 +12,10 @@
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Apps/SignIn.hpp"
+#include "VelmoranKit/Cloud/AssistantEngine.hpp"
 #include "VelmoranKit/Cloud/AssistantNet.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Cloud/Assistants.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 #include "VelmoranKit/Apps/AccountBook.hpp"
@@ -387,6 +390,173 @@ TEST_F(AssistantsPlan, PlanModelsAndSignInState) {
 
     assistants.disconnect("chatgpt");
     EXPECT_EQ(assistants.state("chatgpt").value, S::off);
+}
+
+// --- the engine in front of another ----------------------------------------------
+
+// An inner engine that answers every run with the same events.
+class ScriptedInner final : public SkillEngine {
+public:
+    explicit ScriptedInner(std::vector<RunEvent> events) : events_(std::move(events)) {}
+    EngineAvailability availability() const override { return EngineAvailability::available(); }
+    platform::Stream<RunEvent> run(const RunRequest&) override {
+        ++runs;
+        return platform::Stream<RunEvent>::spawn(tasks_, [this](const platform::Continuation<RunEvent>& out) {
+            for (const auto& event : events_) out.yield(event);
+        });
+    }
+    std::atomic<int> runs{0};
+
+private:
+    std::vector<RunEvent> events_;
+    platform::TaskGroup tasks_;
+};
+
+struct Outcome {
+    std::vector<RunEvent> events;
+    std::optional<EngineError> error;
+};
+
+Outcome collect(platform::Stream<RunEvent> stream) {
+    Outcome out;
+    try {
+        while (auto event = stream.next()) out.events.push_back(std::move(*event));
+    } catch (const EngineError& error) {
+        out.error = error;
+    }
+    return out;
+}
+
+RunEvent stepOf(std::string id, std::string title, RunStep::State state, std::optional<std::string> detail = {}) {
+    return RunEvent::step(RunStep(std::move(id), std::move(title), state, std::nullopt, std::move(detail)));
+}
+
+class AssistantEngineTest : public AssistantsTest {
+protected:
+    void SetUp() override {
+        AssistantsTest::SetUp();
+        ConnectionNet auth;
+        assistants = std::make_shared<Assistants>(Assistants::Config(true, "", std::nullopt), store,
+                                                  KeyboardSettings(defaults), net, auth);
+        inner = std::make_shared<ScriptedInner>(std::vector<RunEvent>{RunEvent::result("inner")});
+    }
+    AssistantEngine engine(bool reach = true) {
+        return AssistantEngine(inner, assistants, nullptr, std::nullopt, [reach] { return reach; });
+    }
+    RunRequest request(std::string text, std::string skill = "auto") {
+        RunRequest out;
+        out.skill.id = std::move(skill);
+        out.skill.instructions = "Reply in French.";
+        out.text = std::move(text);
+        return out;
+    }
+    void connectClaude() {
+        assistants->connect("claude", goodKey);
+        assistants->agree("claude");
+    }
+
+    std::shared_ptr<Assistants> assistants;
+    std::shared_ptr<ScriptedInner> inner;
+};
+
+TEST_F(AssistantEngineTest, RoutesByModelAppsAndAddress) {
+    const auto engine = this->engine();
+    const auto claude = *Assistant::of("claude");
+    KeyboardSettings settings(defaults);
+
+    auto refining = request("@claude hi there");
+    refining.refine = RefineAsk{};
+    EXPECT_FALSE(engine.route(refining));
+    auto picking = request("@claude hi there");
+    picking.picked["which"] = FoundItem{};
+    EXPECT_FALSE(engine.route(picking));
+
+    EXPECT_EQ(engine.route(request("@claude what the capital of Chile is")),
+              (AssistantEngine::Route{claude, "what the capital of Chile is", std::nullopt, std::nullopt}));
+    EXPECT_FALSE(engine.route(request("ask claude what the capital of Chile is"))) << "not connected";
+    EXPECT_FALSE(engine.route(request("@claude hi there", "custom"))) << "only the automatic skill reads addresses";
+
+    CloudSettings::setSkillModel(settings, SkillModel::assistant("claude"), "custom");
+    EXPECT_EQ(engine.route(request("hello", "custom")),
+              (AssistantEngine::Route{claude, "hello", "Reply in French.", std::nullopt}));
+    auto skipping = request("hello", "custom");
+    skipping.skippedApps = {"claude"};
+    EXPECT_FALSE(engine.route(skipping));
+    skipping.skill.apps = {"calendar", "gemini"};
+    EXPECT_EQ(engine.route(skipping)->assistant.id, "gemini");
+    skipping.skippedApps.insert("gemini");
+    skipping.text = "@claude hi there";
+    EXPECT_FALSE(engine.route(skipping));
+
+    connectClaude();
+    EXPECT_EQ(engine.route(request("ask claude what the capital of Chile is"))->text, "what the capital of Chile is");
+}
+
+TEST_F(AssistantEngineTest, AnAssistantRunStreamsItsAnswer) {
+    connectClaude();
+    script = {R"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":" Santiago"}})",
+              R"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":". "}})",
+              R"(data: {"type":"message_stop"})"};
+    auto engine = this->engine();
+    const auto outcome = collect(engine.run(request("@claude what the capital of Chile is")));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.events, (std::vector<RunEvent>{stepOf("claude", "Asking Claude", RunStep::State::working),
+                                                     RunEvent::partial(" Santiago"), RunEvent::partial(" Santiago. "),
+                                                     stepOf("claude", "From Claude", RunStep::State::done),
+                                                     RunEvent::result("Santiago.")}));
+    EXPECT_EQ(inner->runs.load(), 0);
+
+    answerStatus = 429;
+    const auto failed = collect(engine.run(request("@claude what the capital of Chile is")));
+    EXPECT_EQ(failed.events, (std::vector<RunEvent>{stepOf("claude", "Asking Claude", RunStep::State::working),
+                                                    stepOf("claude", "Asking Claude", RunStep::State::failed)}));
+    EXPECT_EQ(failed.error, EngineError::refused(F::noCredit().line("Claude")));
+}
+
+TEST_F(AssistantEngineTest, AccessReachAndBlanks) {
+    const auto unconnected = collect(engine().run(request("@claude what the capital of Chile is")));
+    EXPECT_EQ(unconnected.events, std::vector<RunEvent>{RunEvent::needsAccess("claude")});
+    EXPECT_FALSE(unconnected.error);
+
+    connectClaude();
+    auto engine = this->engine();
+    const AssistantEngine::Route route{*Assistant::of("claude"), " \n  ", std::nullopt, std::nullopt};
+    platform::TaskGroup group;
+    const auto blank = collect(platform::Stream<RunEvent>::spawn(
+        group, [&](const platform::Continuation<RunEvent>& out) { engine.ask(route, out); }));
+    EXPECT_TRUE(blank.events.empty());
+    EXPECT_EQ(blank.error, EngineError::nothingToWorkOn());
+
+    const auto offline = collect(this->engine(false).run(request("@claude what the capital of Chile is")));
+    EXPECT_TRUE(offline.events.empty());
+    EXPECT_EQ(offline.error, EngineError::refused(F::noFullAccess().line("Claude")));
+}
+
+TEST_F(AssistantEngineTest, InnerRunsSayWhichModelWrote) {
+    const auto plain = collect(engine().run(request("hello")));
+    EXPECT_EQ(plain.events, (std::vector<RunEvent>{stepOf("model", "On-device", RunStep::State::done),
+                                                   RunEvent::result("inner")}));
+    inner = std::make_shared<ScriptedInner>(
+        std::vector<RunEvent>{stepOf("cloud", "Cloud", RunStep::State::done), RunEvent::result("inner")});
+    const auto clouded = collect(engine().run(request("hello")));
+    EXPECT_EQ(clouded.events, (std::vector<RunEvent>{stepOf("cloud", "Cloud", RunStep::State::done),
+                                                     RunEvent::result("inner")}));
+    std::shared_ptr<SkillEngine> wrapped =
+        std::make_shared<AssistantEngine>(inner, assistants, nullptr, std::nullopt, [] { return true; });
+    EXPECT_EQ(AssistantEngine::inner(wrapped), inner);
+    EXPECT_EQ(AssistantEngine::inner(inner), inner);
+}
+
+TEST(AssistantFrame, WordsLeadTheRule) {
+    const std::string rule =
+        "You are answering from a phone keyboard. What you write replaces what I wrote in the text field, exactly "
+        "as you write it: give only that, with no preamble, no quotation marks around it and no Markdown. Write in "
+        "the language I wrote in, unless I ask for another.";
+    const std::string byDefault = "Answer what I ask, in a few lines I can send as they are.\n\n" + rule;
+    EXPECT_EQ(AssistantEngine::frame(std::nullopt), byDefault);
+    EXPECT_EQ(AssistantEngine::frame(""), byDefault);
+    EXPECT_EQ(AssistantEngine::frame(" \n\t"), byDefault);
+    EXPECT_EQ(AssistantEngine::frame(" Reply in French. "), "Reply in French.\n\n" + rule);
 }
 
 }  // namespace
