@@ -462,4 +462,13 @@ std::string replacedAll(std::string_view text, std::string_view what, std::strin
     return out;
 }
 
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
 }  // namespace velmoran::platform

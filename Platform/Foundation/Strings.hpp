@@ -73,5 +73,7 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // `with`; the replacement is never searched again. An empty `what` leaves the
 // text as it is.
 std::string replacedAll(std::string_view text, std::string_view what, std::string_view with = {});
+// The parts in order with `separator` between each two.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace velmoran::platform

@@ -145,7 +145,7 @@ Connections::Connections(Config config, std::shared_ptr<const SecretStore> store
         std::make_shared<TodoistApp>("todoist", api("todoist")),
         std::make_shared<GitHubApp>("github", api("github", GitHubApp::headers())),
         std::make_shared<SlackApp>("slack", api("slack", {}, &SlackApp::reads)),
-        std::make_shared<GoogleTasksApp>(std::string(googleTasksApp), api("google")),
+        std::make_shared<GoogleTasksApp>(std::string(googleTasksApp), GoogleAPI(google_)),
         std::make_shared<MicrosoftToDo>("microsoft-todo", api("microsoft")),
         std::make_shared<GoogleDriveApp>("google-drive", GoogleAPI(google_)),
         std::make_shared<OneDriveApp>("onedrive", api("microsoft")),

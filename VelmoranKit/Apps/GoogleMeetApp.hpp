@@ -3,8 +3,13 @@
 // it, their records, transcripts and recordings.
 #include <memory>
 #include <set>
+#include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "VelmoranKit/Apps/AccountEvent.hpp"
 #include "VelmoranKit/Apps/AppSource.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/TokenKeeper.hpp"
@@ -21,8 +26,27 @@ public:
     // The scopes connecting Google Meet asks for.
     static std::set<std::string> asks(const Connections::Config& config);
 
+    // Whether a link is a Google Meet link.
+    static bool isMeet(std::string_view link);
+    // The meeting code a Meet link names ("abc-mnop-xyz"); none without one.
+    static std::optional<std::string> code(std::string_view link);
+
     const std::string& app() const override { return app_; }
     bool records() const { return records_; }
+
+    // The events of the account's shown Google calendars between two times,
+    // with their links; the own calendars when the account keeps no choice.
+    std::vector<AccountEvent> meetings(const Account& account, platform::Date from, platform::Date to,
+                                       const platform::Calendar& calendar, const Patience& patience,
+                                       std::stop_token stop = {}) const;
+    // The transcripts and recordings of the meeting the Meet link names, as
+    // items titled after it; none when records are off (no request is made)
+    // or the link names no meeting.
+    std::vector<AppItem> records(const std::string& link, const std::string& title, const Account& account,
+                                 const Patience& patience, std::stop_token stop = {}) const;
+
+    // No question reads the Meet app as a source of items: meetings and
+    // records are read through the two calls above.
     std::vector<AppItem> find(const AppQuery& query, const Account& account, const platform::Calendar& calendar,
                               const Patience& patience, std::stop_token stop) const override;
 

@@ -111,6 +111,10 @@ public:
     explicit RunEvent(Value value) : value_(std::move(value)) {}
 
     static RunEvent step(RunStep s) { return RunEvent(Step{std::move(s)}); }
+    // A step with no parent, detail or times: a read's or a job's progress line.
+    static RunEvent step(std::string_view id, std::string_view title, RunStep::State state) {
+        return step(RunStep(std::string(id), std::string(title), state));
+    }
     static RunEvent thinking(std::string text) { return RunEvent(Thinking{std::move(text)}); }
     static RunEvent partial(std::string text) { return RunEvent(Partial{std::move(text)}); }
     static RunEvent result(std::string text) { return RunEvent(Result{std::move(text)}); }

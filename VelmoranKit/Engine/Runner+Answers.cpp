@@ -61,15 +61,6 @@ int startMinute(const CalendarEvent& event, const platform::Calendar& calendar) 
     return p.hour * 60 + p.minute;
 }
 
-std::string joined(const std::vector<std::string>& lines, std::string_view gap) {
-    std::string out;
-    for (const auto& line : lines) {
-        if (!out.empty()) out += gap;
-        out += line;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, const Emit& emit,
@@ -124,7 +115,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
                 for (const auto& gap : FreeTime::free(DateInterval(from, to), busy, shortestFree))
                     ranges.push_back(RunnerData::clockRange(gap, calendar));
             }
-            const std::string listed = joined(ranges, ", ");
+            const std::string listed = platform::joined(ranges, ", ");
             if (korean) {
                 lines.push_back(day(d, true) + " 비는 시간: " + (ranges.empty() ? "없어요" : listed) + " (" + windowText +
                                 ")");
@@ -133,7 +124,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
                                 windowText + ")");
             }
         }
-        return joined(lines, "\n");
+        return platform::joined(lines, "\n");
     }
 
     const bool todayBased = ask == Ask::agenda || ask == Ask::first;
@@ -221,7 +212,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
                 lines.push_back(korean ? "그 밖에 " + more + "개" : "and " + more + " more");
             }
             const std::string header = label.empty() ? "" : label + (korean ? " 일정\n" : "\n");
-            return header + joined(lines, "\n");
+            return header + platform::joined(lines, "\n");
         }
         case Ask::first: {
             const auto found = std::find_if(timed.begin(), timed.end(),
@@ -266,7 +257,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
             if (when.days.empty()) withLinks.resize(1);
             if (withLinks.size() == 1) {
                 const CalendarEvent& e = withLinks.front();
-                emit(RunnerData::step("calendar", Words::filled("Found \u201c%@\u201d", {Events::title(e, korean)}),
+                emit(RunEvent::step("calendar", Words::filled("Found \u201c%@\u201d", {Events::title(e, korean)}),
                                       RunStep::State::done));
                 return *e.link;
             }
@@ -275,7 +266,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
                 const CalendarEvent& e = withLinks[i];
                 lines.push_back(RunnerData::clock(e.start, calendar) + " " + Events::title(e, korean) + " " + *e.link);
             }
-            return joined(lines, "\n");
+            return platform::joined(lines, "\n");
         }
         case Ask::place:
         case Ask::time: {
@@ -290,14 +281,14 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
             std::vector<std::string> lines;
             if (ask == Ask::time) {
                 for (const auto& e : chosen) lines.push_back(Events::title(e, korean) + ": " + at(e.start, korean));
-                return joined(lines, "\n");
+                return platform::joined(lines, "\n");
             }
             for (const auto& e : chosen) {
                 if (const auto place = Events::place(e))
                     lines.push_back(*place + " (" + Events::title(e, korean) + ", " + at(e.start, korean) + ")");
             }
             if (lines.empty()) throw EngineError::refused("That event has no place on it.");
-            return joined(lines, "\n");
+            return platform::joined(lines, "\n");
         }
         case Ask::free: break;
     }
@@ -432,7 +423,7 @@ std::string Runner::reminders(std::string_view text, bool korean, const Emit& em
         const std::string more = std::to_string(picked.size() - mostReminderLines);
         lines.push_back(korean ? "- 그 밖에 " + more + "개" : "- and " + more + " more");
     }
-    return joined(lines, "\n");
+    return platform::joined(lines, "\n");
 }
 
 }  // namespace velmoran

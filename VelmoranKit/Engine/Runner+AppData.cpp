@@ -131,12 +131,12 @@ std::optional<std::string> Runner::appData(const std::set<std::string>& apps, co
             }
             if (links) add(item.link);
             std::string line = name + ": " + *title;
-            if (!parts.empty()) line += " (" + reads::joined(parts, "; ") + ")";
+            if (!parts.empty()) line += " (" + platform::joined(parts, "; ") + ")";
             lines.push_back(std::move(line));
         }
     }
     if (lines.empty()) return std::nullopt;
-    return reads::joined(lines, "\n");
+    return platform::joined(lines, "\n");
 }
 
 }  // namespace velmoran

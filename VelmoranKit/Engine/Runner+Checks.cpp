@@ -52,15 +52,6 @@ const Find::Pattern saysNo(
 constexpr std::size_t replyAtMost = 500;
 constexpr std::size_t emailAtMost = 900;
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) out += separator;
-        out += item;
-    }
-    return out;
-}
-
 bool contains(const std::vector<std::string>& items, const std::string& item) {
     return std::find(items.begin(), items.end(), item) != items.end();
 }
@@ -83,7 +74,7 @@ std::vector<Problem> Runner::lookedUp(std::string_view text, const Gathering::Fo
     if (const std::vector<std::string> missing = found.missing(text); !missing.empty()) {
         const std::string_view prefix = language == "ko" ? "<data>에서 찾은 이것을 메시지에 그대로 넣으세요: "
                                                          : "Put this from <data> into the message, as it is: ";
-        problems.push_back(Problem::shape(std::string(prefix) + joined(missing, ", ")));
+        problems.push_back(Problem::shape(std::string(prefix) + platform::joined(missing, ", ")));
     }
     if (Find::has(promisesToCheck, text))
         problems.push_back(Problem::shape(
@@ -105,7 +96,7 @@ std::vector<Problem> Runner::keepsLatin(std::string_view text, std::string_view 
         missing.push_back(word);
     }
     if (missing.empty()) return {};
-    return {Problem::shape("영어로 쓴 이름은 영어 그대로 쓰세요: " + joined(missing, ", "))};
+    return {Problem::shape("영어로 쓴 이름은 영어 그대로 쓰세요: " + platform::joined(missing, ", "))};
 }
 
 // --- replies ---

@@ -13,15 +13,11 @@
 
 namespace velmoran::RunnerData {
 
-// A read's progress line: no parent, detail or times.
-inline RunEvent step(std::string_view id, std::string title, RunStep::State state) {
-    return RunEvent::step(RunStep(std::string(id), std::move(title), state));
-}
 inline RunEvent working(std::string_view id, std::string_view title) {
-    return step(id, Words::shown(title), RunStep::State::working);
+    return RunEvent::step(id, Words::shown(title), RunStep::State::working);
 }
 inline RunEvent done(std::string_view id, std::string_view title) {
-    return step(id, Words::shown(title), RunStep::State::done);
+    return RunEvent::step(id, Words::shown(title), RunStep::State::done);
 }
 
 // "9:05", "14:30": the hour without a leading zero.

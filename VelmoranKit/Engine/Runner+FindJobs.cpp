@@ -24,10 +24,6 @@ const Find::Pattern listAsked{
 
 constexpr std::size_t titleLimit = 60;
 
-RunEvent stepOf(std::string id, std::string title, RunStep::State state) {
-    return RunEvent::step(RunStep(std::move(id), std::move(title), state));
-}
-
 std::string listLine(const FoundItem& item) {
     std::string line = "- " + item.title;
     std::vector<std::string> parts;
@@ -130,12 +126,12 @@ std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, st
     const bool google = source->app() == "google";
     const std::string name = source->name();
     if (google)
-        emit(stepOf("search", Words::shown("Search Google"), RunStep::State::done));
+        emit(RunEvent::step("search", Words::shown("Search Google"), RunStep::State::done));
     else
-        emit(stepOf(ask.app, Words::filled("Looking in %@", {name}), RunStep::State::working));
+        emit(RunEvent::step(ask.app, Words::filled("Looking in %@", {name}), RunStep::State::working));
 
     const Looked looked = look(*source, ask, token);
-    if (!google) emit(stepOf(ask.app, Words::filled("Looked in %@", {name}), RunStep::State::done));
+    if (!google) emit(RunEvent::step(ask.app, Words::filled("Looked in %@", {name}), RunStep::State::done));
 
     if (looked.items.empty()) throw EngineError::refused(Words::filled("Nothing like that is in %@.", {name}));
 
@@ -145,7 +141,7 @@ std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, st
     if (certain.size() == 1) return done(certain.front());
     if (certain.size() >= 2) {
         if (Find::has(listAsked, ask.draft)) {
-            emit(stepOf("work", "Worked it out", RunStep::State::done));
+            emit(RunEvent::step("work", "Worked it out", RunStep::State::done));
             std::string lines;
             for (const FoundItem& item : certain) lines += (lines.empty() ? "" : "\n") + listLine(item);
             return lines;

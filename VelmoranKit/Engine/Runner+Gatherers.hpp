@@ -13,10 +13,6 @@
 
 namespace velmoran::reads {
 
-inline RunEvent step(std::string id, std::string title, RunStep::State state) {
-    return RunEvent::step(RunStep(std::move(id), std::move(title), state));
-}
-
 // The pair of steps of a read of a connected app: "Looking in Notion" while
 // it reads, "Looked in Notion" once it has.
 RunEvent looking(const FindSource& source);
@@ -42,15 +38,6 @@ inline std::vector<std::string> blankSplit(std::string_view text) {
         start = end + 1;
     }
     return pieces;
-}
-
-inline std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
 }
 
 // Called from the handler of an error a read may drop: a stopped run ends as

@@ -158,7 +158,7 @@ void Runner::issue(const std::optional<std::string>& key, const std::optional<st
         parts.push_back(korean ? "마감일 없음" : "no due date");
     }
 
-    into.lines.push_back(id + " “" + subject + "”: " + reads::joined(parts, ", "));
+    into.lines.push_back(id + " “" + subject + "”: " + platform::joined(parts, ", "));
 
     if (wanted(wants, Want::state) && state) {
         const auto gloss = korean ? Gathering::stateGloss(*state) : std::nullopt;

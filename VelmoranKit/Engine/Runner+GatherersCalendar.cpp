@@ -69,8 +69,8 @@ constexpr double minimumFree = 1800;
 
 const char* const noCalendar = "Velmoran can't know that without your calendar.";
 
-RunEvent checking() { return reads::step("calendar", "Checking your calendar", RunStep::State::working); }
-RunEvent checked() { return reads::step("calendar", "Checked your calendar", RunStep::State::done); }
+RunEvent checking() { return RunEvent::step("calendar", "Checking your calendar", RunStep::State::working); }
+RunEvent checked() { return RunEvent::step("calendar", "Checked your calendar", RunStep::State::done); }
 
 bool wanted(const std::vector<EventWant>& wants, EventWant want) {
     return std::find(wants.begin(), wants.end(), want) != wants.end();
@@ -159,7 +159,7 @@ void Runner::event(const std::vector<EventWant>& wants, const std::string& notes
         if (parts.minute == 0 && !minutes.empty()) {
             // The start written with a minute of the notes instead of on the hour.
             const std::string hours = std::to_string(dialHour(parts.hour)) + "|" + std::to_string(parts.hour);
-            const std::string said = reads::joined(minutes, "|");
+            const std::string said = platform::joined(minutes, "|");
             wrong = "(?<![0-9])(?:" + hours + ")시 ?(?:" + said + ") ?분|(?<![0-9:])(?:" + hours + "):(?:" + said +
                     ")(?![0-9])";
         }
@@ -268,10 +268,10 @@ void Runner::free(std::optional<int> count, const std::string& notes, const std:
         for (const auto start : offer.starts)
             texts.push_back(Say::day(start, korean, request.calendar) + " " + Say::time(start, korean, request.calendar));
         into.lines.push_back((korean ? "내가 제안할 시간 (이 시간만 쓰기): " : "Times I'm free to offer (only these): ") +
-                             reads::joined(texts, " / "));
+                             platform::joined(texts, " / "));
         for (std::size_t i = 0; i < texts.size(); ++i)
             into.facts.push_back({texts[i], Gathering::clockWays(offer.starts[i], request.calendar), {}, std::nullopt});
-        into.puts.push_back({offerWords.text(), reads::joined(texts, korean ? " 또는 " : " or "), false});
+        into.puts.push_back({offerWords.text(), platform::joined(texts, korean ? " 또는 " : " or "), false});
         return;
     }
 
@@ -309,7 +309,7 @@ void Runner::free(std::optional<int> count, const std::string& notes, const std:
         for (const auto& window : windows)
             spans.push_back(Say::time(window.start, korean, request.calendar) + "–" +
                             Say::time(window.end, korean, request.calendar));
-        std::string entry = Say::day(day, korean, request.calendar) + ": " + reads::joined(spans, ", ");
+        std::string entry = Say::day(day, korean, request.calendar) + ": " + platform::joined(spans, ", ");
         if (windows.size() >= 2) {
             // Separate windows must not be run together into one span.
             const std::string a = std::to_string(dialHour(Say::parts(windows.front().start, request.calendar).hour));
@@ -324,8 +324,8 @@ void Runner::free(std::optional<int> count, const std::string& notes, const std:
     if (entries.empty()) entries.push_back(korean ? "없음 (그때는 일정이 있음)" : "none (I'm busy then)");
     const std::string prefix = dayForm ? (korean ? "내가 비는 날: " : "Days I'm free: ")
                                        : (korean ? "내가 비는 시간: " : "When I'm free: ");
-    into.lines.push_back(prefix + reads::joined(entries, "; "));
-    into.puts.push_back({freeWords.text(), reads::joined(entries, "; "), false});
+    into.lines.push_back(prefix + platform::joined(entries, "; "));
+    into.puts.push_back({freeWords.text(), platform::joined(entries, "; "), false});
 }
 
 }  // namespace velmoran

@@ -73,7 +73,7 @@ void Runner::contactField(const ContactAsk& ask, bool korean, Found& into, const
                           std::stop_token token) const {
     if (request.skippedApps.contains("contacts"))
         throw EngineError::refused("Velmoran can't know that without your contacts.");
-    emit(reads::step("contacts", "Looking in your contacts", RunStep::State::working));
+    emit(RunEvent::step("contacts", "Looking in your contacts", RunStep::State::working));
     if (!tools.contacts) throw AccessNeeded("contacts");
 
     std::vector<ContactCard> cards;
@@ -82,7 +82,7 @@ void Runner::contactField(const ContactAsk& ask, bool korean, Found& into, const
             if (card.isExact) cards.push_back(std::move(card));
         if (!cards.empty()) break;
     }
-    emit(reads::step("contacts", "Looked in your contacts", RunStep::State::done));
+    emit(RunEvent::step("contacts", "Looked in your contacts", RunStep::State::done));
 
     if (cards.empty()) throw EngineError::refused("That name isn't in your contacts.");
     if (cards.size() > 1)
@@ -159,10 +159,10 @@ void Runner::todo(bool named, const std::string& notes, const std::optional<std:
                   Found& into, const Emit& emit, std::stop_token token) const {
     std::vector<Task> tasks;
     if (tools.reminders && !request.skippedApps.contains("reminders")) {
-        emit(reads::step("reminders", "Checking your reminders", RunStep::State::working));
+        emit(RunEvent::step("reminders", "Checking your reminders", RunStep::State::working));
         for (const auto& reminder : tools.reminders->open(token))
             tasks.push_back({reminder.title, reminder.due, reminder.dueHasTime});
-        emit(reads::step("reminders", "Checked your reminders", RunStep::State::done));
+        emit(RunEvent::step("reminders", "Checked your reminders", RunStep::State::done));
     }
     for (const auto& app : taskApps) {
         std::shared_ptr<FindSource> finder;

@@ -73,11 +73,11 @@ bool asksOwnItems(const std::optional<AppAsks::Read>& read) {
 namespace reads {
 
 RunEvent looking(const FindSource& source) {
-    return step(source.app(), Words::filled("Looking in %@", {source.name()}), RunStep::State::working);
+    return RunEvent::step(source.app(), Words::filled("Looking in %@", {source.name()}), RunStep::State::working);
 }
 
 RunEvent looked(const FindSource& source) {
-    return step(source.app(), Words::filled("Looked in %@", {source.name()}), RunStep::State::done);
+    return RunEvent::step(source.app(), Words::filled("Looked in %@", {source.name()}), RunStep::State::done);
 }
 
 std::string nothingIn(std::string_view name) { return Words::filled("Nothing like that is in %@.", {std::string(name)}); }

@@ -36,14 +36,14 @@ std::string Runner::songData(const Emit& emit, std::stop_token token) const {
 
     const std::string id = finder->app();
     const std::string name = finder->name();
-    emit(RunnerData::step(id, Words::filled("Looking in %@", {name}), RunStep::State::working));
+    emit(RunEvent::step(id, Words::filled("Looking in %@", {name}), RunStep::State::working));
     FindAsk ask;
     ask.app = musicApp;
     ask.want = FindAsk::Want::item;
     ask.language = "en";
     const std::vector<FoundItem> items = finder->find(ask, request.now, token);
     platform::checkCancelled(token);
-    emit(RunnerData::step(id, Words::filled("Looked in %@", {name}), RunStep::State::done));
+    emit(RunEvent::step(id, Words::filled("Looked in %@", {name}), RunStep::State::done));
 
     const auto title = items.empty() ? std::nullopt : Events::plainWords(items.front().title);
     if (!title) throw EngineError::refused("Nothing is playing in Music.");

@@ -35,10 +35,6 @@ bool has(const std::vector<Problem>& problems, Problem::Kind kind) {
     return false;
 }
 
-RunEvent stepOf(std::string_view id, std::string_view title, RunStep::State state) {
-    return RunEvent::step(RunStep(std::string(id), std::string(title), state));
-}
-
 // The stream's cleaner keeps state between snapshots; a model may hand its
 // snapshots over from a thread of its own, so the handler serialises them.
 struct PartialCleaner {
@@ -85,7 +81,7 @@ std::string Runner::write(const Writing& writing, bool korean, const std::string
         return c;
     };
 
-    emit(stepOf("write", "Writing", RunStep::State::working));
+    emit(RunEvent::step("write", "Writing", RunStep::State::working));
 
     std::optional<Candidate> firstAnswer;
     if (first) {
@@ -94,7 +90,7 @@ std::string Runner::write(const Writing& writing, bool korean, const std::string
             Candidate c = plain(tidied(*a));
             emit(RunEvent::partial(c.text));
             if (c.problems.empty()) {
-                emit(stepOf("write", "Writing", RunStep::State::done));
+                emit(RunEvent::step("write", "Writing", RunStep::State::done));
                 return c.text;
             }
             firstAnswer = std::move(c);
@@ -129,7 +125,7 @@ std::string Runner::write(const Writing& writing, bool korean, const std::string
     }
 
     if (!current.problems.empty()) {
-        emit(stepOf("check", "Checking the details", RunStep::State::working));
+        emit(RunEvent::step("check", "Checking the details", RunStep::State::working));
         const Writing again = writing.again(current.text, current.problems, korean);
         try {
             Candidate c = judged(tidied(model->write(again, [](const std::string&) {}, token)));
@@ -139,7 +135,7 @@ std::string Runner::write(const Writing& writing, bool korean, const std::string
             // The earlier answer still stands unless it could never be inserted.
             if (hasGrave(current.problems) && !instead) throw;
         }
-        emit(stepOf("check", "Checked the details", RunStep::State::done));
+        emit(RunEvent::step("check", "Checked the details", RunStep::State::done));
 
         const Problem* language = nullptr;
         for (const Problem& problem : current.problems)
@@ -161,7 +157,7 @@ std::string Runner::write(const Writing& writing, bool korean, const std::string
 
     if (firstAnswer && !(current.weight < firstAnswer->weight)) current = std::move(*firstAnswer);
 
-    emit(stepOf("write", "Writing", RunStep::State::done));
+    emit(RunEvent::step("write", "Writing", RunStep::State::done));
     if (hasGrave(current.problems)) {
         if (instead) return *instead;
         throw EngineError::failed(std::string(wrongResult));

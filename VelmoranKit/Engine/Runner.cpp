@@ -21,10 +21,6 @@ namespace {
 // comes back as it was is still worth inserting, a short one is not.
 constexpr std::size_t unchangedLimit = 160;
 
-RunEvent done(std::string id, std::string title) {
-    return RunEvent::step(RunStep(std::move(id), std::move(title), RunStep::State::done));
-}
-
 // What the planner may route to: the user's saved places, actions, finders
 // and whether maps can be searched, read fresh for every run.
 Known knownOf(const ToolBox& tools) {
@@ -63,10 +59,11 @@ std::optional<std::string> Runner::run(const Emit& emit, std::stop_token token) 
     const JobPlan plan = planned(knownOf(tools));
 
     if (auto sentence = plan.said(request)) emit(RunEvent::thinking(std::move(*sentence)));
-    if (!platform::isBlank(request.text)) emit(done("read", "Read your text"));
+    if (!platform::isBlank(request.text)) emit(RunEvent::step("read", "Read your text", RunStep::State::done));
     if (plan.fromCopied && request.copied) {
         const bool replying = plan.job.kind() == Job::Case::reply;
-        emit(done("copied", Words::filled(replying ? "Answering %@" : "Copied: %@", {request.copied->line()})));
+        emit(RunEvent::step("copied", Words::filled(replying ? "Answering %@" : "Copied: %@", {request.copied->line()}),
+                            RunStep::State::done));
     }
     const bool korean = koreanRun(plan, request);
     const std::string& text = plan.text;
@@ -119,7 +116,7 @@ std::optional<std::string> Runner::run(const Emit& emit, std::stop_token token) 
             return contact(ask, korean, emit, token);
         }
         case Case::answer:
-            emit(done("work", "Worked it out"));
+            emit(RunEvent::step("work", "Worked it out", RunStep::State::done));
             return *plan.job.text();
         case Case::refine:
             return refine(*plan.job.payload<RefineAsk>(), text, emit, token);

@@ -71,7 +71,13 @@ std::shared_ptr<const KoreanWords> KeyboardModel::koreanWordsNow() { return kore
 
 void KeyboardModel::prepareKoreanWords() {}
 
-std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string&) { return std::nullopt; }
+std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
+    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    std::optional<std::string> composed = composedText();
+    auto made = LetterKeys::edit(before, key, info().code, composing(), *layout(), composed);
+    setComposedText(std::move(composed));
+    return made;
+}
 
 std::optional<LetterEdit> KeyboardModel::deleteEdit() { return std::nullopt; }
 

@@ -19,6 +19,7 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Apps/GitHubApp.hpp"
+#include "VelmoranKit/Apps/IssueHome.hpp"
 #include "VelmoranKit/Apps/GoogleDriveApp.hpp"
 #include "VelmoranKit/Apps/MCPRecords.hpp"
 #include "VelmoranKit/Apps/OneDriveApp.hpp"
@@ -347,6 +348,34 @@ TEST_F(AppReaders, gitHubRepositoriesAndWrites) {
         EXPECT_EQ(testing::outcome([&] { github().comment("x", key, me, Patience(10s)); }), "MCPProblem.invalid") << key;
     }
     EXPECT_TRUE(services.take().empty());
+}
+
+TEST_F(AppReaders, gitHubIssueHome) {
+    const auto me = add("github", "1", "kim");
+    const GitHubIssues home(github());
+    EXPECT_EQ(home.container(), "repository");
+    EXPECT_FALSE(home.hasDue());
+    EXPECT_FALSE(home.hasMine());
+    EXPECT_EQ(home.states(AppItem{}, me),
+              (std::vector<AccountChoice>{{"open", "Open", std::nullopt}, {"closed", "Closed", std::nullopt}}));
+    EXPECT_EQ(testing::outcome([&] { home.due("acme/app#9", monday, me, seoul); }), "MCPProblem.invalid");
+    EXPECT_EQ(testing::outcome([&] { home.mine("acme/app#9", me, seoul); }), "MCPProblem.invalid");
+    EXPECT_TRUE(services.take().empty());
+
+    services.answer("POST /repos/acme/app/issues", issue("acme/app", 9, "New one"), 201);
+    services.answer("PATCH /repos/acme/app/issues/9", issue("acme/app", 9, "New one", "closed"));
+    const auto made = home.make("New one", "Notes", "acme/app", monday, true, me, seoul);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->key, "acme/app#9");
+    home.takeBack("acme/app#9", me);
+    home.put("acme/app#9", {"open", "Open", std::nullopt}, me, seoul);
+    home.put("acme/app#9", {"anything", "x", std::nullopt}, me, seoul);
+    const auto seen = services.take();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(json::parse(seen[0].body), (json{{"title", "New one"}, {"body", "Notes"}}));  // no due, no assignee
+    EXPECT_EQ(json::parse(seen[1].body), (json{{"state", "closed"}}));
+    EXPECT_EQ(json::parse(seen[2].body), (json{{"state", "open"}}));
+    EXPECT_EQ(json::parse(seen[3].body), (json{{"state", "closed"}}));
 }
 
 TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {

@@ -163,3 +163,77 @@ TEST_F(ScriptHooksTest, TheSoftSpaceLeavesASelectionAlone) {
 
 }  // namespace
 }  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+std::string shown(const std::optional<LetterEdit>& e) {
+    return e ? "(" + e->replacing + " -> " + e->insert + ")" : "nil";
+}
+
+TEST(ScriptRules, AccentKeys) {
+    struct Case {
+        const char* layout;
+        std::string before;
+        const char* key;
+        std::string edit;
+    } cases[] = {
+        {"fr.French", "caf", "\u00B4", "( -> ')"},  // no accented f: an apostrophe
+        {"fr.French", "cafe", "\u00B4", "(e -> é)"},
+        {"fr.French", "l", "\u00B4", "( -> ')"},
+        {"fr.French", "", "\u00B4", "nil"},
+        {"fr.French", "1", "\u00B4", "nil"},
+        {"cs.Czech", "u", "\u02C7", "(u -> ů)"},
+        {"cs.Czech", "E", "\u00B4", "(E -> É)"},
+        {"sk.Slovak", "u", "\u02C7", "nil"},
+        {"el.Greek", "λογο", "\u03C3", "( -> ς)"},
+        {"el.Greek", "λογος", "\u03C3", "(ς -> σς)"},
+        {"el.Greek", "λογος", "\u03B1", "(ς -> σα)"},
+        {"el.Greek", "ε", "\u00B4", "(ε -> έ)"},
+        {"fla.Salish-Alphabetic", "a", "\u02BC", "(a -> á)"},
+        {"fla.Salish-Alphabetic", "k", "\u02BC", "( -> \u0313)"},
+        {"fla.Salish-Alphabetic", "s", "\u02BC", "nil"},
+        {"kab.Kabyle", "s", "\u0323", "(s -> ṣ)"},
+        {"kab.Kabyle", "", "\u0323", "nil"},
+        {"gn.Guarani", "g", "\u02DC", "(g -> g\u0303)"},
+        {"en.English", "e", "\u00B4", "nil"},
+        {"fr.French", "cafe", "", "nil"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(AccentKeys::edit(c.before, c.key, c.layout)), c.edit) << c.layout << " " << c.before;
+    EXPECT_EQ(shown(AccentKeys::edit(std::string(100000, 'x') + "e", "\u00B4", "fr")), "(e -> é)");
+}
+
+TEST(ScriptRules, Indic) {
+    struct Case {
+        std::string before;
+        const char* key;
+        std::string edit;
+    } cases[] = {
+        {"\u0915", "\u0907", "( -> \u093F)"},       // इ after क: its sign
+        {"\u0906", "\u0907", "nil"},                 // after आ: typed as it is
+        {"\u0995", "\u0907", "nil"},                 // a Bengali consonant, a Devanagari key
+        {"\u0915", "\u0972", "( -> \u0945)"},
+        {"\u0915", "\u0960", "( -> \u0944)"},
+        {"\u0915", "\u090C", "( -> \u0962)"},
+        {"\u0B95", "\u0BCD", "nil"},                 // Tamil virama after a consonant
+        {"\u0B85", "\u0BCD", "( -> )"},              // swallowed
+        {"", "\u0BCD", "( -> )"},
+        {"\u0A38", "\u0A3C", "nil"},                 // ਸ takes the nukta
+        {"\u0A15", "\u0A3C", "( -> \u0A38\u0A3C)"},  // ਕ does not
+        {"", "\u0A3C", "( -> \u0A38\u0A3C)"},        // at the very start
+        {"\u0A2A", "\u0A4D\u0A30", "nil"},
+        {"\u0A2A\u0A4D", "\u0A4D\u0A30", "( -> \u0A2A\u0A4D\u0A30)"},
+        {"\u0A1C\u0A3C", "\u0A4D\u0A39", "nil"},      // the nukta is looked past
+        {"\u0A15", "\u0A05\u0A70", "( -> \u0A70)"},  // tippi after a consonant
+        {"\u0A3E", "\u0A05\u0A70", "( -> \u0A02)"},  // after a vowel sign: bindi
+        {"\u0A3E", "\u0A05\u0A71", "nil"},
+        {"", "\u0907", "nil"},
+        {"\u0915", "", "nil"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(Indic::edit(c.before, c.key)), c.edit) << c.before << " + " << c.key;
+    EXPECT_TRUE(Indic::isConsonant(0x0915));
+    EXPECT_FALSE(Indic::isConsonant(0x0905));
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -1,0 +1,378 @@
+// Google Tasks and Google Meet against fake Google services on local TLS
+// under Google's own hosts: task lists, their open tasks, adding a task and
+// ticking one off; a meeting's conference records, transcripts and recordings.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Platform/Runtime/Clock.hpp"
+#include "VelmoranKit/Apps/AccountBook.hpp"
+#include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/AppText.hpp"
+#include "VelmoranKit/Apps/ConnectionsFind.hpp"
+#include "VelmoranKit/Apps/EventsPage.hpp"
+#include "VelmoranKit/Apps/GoogleMeetApp.hpp"
+#include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/GoogleTasksApp.hpp"
+#include "VelmoranKit/Apps/OAuthProvider.hpp"
+#include "VelmoranKit/Apps/SecretStore.hpp"
+#include "tests/support/AccountsFixture.hpp"
+#include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/support/FakeServices.hpp"
+
+namespace velmoran {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// The Tasks service: lists by id, each with its tasks; answers as Google does.
+class FakeTasks {
+public:
+    FakeTasks() : server(&testing::serviceCertificates()) {
+        auto& routes = server.routes();
+        routes.Get("/tasks/v1/users/@me/lists", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            seen.push_back("GET " + request.path);
+            json items = json::array();
+            for (const auto& id : vanished) items.push_back({{"id", id}, {"title", "Gone"}});
+            for (const auto& [id, list] : lists) items.push_back({{"id", id}, {"title", list.title}});
+            response.set_content(json{{"kind", "tasks#taskLists"}, {"items", items}}.dump(), "application/json");
+        });
+        routes.Get(R"(/tasks/v1/lists/([^/]+)/tasks)", [this](const httplib::Request& request,
+                                                              httplib::Response& response) {
+            std::lock_guard held(lock);
+            seen.push_back("GET " + request.path);
+            const auto found = lists.find(request.matches[1]);
+            if (found == lists.end() || request.get_param_value("showCompleted") != "false") {
+                response.status = 404;
+                return;
+            }
+            json items = json::array();
+            for (const auto& task : found->second.tasks)
+                if (task.value("status", "") != "completed") items.push_back(task);
+            json body{{"kind", "tasks#tasks"}};
+            if (!items.empty()) body["items"] = items;
+            response.set_content(body.dump(), "application/json");
+        });
+        routes.Post(R"(/tasks/v1/lists/([^/]+)/tasks)", [this](const httplib::Request& request,
+                                                               httplib::Response& response) {
+            std::lock_guard held(lock);
+            seen.push_back("POST " + request.path + " " + request.body);
+            std::string list = request.matches[1];
+            if (list == "@default") list = lists.begin()->first;
+            auto task = json::parse(request.body);
+            task["id"] = "t" + std::to_string(++made);
+            task["status"] = "needsAction";
+            lists[list].tasks.push_back(task);
+            response.set_content(task.dump(), "application/json");
+        });
+        routes.Patch(R"(/tasks/v1/lists/([^/]+)/tasks/([^/]+))", [this](const httplib::Request& request,
+                                                                         httplib::Response& response) {
+            std::lock_guard held(lock);
+            seen.push_back("PATCH " + request.path + " " + request.body);
+            for (auto& task : lists[request.matches[1]].tasks)
+                if (task["id"] == request.matches[2].str()) {
+                    task.update(json::parse(request.body));
+                    response.set_content(task.dump(), "application/json");
+                    return;
+                }
+            response.status = 404;
+        });
+        server.start();
+    }
+
+    struct List {
+        std::string title;
+        std::vector<json> tasks;
+    };
+    testing::LocalServer server;
+    std::mutex lock;
+    std::map<std::string, List> lists;
+    std::vector<std::string> vanished;  // listed, then gone when read
+    std::vector<std::string> seen;
+    int made = 0;
+};
+
+// The Meet REST records of meetings by code: each meeting's records, and
+// the transcripts and recordings of each record.
+class FakeMeet {
+public:
+    explicit FakeMeet(testing::LocalServer& server) {
+        auto& routes = server.routes();
+        routes.Get("/v2/conferenceRecords", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard held(lock);
+            seen.push_back(request.path + "?" + request.get_param_value("filter"));
+            json records = json::array();
+            for (const auto& [code, names] : meetings)
+                if (request.get_param_value("filter") == "space.meeting_code = \"" + code + "\"")
+                    for (const auto& name : names) records.push_back({{"name", "conferenceRecords/" + name}});
+            json body = json::object();
+            if (!records.empty()) body["conferenceRecords"] = records;
+            response.set_content(body.dump(), "application/json");
+        });
+        routes.Get(R"(/v2/conferenceRecords/([^/]+)/(transcripts|recordings))",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       std::lock_guard held(lock);
+                       seen.push_back(request.path);
+                       json body = json::object();
+                       const auto found = files.find(request.matches[1].str() + "/" + request.matches[2].str());
+                       if (found != files.end()) body[request.matches[2].str()] = found->second;
+                       response.set_content(body.dump(), "application/json");
+                   });
+    }
+    std::mutex lock;
+    std::map<std::string, std::vector<std::string>> meetings;  // code to record ids
+    std::map<std::string, json> files;                          // "record/transcripts" to its list
+    std::vector<std::string> seen;
+};
+
+class GoogleTasksTest : public ::testing::Test {
+protected:
+    GoogleTasksTest() {
+        AccountRecord record;
+        record.provider = "google";
+        record.subject = "s";
+        record.email = "s@example.test";
+        record.scopes = {GoogleScope::tasks, GoogleScope::meetRecords, GoogleScope::events, GoogleScope::calendars};
+        record.refresh = Secret("refresh-s");
+        record.access = Secret("good");
+        record.accessFrom = platform::Date::now().adding(-60);
+        record.accessUntil = platform::Date::now().adding(3600);
+        testing::store(AccountBook{"google", store}, record);
+        account = record.account();
+    }
+
+    static platform::Calendar zone(const std::string& name) {
+        platform::Calendar calendar;
+        calendar.timeZone = name;
+        return calendar;
+    }
+    // The start of a day some days from today, in the calendar.
+    static platform::Date day(int offset, const platform::Calendar& calendar) {
+        return *AppText::day(AppText::iso(platform::Date::now().adding(offset * 86400.0), calendar), calendar);
+    }
+    std::vector<std::string> titles(const AppQuery& query, const platform::Calendar& calendar) {
+        std::vector<std::string> out;
+        for (const auto& item : tasks.find(query, account, calendar, patience(), {})) out.push_back(item.title);
+        return out;
+    }
+    Patience patience() const { return Patience(30s, clock); }
+
+    FakeTasks google;
+    FakeMeet meet{google.server};
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<TokenKeeper> keeper =
+        std::make_shared<TokenKeeper>(OAuthProvider::google("1234-abc9.apps.googleusercontent.com", true), store,
+                                      testing::netToServices(google.server.port()));
+    GoogleTasksApp tasks{"google-tasks", GoogleAPI(keeper)};
+    Account account;
+};
+
+TEST_F(GoogleTasksTest, FindsByWordsKeyAndDays) {
+    const auto utc = zone("UTC");
+    auto due = [&](int offset) { return AppText::iso(day(offset, utc), utc) + "T00:00:00.000Z"; };
+    google.lists["a"] = {"Home", {{{"id", "1"}, {"title", "Buy milk"}, {"due", due(0)}},
+                                  {{"id", "2"}, {"title", "Pay rent"}, {"due", due(-2)}},
+                                  {{"id", "3"}, {"title", "Call mom"}},
+                                  {{"id", "4"}, {"title", "Done already"}, {"status", "completed"}},
+                                  {{"id", "x/y"}, {"title", "Slash in id"}},
+                                  {{"id", std::string(301, 'i')}, {"title", "Long id"}},
+                                  {{"id", "5"}}}};
+    google.lists["b"] = {"Work", {{{"id", "6"}, {"title", "Write report"}, {"due", due(1)}}}};
+    google.lists["c"] = {"Empty", {}};
+
+    AppQuery words;
+    words.what = AppQuery::Words{"MILK buy"};
+    EXPECT_EQ(titles(words, utc), (std::vector<std::string>{"Buy milk"}));
+    AppQuery key;
+    key.what = AppQuery::Key{"report"};
+    EXPECT_EQ(titles(key, utc), (std::vector<std::string>{"Write report"}));
+
+    AppQuery mine;
+    mine.what = AppQuery::Mine{};
+    mine.days = {day(0, utc)};
+    EXPECT_EQ(titles(mine, utc), (std::vector<std::string>{"Pay rent", "Buy milk"}));  // overdue too
+    mine.days = {day(1, utc)};
+    EXPECT_EQ(titles(mine, utc), (std::vector<std::string>{"Write report"}));
+    mine.days = {};
+    EXPECT_EQ(titles(mine, utc), (std::vector<std::string>{"Pay rent", "Buy milk", "Write report", "Call mom"}));
+    mine.most = 1;
+    EXPECT_EQ(titles(mine, utc), (std::vector<std::string>{"Pay rent"}));
+
+    const auto items = tasks.find(words, account, utc, patience(), {});
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0].id, "a/1");
+    EXPECT_EQ(items[0].place, "Home");
+    EXPECT_EQ(items[0].account, "google:s");
+    EXPECT_EQ(items[0].stage, AppItem::Stage::waiting);
+
+    AppQuery reviews;
+    reviews.what = AppQuery::Reviews{};
+    google.seen.clear();
+    EXPECT_TRUE(titles(reviews, utc).empty());
+    EXPECT_TRUE(google.seen.empty());
+}
+
+TEST_F(GoogleTasksTest, ReadsOnlyTheFirstListsAndSkipsOnesThatVanished) {
+    for (int n = 0; n < 100; ++n) {
+        char id[8];
+        std::snprintf(id, sizeof id, "l%03d", n);
+        google.lists[id] = {"List", {{{"id", "t"}, {"title", std::string("Task ") + id}}}};
+    }
+    google.vanished = {"gone"};
+    AppQuery all;
+    all.what = AppQuery::Mine{};
+    all.most = 50;
+    EXPECT_EQ(titles(all, zone("UTC")).size(), 7U);
+    EXPECT_EQ(tasks.choices(account, patience(), {}).at("list").size(), 101U);
+}
+
+TEST_F(GoogleTasksTest, MakesWithTheDueDayAtMidnightUTCAndFinishes) {
+    google.lists["a"] = {"Home", {}};
+    struct Case {
+        std::string zone;
+        std::string local;  // the due moment, as the user's clock shows it
+        std::string sent;
+    };
+    const std::vector<Case> cases{
+        {"Asia/Seoul", "2026-03-04T00:30:00+09:00", "2026-03-04T00:00:00.000Z"},
+        {"Asia/Seoul", "2026-03-04T23:30:00+09:00", "2026-03-04T00:00:00.000Z"},
+        {"America/Los_Angeles", "2026-03-04T23:30:00-08:00", "2026-03-04T00:00:00.000Z"},
+        {"America/Los_Angeles", "2026-03-08T02:30:00-07:00", "2026-03-08T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.local);
+        const auto calendar = zone(c.zone);
+        const auto when = *EventsPage::Moment::withOffset(c.local);
+        google.seen.clear();
+        const auto made = tasks.make("Buy\nmilk", when, std::nullopt, account, calendar, patience());
+        ASSERT_TRUE(made);
+        ASSERT_EQ(google.seen.size(), 1U);
+        EXPECT_EQ(json::parse(google.seen[0].substr(google.seen[0].find('{'))).value("due", ""), c.sent);
+        EXPECT_EQ(made->id.substr(0, 9), "@default/");
+        EXPECT_EQ(made->due, when);
+        EXPECT_EQ(made->title, "Buy milk");
+
+        // Read back, the task is due on that day in the same calendar.
+        AppQuery words;
+        words.what = AppQuery::Words{"milk"};
+        const auto found = tasks.find(words, account, calendar, patience(), {});
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(AppText::iso(*found.back().due, calendar), c.sent.substr(0, 10));
+
+        tasks.finish(found.back().id, account, patience());
+        EXPECT_TRUE(tasks.find(words, account, calendar, patience(), {}).empty());
+    }
+    const auto inList = tasks.make("No day", std::nullopt, "a", account, zone("UTC"), patience());
+    ASSERT_TRUE(inList);
+    EXPECT_EQ(inList->id.substr(0, 2), "a/");
+    EXPECT_EQ(google.seen.back().find("due"), std::string::npos);
+
+    for (const std::string bad : {"nolist", "/t", "a/", ""}) {
+        google.seen.clear();
+        EXPECT_EQ(testing::outcome([&] { tasks.finish(bad, account, patience()); }), "MCPProblem.invalid") << bad;
+        EXPECT_TRUE(google.seen.empty());
+    }
+    EXPECT_THROW(tasks.finish("a/missing", account, patience()), GoogleAPI::Missing);
+}
+
+TEST_F(GoogleTasksTest, TheHubsGoogleTasksSourceAnswers) {
+    google.lists["a"] = {"Home", {{{"id", "1"}, {"title", "Buy milk"}}}};
+    auto hub = std::make_shared<Connections>(Connections::Config(testing::everyService()),
+                                             std::make_shared<MemoryStore>(),
+                                             testing::netToServices(google.server.port()), TokenKeeper::Now{}, clock);
+    AccountRecord record;
+    record.provider = "google";
+    record.subject = "h";
+    record.email = "h@example.test";
+    record.scopes = AppService::of("google-tasks")->needs;
+    record.refresh = Secret("refresh-h");
+    record.access = Secret("good");
+    record.accessFrom = platform::Date::now().adding(-60);
+    record.accessUntil = platform::Date::now().adding(3600);
+    testing::store(hub->keepers().at("google")->book(), record);
+
+    ConnectionsFind finder{hub};
+    AppQuery words;
+    words.what = AppQuery::Words{"milk"};
+    const auto found = finder.find(words, "google-tasks", zone("UTC"), patience());
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].id, "a/1");
+    EXPECT_EQ(found[0].account, "google:h");
+}
+
+using GoogleMeetTest = GoogleTasksTest;
+
+TEST_F(GoogleMeetTest, MeetLinksAndTheirCodes) {
+    struct Case {
+        std::string link;
+        bool meet;
+        std::string code;
+    };
+    const std::vector<Case> cases{
+        {"https://meet.google.com/abc-mnop-xyz", true, "abc-mnop-xyz"},
+        {"https://meet.google.com/abc-mnop-xyz?authuser=1", true, "abc-mnop-xyz"},
+        {"https://MEET.google.com/abc-mnop-xyz", true, "abc-mnop-xyz"},
+        {"https://meet.google.com/", true, ""},
+        {"https://meet.google.com/lookup/abc", true, ""},
+        {"https://meet.google.com/ABC-mnop-xyz", true, ""},
+        {"http://meet.google.com/abc-mnop-xyz", false, ""},
+        {"https://meet.google.com:8443/abc-mnop-xyz", false, ""},
+        {"https://user@meet.google.com/abc-mnop-xyz", false, ""},
+        {"https://meet.google.com.evil.test/abc-mnop-xyz", false, ""},
+        {"https://zoom.us/j/123", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GoogleMeetApp::isMeet(c.link), c.meet) << c.link;
+        EXPECT_EQ(GoogleMeetApp::code(c.link).value_or(""), c.code) << c.link;
+    }
+}
+
+TEST_F(GoogleMeetTest, RecordsOfAMeetingKeepOnlyAllowedExportLinks) {
+    meet.meetings["abc-mnop-xyz"] = {"r1"};
+    meet.files["r1/transcripts"] = json::array(
+        {{{"name", "conferenceRecords/r1/transcripts/t1"},
+          {"startTime", "2026-03-04T09:00:00Z"},
+          {"docsDestination", {{"document", "d1"}, {"exportUri", "https://docs.google.com/document/d/d1/edit"}}}},
+         {{"name", "conferenceRecords/r1/transcripts/t2"},
+          {"docsDestination", {{"exportUri", "http://docs.google.com/document/d/d2"}}}},
+         {{"name", "conferenceRecords/r1/transcripts/t3"}}});
+    meet.files["r1/recordings"] = json::array(
+        {{{"name", "conferenceRecords/r1/recordings/v1"},
+          {"driveDestination", {{"file", "f1"}, {"exportUri", "https://drive.google.com/file/d/f1/view"}}}},
+         {{"name", "conferenceRecords/r1/recordings/v2"},
+          {"driveDestination", {{"exportUri", "https://evil.test/file/d/f2/view"}}}}});
+    const GoogleMeetApp app("google-meet", keeper, true);
+    const auto items = app.records("https://meet.google.com/abc-mnop-xyz", "Weekly sync", account, patience());
+    ASSERT_EQ(items.size(), 2U);
+    EXPECT_EQ(items[0].link, "https://docs.google.com/document/d/d1/edit");
+    EXPECT_EQ(items[0].state, "transcript");
+    EXPECT_EQ(items[0].title, "Weekly sync");
+    EXPECT_EQ(items[0].start, EventsPage::Moment::withOffset("2026-03-04T09:00:00Z"));
+    EXPECT_EQ(items[1].link, "https://drive.google.com/file/d/f1/view");
+    EXPECT_EQ(items[1].state, "recording");
+    EXPECT_EQ(items[1].account, "google:s");
+
+    // A meeting never recorded, and a link without a meeting code.
+    EXPECT_TRUE(app.records("https://meet.google.com/zzz-zzzz-zzz", "Other", account, patience()).empty());
+    meet.seen.clear();
+    EXPECT_TRUE(app.records("https://meet.google.com/", "Other", account, patience()).empty());
+    EXPECT_TRUE(meet.seen.empty());
+
+    // Records off: nothing is asked of Google.
+    const GoogleMeetApp off("google-meet", keeper, false);
+    EXPECT_TRUE(off.records("https://meet.google.com/abc-mnop-xyz", "Weekly sync", account, patience()).empty());
+    EXPECT_TRUE(meet.seen.empty());
+}
+
+}  // namespace
+}  // namespace velmoran
