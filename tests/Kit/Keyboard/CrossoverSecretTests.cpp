@@ -30,3 +30,38 @@ TEST(CrossoverSecret, FieldKindsByRawValue) {
 
 }  // namespace
 }  // namespace velmoran
+
+#include "VelmoranKit/Keyboard/CrossoverKept.hpp"
+
+namespace velmoran {
+namespace {
+
+TEST(CrossoverKept, OnceThenFirmWithinTheirLimits) {
+    CrossoverKept kept;
+    for (std::uint32_t n = 0; n < 301; ++n) kept.keep(n);
+    EXPECT_EQ(kept.once.size(), 300u);
+    EXPECT_EQ(kept.once.front(), 1u);
+    EXPECT_FALSE(kept.all.count(0));
+    kept.keep(5);  // refused twice: firm
+    EXPECT_EQ(kept.firm, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(kept.once.size(), 299u);
+    kept.keep(5);
+    EXPECT_EQ(kept.firm.size(), 1u);
+    for (std::uint32_t n = 1000; n < 2001; ++n) {
+        kept.keep(n);
+        kept.keep(n);
+    }
+    EXPECT_EQ(kept.firm.size(), 1000u);
+    EXPECT_FALSE(kept.all.count(5));
+    EXPECT_EQ(kept.all.size(), kept.once.size() + kept.firm.size());
+    kept.letGo(2000);
+    EXPECT_FALSE(kept.all.count(2000));
+    EXPECT_EQ(kept.firm.back(), 1999u);
+
+    const CrossoverKept stored(std::vector<std::uint32_t>(400, 7), {1, 2});
+    EXPECT_EQ(stored.once.size(), 300u);
+    EXPECT_EQ(stored.all, (std::set<std::uint32_t>{1, 2, 7}));
+}
+
+}  // namespace
+}  // namespace velmoran
