@@ -43,3 +43,28 @@ TEST(BarPaste, StyleDimsWhilePressed) {
 
 }  // namespace
 }  // namespace velmoran
+
+#include "VelmoranKit/Design/KeyboardTintWash.hpp"
+
+namespace velmoran {
+namespace {
+
+TEST(KeyboardTintWash, DrawsTheFillsStopsUncapped) {
+    const platform::ui::Env env;
+    const KeyboardTintWash none{std::nullopt, KeyboardTintFill::bottom};
+    EXPECT_FALSE(none.body(env).fillPaint);
+    const KeyboardPalette::Wash wash{ThemeColor::fromHex("#2CCDBD", 0.9), ThemeColor::fromHex("#0E9F90", 0.9)};
+    const auto node = KeyboardTintWash{wash, KeyboardTintFill::bottom}.body(env);
+    EXPECT_FALSE(node.hitTesting);
+    ASSERT_TRUE(node.fillPaint && node.fillPaint->gradient);
+    const auto& stops = node.fillPaint->gradient->stops;
+    ASSERT_EQ(stops.size(), 7u);
+    EXPECT_DOUBLE_EQ(stops[2].color.resolve(platform::ui::Appearance::aqua).opacity, 1.15 * 0.9);
+    EXPECT_EQ(stops[2].location, 0.74);
+    ASSERT_TRUE(node.shape);
+    EXPECT_EQ(node.shape->topLeading, 26);
+    EXPECT_EQ(node.shape->bottomLeading, 0);
+}
+
+}  // namespace
+}  // namespace velmoran

@@ -65,3 +65,54 @@ TEST(CrossoverKept, OnceThenFirmWithinTheirLimits) {
 
 }  // namespace
 }  // namespace velmoran
+
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/CrossoverMemory.hpp"
+
+namespace velmoran {
+namespace {
+
+TEST(CrossoverMemory, TalliesDecayAndCap) {
+    CrossoverMemory memory(platform::Date{0});
+    const KeyboardLanguage en{"en"}, ru{"ru"}, de{"de"};
+    for (int i = 0; i < 300; ++i) memory.wrote(7, std::nullopt, en, CrossoverField::chat);
+    EXPECT_EQ(memory.times(7, en), 250);
+    EXPECT_EQ(memory.counted(), 300);
+    EXPECT_EQ(memory.times(7, ru), 0);
+    EXPECT_EQ(memory.share(7, en, 3).seen, 300.0f);
+    EXPECT_EQ(memory.share(8, en, 3).share, 0.0f);
+
+    for (int i = 0; i < 2000; ++i) {
+        memory.began(en, ru, {en, ru, de});
+        memory.followed(ru, en);
+    }
+    const auto& pair = memory.pairs.at("en>ru");
+    EXPECT_LT(pair.wrong, 100.0f);
+    EXPECT_GT(pair.wrong, 99.0f);
+    EXPECT_GT(memory.pairs.at("en>de").right, 99.0f);
+    EXPECT_LT(pair.mixed, 200.0f);
+    EXPECT_FLOAT_EQ(memory.startsWrong(en, ru), 0.08f);
+    EXPECT_FLOAT_EQ(memory.startsWrong(ru, de), 0.02f);
+
+    for (int i = 0; i < 20; ++i) memory.unwanted(en, ru, 0.3f);
+    EXPECT_EQ(memory.pairs.at("en>ru").surer, 3.0f);
+    memory.stood(en, ru);
+    EXPECT_FLOAT_EQ(memory.pairs.at("en>ru").surer, 2.85f);
+
+    CrossoverMemory::Letters letters;
+    for (char32_t a = 0x4E00; a < 0x4E00 + 1300; ++a) letters.add({platform::fromScalar(a)});
+    EXPECT_EQ(letters.pairs.size(), 1200u);
+
+    CrossoverMemory::Words words;
+    for (std::uint32_t n = 0; n < 1600; ++n) words.add(n);
+    EXPECT_LE(words.counts.size(), 1500u);
+    EXPECT_GE(words.counts.size(), 1100u);
+
+    memory.trim({en});
+    EXPECT_EQ(memory.words.count("en"), 1u);
+    EXPECT_EQ(memory.leans(en, ru, CrossoverField::chat), 1.5f);
+    EXPECT_EQ(memory.leans(en, ru, CrossoverField::form), 1.0f);
+}
+
+}  // namespace
+}  // namespace velmoran
