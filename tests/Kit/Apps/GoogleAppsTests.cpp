@@ -169,9 +169,11 @@ public:
             std::lock_guard held(lock);
             const auto asked = request.get_param_value("privateExtendedProperty");
             json items = json::array();
+            if (asked.empty() && request.matches[1] == "primary@example.test") items = shown;
             for (const auto& [id, event] : events)
-                if (asked == "velmoranProposal=" + event["extendedProperties"]["private"].value("velmoranProposal", "") ||
-                    lying)
+                if (!asked.empty() &&
+                    (asked == "velmoranProposal=" + event["extendedProperties"]["private"].value("velmoranProposal", "") ||
+                     lying))
                     items.push_back(event);
             response.set_content(json{{"items", items}}.dump(), "application/json");
         });
@@ -183,6 +185,7 @@ public:
     }
     std::mutex lock;
     std::map<std::string, json> events;
+    json shown = json::array();  // the events of the primary calendar
     bool lose = false;
     bool lying = false;  // answers every event, whatever property was asked
 };
@@ -430,6 +433,20 @@ TEST_F(GoogleTasksTest, TheEventHomeMakesFindsAfterALostAnswerAndRemoves) {
 }
 
 using GoogleMeetTest = GoogleTasksTest;
+
+TEST_F(GoogleMeetTest, MeetingsAreTheEventsOfTheOwnCalendars) {
+    const auto start = platform::Date::now().adding(3600);
+    calendar.shown = json::array({{{"id", "m1"},
+                                   {"summary", "Weekly sync"},
+                                   {"hangoutLink", "https://meet.google.com/abc-mnop-xyz"},
+                                   {"start", {{"dateTime", platform::iso8601::format(start, false)}}},
+                                   {"end", {{"dateTime", platform::iso8601::format(start.adding(1800), false)}}}}});
+    const GoogleMeetApp app("google-meet", keeper, false);
+    const auto found = app.meetings(account, platform::Date::now(), platform::Date::now().adding(86400), zone("UTC"),
+                                    patience());
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].calendar, "primary@example.test");
+}
 
 TEST_F(GoogleMeetTest, MeetLinksAndTheirCodes) {
     struct Case {
