@@ -21,6 +21,11 @@ namespace velmoran {
 
 namespace {
 
+const Find::Pattern copiedOrder(
+    "^(?:이거|이걸|이것|이것을|이건|이 ?메시지|이 ?문자|이 ?카톡|이 ?메일|이 ?내용|이 ?글|복사한 ?(?:거|것|글|메시지|내용)|this|"
+    "this message|it|the message|what i copied)$");
+
+
 // A date marker of the reader with a Korean particle that hangs on it.
 const Find::Pattern markerWithParticle{"⟦[0-9]+⟧(?: ?(?:까지|전까지|에|은|는|의))?"};
 const Find::Pattern clockTimes{
@@ -165,6 +170,8 @@ std::string reduced(std::string_view text) {
 }
 
 }  // namespace
+
+bool Orders::pointsAtCopied(std::string_view words) { return Find::has(copiedOrder, words); }
 
 std::optional<std::pair<std::string, std::string>> Orders::parts(std::string_view id) {
     const auto at = id.find(separator);

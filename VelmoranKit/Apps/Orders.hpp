@@ -48,6 +48,9 @@ struct Orders {
     // (title, notes) of a copied message; throws EngineError when nothing in
     // it can be used.
     static std::pair<std::string, std::string> copied(std::string_view message);
+    // Whether the words an order names its item by point at a copied message
+    // ("this", "이거", "what i copied") rather than give the item's text.
+    static bool pointsAtCopied(std::string_view words);
     // The due date a request names, or nothing; throws EngineError when a
     // date word cannot be read.
     static std::optional<Proposal::Due> due(std::string_view request, const ActionContext& context);

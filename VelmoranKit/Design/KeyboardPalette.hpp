@@ -11,6 +11,8 @@
 
 namespace velmoran {
 
+struct ThemePhoto;
+
 struct KeyboardPalette {
     // The two colours of a theme's tint wash; the shape is the tint fill's.
     struct Wash {
@@ -56,6 +58,9 @@ struct KeyboardPalette {
     static const KeyboardPalette& systemDark();
     // The palette of a skill colour's tint.
     static KeyboardPalette tinted(SkillColor color, platform::ui::ColorScheme scheme);
+    // The palette that keeps text readable over a theme photo; the same
+    // photo always gives the same palette.
+    static KeyboardPalette photo(const ThemePhoto& photo, platform::ui::ColorScheme scheme);
 
     friend bool operator==(const KeyboardPalette&, const KeyboardPalette&) = default;
 };

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "VelmoranKit/Design/KeyboardPalette.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Design/ThemePhoto.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
@@ -19,10 +22,19 @@ struct KeyboardTheme {
 
     std::string id;
     std::string name;
+    KeyboardPalette light;
+    KeyboardPalette dark;
     std::optional<LightPalette> glow;  // the keyboard light's band of the theme
     std::optional<ThemePhoto> photo;   // the photo theme's photo only
 
     bool isSystem() const { return id == systemID; }
+    const KeyboardPalette& palette(platform::ui::ColorScheme scheme) const {
+        return scheme == platform::ui::ColorScheme::dark ? dark : light;
+    }
+    // What the user sees: "iOS", the photo's name, a tint's colour name in
+    // the interface language, else the stored name.
+    std::string shownName() const;
+    static std::string photoName();
 
     // The default theme: the system look, no glow, no photo.
     static const KeyboardTheme& system();
@@ -31,7 +43,8 @@ struct KeyboardTheme {
     static const std::vector<KeyboardTheme>& builtIn();
     // The theme of a skill colour: named by the colour, glowing in its light.
     static KeyboardTheme tinted(SkillColor color);
-    // The photo theme of a photo; it has no glow of its own.
+    // The photo theme of a photo, its palettes derived from the photo; it
+    // has no glow of its own.
     static KeyboardTheme ofPhoto(const ThemePhoto& photo);
     // The theme for a stored id: the photo theme for "photo" with a photo,
     // else the built-in theme of that id, else the system theme (an unknown
@@ -40,5 +53,11 @@ struct KeyboardTheme {
 
     friend bool operator==(const KeyboardTheme&, const KeyboardTheme&) = default;
 };
+
+// {"id", "name", "light", "dark", "glow", "photo"}: the first four required
+// (a missing or bad one fails the whole), "glow" and "photo" left out when
+// absent; unknown members are ignored.
+void to_json(nlohmann::json& json, const KeyboardTheme& theme);
+void from_json(const nlohmann::json& json, KeyboardTheme& theme);
 
 }  // namespace velmoran

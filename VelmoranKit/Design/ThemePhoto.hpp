@@ -35,6 +35,7 @@ struct ThemePhoto {
     // The veil actually used: `dim` in light mode; darker in dark mode
     // (0.25 more, at most 0.85).
     double dimFor(bool darkMode) const;
+    double dimFor(platform::ui::ColorScheme scheme) const { return dimFor(scheme == platform::ui::ColorScheme::dark); }
 
     friend bool operator==(const ThemePhoto&, const ThemePhoto&) = default;
 };

@@ -2,6 +2,24 @@
 
 namespace velmoran {
 
+std::string_view rawValue(CrossoverField field) {
+    switch (field) {
+        case CrossoverField::text: return "text";
+        case CrossoverField::chat: return "chat";
+        case CrossoverField::search: return "search";
+        case CrossoverField::social: return "social";
+        case CrossoverField::form: return "form";
+        case CrossoverField::closed: return "closed";
+    }
+    return "text";
+}
+
+std::optional<CrossoverField> fromCrossoverFieldRaw(std::string_view raw) {
+    for (auto field : allCrossoverFields)
+        if (rawValue(field) == raw) return field;
+    return std::nullopt;
+}
+
 void CrossoverEngine::end() { run_ = 0; }
 
 void CrossoverEngine::reset() { end(); }

@@ -5,13 +5,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 namespace velmoran {
 
-// The kind of field the engine works in.
+// The kind of field the engine works in; stored as its raw value.
 enum class CrossoverField { text, chat, search, social, form, closed };
+inline constexpr CrossoverField allCrossoverFields[] = {CrossoverField::text,   CrossoverField::chat,
+                                                        CrossoverField::search, CrossoverField::social,
+                                                        CrossoverField::form,   CrossoverField::closed};
+std::string_view rawValue(CrossoverField field);
+std::optional<CrossoverField> fromCrossoverFieldRaw(std::string_view raw);
 
 // A wrong-language reading offered in the bar (`done` false) or made in the
 // field (`done` true) for the current word.

@@ -17,12 +17,14 @@
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Apps/EventsPage.hpp"
+#include "VelmoranKit/Apps/GoogleEventHome.hpp"
 #include "VelmoranKit/Apps/GoogleMeetApp.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
 #include "VelmoranKit/Apps/GoogleTasksApp.hpp"
 #include "VelmoranKit/Apps/OAuthProvider.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "tests/support/AccountsFixture.hpp"
+#include "VelmoranKit/Doing/ActionReceipt.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 
@@ -133,6 +135,61 @@ public:
     std::vector<std::string> seen;
 };
 
+// Google Calendar: one calendar list, and events kept by calendar with their
+// inserts, private-property look-ups and deletes. `lose` drops the answer to
+// the next insert after taking it.
+class FakeCalendar {
+public:
+    explicit FakeCalendar(testing::LocalServer& server) {
+        auto& routes = server.routes();
+        routes.Get("/calendar/v3/users/me/calendarList", [](const httplib::Request&, httplib::Response& response) {
+            const json items = json::array(
+                {{{"id", "primary@example.test"}, {"summary", "Mine"}, {"accessRole", "owner"}, {"primary", true}},
+                 {{"id", "team@example.test"}, {"summary", "Team"}, {"accessRole", "writer"}},
+                 {{"id", "holidays@example.test"}, {"summary", "Holidays"}, {"accessRole", "reader"}}});
+            response.set_content(json{{"items", items}}.dump(), "application/json");
+        });
+        routes.Post(R"(/calendar/v3/calendars/([^/]+)/events)", [this](const httplib::Request& request,
+                                                                       httplib::Response& response) {
+            std::lock_guard held(lock);
+            auto event = json::parse(request.body);
+            event["id"] = "e" + std::to_string(events.size() + 1);
+            event["created"] = platform::iso8601::format(platform::Date::now(), true);
+            event["htmlLink"] = "https://www.google.com/calendar/event?eid=" + event["id"].get<std::string>();
+            events[event["id"]] = event;
+            if (lose) {
+                lose = false;
+                response.status = 503;
+                return;
+            }
+            response.set_content(event.dump(), "application/json");
+        });
+        routes.Get(R"(/calendar/v3/calendars/([^/]+)/events)", [this](const httplib::Request& request,
+                                                                      httplib::Response& response) {
+            std::lock_guard held(lock);
+            const auto asked = request.get_param_value("privateExtendedProperty");
+            json items = json::array();
+            if (asked.empty() && request.matches[1] == "primary@example.test") items = shown;
+            for (const auto& [id, event] : events)
+                if (!asked.empty() &&
+                    (asked == "velmoranProposal=" + event["extendedProperties"]["private"].value("velmoranProposal", "") ||
+                     lying))
+                    items.push_back(event);
+            response.set_content(json{{"items", items}}.dump(), "application/json");
+        });
+        routes.Delete(R"(/calendar/v3/calendars/([^/]+)/events/([^/]+))", [this](const httplib::Request& request,
+                                                                                  httplib::Response& response) {
+            std::lock_guard held(lock);
+            response.status = events.erase(request.matches[2].str()) ? 204 : 410;
+        });
+    }
+    std::mutex lock;
+    std::map<std::string, json> events;
+    json shown = json::array();  // the events of the primary calendar
+    bool lose = false;
+    bool lying = false;  // answers every event, whatever property was asked
+};
+
 class GoogleTasksTest : public ::testing::Test {
 protected:
     GoogleTasksTest() {
@@ -167,6 +224,7 @@ protected:
 
     FakeTasks google;
     FakeMeet meet{google.server};
+    FakeCalendar calendar{google.server};
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     std::shared_ptr<TokenKeeper> keeper =
@@ -309,7 +367,86 @@ TEST_F(GoogleTasksTest, TheHubsGoogleTasksSourceAnswers) {
     EXPECT_EQ(found[0].account, "google:h");
 }
 
+TEST_F(GoogleTasksTest, TheEventHomeMakesFindsAfterALostAnswerAndRemoves) {
+    auto info = testing::everyService();
+    info["VLGoogleWrites"] = "YES";
+    auto hub = std::make_shared<Connections>(Connections::Config(info), std::make_shared<MemoryStore>(),
+                                             testing::netToServices(google.server.port()), TokenKeeper::Now{}, clock);
+    AccountRecord record;
+    record.provider = "google";
+    record.subject = "h";
+    record.email = "h@example.test";
+    const auto row = AppService::of("google-calendar");
+    record.scopes = row->needs;
+    record.scopes.insert(row->writes->begin(), row->writes->end());
+    record.scopes.insert(GoogleScope::calendars);
+    record.refresh = Secret("refresh-h");
+    record.access = Secret("good");
+    record.accessFrom = platform::Date::now().adding(-60);
+    record.accessUntil = platform::Date::now().adding(3600);
+    testing::store(hub->keepers().at("google")->book(), record);
+
+    GoogleEventHome home(hub);
+    EXPECT_EQ(home.app(), "google-calendar");
+    std::vector<Proposal::Choice::Option> options;
+    try {
+        options = home.calendars({});
+    } catch (const AccessNeeded&) {
+        FAIL() << rawValue(hub->trouble("google-calendar")->value);
+    }
+    ASSERT_EQ(options.size(), 2U);  // the reader-only calendar is no place to write
+    EXPECT_EQ(options[0].id, "google:h\x1Fprimary@example.test");
+    EXPECT_EQ(options[0].app, "google-calendar");
+
+    EventToMake event;
+    event.id = "proposal-1";
+    event.title = "Lunch";
+    event.span = {platform::Date::now().adding(86400), platform::Date::now().adding(90000), false, "Asia/Seoul"};
+    event.calendar = options[0].id;
+    const auto since = platform::Date::now().adding(-5);
+
+    calendar.lose = true;
+    EXPECT_EQ(testing::outcome([&] { home.make(event, {}); }), "MCPProblem.unsure");
+    const auto found = home.find(event, since, {});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->token, "e1");
+    EXPECT_EQ(found->link, "https://www.google.com/calendar/event?eid=e1");
+    EXPECT_EQ(calendar.events["e1"]["start"]["timeZone"], "Asia/Seoul");
+
+    // Another proposal's event is not this one's, even when Google answers it.
+    auto other = event;
+    other.id = "proposal-2";
+    calendar.lying = true;
+    EXPECT_FALSE(home.find(other, since, {}));
+    calendar.lying = false;
+
+    const auto made = home.make(other, {});
+    EXPECT_EQ(made.token, "e2");
+    home.remove("e1", options[0].id, {});
+    home.remove("e1", options[0].id, {});  // gone already: still removed
+    EXPECT_EQ(calendar.events.count("e1"), 0U);
+    EXPECT_FALSE(home.find(event, since, {}));
+
+    auto elsewhere = event;
+    elsewhere.calendar = "google:someone\x1Fprimary@example.test";
+    EXPECT_THROW(home.make(elsewhere, {}), ActionError);
+}
+
 using GoogleMeetTest = GoogleTasksTest;
+
+TEST_F(GoogleMeetTest, MeetingsAreTheEventsOfTheOwnCalendars) {
+    const auto start = platform::Date::now().adding(3600);
+    calendar.shown = json::array({{{"id", "m1"},
+                                   {"summary", "Weekly sync"},
+                                   {"hangoutLink", "https://meet.google.com/abc-mnop-xyz"},
+                                   {"start", {{"dateTime", platform::iso8601::format(start, false)}}},
+                                   {"end", {{"dateTime", platform::iso8601::format(start.adding(1800), false)}}}}});
+    const GoogleMeetApp app("google-meet", keeper, false);
+    const auto found = app.meetings(account, platform::Date::now(), platform::Date::now().adding(86400), zone("UTC"),
+                                    patience());
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].calendar, "primary@example.test");
+}
 
 TEST_F(GoogleMeetTest, MeetLinksAndTheirCodes) {
     struct Case {

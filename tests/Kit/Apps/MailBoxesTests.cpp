@@ -31,6 +31,8 @@
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "VelmoranKit/Apps/MailFinder.hpp"
 #include "VelmoranKit/Apps/MailLookup.hpp"
+#include "VelmoranKit/Apps/MailDraftAction.hpp"
+#include "VelmoranKit/Apps/OrderToken.hpp"
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "Platform/Foundation/Strings.hpp"
@@ -887,6 +889,148 @@ TEST(MailLookup, StepsOfEachOutcome) {
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(failure, c.failure);
     }
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST(MailDraftAction, ReplySubjects) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"RE: Budget", "RE: Budget"}, {"Fwd: Budget", "Re: Fwd: Budget"}, {"답장: 일정", "답장: 일정"},
+        {"回复：会议", "回复：会议"},   {"", "Re: "},                        {"re:x", "re:x"}};
+    for (const auto& [subject, reply] : cases) EXPECT_EQ(MailDraftAction::replySubject(subject), reply) << subject;
+    const MailDraftAction::Answered answered{"google:pat", "m1", "t1", "<a@b>"};
+    EXPECT_EQ(MailDraftAction::Answered::read(answered.text()), answered);
+    EXPECT_EQ(MailDraftAction::Answered::read("not json"), std::nullopt);
+    EXPECT_EQ(MailDraftAction::Answered::read(R"({"account":"a","id":"b","thread":"c"})"), std::nullopt);
+}
+
+TEST_F(MailBoxes, DraftActionRepliesAndSavesOnce) {
+    MailDraftAction action(hub, "gmail");
+    EXPECT_EQ(action.kind().id, "gmail.draft");
+    const json signedHeader = header("Authentication-Results", "mx.google.com; dmarc=pass header.from=x.com");
+    fake.gmailList = {{"messages", json::array({{{"id", "t1"}}})}};
+    fake.gmailMessages["t1"] = message("t1",
+                                       json::array({header("From", "Tom <tom@x.com>"), header("Subject", "Fwd: Budget"),
+                                                    header("Reply-To", "tom-replies@x.com"),
+                                                    header("Message-ID", "<t1@x.com>"), signedHeader}),
+                                       leaf("text/plain", "See the budget."), "1700000000000");
+    // A newer mail in the thread from a look-alike sender must not redirect the reply.
+    fake.gmailThread = json::array(
+        {fake.gmailMessages["t1"],
+         message("evil", json::array({header("From", "\"tom@x.com\" <thief@evil.example>"), header("Subject", "Re: Budget"),
+                                      header("Reply-To", "thief@evil.example")}),
+                 json::object(), "1800000000000")});
+
+    const auto ask = action.reads(asked("draft a reply to Tom: thanks, see you Monday"));
+    ASSERT_TRUE(ask);
+    std::vector<RunStep> steps;
+    ActionContext context;
+    context.now = platform::Date::now();
+    context.step = [&](const RunStep& step) { steps.push_back(step); };
+    const Proposal proposal = action.propose(*ask, context, {});
+    EXPECT_EQ(proposal.kind, "gmail.draft");
+    EXPECT_EQ(proposal.text("to"), "tom-replies@x.com");
+    EXPECT_EQ(proposal.text("title"), "Re: Fwd: Budget");
+    EXPECT_EQ(proposal.text("notes"), "thanks, see you Monday");
+    const auto choice = proposal.choice("answers");
+    ASSERT_TRUE(choice && choice->option());
+    const auto answered = MailDraftAction::Answered::read(choice->option()->id);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->id, "t1");
+    EXPECT_EQ(answered->account, "google:pat");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].state, RunStep::State::done);
+
+    const auto receipt = action.perform(proposal, {});
+    EXPECT_EQ(fake.posted.size(), 1u);
+    EXPECT_EQ(fake.posted[0]["message"]["threadId"], "tt1");
+    EXPECT_EQ(OrderToken::read(receipt.token), OrderToken("google:pat", "r1"));
+    EXPECT_EQ(receipt.title, "Re: Fwd: Budget");
+    EXPECT_THROW(action.undo(receipt, {}), ActionError);
+
+    // A draft already saved is found by case-blind subject and a shared recipient.
+    fake.gmailMessages["d1"] = message("d1", json::array({header("Subject", "RE: FWD: BUDGET"),
+                                                          header("To", "tom-replies@x.com")}),
+                                       json::object(), std::to_string(static_cast<long long>(platform::Date::now().unixSeconds() * 1000)));
+    fake.draftList = {{"drafts", json::array({{{"id", "d1"}}})}};
+    const auto done = action.alreadyDone(proposal, platform::Date::now().adding(-30), {});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(fake.posted.size(), 1u);
+
+    // Nobody to answer.
+    fake.gmailList = json::object();
+    EXPECT_THROW(action.propose(*action.reads(asked("draft a reply to Zed: ok")), context, {}), EngineError);
+}
+
+TEST_F(MailBoxes, DraftActionNewMailAndWrongFields) {
+    MailDraftAction action(hub, "gmail");
+    const auto ask = action.reads(asked("draft an email to Kim@X.com: hello there"));
+    ASSERT_TRUE(ask);
+    ActionContext context;
+    context.now = platform::Date::now();
+    Proposal proposal = action.propose(*ask, context, {});
+    EXPECT_EQ(proposal.text("to"), "kim@x.com");
+    EXPECT_EQ(proposal.text("title"), "");
+    EXPECT_FALSE(proposal.choice("answers"));
+
+    proposal.setValue("to", Proposal::Text{"A@x.com, b@X.com  c@x.com"});
+    EXPECT_EQ(action.read(proposal).second.to, (std::vector<std::string>{"a@x.com", "b@x.com", "c@x.com"}));
+    const std::pair<const char*, const char*> wrong[] = {{"to", "kim@@x.com"}, {"notes", "   "}};
+    for (const auto& [id, value] : wrong) {
+        Proposal bad = proposal;
+        if (std::string(id) == "to")
+            bad.setValue(id, Proposal::Text{value});
+        else
+            bad.setValue(id, Proposal::Long{value});
+        try {
+            action.read(bad);
+            ADD_FAILURE() << id;
+        } catch (const ActionError& error) {
+            EXPECT_EQ(error.kind, ActionError::Case::invalid);
+            EXPECT_EQ(error.field, id);
+        }
+    }
+    const auto receipt = action.perform(proposal, {});
+    EXPECT_EQ(receipt.title, "a@x.com, b@x.com, c@x.com");
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+TEST_F(MailBoxes, RunnerProposesAReplyDraft) {
+    fake.gmailList = {{"messages", json::array({{{"id", "t1"}}})}};
+    fake.gmailMessages["t1"] = message("t1",
+                                       json::array({header("From", "Tom <tom@x.com>"), header("Subject", "Lunch"),
+                                                    header("Reply-To", "tom-replies@x.com"),
+                                                    header("Authentication-Results",
+                                                           "mx.google.com; dmarc=pass header.from=x.com")}),
+                                       leaf("text/plain", "Monday?"));
+    fake.gmailThread = json::array({fake.gmailMessages["t1"]});
+    Runner runner;
+    runner.tools.finders = hub->mailFinders();
+    runner.tools.actions = {std::make_shared<MailDraftAction>(hub, "gmail")};
+    runner.request = planner::request(planner::builtIn("auto"), "draft a reply to Tom: thanks, see you Monday",
+                                      std::nullopt, {"en"});
+    std::optional<Proposal> proposed;
+    try {
+        runner.run(
+            [&](const RunEvent& event) {
+                if (const auto* propose = std::get_if<RunEvent::Propose>(&event.value())) proposed = propose->proposal;
+            },
+            {});
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    ASSERT_TRUE(proposed);
+    EXPECT_EQ(proposed->text("to"), "tom-replies@x.com");
+    EXPECT_EQ(proposed->kind, "gmail.draft");
 }
 
 }  // namespace

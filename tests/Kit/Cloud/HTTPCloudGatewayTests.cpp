@@ -52,7 +52,11 @@ public:
         server.routes().Get(".*", handle);
         server.routes().Post(".*", handle);
     }
-    void start() { server.start(); }
+    void start() {
+        // A kept-alive connection would hold the server's shutdown for seconds.
+        server.routes().set_keep_alive_max_count(1);
+        server.start();
+    }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(server.port()); }
 
     struct Seen {
@@ -244,6 +248,7 @@ TEST(CloudGatewayRequests, OnlySecureOriginsAndNoFollowedRedirections) {
         ++targetHits;
         res.set_content(creditsBody.dump(), "application/json");
     });
+    server.routes().set_keep_alive_max_count(1);
     server.start();
     const HTTPCloudGateway gateway("http://127.0.0.1:" + std::to_string(server.port()), bearer.get());
     EXPECT_EQ(failureOf([&] { gateway.credits(); }), CloudFailure::failed("http 302"));
@@ -265,6 +270,7 @@ TEST(CloudGatewayRequests, AnswersOverTheirCapsAreRefused) {
             return sink.write(line.data(), line.size());
         });
     });
+    server.routes().set_keep_alive_max_count(1);
     server.start();
     const HTTPCloudGateway gateway("http://127.0.0.1:" + std::to_string(server.port()), CountingBearer{}.get());
     EXPECT_EQ(failureOf([&] { gateway.credits(); }), CloudFailure::failed("unreadable"));
@@ -303,6 +309,7 @@ TEST(CloudGatewayCompletion, PartialsArriveInOrderWhileTheGatewayStillWrites) {
             return sink.write(out.data(), out.size());
         });
     });
+    server.routes().set_keep_alive_max_count(1);
     server.start();
     const HTTPCloudGateway gateway("http://127.0.0.1:" + std::to_string(server.port()), CountingBearer{}.get());
     std::vector<std::string> partials;
