@@ -9,6 +9,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Simulation/ScriptedWeatherService.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Find/Forecast.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "tests/support/TlsServer.hpp"
@@ -171,6 +173,63 @@ TEST(AppleWeather, limitIsOneToFourSeconds) {
     EXPECT_EQ(AppleWeather::limit(Patience(10s, clock)), 4s);
     EXPECT_EQ(AppleWeather::limit(Patience(2700ms, clock)), 2s);
     EXPECT_EQ(AppleWeather::limit(Patience(0s, clock)), 1s);
+}
+
+class SkyWeatherTest : public WeatherService {
+protected:
+    void SetUp() override {
+        WeatherService::SetUp();
+        platform::WeatherService::setShared(device);
+    }
+    void TearDown() override {
+        platform::WeatherService::setShared(nullptr);
+        WeatherService::TearDown();
+    }
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<platform::ScriptedWeatherService> device =
+        std::make_shared<platform::ScriptedWeatherService>(clock);
+};
+
+TEST_F(SkyWeatherTest, deviceFirstThenTheNationalServiceInItsArea) {
+    const Coordinate toronto(43.6532, -79.3832), london(51.5074, -0.1278);
+    platform::WeatherReport report;
+    report.current = {12.5, "Mostly Cloudy"};
+    for (int i = 0; i < 10; ++i) report.daily.push_back({platform::Date::fromUnix(1.8e9 + i * 86400), 15, 5, "Fair", 0.1});
+    device->answer(report);
+    SkyWeather sky;
+    const auto apple = sky.forecast(london, "GB", Patience(10s, clock), {});
+    EXPECT_EQ(apple.source, Forecast::Source::apple);
+    EXPECT_EQ(apple.days.size(), 8u);
+    EXPECT_EQ(apple.now, (Forecast::Now{12.5, "Mostly Cloudy"}));
+    EXPECT_FALSE(apple.tonight);
+
+    device->fail(std::make_exception_ptr(platform::WeatherError("down")));
+    try {
+        sky.forecast(toronto, "CA", Patience(10s, clock), {});
+        FAIL() << "the country decides, not the box";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.text(), "Weather isn't on in this version of Velmoran yet.");
+    }
+    EXPECT_TRUE(pointsPath.empty());
+    EXPECT_EQ(sky.forecast(toronto, std::nullopt, Patience(10s, clock), {}).source, Forecast::Source::nws);
+    EXPECT_EQ(pointsPath, "/points/43.6532,-79.3832");
+    EXPECT_EQ(sky.forecast(london, "US", Patience(10s, clock), {}).source, Forecast::Source::nws);
+    EXPECT_THROW(sky.forecast(london, std::nullopt, Patience(10s, clock), {}), EngineError);
+
+    // A device that never answers: the limit ends it and the national service answers.
+    device->hang();
+    std::optional<Forecast> late;
+    {
+        // The limits of the earlier answers still sleep; this one adds its limit and the device.
+        const int before = clock->sleepers();
+        std::jthread asking([&] { late = sky.forecast(toronto, "US", Patience(10s, clock), {}); });
+        ASSERT_TRUE(clock->waitForSleepers(before + 2));
+        clock->advance(4s);
+    }
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->source, Forecast::Source::nws);
+    // Let the limits of the answered calls run out, so their tasks end.
+    clock->advance(10s);
 }
 
 }  // namespace
