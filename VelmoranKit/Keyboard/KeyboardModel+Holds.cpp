@@ -162,6 +162,10 @@ KeyboardModel::HoldOutcome KeyboardModel::rollHold(const Key& key) {
         hold_->options[static_cast<std::size_t>(hold_->lit)].kind == KeyHold::Option::Kind::skill) {
         cancelHold();
         setLastCorrection(std::nullopt);
+        // The key is typed here; the next key's roll-over and this key's
+        // release must not type it again.
+        for (auto& entry : down_)
+            if (entry.key == key) entry.committed = true;
         const std::string t = typed(key.text());
         commit(key);
         return HoldOutcome::typed(t);
