@@ -134,7 +134,17 @@ std::optional<std::string> KeyboardModel::skillLetter(const std::string& key) co
     return std::nullopt;
 }
 
-std::optional<std::string> KeyboardModel::topRowNumber(const std::string&) const { return std::nullopt; }
+std::optional<std::string> KeyboardModel::topRowNumber(const std::string& key) const {
+    if (page_ != KeyPage::letters || layout_->letters().rows.empty()) return std::nullopt;
+    int place = 0;
+    for (const Key& each : layout_->letters().rows.front().keys) {
+        if (!each.is(Key::Kind::charKey)) continue;
+        place += 1;
+        if (place > 10) break;
+        if (each.text() == key) return std::to_string(place % 10);
+    }
+    return std::nullopt;
+}
 
 void KeyboardModel::openLanguageMenu(platform::Rect) {}
 
