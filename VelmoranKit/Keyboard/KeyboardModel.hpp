@@ -31,6 +31,7 @@
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/Runtime/Uptime.hpp"
+#include "Platform/UI/Bitmap.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
@@ -58,7 +59,6 @@ class CursorPad;
 class FieldPen;
 class KeyboardLight;
 class KoreanWords;
-class PhotoImage;  // a photo theme's decoded backdrop
 class PredictionWords;
 class RailModel;
 class SnippetShortcuts;
@@ -407,7 +407,7 @@ private:
     KeyboardTheme theme_ = KeyboardTheme::system();
     VELMORAN_OBSERVED_FIELD(KeyboardColors, colors, setColors) = KeyboardColors::system();
     VELMORAN_OBSERVED_FIELD(KeyboardTintFill, tintFill, setTintFill) = KeyboardTintFill::bottom;
-    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const PhotoImage>, photo, setPhoto);
+    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const platform::ui::Bitmap>, photo, setPhoto);  // a photo theme's decoded backdrop
     VELMORAN_TELLING_FIELD(std::optional<Coach>, coach, setCoach);
     std::unique_ptr<KeyboardLight> light_;
     VELMORAN_OBSERVED_FIELD(bool, lightDropped, setLightDropped) = false;
