@@ -41,6 +41,7 @@
 
 namespace velmoran {
 
+class ActionPerformer;
 class FindSource;
 
 class Connections : public std::enable_shared_from_this<Connections> {
@@ -198,6 +199,14 @@ public:
                                         const std::set<std::string>& onPhone);
     // The connected Google account's own calendar answers without the device's.
     bool answersAlone() const;
+
+    // ---- actions
+
+    // The performers of the apps that can be offered, one per kind of
+    // action, built anew at each call: the trackers' issue actions, Notion's,
+    // the task apps', then a draft per mail app. An app whose registered
+    // reader is not its connector gives none.
+    std::vector<std::shared_ptr<ActionPerformer>> performers();
 
     // ---- mail
 
