@@ -132,6 +132,10 @@ Node&& Node::maskShape(Shape s) && {
     mask = std::move(s);
     return std::move(*this);
 }
+Node&& Node::gradientMask(Gradient g) && {
+    maskGradient = std::move(g);
+    return std::move(*this);
+}
 Node&& Node::zIndexed(double z) && {
     zIndex = z;
     return std::move(*this);
@@ -295,6 +299,13 @@ Node ColorView(Color color) {
     Node node = Rectangle();
     node.tag = "Color";
     node.fillPaint = Paint(std::move(color));
+    return node;
+}
+Node Image(std::shared_ptr<const Bitmap> bitmap) {
+    Node node = Rectangle();
+    node.tag = "Image";
+    node.fillPaint = Paint(Color::clear());
+    node.bitmap = std::move(bitmap);
     return node;
 }
 Node Spacer(double minLength) {

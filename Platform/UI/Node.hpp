@@ -20,6 +20,7 @@
 
 #include "Platform/Foundation/Geometry.hpp"
 #include "Platform/Runtime/MainTask.hpp"
+#include "Platform/UI/Bitmap.hpp"
 #include "Platform/UI/Color.hpp"
 #include "Platform/UI/Env.hpp"
 
@@ -236,6 +237,8 @@ struct Node {
     std::optional<Glass> glass;
     std::optional<Shape> clip;
     std::optional<Shape> mask;
+    std::optional<Gradient> maskGradient;  // the opacity of its stops masks the node
+    std::shared_ptr<const Bitmap> bitmap;  // an image: drawn to fill its frame, keeping its aspect, cut at the frame
     std::optional<LayoutDirection> direction;
 
     // behaviour
@@ -296,6 +299,8 @@ struct Node {
     Node&& glassEffect(Glass g) &&;
     Node&& clipShape(Shape s) &&;
     Node&& maskShape(Shape s) &&;
+    // Masks the node by the opacity of a gradient over its frame.
+    Node&& gradientMask(Gradient g) &&;
     Node&& zIndexed(double z) &&;
     Node&& layoutPriority(double p) &&;
     Node&& environmentDirection(LayoutDirection d) &&;
@@ -345,6 +350,9 @@ Node Capsule();
 Node Circle();
 Node Path(std::vector<Point> unitPoints);
 Node ColorView(Color color);
+// A decorative picture that fills the space offered, scaled to fill keeping
+// its aspect ratio; nothing is drawn for a missing or broken bitmap.
+Node Image(std::shared_ptr<const Bitmap> bitmap);
 Node Spacer(double minLength = 8);
 Node EmptyView();
 Node HStack(std::vector<Node> children, double spacing = 8, VAlign alignment = VAlign::center);

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <system_error>
@@ -181,6 +182,7 @@ struct Painter {
         cairo_save(cr);
         const bool group = node.opacityValue < 1;
         if (group) cairo_push_group(cr);
+        if (node.maskGradient) cairo_push_group(cr);
         if (node.clip) {
             shapePath(cr, *node.clip, r);
             cairo_clip(cr);
@@ -213,14 +215,57 @@ struct Painter {
                 cairo_fill(cr);
             }
         }
+        if (node.bitmap) drawBitmap(*node.bitmap, r);
         if (node.kind == Kind::text && node.text) drawText(*node.text, r, here);
         if (node.kind == Kind::symbol) drawSymbol(node, r, here);
         for (const Node* child : drawingOrder(node)) draw(*child, here, depth + 1);
+        if (node.maskGradient) {
+            cairo_pop_group_to_source(cr);
+            Paint maskPaint(*node.maskGradient);
+            cairo_pattern_t* content = cairo_get_source(cr);
+            cairo_pattern_reference(content);
+            setPaint(cr, maskPaint, r, appearance);
+            cairo_pattern_t* mask = cairo_get_source(cr);
+            cairo_pattern_reference(mask);
+            cairo_set_source(cr, content);
+            cairo_mask(cr, mask);
+            cairo_pattern_destroy(mask);
+            cairo_pattern_destroy(content);
+        }
         if (group) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, std::clamp(node.opacityValue, 0.0, 1.0));
         }
         cairo_restore(cr);
+    }
+
+    // Scaled to fill the frame keeping the aspect ratio, centred, cut at the frame.
+    void drawBitmap(const Bitmap& bitmap, Rect r) {
+        if (!bitmap.valid() || r.width() <= 0 || r.height() <= 0) return;
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return cairo_surface_destroy(image);
+        cairo_surface_flush(image);
+        unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < bitmap.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+            const std::uint8_t* in = bitmap.rgbx.data() + static_cast<std::size_t>(y) * bitmap.width * 4;
+            for (int x = 0; x < bitmap.width; ++x) {
+                row[x] = (std::uint32_t{in[x * 4]} << 16) | (std::uint32_t{in[x * 4 + 1]} << 8) | in[x * 4 + 2];
+            }
+        }
+        cairo_surface_mark_dirty(image);
+        const double f = std::max(r.width() / bitmap.width, r.height() / bitmap.height);
+        cairo_save(cr);
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        cairo_clip(cr);
+        cairo_translate(cr, r.midX() - bitmap.width * f / 2, r.midY() - bitmap.height * f / 2);
+        cairo_scale(cr, f, f);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(image);
     }
 
     void drawText(const TextContent& text, Rect r, const Color& ink) {

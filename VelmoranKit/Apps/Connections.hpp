@@ -42,6 +42,7 @@
 
 namespace velmoran {
 
+class ActionPerformer;
 class FindSource;
 
 class Connections : public std::enable_shared_from_this<Connections> {
@@ -143,6 +144,9 @@ public:
 
     std::shared_ptr<TokenKeeper> keeper(const std::string& app) const;
     std::shared_ptr<AppSource> source(const std::string& app) const;
+    // Puts another reader in the app's place (none: the app has no reader).
+    // Only before the hub is shared: readers are looked up without a lock.
+    void setSource(const std::string& app, std::shared_ptr<AppSource> source);
     std::string serviceName(const std::string& app) const;
     // Whether disconnecting tells the service.
     bool isTold(const std::string& app) const;
@@ -182,6 +186,14 @@ public:
     void disconnectAll(std::stop_token stop = {});
     // Sends the revocations still queued from earlier disconnections.
     void tidy(std::stop_token stop = {});
+
+    // ---- actions
+
+    // The performers of the apps that can be offered, one per kind of
+    // action, built anew at each call: the trackers' issue actions, Notion's,
+    // the task apps', then a draft per mail app. An app whose registered
+    // reader is not its connector gives none.
+    std::vector<std::shared_ptr<ActionPerformer>> performers();
 
     // ---- mail
 
