@@ -109,7 +109,24 @@ Node&& Node::fill(Paint p) && {
     return std::move(*this);
 }
 Node&& Node::stroke(Paint p, double width) && {
-    strokePaint = Stroke{std::move(p), width};
+    strokePaint = Stroke{std::move(p), width, false};
+    return std::move(*this);
+}
+Node&& Node::strokeBorder(Paint p, double width) && {
+    strokePaint = Stroke{std::move(p), width, true};
+    return std::move(*this);
+}
+Node&& Node::foregroundStyle(Color primary, Color secondary) && {
+    foreground = std::move(primary);
+    secondaryForeground = std::move(secondary);
+    return std::move(*this);
+}
+Node&& Node::innerShadow(ShadowSpec s) && {
+    innerShadows.push_back(std::move(s));
+    return std::move(*this);
+}
+Node&& Node::flipped(bool on) && {
+    mirrored = on;
     return std::move(*this);
 }
 Node&& Node::opacity(double o) && {

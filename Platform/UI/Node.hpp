@@ -83,12 +83,24 @@ struct TextContent {
 };
 
 enum class ShapeKind { rectangle, rounded, uneven, capsule, circle, path };
+// A drawing command of an outline; a curve is cubic, with its two control points.
+struct PathElement {
+    enum class Op { move, line, curve, close };
+    Op op = Op::move;
+    Point to;
+    Point control1;
+    Point control2;
+};
+using PathData = std::vector<PathElement>;
 struct Shape {
     ShapeKind kind = ShapeKind::rectangle;
     double radius = 0;                 // rounded
     double topLeading = 0, bottomLeading = 0, bottomTrailing = 0, topTrailing = 0;  // uneven
     bool continuous = true;
     std::vector<Point> points;         // a path's points in unit coordinates (0...1) of its frame, closed
+    // A custom shape: its outline for the frame it is given, in the root's
+    // coordinates, filled with the non-zero rule. Takes the place of `points`.
+    std::function<PathData(Rect)> outline;
 };
 
 struct GradientStop {
@@ -101,7 +113,9 @@ struct Gradient {
     std::vector<GradientStop> stops;
     Point start{0.5, 0};  // unit points of the frame (linear)
     Point end{0.5, 1};
-    double startRadius = 0, endRadius = 0;  // radial, in points
+    Point center{0.5, 0.5};  // unit point of the frame (radial, elliptical)
+    // radial: in points; elliptical: fractions of the frame's width and height
+    double startRadius = 0, endRadius = 0;
 };
 // A fill or stroke: a colour or a gradient.
 struct Paint {
@@ -114,6 +128,7 @@ struct Paint {
 struct Stroke {
     Paint paint;
     double width = 1;
+    bool inside = false;  // a stroke border: the shape inset by half the width, then stroked
 };
 struct ShadowSpec {
     Color color = Color(0, 0, 0, 0.33);
@@ -232,6 +247,9 @@ struct Node {
     std::optional<Paint> fillPaint;
     std::optional<Stroke> strokePaint;
     std::optional<Color> foreground;
+    std::optional<Color> secondaryForeground;  // a two-tone symbol's second layer
+    std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
+    bool mirrored = false;                     // drawn flipped left to right
     double opacityValue = 1;
     std::optional<ShadowSpec> shadowSpec;
     std::optional<Glass> glass;
@@ -294,6 +312,11 @@ struct Node {
     Node&& foregroundColor(Color c) &&;
     Node&& fill(Paint p) &&;
     Node&& stroke(Paint p, double width = 1) &&;
+    Node&& strokeBorder(Paint p, double width = 1) &&;
+    // A two-tone symbol: the primary and the secondary layer's colours.
+    Node&& foregroundStyle(Color primary, Color secondary) &&;
+    Node&& innerShadow(ShadowSpec s) &&;
+    Node&& flipped(bool on = true) &&;
     Node&& opacity(double o) &&;
     Node&& shadow(ShadowSpec s) &&;
     Node&& glassEffect(Glass g) &&;

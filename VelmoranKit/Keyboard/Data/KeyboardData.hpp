@@ -12,4 +12,14 @@ std::string_view layoutIndex();
 // The text of a page id ("p0" ...), or nothing.
 std::optional<std::string_view> pageText(std::string_view id);
 
+// The packed word data (Base64 of raw DEFLATE of words separated by spaces).
+// The crossover engine's common-word table of a table name, or nothing.
+std::optional<std::string_view> crossoverTable(std::string_view name);
+// The prediction word list of a list name, or nothing.
+std::optional<std::string_view> predictionList(std::string_view name);
+// The Korean word list, in lines of 120 characters.
+std::string_view koreanList();
+// The Korean particles and endings, in one line.
+std::string_view koreanEndings();
+
 }  // namespace velmoran::KeyboardData
