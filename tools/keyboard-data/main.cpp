@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "tools/keyboard-data/Common.hpp"
+#include "tools/keyboard-data/Letters.hpp"
 #include "tools/keyboard-data/Words.hpp"
 
 namespace {
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
         Inputs inputs{npm, authored, {}};
         Outputs outputs(out);
         Report report;
-        words(inputs, outputs, report);
+        const auto lists = words(inputs, outputs, report);
+        letters(inputs, lists, outputs, report);
 
         std::ostringstream md;
         md << "# Sources of the keyboard's built-in data\n\n"
