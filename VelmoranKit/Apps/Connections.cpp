@@ -185,6 +185,11 @@ std::shared_ptr<AppSource> Connections::source(const std::string& app) const {
     return found == sources_.end() ? nullptr : found->second;
 }
 
+void Connections::setSource(const std::string& app, std::shared_ptr<AppSource> source) {
+    if (source) sources_[app] = std::move(source);
+    else sources_.erase(app);
+}
+
 std::string Connections::serviceName(const std::string& app) const {
     if (const auto keeper = this->keeper(app)) return keeper->provider().name;
     return AppCatalog::info(app).name;

@@ -23,9 +23,9 @@ public:
     virtual ~IssueHome() = default;
     virtual std::string app() const = 0;
     // What issues live in: "repository", "project" or "team".
-    virtual std::string container() const = 0;
-    virtual bool hasDue() const = 0;
-    virtual bool hasMine() const = 0;
+    virtual std::string container() const { return container_; }
+    virtual bool hasDue() const { return hasDue_; }
+    virtual bool hasMine() const { return hasMine_; }
 
     // The created issue; nothing when the answer holds no readable issue.
     virtual std::optional<AppItem> make(const std::string& title, const std::string& notes, const std::string& in,
@@ -52,17 +52,24 @@ public:
 
     // The deadline each call of a home gets.
     static Patience patience();
+
+protected:
+    IssueHome() = default;
+    IssueHome(std::string container, bool hasDue, bool hasMine)
+        : container_(std::move(container)), hasDue_(hasDue), hasMine_(hasMine) {}
+
+private:
+    std::string container_;
+    bool hasDue_ = false;
+    bool hasMine_ = false;
 };
 
 class GitHubIssues final : public IssueHome {
 public:
     GitHubIssues(GitHubApp github, std::string container = "repository", bool hasDue = false, bool hasMine = false)
-        : github_(std::move(github)), container_(std::move(container)), hasDue_(hasDue), hasMine_(hasMine) {}
+        : IssueHome(std::move(container), hasDue, hasMine), github_(std::move(github)) {}
 
     std::string app() const override { return "github"; }
-    std::string container() const override { return container_; }
-    bool hasDue() const override { return hasDue_; }
-    bool hasMine() const override { return hasMine_; }
     std::optional<AppItem> make(const std::string& title, const std::string& notes, const std::string& in,
                                 std::optional<platform::Date> due, bool mine, const Account& account,
                                 const platform::Calendar& calendar, std::stop_token stop = {}) const override;
@@ -81,20 +88,14 @@ public:
 
 private:
     GitHubApp github_;
-    std::string container_;
-    bool hasDue_;
-    bool hasMine_;
 };
 
 class JiraIssues final : public IssueHome {
 public:
     explicit JiraIssues(JiraApp jira, std::string container = "project", bool hasDue = false, bool hasMine = false)
-        : jira_(std::move(jira)), container_(std::move(container)), hasDue_(hasDue), hasMine_(hasMine) {}
+        : IssueHome(std::move(container), hasDue, hasMine), jira_(std::move(jira)) {}
 
     std::string app() const override { return "jira"; }
-    std::string container() const override { return container_; }
-    bool hasDue() const override { return hasDue_; }
-    bool hasMine() const override { return hasMine_; }
     std::optional<AppItem> make(const std::string& title, const std::string& notes, const std::string& in,
                                 std::optional<platform::Date> due, bool mine, const Account& account,
                                 const platform::Calendar& calendar, std::stop_token stop = {}) const override;
@@ -120,20 +121,14 @@ public:
 
 private:
     JiraApp jira_;
-    std::string container_;
-    bool hasDue_;
-    bool hasMine_;
 };
 
 class LinearIssues final : public IssueHome {
 public:
     explicit LinearIssues(LinearApp linear, std::string container = "team", bool hasDue = true, bool hasMine = true)
-        : linear_(std::move(linear)), container_(std::move(container)), hasDue_(hasDue), hasMine_(hasMine) {}
+        : IssueHome(std::move(container), hasDue, hasMine), linear_(std::move(linear)) {}
 
     std::string app() const override { return "linear"; }
-    std::string container() const override { return container_; }
-    bool hasDue() const override { return hasDue_; }
-    bool hasMine() const override { return hasMine_; }
     std::optional<AppItem> make(const std::string& title, const std::string& notes, const std::string& in,
                                 std::optional<platform::Date> due, bool mine, const Account& account,
                                 const platform::Calendar& calendar, std::stop_token stop = {}) const override;
@@ -159,9 +154,6 @@ private:
               std::stop_token stop) const;
 
     LinearApp linear_;
-    std::string container_;
-    bool hasDue_;
-    bool hasMine_;
 };
 
 }  // namespace velmoran

@@ -162,14 +162,14 @@ std::optional<std::string> onRequest(std::string_view request, std::string_view 
     return platform::fromUtf32(out);
 }
 
-std::string reduced(std::string_view text) {
+}  // namespace
+
+std::string Orders::reduced(std::string_view text) {
     std::u32string kept;
     for (const char32_t c : platform::toUtf32(platform::lowercased(text)))
         if (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) kept += c;
     return platform::fromUtf32(kept);
 }
-
-}  // namespace
 
 bool Orders::pointsAtCopied(std::string_view words) { return Find::has(copiedOrder, words); }
 

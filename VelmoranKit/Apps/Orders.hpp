@@ -51,6 +51,9 @@ struct Orders {
     // Whether the words an order names its item by point at a copied message
     // ("this", "이거", "what i copied") rather than give the item's text.
     static bool pointsAtCopied(std::string_view words);
+    // The text lower-cased with only its letters and digits kept, the form
+    // names are compared in.
+    static std::string reduced(std::string_view text);
     // The due date a request names, or nothing; throws EngineError when a
     // date word cannot be read.
     static std::optional<Proposal::Due> due(std::string_view request, const ActionContext& context);
