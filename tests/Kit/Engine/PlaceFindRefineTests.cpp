@@ -15,6 +15,7 @@
 #include "VelmoranKit/Find/PlaceFinder.hpp"
 #include "tests/Kit/Engine/FlowsFixture.hpp"
 #include "tests/support/ToolDoubles.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace velmoran {
 namespace {
@@ -81,10 +82,9 @@ TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
     const auto where = [&](const std::string& words) {
         auto answer = std::async(std::launch::async, [&] {
             auto line = runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, sink.emit(), {});
-            platform::MainQueue::shared().async([] {});
             return line;
         });
-        EXPECT_TRUE(platform::MainQueue::shared().runUntil(
+        EXPECT_TRUE(testing::servedUntil(
             [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return answer.get().value_or("");
     };

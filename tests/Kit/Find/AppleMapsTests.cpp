@@ -14,6 +14,7 @@
 #include "Platform/Simulation/ScriptedMapService.hpp"
 #include "VelmoranKit/Find/AppleMaps.hpp"
 #include "VelmoranKit/Find/PlaceLookup.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace {
 
@@ -44,13 +45,9 @@ protected:
     template <class F>
     auto served(F call) {
         auto result = std::async(std::launch::async, [call = std::move(call)] {
-            // Wakes the serving thread once the call is over.
-            struct Wake {
-                ~Wake() { MainQueue::shared().async([] {}); }
-            } wake;
             return call();
         });
-        EXPECT_TRUE(MainQueue::shared().runUntil(
+        EXPECT_TRUE(velmoran::testing::servedUntil(
             [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return result.get();
     }
@@ -117,10 +114,10 @@ TEST_F(AppleMapsTest, aSilentSearchEndsWithItsCaller) {
     auto result = std::async(std::launch::async, [&] {
         return maps.search(MapQuery("x", std::nullopt, 0, MapQuery::Kind::places), stop.get_token());
     });
-    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !service->searches().empty(); }));
+    ASSERT_TRUE(velmoran::testing::servedUntil([&] { return !service->searches().empty(); }));
     stop.request_stop();
     EXPECT_THROW(result.get(), platform::Cancelled);
-    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return service->cancels() == 1; }));
+    ASSERT_TRUE(velmoran::testing::servedUntil([&] { return service->cancels() == 1; }));
 }
 
 TEST_F(AppleMapsTest, completerKeepsFittingSuggestions) {
@@ -153,12 +150,11 @@ TEST_F(AppleMapsTest, completerWaitEndsAfterFourSeconds) {
     service->answer("Cafe", {item("Cafe", 1, 1)});
     auto result = std::async(std::launch::async, [&] {
         auto found = maps.complete(MapQuery("cafe", std::nullopt, 0, MapQuery::Kind::places), {});
-        MainQueue::shared().async([] {});
         return found;
     });
-    ASSERT_TRUE(MainQueue::shared().runUntil([&] { return !service->fragments().empty(); }));
+    ASSERT_TRUE(velmoran::testing::servedUntil([&] { return !service->fragments().empty(); }));
     clock->advance(std::chrono::seconds(4));
-    ASSERT_TRUE(MainQueue::shared().runUntil(
+    ASSERT_TRUE(velmoran::testing::servedUntil(
         [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(result.get().empty());
     clock->advance(std::chrono::seconds(2));  // the late report changes nothing
