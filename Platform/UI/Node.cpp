@@ -109,7 +109,24 @@ Node&& Node::fill(Paint p) && {
     return std::move(*this);
 }
 Node&& Node::stroke(Paint p, double width) && {
-    strokePaint = Stroke{std::move(p), width};
+    strokePaint = Stroke{std::move(p), width, false};
+    return std::move(*this);
+}
+Node&& Node::strokeBorder(Paint p, double width) && {
+    strokePaint = Stroke{std::move(p), width, true};
+    return std::move(*this);
+}
+Node&& Node::foregroundStyle(Color primary, Color secondary) && {
+    foreground = std::move(primary);
+    secondaryForeground = std::move(secondary);
+    return std::move(*this);
+}
+Node&& Node::innerShadow(ShadowSpec s) && {
+    innerShadows.push_back(std::move(s));
+    return std::move(*this);
+}
+Node&& Node::flipped(bool on) && {
+    mirrored = on;
     return std::move(*this);
 }
 Node&& Node::opacity(double o) && {
@@ -130,6 +147,10 @@ Node&& Node::clipShape(Shape s) && {
 }
 Node&& Node::maskShape(Shape s) && {
     mask = std::move(s);
+    return std::move(*this);
+}
+Node&& Node::gradientMask(Gradient g) && {
+    maskGradient = std::move(g);
     return std::move(*this);
 }
 Node&& Node::zIndexed(double z) && {
@@ -295,6 +316,13 @@ Node ColorView(Color color) {
     Node node = Rectangle();
     node.tag = "Color";
     node.fillPaint = Paint(std::move(color));
+    return node;
+}
+Node Image(std::shared_ptr<const Bitmap> bitmap) {
+    Node node = Rectangle();
+    node.tag = "Image";
+    node.fillPaint = Paint(Color::clear());
+    node.bitmap = std::move(bitmap);
     return node;
 }
 Node Spacer(double minLength) {

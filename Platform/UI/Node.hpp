@@ -20,6 +20,7 @@
 
 #include "Platform/Foundation/Geometry.hpp"
 #include "Platform/Runtime/MainTask.hpp"
+#include "Platform/UI/Bitmap.hpp"
 #include "Platform/UI/Color.hpp"
 #include "Platform/UI/Env.hpp"
 
@@ -82,12 +83,24 @@ struct TextContent {
 };
 
 enum class ShapeKind { rectangle, rounded, uneven, capsule, circle, path };
+// A drawing command of an outline; a curve is cubic, with its two control points.
+struct PathElement {
+    enum class Op { move, line, curve, close };
+    Op op = Op::move;
+    Point to;
+    Point control1;
+    Point control2;
+};
+using PathData = std::vector<PathElement>;
 struct Shape {
     ShapeKind kind = ShapeKind::rectangle;
     double radius = 0;                 // rounded
     double topLeading = 0, bottomLeading = 0, bottomTrailing = 0, topTrailing = 0;  // uneven
     bool continuous = true;
     std::vector<Point> points;         // a path's points in unit coordinates (0...1) of its frame, closed
+    // A custom shape: its outline for the frame it is given, in the root's
+    // coordinates, filled with the non-zero rule. Takes the place of `points`.
+    std::function<PathData(Rect)> outline;
 };
 
 struct GradientStop {
@@ -100,7 +113,9 @@ struct Gradient {
     std::vector<GradientStop> stops;
     Point start{0.5, 0};  // unit points of the frame (linear)
     Point end{0.5, 1};
-    double startRadius = 0, endRadius = 0;  // radial, in points
+    Point center{0.5, 0.5};  // unit point of the frame (radial, elliptical)
+    // radial: in points; elliptical: fractions of the frame's width and height
+    double startRadius = 0, endRadius = 0;
 };
 // A fill or stroke: a colour or a gradient.
 struct Paint {
@@ -113,6 +128,7 @@ struct Paint {
 struct Stroke {
     Paint paint;
     double width = 1;
+    bool inside = false;  // a stroke border: the shape inset by half the width, then stroked
 };
 struct ShadowSpec {
     Color color = Color(0, 0, 0, 0.33);
@@ -231,11 +247,16 @@ struct Node {
     std::optional<Paint> fillPaint;
     std::optional<Stroke> strokePaint;
     std::optional<Color> foreground;
+    std::optional<Color> secondaryForeground;  // a two-tone symbol's second layer
+    std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
+    bool mirrored = false;                     // drawn flipped left to right
     double opacityValue = 1;
     std::optional<ShadowSpec> shadowSpec;
     std::optional<Glass> glass;
     std::optional<Shape> clip;
     std::optional<Shape> mask;
+    std::optional<Gradient> maskGradient;  // the opacity of its stops masks the node
+    std::shared_ptr<const Bitmap> bitmap;  // an image: drawn to fill its frame, keeping its aspect, cut at the frame
     std::optional<LayoutDirection> direction;
 
     // behaviour
@@ -291,11 +312,18 @@ struct Node {
     Node&& foregroundColor(Color c) &&;
     Node&& fill(Paint p) &&;
     Node&& stroke(Paint p, double width = 1) &&;
+    Node&& strokeBorder(Paint p, double width = 1) &&;
+    // A two-tone symbol: the primary and the secondary layer's colours.
+    Node&& foregroundStyle(Color primary, Color secondary) &&;
+    Node&& innerShadow(ShadowSpec s) &&;
+    Node&& flipped(bool on = true) &&;
     Node&& opacity(double o) &&;
     Node&& shadow(ShadowSpec s) &&;
     Node&& glassEffect(Glass g) &&;
     Node&& clipShape(Shape s) &&;
     Node&& maskShape(Shape s) &&;
+    // Masks the node by the opacity of a gradient over its frame.
+    Node&& gradientMask(Gradient g) &&;
     Node&& zIndexed(double z) &&;
     Node&& layoutPriority(double p) &&;
     Node&& environmentDirection(LayoutDirection d) &&;
@@ -345,6 +373,9 @@ Node Capsule();
 Node Circle();
 Node Path(std::vector<Point> unitPoints);
 Node ColorView(Color color);
+// A decorative picture that fills the space offered, scaled to fill keeping
+// its aspect ratio; nothing is drawn for a missing or broken bitmap.
+Node Image(std::shared_ptr<const Bitmap> bitmap);
 Node Spacer(double minLength = 8);
 Node EmptyView();
 Node HStack(std::vector<Node> children, double spacing = 8, VAlign alignment = VAlign::center);

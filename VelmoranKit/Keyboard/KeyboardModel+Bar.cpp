@@ -2,6 +2,7 @@
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
+#include "VelmoranKit/Keyboard/TouchEngine.hpp"
 
 namespace velmoran {
 
@@ -25,6 +26,9 @@ void KeyboardModel::deleteOne(bool) {
 void KeyboardModel::deleteWord() { deleteOne(false); }
 
 void KeyboardModel::readForBar() {}
+
+// Without a language's autocorrector there is nothing to correct.
+void KeyboardModel::autocorrectWord() {}
 
 std::optional<std::string> KeyboardModel::pendingCorrection(const std::string&) const { return std::nullopt; }
 
@@ -72,6 +76,8 @@ void KeyboardModel::dropPaste() {
 }
 
 void KeyboardModel::paste(const std::string& text) {
+    // Presses still pending are typed first, so the paste lands after them.
+    if (auto engine = touches()) engine->settle(*this);
     if (pen_) pen_->insertText(text);
     fieldEdited();
 }

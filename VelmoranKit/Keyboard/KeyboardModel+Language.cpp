@@ -79,9 +79,15 @@ std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
     return made;
 }
 
-std::optional<LetterEdit> KeyboardModel::deleteEdit() { return std::nullopt; }
+std::optional<LetterEdit> KeyboardModel::deleteEdit() {
+    if (info().code != "my") return std::nullopt;
+    return Burmese::deleteEdit(pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string());
+}
 
-void KeyboardModel::settleLetter() {}
+void KeyboardModel::settleLetter() {
+    if (info().code != "my" || !pen_) return;
+    if (auto edit = Burmese::settled(pen_->documentContextBeforeInput().value_or(""))) edit->apply(*pen_);
+}
 
 namespace {
 
@@ -134,7 +140,17 @@ std::optional<std::string> KeyboardModel::skillLetter(const std::string& key) co
     return std::nullopt;
 }
 
-std::optional<std::string> KeyboardModel::topRowNumber(const std::string&) const { return std::nullopt; }
+std::optional<std::string> KeyboardModel::topRowNumber(const std::string& key) const {
+    if (page_ != KeyPage::letters || layout_->letters().rows.empty()) return std::nullopt;
+    int place = 0;
+    for (const Key& each : layout_->letters().rows.front().keys) {
+        if (!each.is(Key::Kind::charKey)) continue;
+        place += 1;
+        if (place > 10) break;
+        if (each.text() == key) return std::to_string(place % 10);
+    }
+    return std::nullopt;
+}
 
 void KeyboardModel::openLanguageMenu(platform::Rect) {}
 

@@ -161,6 +161,7 @@ void KeyboardModel::setNotice(std::optional<std::string> notice) {
     if (notice_) noticeGoes_ = noticeTimer();
 }
 
+// The wait is on the queue's clock; a cancelled or ownerless task ends at it.
 platform::MainTask KeyboardModel::noticeTimer() {
     co_await platform::MainTask::sleep(noticeLasts_);
     noticeGoes_.reset();
@@ -172,14 +173,6 @@ platform::MainTask KeyboardModel::noticeTimer() {
 std::optional<std::string> KeyboardModel::heldKey() const {
     if (hold_) return hold_->key;
     return std::nullopt;
-}
-
-bool KeyboardModel::isQuiet() const { return platform::Uptime::now() - lastTouch_ > 0.6; }
-
-bool KeyboardModel::fieldIsEmpty() const {
-    if (!pen_) return false;
-    return pen_->documentContextBeforeInput().value_or("").empty() &&
-           pen_->documentContextAfterInput().value_or("").empty();
 }
 
 BottomRow KeyboardModel::bottomRow() const {

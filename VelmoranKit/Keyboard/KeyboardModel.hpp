@@ -31,12 +31,14 @@
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/Runtime/Uptime.hpp"
+#include "Platform/UI/Bitmap.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Keyboard/Coach.hpp"
 #include "VelmoranKit/Keyboard/CrossoverDecoder.hpp"
 #include "VelmoranKit/Keyboard/CrossoverEngine.hpp"
+#include "VelmoranKit/Keyboard/CrossoverStore.hpp"
 #include "VelmoranKit/Keyboard/FieldWork.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "VelmoranKit/Keyboard/KeyHold.hpp"
@@ -58,12 +60,12 @@ class CursorPad;
 class FieldPen;
 class KeyboardLight;
 class KoreanWords;
-class PhotoImage;  // a photo theme's decoded backdrop
 class PredictionWords;
 class RailModel;
 class SnippetShortcuts;
 class TouchEngine;
 class TypingPredictor;
+struct FieldAsks;
 struct SnippetHit;
 
 // A plain field: read and written, telling nobody.
@@ -250,10 +252,13 @@ public:
     KeyboardLanguage wordLanguage() const;
     std::shared_ptr<Autocorrector> fixer() const;
     std::optional<std::string> fixSlip(const std::string& word, const KeyboardLanguage& in);
+    // The learnt crossover memory in and out of its store; called by the
+    // keyboard's host, which passes the date from which it is to be reset.
+    void loadLearntLanguages(const CrossoverStore& store, std::optional<platform::Date> resetAfter);
+    void saveLearntLanguages(const CrossoverStore& store);
 
     // ---- field --------------------------------------------------------------
-    void meet(FieldKeys keys, Capitals capitals = Capitals::sentences, bool allowsCorrection = true,
-              bool numbers = false);
+    void meet(const FieldAsks& asks);
     void textChangedOutside();
     void leftField();
     void resetTransient();
@@ -263,28 +268,52 @@ public:
     void forgetTyping();
     void write(const std::shared_ptr<TextTarget>& in);
     bool waits(std::function<void()> action);
-    void startWord(const std::string& word);
 
     // ---- keys, shift and holds ----------------------------------------------
     void prepareTyping();
     void keyDown(const Key& key, double at);
     void keyUp(const Key& key, double at);
     void commit(const Key& key);
+    // A queued commit replayed after a field swap; a letters-page press is
+    // read again at its point when the language turned meanwhile.
+    void commitLater(const Key& key, std::optional<platform::Point> at, const KeyboardLanguage& on);
     void activate(const Key& key, double at);
     std::string typed(const std::string& text) const;
     std::string label(const std::string& character) const;
+    void track(const std::string& text, bool capitalWasAutomatic);
+    void startWord(const std::string& word);
+    void wordEnded();
+    void endSyllable();
+    // In a blind field, a syllable older than `seconds` ends.
+    void endStaleSyllable(double seconds);
+    // The word before the caret; empty in Korean and where words have no spaces.
+    std::string currentWord() const;
+    bool overSelection() const;
+    // Types an alternate picked from a key's long-press popup.
+    void insert(const std::string& alternate, const Key& of);
+    void autocorrectWord();
     void returnToPage(KeyPage page);
     void tapShift(double at);
     void shiftUp(bool chorded);
     void putShift(Shift back);
     void shiftSlid();
     void autoShift(bool keepManual);
+    void refreshAutoShift() { autoShift(true); }
     bool holds(const Key& key) const;
     bool showHold(const Key& key, std::optional<platform::Rect> keyRect, std::optional<platform::Point> at);
+    void holdElapsed(const Key& key);
     bool holdMoved(platform::Point to);
+    // The swipe form: far up or left calls the hold off, right lights the digit.
+    void holdMoved(const Key& key, double dx, double dy);
     HoldOutcome releaseHold(const Key& key);
     HoldOutcome rollHold(const Key& key);
     void cancelHold();
+    HeldChoice heldChoice() const;
+    // The digit above a top-row letter ("q" gives "1", "p" gives "0").
+    static std::optional<std::string> number(const std::string& text);
+    // The first letters-page key carrying the skill letter, and its caption.
+    std::optional<Key> key(const std::string& running) const;
+    std::optional<std::string> keycap(const std::string& running) const;
 
     // ---- space, delete and bar ----------------------------------------------
     void spaceDown(double at, std::optional<platform::Point> point);
@@ -383,7 +412,7 @@ private:
     KeyboardTheme theme_ = KeyboardTheme::system();
     VELMORAN_OBSERVED_FIELD(KeyboardColors, colors, setColors) = KeyboardColors::system();
     VELMORAN_OBSERVED_FIELD(KeyboardTintFill, tintFill, setTintFill) = KeyboardTintFill::bottom;
-    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const PhotoImage>, photo, setPhoto);
+    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const platform::ui::Bitmap>, photo, setPhoto);  // a photo theme's decoded backdrop
     VELMORAN_TELLING_FIELD(std::optional<Coach>, coach, setCoach);
     std::unique_ptr<KeyboardLight> light_;
     VELMORAN_OBSERVED_FIELD(bool, lightDropped, setLightDropped) = false;
@@ -451,8 +480,27 @@ private:
     void setUp(const std::shared_ptr<TextTarget>& target);
     // Starts a task of the model on the main queue; it holds the model weakly.
     platform::MainTask noticeTimer();
+    platform::MainTask preparation();
+    // What every typed character ends with: shift `once` spent, the edit counted.
+    void typedTail(bool autoShifts);
 
     platform::Observers observers_;
+};
+
+// What the host tells the model about the field in focus; all six are given.
+struct FieldAsks {
+    KeyboardModel::Capitals capitals;
+    bool correction;
+    bool numbers;
+    CrossoverField kind;
+    bool asTyped;
+    FieldKeys keys;
+
+    FieldAsks(KeyboardModel::Capitals capitals, bool correction, bool numbers, CrossoverField kind, bool asTyped,
+              FieldKeys keys)
+        : capitals(capitals), correction(correction), numbers(numbers), kind(kind), asTyped(asTyped),
+          keys(std::move(keys)) {}
+    friend bool operator==(const FieldAsks&, const FieldAsks&) = default;
 };
 
 #undef VELMORAN_PLAIN_FIELD
