@@ -92,7 +92,8 @@ public:
         double widest = 0;
         const auto all = lines(cr_, text, width, &widest);
         if (width && std::isfinite(*width)) widest = std::min(widest, std::max(0.0, *width));
-        return {widest, static_cast<double>(all.size()) * line};
+        const double spacing = std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0;
+        return {widest, static_cast<double>(all.size()) * line + (static_cast<double>(all.size()) - 1) * spacing};
     }
 
 private:
@@ -138,6 +139,19 @@ void shapePath(cairo_t* cr, const Shape& shape, Rect r) {
             return;
         }
         case ShapeKind::path: {
+            if (shape.outline) {
+                for (const PathElement& e : shape.outline(r)) {
+                    switch (e.op) {
+                        case PathElement::Op::move: cairo_move_to(cr, e.to.x, e.to.y); break;
+                        case PathElement::Op::line: cairo_line_to(cr, e.to.x, e.to.y); break;
+                        case PathElement::Op::curve:
+                            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.to.x, e.to.y);
+                            break;
+                        case PathElement::Op::close: cairo_close_path(cr); break;
+                    }
+                }
+                return;
+            }
             bool first = true;
             for (const Point& p : shape.points) {
                 const double x = r.minX() + p.x * r.width(), y = r.minY() + p.y * r.height();
@@ -159,9 +173,20 @@ void setPaint(cairo_t* cr, const Paint& paint, Rect r, Appearance appearance) {
     if (g.kind == GradientKind::linear) {
         pattern = cairo_pattern_create_linear(r.minX() + g.start.x * r.width(), r.minY() + g.start.y * r.height(),
                                               r.minX() + g.end.x * r.width(), r.minY() + g.end.y * r.height());
-    } else {
+    } else if (g.kind == GradientKind::radial) {
         const double end = g.endRadius > 0 ? g.endRadius : std::max(r.width(), r.height()) / 2;
-        pattern = cairo_pattern_create_radial(r.midX(), r.midY(), g.startRadius, r.midX(), r.midY(), end);
+        const double cx = r.minX() + g.center.x * r.width(), cy = r.minY() + g.center.y * r.height();
+        pattern = cairo_pattern_create_radial(cx, cy, g.startRadius, cx, cy, end);
+    } else {
+        // Drawn in the frame's unit square, so the circle becomes the frame's ellipse.
+        const double end = g.endRadius > 0 ? g.endRadius : 0.5;
+        pattern = cairo_pattern_create_radial(g.center.x, g.center.y, g.startRadius, g.center.x, g.center.y, end);
+        if (r.width() > 0 && r.height() > 0) {
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, 1 / r.width(), 1 / r.height());
+            cairo_matrix_translate(&m, -r.minX(), -r.minY());
+            cairo_pattern_set_matrix(pattern, &m);
+        }
     }
     for (const auto& stop : g.stops) {
         const RGBA c = stop.color.resolve(appearance);
@@ -183,6 +208,16 @@ struct Painter {
         const bool group = node.opacityValue < 1;
         if (group) cairo_push_group(cr);
         if (node.maskGradient) cairo_push_group(cr);
+        if (node.scale != 1 && std::isfinite(node.scale)) {
+            cairo_translate(cr, r.midX(), r.midY());
+            cairo_scale(cr, std::max(node.scale, 1e-6), std::max(node.scale, 1e-6));
+            cairo_translate(cr, -r.midX(), -r.midY());
+        }
+        if (node.mirrored) {
+            cairo_translate(cr, r.midX(), 0);
+            cairo_scale(cr, -1, 1);
+            cairo_translate(cr, -r.midX(), 0);
+        }
         if (node.clip) {
             shapePath(cr, *node.clip, r);
             cairo_clip(cr);
@@ -208,6 +243,11 @@ struct Painter {
             else setColor(cr, here, appearance);
             if (node.strokePaint) {
                 if (node.fillPaint) cairo_fill_preserve(cr);
+                if (node.strokePaint->inside) {
+                    cairo_new_path(cr);
+                    const double half = node.strokePaint->width / 2;
+                    shapePath(cr, outline, r.insetBy(half, half));
+                }
                 setPaint(cr, node.strokePaint->paint, r, appearance);
                 cairo_set_line_width(cr, node.strokePaint->width);
                 cairo_stroke(cr);
@@ -217,7 +257,7 @@ struct Painter {
         }
         if (node.bitmap) drawBitmap(*node.bitmap, r);
         if (node.kind == Kind::text && node.text) drawText(*node.text, r, here);
-        if (node.kind == Kind::symbol) drawSymbol(node, r, here);
+        if (node.kind == Kind::symbol) drawSymbol(node, r, here, node.secondaryForeground.value_or(here));
         for (const Node* child : drawingOrder(node)) draw(*child, here, depth + 1);
         if (node.maskGradient) {
             cairo_pop_group_to_source(cr);
@@ -285,19 +325,20 @@ struct Painter {
             if (text.multiline == TextAlignment::trailing) x += r.width() - w;
             cairo_move_to(cr, x, y);
             cairo_show_text(cr, l.c_str());
-            y += line;
+            y += line + (std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0);
         }
         cairo_restore(cr);
     }
 
-    void drawSymbol(const Node& node, Rect r, const Color& ink) {
-        setColor(cr, ink, appearance);
+    void drawSymbol(const Node& node, Rect r, const Color& ink, const Color& second) {
+        setColor(cr, second, appearance);
         const double side = std::min(r.width(), r.height());
         const Rect box{{r.midX() - side / 2, r.midY() - side / 2}, {side, side}};
         roundedPath(cr, box, side / 4, side / 4, side / 4, side / 4);
         cairo_set_line_width(cr, std::max(1.0, side / 12));
         cairo_stroke(cr);
         if (node.symbol.empty()) return;
+        setColor(cr, ink, appearance);
         const std::string initial(prefixCharacters(uppercased(node.symbol), 1));
         useFont(cr, Font{side * 0.6, FontWeight::bold, FontDesign::standard});
         cairo_text_extents_t extents;

@@ -36,8 +36,11 @@ ui::Node ThemeBackdrop::body(const ui::Env& env) const {
         const ui::Color black = ui::Color::black();
         fade.stops = {{black, 0}, {black, 0.78}, {black.opacity(0.8), 0.86}, {black.opacity(0.45), 0.92},
                       {black.opacity(0.15), 0.97}, {ui::Color::clear(), 1.0}};
+        ui::Shape clip;
+        clip.kind = ui::ShapeKind::uneven;
+        clip.topLeading = clip.topTrailing = corner;
         layers.push_back(ui::ZStack(std::move(photoLayers), ui::Alignment::top())
-                             .clipShape(ui::Shape{ui::ShapeKind::uneven, 0, corner, 0, 0, corner, true, {}})
+                             .clipShape(std::move(clip))
                              .gradientMask(fade)
                              .identifier("backdrop-photo"));
     }

@@ -38,6 +38,7 @@
 #include "VelmoranKit/Keyboard/Coach.hpp"
 #include "VelmoranKit/Keyboard/CrossoverDecoder.hpp"
 #include "VelmoranKit/Keyboard/CrossoverEngine.hpp"
+#include "VelmoranKit/Keyboard/CrossoverStore.hpp"
 #include "VelmoranKit/Keyboard/FieldWork.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "VelmoranKit/Keyboard/KeyHold.hpp"
@@ -233,6 +234,8 @@ public:
     std::optional<std::string> typedEnd(const std::string& before) const;
     void trackpadMoved(platform::Point to, double at);
     void trackpadEnded(double at);
+    // A space-bar touch was cancelled: the rail rests and the pad stops.
+    void spaceCancelled();
     Weights typingPrior();
 
     // ---- crossover side -----------------------------------------------------
@@ -251,6 +254,10 @@ public:
     KeyboardLanguage wordLanguage() const;
     std::shared_ptr<Autocorrector> fixer() const;
     std::optional<std::string> fixSlip(const std::string& word, const KeyboardLanguage& in);
+    // The learnt crossover memory in and out of its store; called by the
+    // keyboard's host, which passes the date from which it is to be reset.
+    void loadLearntLanguages(const CrossoverStore& store, std::optional<platform::Date> resetAfter);
+    void saveLearntLanguages(const CrossoverStore& store);
 
     // ---- field --------------------------------------------------------------
     void meet(const FieldAsks& asks);
