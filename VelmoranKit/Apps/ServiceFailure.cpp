@@ -7,6 +7,7 @@
 #include "VelmoranKit/Apps/MCPRecords.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Apps/TokenAnswer.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
 
 namespace velmoran {
 
@@ -29,6 +30,9 @@ bool isServiceFailure(const std::exception_ptr& error) {
     } catch (const MCPProblem&) {
         return true;
     } catch (const TokenAnswer::Problem&) {
+        return true;
+    } catch (const EngineError&) {
+        // A reader's refusal of what it was asked (an app the run skips).
         return true;
     } catch (...) {
         return false;
