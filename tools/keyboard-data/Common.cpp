@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -115,7 +116,7 @@ std::vector<std::string> lines(std::string_view text) {
     return out;
 }
 
-std::string literal(std::string_view text, std::string_view indent) {
+std::string literal(std::string_view text, std::string_view indent, std::size_t width) {
     std::string out;
     auto piece = [&](std::string_view part) {
         if (!out.empty()) out += "\n";
@@ -137,10 +138,39 @@ std::string literal(std::string_view text, std::string_view indent) {
     while (start < text.size()) {
         auto end = text.find('\n', start);
         end = end == std::string_view::npos ? text.size() : end + 1;
+        if (width > 0 && end - start > width) end = start + width;
         piece(text.substr(start, end - start));
         start = end;
     }
     return out;
+}
+
+void Texts::add(const std::string& name, const std::string& text) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == text) {
+            names.emplace_back(name, i);
+            return;
+        }
+    texts.push_back(text);
+    names.emplace_back(name, texts.size() - 1);
+}
+
+std::string Texts::file(std::string_view about) const {
+    std::ostringstream out;
+    out << "// Written by tools/keyboard-data from its pinned inputs (see SOURCES.md); edit the\n"
+        << "// generator, not this file. " << about << "\n"
+        << "// The packed texts, then each name with the index of its text.\n"
+        << "const std::string_view texts[] = {\n";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string shown;
+        for (const auto& [name, text] : names)
+            if (text == i) shown += (shown.empty() ? "" : ", ") + name;
+        out << "    // " << shown << "\n" << literal(texts[i], "    ") << ",\n";
+    }
+    out << "};\nconst Named names[] = {\n";
+    for (const auto& [name, text] : names) out << "    {\"" << name << "\", " << text << "},\n";
+    out << "};\n";
+    return out.str();
 }
 
 void Outputs::commit() const {

@@ -42,9 +42,22 @@ std::string wrapped(std::string_view text, std::size_t width);
 std::vector<std::string> lines(std::string_view text);
 std::vector<std::string> split(std::string_view text, char separator);
 
-// A C++ string literal of a text, cut into pieces of at most `piece` bytes
-// (adjacent literals; cut only between UTF-8 scalars) at its line breaks.
-std::string literal(std::string_view text, std::string_view indent);
+// A C++ string literal of a text as adjacent literals, one a line: cut after
+// each line break, and a line longer than `width` (ASCII only) every `width`
+// bytes, so that no piece grows large.
+std::string literal(std::string_view text, std::string_view indent, std::size_t width = 0);
+
+// Packed texts by name for a generated file: names sharing a text share one
+// entry.
+struct Texts {
+    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, std::size_t>> names;
+
+    void add(const std::string& name, const std::string& text);
+    // The file's content: `texts` and `names` (of a `Named` the including
+    // file defines).
+    std::string file(std::string_view about) const;
+};
 
 // The output files, written to temporary names and renamed only once every
 // step of the run has passed its checks.

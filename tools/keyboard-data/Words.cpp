@@ -222,39 +222,6 @@ void checkCrossover(const std::vector<std::string>& words, const std::string& na
     }
 }
 
-struct Texts {
-    std::vector<std::string> texts;
-    std::vector<std::pair<std::string, std::size_t>> names;
-
-    void add(const std::string& name, const std::string& text) {
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            if (texts[i] == text) {
-                names.emplace_back(name, i);
-                return;
-            }
-        texts.push_back(text);
-        names.emplace_back(name, texts.size() - 1);
-    }
-
-    std::string file(std::string_view about) const {
-        std::ostringstream out;
-        out << "// Written by tools/keyboard-data from its pinned inputs (see SOURCES.md); edit the\n"
-            << "// generator, not this file. " << about << "\n"
-            << "// The packed texts, then each name with the index of its text.\n"
-            << "const std::string_view texts[] = {\n";
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            std::string shown;
-            for (const auto& [name, text] : names)
-                if (text == i) shown += (shown.empty() ? "" : ", ") + name;
-            out << "    // " << shown << "\n" << literal(texts[i], "    ") << ",\n";
-        }
-        out << "};\nconst Named names[] = {\n";
-        for (const auto& [name, text] : names) out << "    {\"" << name << "\", " << text << "},\n";
-        out << "};\n";
-        return out.str();
-    }
-};
-
 }  // namespace
 
 WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
@@ -387,8 +354,10 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
 
         // The crossover table: lower case, short words, no repeats.
         std::vector<std::string> crossover;
+        std::vector<std::string> material;
         for (const auto& word : cased) {
             auto low = nfc(lower(word, language));
+            material.push_back(low);
             if (platform::toUtf32(low).size() > longestCrossoverWord) continue;
             if (name == "ko" && !isHangulSyllables(low)) continue;
             crossover.push_back(std::move(low));
@@ -405,6 +374,7 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
         checkRoundTrip(packedCrossover, crossover, "crossover " + name);
         crossoverTexts.add(name, packedCrossover);
         lists.crossover[name] = crossover;
+        lists.material[name] = unique(material);
 
         std::size_t predictionSize = 0;
         if (row.prediction > 0) {

@@ -15,6 +15,9 @@ struct WordLists {
     std::map<std::string, std::vector<std::string>> prediction;
     // Crossover tables by name (lower case), in weight order.
     std::map<std::string, std::vector<std::string>> crossover;
+    // Each table name's whole source list as that table reads it (lower
+    // case, NFC, no repeats), in weight order: material for letter counts.
+    std::map<std::string, std::vector<std::string>> material;
     // The Korean word list, in weight order.
     std::vector<std::string> korean;
     // The English source's words with their counts, as the package gives them.

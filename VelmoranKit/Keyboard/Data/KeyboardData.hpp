@@ -22,4 +22,12 @@ std::string_view koreanList();
 // The Korean particles and endings, in one line.
 std::string_view koreanEndings();
 
+// The letter tables: alphabet, "\n", order, "\n", Base64 of raw DEFLATE of
+// the coded table. The table of a two-letter language code, or nothing.
+std::optional<std::string_view> letterTable(std::string_view code);
+// The Korean jamo trigram table, Base64 of its 38,148 bytes.
+std::string_view koreanJamoTable();
+// The English letter trigram table, Base64 of its 18,954 bytes.
+std::string_view englishLetterTable();
+
 }  // namespace velmoran::KeyboardData

@@ -657,10 +657,22 @@ TEST_F(AssistantEngineTest, AnAssistantRunStreamsItsAnswer) {
     auto engine = this->engine();
     const auto outcome = collect(engine.run(request("@claude what the capital of Chile is")));
     EXPECT_FALSE(outcome.error);
-    EXPECT_EQ(outcome.events, (std::vector<RunEvent>{stepOf("claude", "Asking Claude", RunStep::State::working),
-                                                     RunEvent::partial(" Santiago"), RunEvent::partial(" Santiago. "),
-                                                     stepOf("claude", "From Claude", RunStep::State::done),
-                                                     RunEvent::result("Santiago.")}));
+    // A partial the reader has not taken yet may give way to the next one.
+    std::vector<RunEvent> others;
+    std::vector<std::string> partials;
+    for (const auto& event : outcome.events) {
+        if (const auto* partial = std::get_if<RunEvent::Partial>(&event.value())) {
+            partials.push_back(partial->text);
+        } else {
+            others.push_back(event);
+        }
+    }
+    EXPECT_EQ(others, (std::vector<RunEvent>{stepOf("claude", "Asking Claude", RunStep::State::working),
+                                             stepOf("claude", "From Claude", RunStep::State::done),
+                                             RunEvent::result("Santiago.")}));
+    ASSERT_FALSE(partials.empty());
+    EXPECT_EQ(partials.back(), " Santiago. ") << "partials carry the untrimmed answer";
+    EXPECT_EQ(outcome.events[1], RunEvent::partial(partials.front()));
     EXPECT_EQ(inner->runs.load(), 0);
 
     answerStatus = 429;
@@ -809,6 +821,27 @@ TEST_F(AssistantEngineTest, ClaudeThroughTheCloud) {
         EXPECT_EQ(failed.error, EngineError::refused(CloudFailure::rateLimited().line()));
     }
     EXPECT_EQ(inner->runs.load(), 0);
+}
+
+TEST_F(AssistantEngineTest, AStalledReaderHoldsOnePartial) {
+    connectClaude();
+    script.clear();
+    std::string whole;
+    for (int i = 0; i < 3000; ++i) {
+        script.push_back(R"(data: {"type":"content_block_delta","delta":{"type":"text_delta","text":"ab"}})");
+        whole += "ab";
+    }
+    script.push_back(R"(data: {"type":"message_stop"})");
+    auto engine = this->engine();
+    auto stream = engine.run(request("@claude write at length"));
+    // Nothing is read until the whole answer is in.
+    ASSERT_TRUE(testing::eventually([&] { return engine.running() == 0; }));
+    const auto outcome = collect(std::move(stream));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.events, (std::vector<RunEvent>{stepOf("claude", "Asking Claude", RunStep::State::working),
+                                                     RunEvent::partial(whole),
+                                                     stepOf("claude", "From Claude", RunStep::State::done),
+                                                     RunEvent::result(whole)}));
 }
 
 TEST_F(AssistantEngineTest, ALongTextPickedForAnAssistantSaysWhy) {
