@@ -144,6 +144,11 @@ std::vector<FakeBackend::Seen> FakeBackend::seen() const {
     return seen_;
 }
 
+int FakeBackend::uploads() const {
+    std::lock_guard guard(lock_);
+    return puts_;
+}
+
 void FakeBackend::clearSeen() {
     std::lock_guard guard(lock_);
     seen_.clear();

@@ -47,6 +47,8 @@ public:
     void release();
 
     std::vector<Seen> seen() const;
+    // Uploads that arrived, answered or not.
+    int uploads() const;
     void clearSeen();
     // Uploads of this id that were stored.
     int stored(const std::string& id) const;
