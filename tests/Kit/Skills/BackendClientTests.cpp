@@ -16,6 +16,7 @@
 #include "VelmoranKit/Skills/APIClient.hpp"
 #include "VelmoranKit/Skills/SharedSkill.hpp"
 #include "tests/support/FakeBackend.hpp"
+#include "tests/support/RawServer.hpp"
 
 namespace velmoran {
 namespace {
@@ -157,9 +158,33 @@ TEST_F(BackendClient, ABackendThatHangsEndsAsTransport) {
     EXPECT_EQ(error->kind(), APIError::Case::transport);
     EXPECT_EQ(backend.stored("s1"), 0);
 
-    // Nothing listening.
-    APIClient nowhere{"http://127.0.0.1:1/", tokens};
+    // Nothing listening, or something that does not speak HTTP.
+    APIClient nowhere{"http://127.0.0.1:" + std::to_string(testing::closedPort()) + "/", tokens};
     EXPECT_EQ(errorOf([&] { nowhere.me(); })->kind(), APIError::Case::transport);
+    testing::RawServer stranger([](testing::RawConnection& connection) {
+        connection.readRequest();
+        connection.send("SSH-2.0-not-a-web-server\r\n");
+    });
+    APIClient confused{"http://127.0.0.1:" + std::to_string(stranger.port()) + "/", tokens};
+    EXPECT_EQ(errorOf([&] { confused.me(); })->kind(), APIError::Case::transport);
+}
+
+TEST_F(BackendClient, ALargePageKeepsItsGoodSkills) {
+    // 10,000 entries, every third one broken, some 3 MB in all.
+    nlohmann::json skills = nlohmann::json::array();
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 3 == 2) {
+            skills.push_back({{"name", "no id"}, {"instructions", std::string(200, 'x')}});
+        } else {
+            auto skill = userSkill("s" + std::to_string(i));
+            skill.instructions = std::string(300, 'y');
+            skills.push_back(skill);
+        }
+    }
+    backend.force({200, nlohmann::json{{"skills", skills}, {"serverTime", "t"}}.dump()});
+    const auto page = client.skills(std::nullopt);
+    ASSERT_EQ(page.skills.size(), 6667u);
+    EXPECT_EQ(page.skills.back().id, "s9999");
 }
 
 TEST_F(BackendClient, AccountSkillsAndVoicePass) {
