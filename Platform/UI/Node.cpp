@@ -129,6 +129,10 @@ Node&& Node::innerShadow(ShadowSpec s) && {
     innerShadows.push_back(std::move(s));
     return std::move(*this);
 }
+Node&& Node::rotationEffect(double degrees) && {
+    rotation = degrees;
+    return std::move(*this);
+}
 Node&& Node::scaleEffect(double s) && {
     scale = s;
     return std::move(*this);

@@ -262,6 +262,7 @@ struct Node {
     std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
     bool mirrored = false;                     // drawn flipped left to right
     double scale = 1;                          // drawn scaled about its centre; layout unchanged
+    double rotation = 0;                       // degrees, drawn turned about its centre; layout unchanged
     double opacityValue = 1;
     std::optional<ShadowSpec> shadowSpec;
     std::optional<Glass> glass;
@@ -331,6 +332,7 @@ struct Node {
     Node&& innerShadow(ShadowSpec s) &&;
     Node&& flipped(bool on = true) &&;
     Node&& scaleEffect(double s) &&;
+    Node&& rotationEffect(double degrees) &&;
     // A scroll view scrolls so that the element with this id (explicit or
     // accessibility identifier) shows, each time the id changes.
     Node&& scrollPosition(std::optional<std::string> id) &&;

@@ -213,6 +213,11 @@ struct Painter {
             cairo_scale(cr, std::max(node.scale, 1e-6), std::max(node.scale, 1e-6));
             cairo_translate(cr, -r.midX(), -r.midY());
         }
+        if (node.rotation != 0 && std::isfinite(node.rotation)) {
+            cairo_translate(cr, r.midX(), r.midY());
+            cairo_rotate(cr, node.rotation * pi / 180);
+            cairo_translate(cr, -r.midX(), -r.midY());
+        }
         if (node.mirrored) {
             cairo_translate(cr, r.midX(), 0);
             cairo_scale(cr, -1, 1);

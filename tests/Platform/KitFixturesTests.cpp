@@ -24,24 +24,15 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
-TEST(KitFixtures, DrawAndHoldTheirParts) {
+struct Case {
+    const char* name;
+    std::vector<const char*> holds;
+    const char* look = "";
+};
+
+void drawAll(const std::vector<Case>& cases) {
     testing::TempHome home;
     const fs::path tool = fs::path(VELMORAN_HELPER_PATH).parent_path() / "keyboard-preview";
-    struct Case {
-        const char* name;
-        std::vector<const char*> holds;
-        const char* look = "";
-    };
-    const Case cases[] = {
-        {"backdrop-teal", {"\"KeyboardTintWash\""}},
-        {"backdrop-photo", {"\"backdrop-photo\"", "\"backdrop-veil\"", "\"Image\""}},
-        {"backdrop-photo", {"\"backdrop-veil\""}, " --dark"},
-        {"paste-chip", {"\"Paste\""}},
-        {"tiles", {"\"glaze-rim\"", "\"SkillTile\"", "\"PanelTile\""}},
-        {"mark", {"\"VelmoranMark\""}},
-        {"panel-kit", {"\"panel-sheet\"", "\"panel-actions\"", "\"run-insert\"", "\"run-result\"", "\"ScrollView\""}},
-        {"bar-icons", {"\"run-close\"", "\"bar-clipboard\"", "\"bar-voice\""}},
-    };
     for (const Case& c : cases) {
         {
             const char* look = c.look;
@@ -56,6 +47,29 @@ TEST(KitFixtures, DrawAndHoldTheirParts) {
             for (const char* part : c.holds) EXPECT_NE(drawn.find(part), std::string::npos) << c.name << " " << part;
         }
     }
+}
+
+TEST(KitFixtures, LooksDrawAndHoldTheirParts) {
+    drawAll({
+        {"backdrop-teal", {"\"KeyboardTintWash\""}},
+        {"backdrop-photo", {"\"backdrop-photo\"", "\"backdrop-veil\"", "\"Image\""}},
+        {"backdrop-photo", {"\"backdrop-veil\""}, " --dark"},
+        {"paste-chip", {"\"Paste\""}},
+        {"tiles", {"\"glaze-rim\"", "\"SkillTile\"", "\"PanelTile\""}},
+        {"mark", {"\"VelmoranMark\""}},
+    });
+}
+
+TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
+    drawAll({
+        {"panel-kit", {"\"panel-sheet\"", "\"panel-actions\"", "\"run-insert\"", "\"run-result\"", "\"ScrollView\""}},
+        {"bar-icons", {"\"run-close\"", "\"bar-clipboard\"", "\"bar-voice\""}},
+        {"trace-list", {"\"run-trace-line\"", "\"run-trace\"", "\"run-thinking\"", "\"run-step-model\""}},
+        {"run-log", {"\"run-folded\"", "\"run-thinking\""}},
+        {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
+        {"snippets-empty", {"\"snippets-empty\""}},
+        {"result-buttons", {"\"picture-result\"", "\"Insert\""}},
+    });
 }
 
 }  // namespace
