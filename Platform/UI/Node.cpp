@@ -84,6 +84,10 @@ Node&& Node::font(Font f) && {
     if (text) text->font = f;
     return std::move(*this);
 }
+Node&& Node::lineSpacing(double spacing) && {
+    if (text) text->lineSpacing = spacing;
+    return std::move(*this);
+}
 Node&& Node::lineLimit(int lines) && {
     if (text) text->lineLimit = lines;
     return std::move(*this);
@@ -123,6 +127,18 @@ Node&& Node::foregroundStyle(Color primary, Color secondary) && {
 }
 Node&& Node::innerShadow(ShadowSpec s) && {
     innerShadows.push_back(std::move(s));
+    return std::move(*this);
+}
+Node&& Node::rotationEffect(double degrees) && {
+    rotation = degrees;
+    return std::move(*this);
+}
+Node&& Node::scaleEffect(double s) && {
+    scale = s;
+    return std::move(*this);
+}
+Node&& Node::scrollPosition(std::optional<std::string> id) && {
+    scrollTarget = std::move(id);
     return std::move(*this);
 }
 Node&& Node::flipped(bool on) && {
@@ -261,7 +277,7 @@ Node&& Node::anchorPreference(std::string key) && {
 
 Node Text(std::string text, Font font) {
     Node node("Text", Kind::text);
-    node.text = TextContent{std::move(text), font, std::nullopt, 1, Truncation::tail, TextAlignment::leading};
+    node.text = TextContent{std::move(text), font, std::nullopt, 1, Truncation::tail, TextAlignment::leading, 0};
     return node;
 }
 
@@ -269,7 +285,7 @@ Node Symbol(std::string name, double size) {
     Node node("Image", Kind::symbol);
     node.symbol = std::move(name);
     node.text = TextContent{{}, Font{size, FontWeight::regular, FontDesign::standard}, 1, 1, Truncation::tail,
-                            TextAlignment::leading};
+                            TextAlignment::leading, 0};
     return node;
 }
 
@@ -368,8 +384,19 @@ Node ScrollView(Node content, bool vertical) {
     node.children.push_back(std::move(content));
     return node;
 }
-Node ViewThatFits(std::vector<Node> alternatives) {
+void forEachText(Node& node, const std::function<void(TextContent&)>& fn) {
+    std::vector<Node*> pending{&node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (n->kind == Kind::text && n->text) fn(*n->text);
+        for (Node& child : n->children) pending.push_back(&child);
+    }
+}
+
+Node ViewThatFits(std::vector<Node> alternatives, FitAxes axes) {
     Node node("ViewThatFits", Kind::fits);
+    node.fitAxes = axes;
     node.children = std::move(alternatives);
     return node;
 }

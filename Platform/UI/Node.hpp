@@ -80,6 +80,7 @@ struct TextContent {
     double minimumScale = 1;
     Truncation truncation = Truncation::tail;
     TextAlignment multiline = TextAlignment::leading;
+    double lineSpacing = 0;  // added between lines
 };
 
 enum class ShapeKind { rectangle, rounded, uneven, capsule, circle, path };
@@ -175,6 +176,13 @@ struct Handlers {
     double holdDuration = 0.5;
     std::function<void()> holdBegan;
     std::function<void()> holdEnded;
+    // A hold the gesture system called off after it began; nothing is told by default.
+    std::function<void()> holdCancelled;
+    // A finger that moves farther than this before the hold begins never begins it.
+    double holdMaxDistance = std::numeric_limits<double>::infinity();
+    // Told true when a finger comes down on the element and false when it
+    // lifts, leaves or is called off: what a button style draws as pressed.
+    std::function<void(bool)> pressing;
     std::function<void(bool)> toggle;
     bool repeatWhileHeld = false;
     std::map<std::string, std::function<void()>> actions;  // named accessibility actions
@@ -199,6 +207,8 @@ public:
     virtual Size sizeThatFits(std::optional<double> width, std::optional<double> height, Subviews& children) = 0;
     virtual void placeSubviews(Rect bounds, Subviews& children) = 0;
 };
+
+enum class FitAxes { both, horizontal, vertical };
 
 enum class Kind {
     empty, text, symbol, shape, hstack, vstack, zstack, spacer, padding, frame, offset, position, fixedSize,
@@ -233,6 +243,7 @@ struct Node {
     double priority = 0;
     double minLength = 8;       // spacer
     bool vertical = true;       // scroll axis
+    FitAxes fitAxes = FitAxes::both;  // the axes a ViewThatFits checks
     std::shared_ptr<Layout> layout;
     std::function<Node(Size)> geometry;
     std::function<Node(const Env&)> deferred;
@@ -250,6 +261,8 @@ struct Node {
     std::optional<Color> secondaryForeground;  // a two-tone symbol's second layer
     std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
     bool mirrored = false;                     // drawn flipped left to right
+    double scale = 1;                          // drawn scaled about its centre; layout unchanged
+    double rotation = 0;                       // degrees, drawn turned about its centre; layout unchanged
     double opacityValue = 1;
     std::optional<ShadowSpec> shadowSpec;
     std::optional<Glass> glass;
@@ -306,6 +319,7 @@ struct Node {
     // ---- modifiers that set -------------------------------------------------
     Node&& font(Font f) &&;
     Node&& lineLimit(int lines) &&;
+    Node&& lineSpacing(double spacing) &&;
     Node&& minimumScaleFactor(double scale) &&;
     Node&& truncationMode(Truncation t) &&;
     Node&& multilineTextAlignment(TextAlignment a) &&;
@@ -317,6 +331,11 @@ struct Node {
     Node&& foregroundStyle(Color primary, Color secondary) &&;
     Node&& innerShadow(ShadowSpec s) &&;
     Node&& flipped(bool on = true) &&;
+    Node&& scaleEffect(double s) &&;
+    Node&& rotationEffect(double degrees) &&;
+    // A scroll view scrolls so that the element with this id (explicit or
+    // accessibility identifier) shows, each time the id changes.
+    Node&& scrollPosition(std::optional<std::string> id) &&;
     Node&& opacity(double o) &&;
     Node&& shadow(ShadowSpec s) &&;
     Node&& glassEffect(Glass g) &&;
@@ -388,8 +407,12 @@ inline Node LazyVStack(std::vector<Node> c, double s = 8) { return VStack(std::m
 Node GeometryReader(std::function<Node(Size)> content);
 Node ScrollView(Node content, bool vertical = true);
 // The first alternative whose ideal size fits the proposal, else the last.
-Node ViewThatFits(std::vector<Node> alternatives);
+Node ViewThatFits(std::vector<Node> alternatives, FitAxes axes = FitAxes::both);
 Node CustomLayout(std::shared_ptr<Layout> layout, std::vector<Node> children, std::string tag = "Layout");
+
+// Applies `fn` to every text of a subtree that is built already (what the
+// platform's text modifiers do through the environment for a whole label).
+void forEachText(Node& node, const std::function<void(TextContent&)>& fn);
 
 // A node's children in drawing order: a background's layers first, then
 // by z-index, then in order.

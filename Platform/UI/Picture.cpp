@@ -92,7 +92,8 @@ public:
         double widest = 0;
         const auto all = lines(cr_, text, width, &widest);
         if (width && std::isfinite(*width)) widest = std::min(widest, std::max(0.0, *width));
-        return {widest, static_cast<double>(all.size()) * line};
+        const double spacing = std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0;
+        return {widest, static_cast<double>(all.size()) * line + (static_cast<double>(all.size()) - 1) * spacing};
     }
 
 private:
@@ -207,6 +208,16 @@ struct Painter {
         const bool group = node.opacityValue < 1;
         if (group) cairo_push_group(cr);
         if (node.maskGradient) cairo_push_group(cr);
+        if (node.scale != 1 && std::isfinite(node.scale)) {
+            cairo_translate(cr, r.midX(), r.midY());
+            cairo_scale(cr, std::max(node.scale, 1e-6), std::max(node.scale, 1e-6));
+            cairo_translate(cr, -r.midX(), -r.midY());
+        }
+        if (node.rotation != 0 && std::isfinite(node.rotation)) {
+            cairo_translate(cr, r.midX(), r.midY());
+            cairo_rotate(cr, node.rotation * pi / 180);
+            cairo_translate(cr, -r.midX(), -r.midY());
+        }
         if (node.mirrored) {
             cairo_translate(cr, r.midX(), 0);
             cairo_scale(cr, -1, 1);
@@ -319,7 +330,7 @@ struct Painter {
             if (text.multiline == TextAlignment::trailing) x += r.width() - w;
             cairo_move_to(cr, x, y);
             cairo_show_text(cr, l.c_str());
-            y += line;
+            y += line + (std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0);
         }
         cairo_restore(cr);
     }

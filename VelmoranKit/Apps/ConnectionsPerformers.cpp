@@ -9,6 +9,8 @@
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MailDraftAction.hpp"
+#include "VelmoranKit/Apps/TaskAction.hpp"
+#include "VelmoranKit/Apps/TaskHome.hpp"
 
 namespace velmoran {
 
@@ -25,6 +27,12 @@ void addIssues(Performers& out, const std::shared_ptr<Connections>& hub, std::sh
         if (what == IssueChangeAction::What::mine && !home->hasMine()) continue;
         out.push_back(std::make_shared<IssueChangeAction>(orders, home, what));
     }
+}
+
+void addTasks(Performers& out, const std::shared_ptr<Connections>& hub, std::shared_ptr<const TaskHome> home) {
+    const Orders orders{hub, home->app()};
+    out.push_back(std::make_shared<TaskAction>(orders, home));
+    out.push_back(std::make_shared<TaskDoneAction>(orders, home));
 }
 
 // The app's connector when the app can be offered and its reader is one.
@@ -45,6 +53,12 @@ Performers Connections::performers() {
         addIssues(out, self, std::make_shared<JiraIssues>(*jira, "project", false, false));
     if (const auto github = connector<GitHubApp>(*this, "github"))
         addIssues(out, self, std::make_shared<GitHubIssues>(*github, "repository", false, false));
+    if (const auto todoist = connector<TodoistApp>(*this, "todoist"))
+        addTasks(out, self, std::make_shared<TodoistTasks>(*todoist, true));
+    if (const auto tasks = connector<GoogleTasksApp>(*this, std::string(googleTasksApp)))
+        addTasks(out, self, std::make_shared<GoogleTasks>(*tasks, false));
+    if (const auto todo = connector<MicrosoftToDo>(*this, "microsoft-todo"))
+        addTasks(out, self, std::make_shared<MicrosoftTasks>(*todo, false));
     for (const auto& app : mailApps()) out.push_back(std::make_shared<MailDraftAction>(self, app));
     return out;
 }

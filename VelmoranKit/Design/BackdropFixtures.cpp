@@ -27,16 +27,16 @@ struct MadePhoto {
 const MadePhoto& madePhoto() {
     static const MadePhoto made = [] {
         ThemePhotoMaker::Image image;
-        image.width = ThemePhotoMaker::width;
-        image.height = ThemePhotoMaker::height;
+        image.width = ThemePhotoMaker::width / 2;
+        image.height = ThemePhotoMaker::height / 2;
         image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 const double t = static_cast<double>(y) / image.height;
                 double r = 40 + 200 * t, g = 90 + 70 * t, b = 200 - 120 * t;
-                const double sun = std::hypot(x - 620.0, y - 300.0);
-                if (sun < 70) r = 255, g = 220, b = 140;
-                const double hill = 420 + 60 * std::sin(x / 140.0);
+                const double sun = std::hypot(x - 310.0, y - 150.0);
+                if (sun < 35) r = 255, g = 220, b = 140;
+                const double hill = 210 + 30 * std::sin(x / 70.0);
                 if (y > hill) r = 30 + 20 * t, g = 50 + 30 * t, b = 40;
                 std::uint8_t* p = image.rgba.data() + (static_cast<std::size_t>(y) * image.width + x) * 4;
                 p[0] = static_cast<std::uint8_t>(r);
@@ -45,7 +45,7 @@ const MadePhoto& madePhoto() {
                 p[3] = 255;
             }
         }
-        const auto shown = ThemePhotoMaker::blurred(image, 0.3 * ThemePhotoMaker::radius);
+        const auto shown = ThemePhotoMaker::blurred(image, 0.3 * ThemePhotoMaker::radius / 2);
         MadePhoto out;
         out.record = ThemePhoto{"photo-1.jpg", "photo-source-1.jpg", 0.3, 0.2, *ThemePhotoMaker::measure(shown)};
         auto bitmap = std::make_shared<ui::Bitmap>();

@@ -234,6 +234,8 @@ public:
     std::optional<std::string> typedEnd(const std::string& before) const;
     void trackpadMoved(platform::Point to, double at);
     void trackpadEnded(double at);
+    // A space-bar touch was cancelled: the rail rests and the pad stops.
+    void spaceCancelled();
     Weights typingPrior();
 
     // ---- crossover side -----------------------------------------------------

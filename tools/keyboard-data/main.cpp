@@ -3,6 +3,7 @@
 // inputs and builds this program.
 //
 //   keyboard-data --npm <node_modules> --authored <tools/keyboard-data> --out <folder>
+//                 --xkb-version <the installed xkb-data's version>
 //
 // Nothing is written unless every step's checks pass.
 #include <cstdio>
@@ -15,13 +16,16 @@
 #include <zlib.h>
 
 #include "tools/keyboard-data/Common.hpp"
+#include "tools/keyboard-data/Layouts.hpp"
 #include "tools/keyboard-data/Letters.hpp"
 #include "tools/keyboard-data/Words.hpp"
 
 namespace {
 
 int usage() {
-    std::fputs("usage: keyboard-data --npm <node_modules> --authored <tools/keyboard-data> --out <folder>\n", stderr);
+    std::fputs("usage: keyboard-data --npm <node_modules> --authored <tools/keyboard-data> --out <folder>"
+               " --xkb-version <version>\n",
+               stderr);
     return 2;
 }
 
@@ -30,20 +34,23 @@ int usage() {
 int main(int argc, char** argv) {
     using namespace kbdata;
     fs::path npm, authored, out;
+    std::string xkbVersion;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view flag = argv[i];
         if (flag == "--npm") npm = argv[i + 1];
         else if (flag == "--authored") authored = argv[i + 1];
         else if (flag == "--out") out = argv[i + 1];
+        else if (flag == "--xkb-version") xkbVersion = argv[i + 1];
         else return usage();
     }
-    if (argc % 2 == 0 || npm.empty() || authored.empty() || out.empty()) return usage();
+    if (argc % 2 == 0 || npm.empty() || authored.empty() || out.empty() || xkbVersion.empty()) return usage();
     try {
         Inputs inputs{npm, authored, {}};
         Outputs outputs(out);
         Report report;
         const auto lists = words(inputs, outputs, report);
         letters(inputs, lists, outputs, report);
+        layouts(inputs, xkbVersion, outputs, report);
 
         std::ostringstream md;
         md << "# Sources of the keyboard's built-in data\n\n"

@@ -30,7 +30,8 @@ std::vector<std::string> without(std::vector<std::string> all, const std::set<st
 const std::vector<std::string> everyKind{
     "linear.issue", "linear.state", "linear.due",     "linear.mine",  "linear.comment", "jira.issue",
     "jira.state",   "jira.due",     "jira.comment",   "github.issue", "github.state",   "github.comment",
-    "gmail.draft",  "outlook-mail.draft"};
+    "todoist.task", "todoist.done", "google-tasks.task", "google-tasks.done", "microsoft-todo.task",
+    "microsoft-todo.done", "gmail.draft",  "outlook-mail.draft"};
 
 TEST(Performers, listedInOrderForTheAppsAndReadersAtHand) {
     struct Case {
@@ -45,9 +46,9 @@ TEST(Performers, listedInOrderForTheAppsAndReadersAtHand) {
         {"linear's reader of another kind", {}, {{"linear", true}}, without(everyKind, {"linear"})},
         {"jira without a reader", {}, {{"jira", false}}, without(everyKind, {"jira"})},
         {"no connectors, no gmail", {{"VLConnectors", ""}, {"VLGoogleGmail", ""}}, {},
-         without(everyKind, {"linear", "jira", "gmail"})},
+         without(everyKind, {"linear", "jira", "todoist", "gmail"})},
         {"no github or microsoft", {{"VLGitHubClientID", ""}, {"VLMicrosoftClientID", ""}}, {},
-         without(everyKind, {"github", "outlook-mail"})},
+         without(everyKind, {"github", "outlook-mail", "microsoft-todo"})},
     };
     for (const auto& c : cases) {
         auto info = testing::everyService();

@@ -15,6 +15,7 @@
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/Kit/Apps/RunFixture.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "VelmoranKit/Apps/IssueHome.hpp"
 #include "VelmoranKit/Apps/JiraApp.hpp"
@@ -569,16 +570,7 @@ TEST(TrackerRuns, aRunProposesALinearIssueFromTheHubsPerformers) {
     Runner runner;
     runner.tools.actions = hub->performers();
     runner.request = planner::request(planner::builtIn("auto"), "add fix login bug to linear", std::nullopt, {"en"});
-    std::optional<Proposal> proposed;
-    try {
-        runner.run(
-            [&](const RunEvent& event) {
-                if (const auto* propose = std::get_if<RunEvent::Propose>(&event.value())) proposed = propose->proposal;
-            },
-            {});
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << error.what();
-    }
+    const auto proposed = testing::proposalOf(runner);
     ASSERT_TRUE(proposed.has_value());
     EXPECT_EQ(proposed->kind, "linear.issue");
     EXPECT_NE(proposed->text("title").find("fix login bug"), std::string::npos) << proposed->text("title");
