@@ -11,6 +11,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Cloud/AssistantFailure.hpp"
 #include "VelmoranKit/Cloud/AssistantNet.hpp"
+#include "tests/support/RawServer.hpp"
 #include "tests/support/TlsServer.hpp"
 
 namespace velmoran {
@@ -242,6 +243,26 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
               AssistantFailure::offline());
     EXPECT_GT(lines, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+TEST_F(AssistantNetTest, AConnectionDroppedMidStreamIsOffline) {
+    // A head that promises more than comes, then the connection goes.
+    testing::RawServer dropping(
+        [](testing::RawConnection& connection) {
+            connection.readRequest();
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: 5000\r\n\r\n"
+                            "data: one\ndata: tw");
+        },
+        &certificates());
+    std::vector<std::string> lines;
+    EXPECT_EQ(failureOf([&] {
+                  netTo(dropping.port()).stream(get(base() + "/events"), "api.test", [&](std::string_view line) {
+                      lines.emplace_back(line);
+                      return false;
+                  });
+              }),
+              AssistantFailure::offline());
+    EXPECT_EQ(lines, std::vector<std::string>{"data: one"}) << "what came before the drop was handed on";
 }
 
 TEST_F(AssistantNetTest, TransportFailuresAreOfflineOrCancelled) {
