@@ -19,6 +19,7 @@
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Refinement.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Find/ConvertFinder.hpp"
 #include "VelmoranKit/Find/GoogleSearch.hpp"
 #include "VelmoranKit/Find/MusicFinder.hpp"
 #include "VelmoranKit/Find/PhoneMusic.hpp"
@@ -507,6 +508,26 @@ TEST_F(RunPipeline, TheWebSearchAndMusicFindersAnswerFromTheToolBox) {
 
     use(planner::request(planner::builtIn("auto"), "what's playing", std::nullopt, {"en"}));
     EXPECT_EQ(failure(), "access music");
+    EXPECT_EQ(model->calls(), 0u);
+}
+
+// --- conversions ---------------------------------------------------------------------
+
+// The day's rates, from memory.
+class DayRates : public RateSource {
+public:
+    Answer rates(platform::Date now, std::stop_token) override {
+        EuroRates rates{"2026-12-11", {{"USD", 1.25}}, now};
+        return {rates, false};
+    }
+};
+
+TEST_F(RunPipeline, AConversionIsWorkedOutByTheConversionFinder) {
+    runner.tools.finders = {std::make_shared<ConvertFinder>(std::make_shared<DayRates>(), platform::Locale{"en_US"},
+                                                            runner.request.calendar)};
+    use(planner::request(planner::builtIn("auto"), "100 dollars in euros", std::nullopt, {"en"}));
+    const std::string answer = run().value_or("(nothing)");
+    EXPECT_NE(answer.find("€80"), std::string::npos) << answer;
     EXPECT_EQ(model->calls(), 0u);
 }
 
