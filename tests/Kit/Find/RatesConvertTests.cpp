@@ -18,6 +18,7 @@
 #include "VelmoranKit/Find/ConvertFinder.hpp"
 #include "VelmoranKit/Find/EuroRates.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
+#include "tests/support/InLocale.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -26,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::Date;
+using testing::InLocale;
 
 Date utc(int y, int m, int d, int h, int min) {
     std::tm t{};
@@ -256,20 +258,6 @@ public:
     int asked = 0;
 };
 
-class InLocale {
-public:
-    explicit InLocale(const char* name) : saved_(icu::Locale::getDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~InLocale() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(saved_, status);
-    }
-
-private:
-    icu::Locale saved_;
-};
 
 class Converting : public ::testing::Test {
 protected:
