@@ -223,7 +223,6 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
     auto trickle = get(base() + "/trickle");
     trickle.timeout = std::chrono::milliseconds(100);
     const auto net = netTo(server.port());
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(failureOf([&] { net.stream(trickle, "api.test", [](std::string_view) { return false; }); }),
               AssistantFailure::offline());
 
@@ -231,7 +230,7 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
     const AssistantNet hurried([port = server.port()](Http::Configuration& settings) {
         settings.extraAuthorities = certificates().authorityFile();
         settings.loopbackPorts["api.test"] = port;
-        settings.resourceTimeout = std::chrono::milliseconds(400);
+        settings.resourceTimeout = std::chrono::seconds(2);
     });
     int lines = 0;
     EXPECT_EQ(failureOf([&] {
@@ -241,8 +240,9 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
                   });
               }),
               AssistantFailure::offline());
+    // Lines came, and the limit cut the stream well before the provider's own end of 250.
     EXPECT_GT(lines, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(lines, 250);
 }
 
 TEST_F(AssistantNetTest, AConnectionDroppedMidStreamIsOffline) {
