@@ -18,6 +18,8 @@
 #include "VelmoranKit/Find/ConvertFinder.hpp"
 #include "VelmoranKit/Find/EuroRates.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
+#include "tests/support/InLocale.hpp"
+#include "tests/support/SelfProcess.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -26,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::Date;
+using testing::InLocale;
 
 Date utc(int y, int m, int d, int h, int min) {
     std::tm t{};
@@ -194,6 +197,33 @@ TEST_F(RatesCache, everyStateOfTheCache) {
     EXPECT_THROW(nowhere.rates(friday, {}), RatesUnreachable);
 }
 
+constexpr const char* rateRole = "VELMORAN_RATES_ROLE";
+
+TEST(RatesChild, fetchesAndKeeps) {
+    const std::string role = testing::childSetting(rateRole);
+    if (role.empty()) GTEST_SKIP() << "run by ECBRates.twoProcessesKeepRatesAtOnce";
+    const auto container = platform::AppGroup::container();
+    ASSERT_TRUE(container);
+    const std::string day = role == "first" ? "2026-12-14" : "2026-12-15";
+    ECBRates rates(*container / "rates.json",
+                   [&](const Patience&, std::stop_token) -> std::string { return feed(usual(), day); });
+    // A day apart each time, so every call is due a fetch and writes the file.
+    for (int i = 0; i < 30; ++i) ASSERT_FALSE(rates.rates(utc(2027, 1, 1, 12, 0).adding(i * 86400.0), {}).stale);
+}
+
+TEST(ECBRates, twoProcessesKeepRatesAtOnce) {
+    testing::TempHome home;
+    testing::SelfProcess first("RatesChild.fetchesAndKeeps", {{rateRole, "first"}});
+    testing::SelfProcess second("RatesChild.fetchesAndKeeps", {{rateRole, "second"}});
+    ASSERT_EQ(first.wait(), 0);
+    ASSERT_EQ(second.wait(), 0);
+    // The file is whole: the last writer's rates.
+    std::ifstream in(*platform::AppGroup::container() / "rates.json");
+    const auto kept = nlohmann::json::parse(in).get<EuroRates>();
+    EXPECT_TRUE(kept.day == "2026-12-14" || kept.day == "2026-12-15");
+    EXPECT_EQ(kept.perEuro.size(), 10u);
+}
+
 const testing::TlsCertificates& bankCertificates() {
     static const testing::TlsCertificates shared({"www.ecb.europa.eu"});
     return shared;
@@ -256,20 +286,6 @@ public:
     int asked = 0;
 };
 
-class InLocale {
-public:
-    explicit InLocale(const char* name) : saved_(icu::Locale::getDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~InLocale() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(saved_, status);
-    }
-
-private:
-    icu::Locale saved_;
-};
 
 class Converting : public ::testing::Test {
 protected:
