@@ -19,6 +19,7 @@
 #include "VelmoranKit/Find/EuroRates.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "tests/support/InLocale.hpp"
+#include "tests/support/SelfProcess.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -194,6 +195,33 @@ TEST_F(RatesCache, everyStateOfTheCache) {
     ECBRates nowhere(std::nullopt, [](const Patience&, std::stop_token) -> std::string { throw NetError(NetError::lost); });
     EXPECT_THROW(nowhere.rates(friday, {}), RatesUnreachable);
     EXPECT_THROW(nowhere.rates(friday, {}), RatesUnreachable);
+}
+
+constexpr const char* rateRole = "VELMORAN_RATES_ROLE";
+
+TEST(RatesChild, fetchesAndKeeps) {
+    const std::string role = testing::childSetting(rateRole);
+    if (role.empty()) GTEST_SKIP() << "run by ECBRates.twoProcessesKeepRatesAtOnce";
+    const auto container = platform::AppGroup::container();
+    ASSERT_TRUE(container);
+    const std::string day = role == "first" ? "2026-12-14" : "2026-12-15";
+    ECBRates rates(*container / "rates.json",
+                   [&](const Patience&, std::stop_token) -> std::string { return feed(usual(), day); });
+    // A day apart each time, so every call is due a fetch and writes the file.
+    for (int i = 0; i < 30; ++i) ASSERT_FALSE(rates.rates(utc(2027, 1, 1, 12, 0).adding(i * 86400.0), {}).stale);
+}
+
+TEST(ECBRates, twoProcessesKeepRatesAtOnce) {
+    testing::TempHome home;
+    testing::SelfProcess first("RatesChild.fetchesAndKeeps", {{rateRole, "first"}});
+    testing::SelfProcess second("RatesChild.fetchesAndKeeps", {{rateRole, "second"}});
+    ASSERT_EQ(first.wait(), 0);
+    ASSERT_EQ(second.wait(), 0);
+    // The file is whole: the last writer's rates.
+    std::ifstream in(*platform::AppGroup::container() / "rates.json");
+    const auto kept = nlohmann::json::parse(in).get<EuroRates>();
+    EXPECT_TRUE(kept.day == "2026-12-14" || kept.day == "2026-12-15");
+    EXPECT_EQ(kept.perEuro.size(), 10u);
 }
 
 const testing::TlsCertificates& bankCertificates() {
