@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "tests/support/CrossoverTyping.hpp"
 
 namespace velmoran {
 namespace {
@@ -18,40 +19,12 @@ using Kind = CrossoverPress::Kind;
 using Shift = CrossoverPress::Shift;
 using Presses = std::vector<CrossoverPress>;
 
-const CrossoverTongue& tongue(const std::string& code) {
-    static std::map<std::string, std::unique_ptr<CrossoverTongue>> made;
-    auto& slot = made[code];
-    if (!slot) {
-        const auto layout = LanguageCatalog::layout(LanguageCatalog::info(code)->layouts.front(), CurrencyKeys::dollar());
-        slot = std::make_unique<CrossoverTongue>(KeyboardLanguage{code}, layout, 393, false, false, std::nullopt);
-    }
-    return *slot;
-}
-
-const CrossoverTongue::Place& place(const CrossoverTongue& on, std::string_view id) {
-    for (const auto& p : on.places)
-        if (p.id == id) return p;
-    throw std::runtime_error("no place " + std::string(id));
-}
-
+const CrossoverTongue& tongue(const std::string& code) { return testing::shippedTongue(code); }
+const CrossoverTongue::Place& place(const CrossoverTongue& on, std::string_view id) { return testing::placeOf(on, id); }
 CrossoverPress at(const CrossoverTongue& on, std::string_view id, Shift shift = Shift::off) {
-    const auto& p = place(on, id);
-    CrossoverPress press;
-    press.kind = p.kind == CrossoverTongue::Place::Kind::shift       ? Kind::shift
-                 : p.kind == CrossoverTongue::Place::Kind::deleteKey ? Kind::deleteKey
-                                                                     : Kind::letter;
-    press.point = p.middle;
-    if (press.kind == Kind::letter) press.key = press.text = std::string(id);
-    press.shift = shift;
-    return press;
+    return testing::pressAt(on, id, shift);
 }
-
-// Each character of the word pressed at its key's middle on the layout.
-Presses typing(const std::string& word, const std::string& on = "en") {
-    Presses presses;
-    for (const auto c : platform::characters(word)) presses.push_back(at(tongue(on), c));
-    return presses;
-}
+using testing::typing;
 
 [[maybe_unused]] std::vector<std::string> texts(const std::vector<CrossoverReading>& readings) {
     std::vector<std::string> out;
@@ -59,12 +32,7 @@ Presses typing(const std::string& word, const std::string& on = "en") {
     return out;
 }
 
-CrossoverPress mark(const std::string& text) {
-    CrossoverPress press;
-    press.kind = Kind::mark;
-    press.key = press.text = text;
-    return press;
-}
+CrossoverPress mark(const std::string& text) { return testing::markPress(text); }
 
 TEST(CrossoverDecoder, ReadsAWordTypedOnTheWrongLayout) {
     const auto readings = CrossoverDecoder::read(typing("dkssud"), tongue("ko"), false);
