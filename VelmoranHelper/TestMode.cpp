@@ -186,6 +186,9 @@ json TestMode::State::handle(const json& line) {
         state["taps"] = desktop->taps();
         state["prewarms"] = model->prewarms();
         state["generating"] = model->running();
+        json asked = json::array();
+        for (const auto& prompt : model->asked()) asked.push_back(prompt.prompt);
+        state["asked"] = std::move(asked);
         return ok(std::move(state));
     }
     if (*op == "model") return handleModel(line);

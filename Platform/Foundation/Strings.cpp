@@ -336,7 +336,9 @@ std::string_view prefixCharacters(std::string_view text, std::size_t n) {
     return text.substr(0, characterOffset(text, n));
 }
 
-std::string_view suffixCharacters(std::string_view text, std::size_t n) {
+namespace {
+
+std::string_view suffixOfWhole(std::string_view text, std::size_t n) {
     CharacterBoundaries bounds(text);
     std::size_t offset = bounds.last();
     for (std::size_t i = 0; i < n; ++i) {
@@ -345,6 +347,44 @@ std::string_view suffixCharacters(std::string_view text, std::size_t n) {
         offset = previous;
     }
     return text.substr(offset);
+}
+
+bool regionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+}  // namespace
+
+// Keyboard rules ask for the last character of texts of any length, so only
+// a window at the end is read. A boundary near the window's start may be one
+// the whole text does not have (a joiner or a mark whose base was cut off),
+// so an answer counts only when a further boundary inside the window stands
+// before it; otherwise the window grows. Regional indicators pair from the
+// start of their run, so the window never begins inside one.
+std::string_view suffixCharacters(std::string_view text, std::size_t n) {
+    if (n == 0) return text.substr(text.size());
+    for (std::size_t window = 64 * (n + 1); window < text.size(); window *= 4) {
+        std::size_t start = text.size() - window;
+        for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
+            --start;
+        while (start > 0) {
+            std::size_t previous = start;
+            if (!regionalIndicator(previousScalar(text, previous))) break;
+            start = previous;
+        }
+        if (start == 0) break;
+        const std::string_view part = text.substr(start);
+        CharacterBoundaries bounds(part);
+        std::size_t offset = bounds.last();
+        bool enough = true;
+        for (std::size_t i = 0; i < n && enough; ++i) {
+            const std::size_t previous = bounds.previous();
+            if (previous == CharacterBoundaries::npos || previous == 0) enough = false;
+            else offset = previous;
+        }
+        if (!enough) continue;
+        const std::size_t guard = bounds.previous();
+        if (guard != CharacterBoundaries::npos && guard > 0) return part.substr(offset);
+    }
+    return suffixOfWhole(text, n);
 }
 
 // --- trimming -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -207,18 +208,100 @@ bool Response::isRedirection() const {
 // Idle multi handles (each with its own connection cache, so a later request
 // to the same host reuses a kept connection) and the count of requests in
 // flight per host.
+namespace {
+
+struct EasyFree {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiFree {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyFree>;
+using Multi = std::unique_ptr<CURLM, MultiFree>;
+using List = std::unique_ptr<curl_slist, ListFree>;
+
+void append(List& list, const std::string& line) {
+    // On failure curl leaves the list as it was; on success it gives the
+    // list's head, which is the old head unless the list was empty.
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown) throw Error(ErrorCode::unknown);
+    (void)list.release();
+    list.reset(grown);
+}
+
+}  // namespace
+
 struct Session::Pool {
     std::mutex mutex;
     std::condition_variable_any freed;
     std::map<std::string, int> busy;
-    std::map<std::string, std::vector<CURLM*>> idle;
+    std::map<std::string, std::vector<Multi>> idle;
+};
 
-    ~Pool() {
-        for (auto& [key, handles] : idle) {
-            for (auto* multi : handles) curl_multi_cleanup(multi);
+namespace {
+
+// One of a host's places, held for one request, with the multi handle it
+// runs in; given back (and the handle kept for reuse when asked) when it goes.
+class Place {
+public:
+    Place(std::shared_ptr<Session::Pool> pool, std::string key, int most, SteadyClock::time_point until,
+          std::stop_token stop)
+        : pool_(std::move(pool)), key_(std::move(key)), most_(most) {
+        std::unique_lock lock(pool_->mutex);
+        const bool free = pool_->freed.wait_until(lock, stop, until, [&] { return pool_->busy[key_] < most_; });
+        if (stop.stop_requested()) throw Error(ErrorCode::cancelled);
+        if (!free) throw Error(ErrorCode::timedOut);
+        ++pool_->busy[key_];
+        auto& idle = pool_->idle[key_];
+        if (!idle.empty()) {
+            multi_ = std::move(idle.back());
+            idle.pop_back();
         }
     }
+    ~Place() {
+        std::lock_guard lock(pool_->mutex);
+        --pool_->busy[key_];
+        if (keep_ && multi_ && pool_->idle[key_].size() < static_cast<std::size_t>(most_)) {
+            pool_->idle[key_].push_back(std::move(multi_));
+        }
+        pool_->freed.notify_all();
+    }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+    CURLM* multi() {
+        if (!multi_) multi_.reset(curl_multi_init());
+        if (!multi_) throw Error(ErrorCode::unknown);
+        return multi_.get();
+    }
+    // Keeps the handle (and its connection) for the host's next request.
+    void keep() { keep_ = true; }
+
+private:
+    std::shared_ptr<Session::Pool> pool_;
+    std::string key_;
+    int most_;
+    Multi multi_;
+    bool keep_ = false;
 };
+
+// The easy handle in a multi handle for as long as it lives.
+class Added {
+public:
+    Added(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi_, easy_); }
+    ~Added() { curl_multi_remove_handle(multi_, easy_); }
+    Added(const Added&) = delete;
+    Added& operator=(const Added&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+}  // namespace
 
 Session::Session(Configuration configuration)
     : configuration_(std::move(configuration)), pool_(std::make_shared<Pool>()) {
@@ -233,78 +316,26 @@ std::shared_ptr<Session> Session::shared() {
     return session;
 }
 
-Response Session::send(const Request& request, const Handlers& handlers, std::stop_token stop) {
-    if (stop.stop_requested()) throw Error(ErrorCode::cancelled);
-    const auto parts = parseUrl(request.url);
-    if (!parts || parts->host.empty()) throw Error(ErrorCode::badURL);
-    const auto scheme = lowered(parts->scheme);
-    if (scheme != "http" && scheme != "https") throw Error(ErrorCode::unsupportedURL);
-    const int port = parts->port.value_or(scheme == "https" ? 443 : 80);
-    const auto host = lowered(parts->host);
-    const std::string key = scheme + "://" + host + ":" + std::to_string(port);
+namespace {
 
-    const auto started = SteadyClock::now();
-    const auto wholeDeadline = started + configuration_.resourceTimeout;
-    const auto idleLimit = request.timeout.value_or(configuration_.idleTimeout);
-
-    // A place among this host's requests, and a multi handle to run in.
-    CURLM* multi = nullptr;
-    {
-        std::unique_lock lock(pool_->mutex);
-        const bool free = pool_->freed.wait_until(lock, stop, std::min(wholeDeadline, started + idleLimit), [&] {
-            return pool_->busy[key] < configuration_.connectionsPerHost;
-        });
-        if (stop.stop_requested()) throw Error(ErrorCode::cancelled);
-        if (!free) throw Error(ErrorCode::timedOut);
-        ++pool_->busy[key];
-        auto& idle = pool_->idle[key];
-        if (!idle.empty()) {
-            multi = idle.back();
-            idle.pop_back();
-        }
-    }
-    const auto release = [&](bool keep) {
-        std::lock_guard lock(pool_->mutex);
-        --pool_->busy[key];
-        if (keep && multi && pool_->idle[key].size() < static_cast<size_t>(configuration_.connectionsPerHost)) {
-            pool_->idle[key].push_back(multi);
-            multi = nullptr;
-        }
-        pool_->freed.notify_all();
-        if (multi) curl_multi_cleanup(multi);
-    };
-    if (!multi) multi = curl_multi_init();
-    CURL* easy = curl_easy_init();
-    if (!multi || !easy) {
-        if (easy) curl_easy_cleanup(easy);
-        release(false);
-        throw Error(ErrorCode::unknown);
-    }
-
-    Transfer transfer;
-    transfer.handlers = &handlers;
-    transfer.extraAuthorities = configuration_.extraAuthorities;
-
-    curl_slist* headerList = nullptr;
+// The header lines of a request: its own, then the session's it does not set.
+List headerLines(const Request& request, const Configuration& configuration) {
     const auto hasHeader = [&](std::string_view name) {
         return std::any_of(request.headers.begin(), request.headers.end(),
                            [&](const auto& h) { return equalsIgnoringCase(h.first, name); });
     };
-    for (const auto& [name, value] : request.headers) {
-        headerList = curl_slist_append(headerList, (name + (value.empty() ? ";" : ": " + value)).c_str());
-    }
-    for (const auto& [name, value] : configuration_.headers) {
-        if (!hasHeader(name)) headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+    List lines;
+    for (const auto& [name, value] : request.headers) append(lines, name + (value.empty() ? ";" : ": " + value));
+    for (const auto& [name, value] : configuration.headers) {
+        if (!hasHeader(name)) append(lines, name + ": " + value);
     }
     // No waiting for a "100 Continue" before a body.
-    if (!hasHeader("Expect")) headerList = curl_slist_append(headerList, "Expect:");
-    curl_slist* connectTo = nullptr;
-    if (const auto found = configuration_.loopbackPorts.find(host);
-        configuration_.proxy.empty() && found != configuration_.loopbackPorts.end() && port == 443) {
-        connectTo = curl_slist_append(connectTo,
-                                      (parts->host + ":443:127.0.0.1:" + std::to_string(found->second)).c_str());
-    }
+    if (!hasHeader("Expect")) append(lines, "Expect:");
+    return lines;
+}
 
+void configure(CURL* easy, const Request& request, const Configuration& configuration, Transfer& transfer,
+               curl_slist* headers, curl_slist* connectTo) {
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -313,7 +344,7 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onWrite);
@@ -322,10 +353,10 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min<std::int64_t>(
-                                                   configuration_.resourceTimeout.count(), 0x7fffffff)));
+                                                   configuration.resourceTimeout.count(), 0x7fffffff)));
     // Loopback traffic never goes through a proxy from the environment.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    if (!configuration_.proxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, configuration_.proxy.c_str());
+    if (!configuration.proxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, configuration.proxy.c_str());
     // A proxy's answer to CONNECT is not the server's: the head handed over
     // is always the server's own.
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -333,7 +364,7 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
         curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     }
-    if (!configuration_.extraAuthorities.empty()) {
+    if (!configuration.extraAuthorities.empty()) {
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, onTlsContext);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
     }
@@ -347,57 +378,100 @@ Response Session::send(const Request& request, const Handlers& handlers, std::st
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         }
     }
+}
 
-    curl_multi_add_handle(multi, easy);
+// How a transfer's loop ended.
+struct Ending {
     CURLcode result = CURLE_OK;
     bool done = false;
     bool timedOut = false;
-    {
-        std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
-        while (true) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                done = true;
-                break;
-            }
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                    result = message->data.result;
-                    done = true;
-                }
-            }
-            if (done || transfer.stopped || stop.stop_requested()) break;
-            const auto now = SteadyClock::now();
-            const auto idleDeadline = transfer.lastActivity + idleLimit;
-            if (now >= idleDeadline || now >= wholeDeadline) {
-                timedOut = true;
-                break;
-            }
-            const auto wait = std::min({idleDeadline - now, wholeDeadline - now,
-                                        SteadyClock::duration(std::chrono::seconds(1))});
-            const auto waitMs = std::max<long long>(
-                1, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1);
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+};
+
+// Runs the transfer until it ends, a handler stops it, the caller stops or a
+// time limit passes.
+Ending perform(CURLM* multi, CURL* easy, Transfer& transfer, SteadyClock::duration idleLimit,
+               SteadyClock::time_point wholeDeadline, std::stop_token stop) {
+    Ending ending;
+    std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+    while (true) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            ending.result = CURLE_FAILED_INIT;
+            ending.done = true;
+            return ending;
         }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                ending.result = message->data.result;
+                ending.done = true;
+            }
+        }
+        if (ending.done || transfer.stopped || stop.stop_requested()) return ending;
+        const auto now = SteadyClock::now();
+        const auto idleDeadline = transfer.lastActivity + idleLimit;
+        if (now >= idleDeadline || now >= wholeDeadline) {
+            ending.timedOut = true;
+            return ending;
+        }
+        const auto wait =
+            std::min({idleDeadline - now, wholeDeadline - now, SteadyClock::duration(std::chrono::seconds(1))});
+        const auto waitMs =
+            std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
     }
+}
+
+}  // namespace
+
+Response Session::send(const Request& request, const Handlers& handlers, std::stop_token stop) {
+    if (stop.stop_requested()) throw Error(ErrorCode::cancelled);
+    const auto parts = parseUrl(request.url);
+    if (!parts || parts->host.empty()) throw Error(ErrorCode::badURL);
+    const auto scheme = lowered(parts->scheme);
+    if (scheme != "http" && scheme != "https") throw Error(ErrorCode::unsupportedURL);
+    const int port = parts->port.value_or(scheme == "https" ? 443 : 80);
+    const auto host = lowered(parts->host);
+
+    const auto started = SteadyClock::now();
+    const auto wholeDeadline = started + configuration_.resourceTimeout;
+    const auto idleLimit = request.timeout.value_or(configuration_.idleTimeout);
+
+    Place place(pool_, scheme + "://" + host + ":" + std::to_string(port), configuration_.connectionsPerHost,
+                std::min(wholeDeadline, started + idleLimit), stop);
+    CURLM* multi = place.multi();
+
+    // What the easy handle points at lives longer than the handle.
+    Transfer transfer;
+    transfer.handlers = &handlers;
+    transfer.extraAuthorities = configuration_.extraAuthorities;
+    const List headers = headerLines(request, configuration_);
+    List connectTo;
+    if (const auto found = configuration_.loopbackPorts.find(host);
+        configuration_.proxy.empty() && found != configuration_.loopbackPorts.end() && port == 443) {
+        append(connectTo, parts->host + ":443:127.0.0.1:" + std::to_string(found->second));
+    }
+    Easy easy(curl_easy_init());
+    if (!easy) throw Error(ErrorCode::unknown);
+    configure(easy.get(), request, configuration_, transfer, headers.get(), connectTo.get());
+
+    Ending ending;
     long connectCode = 0;
-    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headerList);
-    curl_slist_free_all(connectTo);
-    release(done && result == CURLE_OK);
+    {
+        Added added(multi, easy.get());
+        ending = perform(multi, easy.get(), transfer, idleLimit, wholeDeadline, stop);
+        curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    }
+    if (ending.done && ending.result == CURLE_OK) place.keep();
 
     if (transfer.thrown) std::rethrow_exception(transfer.thrown);
     if (transfer.stopped || stop.stop_requested()) throw Error(ErrorCode::cancelled);
-    if (timedOut) throw Error(ErrorCode::timedOut);
+    if (ending.timedOut) throw Error(ErrorCode::timedOut);
     if (transfer.malformed) throw Error(ErrorCode::badServerResponse);
-    if (result != CURLE_OK) {
+    if (ending.result != CURLE_OK) {
         // A proxy that would not open the tunnel leaves the server unreached.
         if (connectCode != 0 && (connectCode < 200 || connectCode >= 300)) throw Error(ErrorCode::cannotConnectToHost);
-        const auto code = codeOf(result);
+        const auto code = codeOf(ending.result);
         // Our own callbacks only stop a transfer when asked to; anything
         // else that ends it that way is a broken answer.
         throw Error(code == ErrorCode::cancelled ? ErrorCode::badServerResponse : code);

@@ -1,5 +1,6 @@
 #include "Platform/Runtime/MainQueue.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -211,11 +212,14 @@ bool MainQueue::runUntil(const std::function<bool()>& pred, std::chrono::millise
         if (pred()) return true;
         State::Work next;
         {
+            // The predicate may turn true on another thread without posting
+            // anything here, so the wait is cut into short slices and the
+            // predicate asked again after each.
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return false;
+            auto until = std::min(deadline, now + std::chrono::milliseconds(5));
             std::unique_lock lock(state_->mutex);
-            if (!state_->wake.wait_until(lock, deadline, [&] { return !state_->work.empty(); })) {
-                lock.unlock();
-                return pred();
-            }
+            if (!state_->wake.wait_until(lock, until, [&] { return !state_->work.empty(); })) continue;
             next = state_->pop();
         }
         state_->perform(next);

@@ -126,6 +126,26 @@ public:
         state->ready.notify_one();
         return true;
     }
+    // As yield, but for values that supersede each other (each carrying the
+    // whole text so far): when the last unread value is one that `replaces`
+    // accepts, the new value takes its place instead of queuing behind it,
+    // so a reader that falls behind holds one such value, not every one.
+    template <class Replaces>
+    bool yieldReplacing(T value, Replaces&& replaces) const {
+        auto& state = link_->state;
+        std::optional<T> superseded;  // freed outside the lock
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->finished) return false;
+            if (!state->buffer.empty() && replaces(std::as_const(state->buffer.back()))) {
+                superseded.emplace(std::exchange(state->buffer.back(), std::move(value)));
+            } else {
+                state->buffer.push_back(std::move(value));
+            }
+        }
+        state->ready.notify_one();
+        return true;
+    }
     // Ends the stream; the reader sees the buffered values and then the end.
     void finish() const { link_->state->end(nullptr); }
     // Ends the stream; after the buffered values the reader's next() rethrows.

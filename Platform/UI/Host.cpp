@@ -168,7 +168,16 @@ void Host::afterLayout() {
     std::vector<Fire> fires;
     std::set<std::string> seenChanges, seenTasks;
     std::vector<std::pair<std::string, NodeTask>> starts;
+    std::set<std::string> seenTargets;
     walk(tree_, [&](Node& node) {
+        if (node.kind == Kind::scroll && node.scrollTarget) {
+            seenTargets.insert(node.path);
+            auto& applied = scrollTargets_[node.path];
+            if (applied != *node.scrollTarget) {
+                applied = *node.scrollTarget;
+                scrollWithin(node, applied);
+            }
+        }
         for (std::size_t i = 0; i < node.changes.size(); ++i) {
             Change& change = node.changes[i];
             const std::string key = node.path + "#change" + std::to_string(i);
@@ -193,6 +202,7 @@ void Host::afterLayout() {
         return true;
     });
     std::erase_if(changeValues_, [&](const auto& entry) { return !seenChanges.contains(entry.first); });
+    std::erase_if(scrollTargets_, [&](const auto& entry) { return !seenTargets.contains(entry.first); });
     for (auto it = tasks_.begin(); it != tasks_.end();) {
         if (!seenTasks.contains(it->first)) {
             it->second.second.cancel();
@@ -300,7 +310,8 @@ bool Host::perform(std::string_view identifier, std::string_view action) {
 bool Host::press(std::string_view identifier) {
     const Node* node = nullptr;
     if (!usable(identifier, node)) return false;
-    Press p{std::string(identifier), nullptr, false, false, node->handlers};
+    Press p{std::string(identifier), nullptr, false, false, node->handlers, {node->frame.midX(), node->frame.midY()}};
+    if (p.handlers.pressing) p.handlers.pressing(true);
     std::weak_ptr<bool> alive = alive_;
     const std::string id(identifier);
     if (p.handlers.holdBegan || p.handlers.holdEnded) {
@@ -339,9 +350,21 @@ bool Host::move(std::string_view identifier, Point to) {
     // A finger that leaves the element before its hold begins calls the press off.
     const bool inside = node && to.x >= node->frame.minX() && to.x < node->frame.maxX() &&
                         to.y >= node->frame.minY() && to.y < node->frame.maxY();
-    if (!inside && !found->second.began) {
-        if (found->second.timer) found->second.timer->cancel();
+    Press& p = found->second;
+    if (!inside && !p.began) {
+        if (p.timer) p.timer->cancel();
+        const auto pressing = p.handlers.pressing;
         presses_.erase(found);
+        if (pressing) pressing(false);
+        return true;
+    }
+    // Moved too far for a hold: the press can still end as a tap.
+    if (!p.began && (p.handlers.holdBegan || p.handlers.holdEnded) &&
+        std::hypot(to.x - p.start.x, to.y - p.start.y) > p.handlers.holdMaxDistance) {
+        if (p.timer) p.timer->cancel();
+        p.timer = nullptr;
+        p.handlers.holdBegan = nullptr;
+        p.handlers.holdEnded = nullptr;
     }
     return true;
 }
@@ -352,11 +375,23 @@ bool Host::release(std::string_view identifier) {
     Press p = std::move(found->second);
     presses_.erase(found);
     if (p.timer) p.timer->cancel();
+    if (p.handlers.pressing) p.handlers.pressing(false);
     if (p.began) {
         if (p.handlers.holdEnded) p.handlers.holdEnded();
     } else if (!p.repeating && p.handlers.tap) {
         p.handlers.tap();
     }
+    return true;
+}
+
+bool Host::cancel(std::string_view identifier) {
+    auto found = presses_.find(identifier);
+    if (found == presses_.end()) return false;
+    Press p = std::move(found->second);
+    presses_.erase(found);
+    if (p.timer) p.timer->cancel();
+    if (p.handlers.pressing) p.handlers.pressing(false);
+    if (p.began && p.handlers.holdCancelled) p.handlers.holdCancelled();
     return true;
 }
 
@@ -366,6 +401,21 @@ bool Host::touch(std::string_view identifier, const std::vector<SpatialTouch>& e
     auto handler = node->handlers.spatial;
     handler(events);
     return true;
+}
+
+void Host::scrollWithin(const Node& scroll, std::string_view id) {
+    const Node* target = nullptr;
+    walk(scroll, [&](const Node& node) {
+        if (target) return false;
+        if ((node.explicitId && *node.explicitId == id) || node.a11y.identifier == id) target = &node;
+        return !target;
+    });
+    if (!target) return;
+    Point offset = scrollOffsets_[scroll.path];
+    if (scroll.vertical) offset.y += target->frame.minY() - scroll.frame.minY();
+    else offset.x += target->frame.minX() - scroll.frame.minX();
+    scrollOffsets_[scroll.path] = offset;
+    dirty_ = true;
 }
 
 bool Host::scrollTo(std::string_view id) {

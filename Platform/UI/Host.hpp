@@ -71,6 +71,9 @@ public:
     bool press(std::string_view identifier);
     bool move(std::string_view identifier, Point to);
     bool release(std::string_view identifier);
+    // The gesture system calls a press off (an incoming call, a system
+    // gesture): no tap; a hold that began is told through holdCancelled.
+    bool cancel(std::string_view identifier);
     // Hands spatial touch events to the element's handler.
     bool touch(std::string_view identifier, const std::vector<SpatialTouch>& events);
     // Scrolls the scroll view around the element with `id` (explicit or
@@ -84,6 +87,7 @@ private:
         bool began = false;
         bool repeating = false;
         Handlers handlers;
+        Point start;
     };
 
     void evaluate();
@@ -93,6 +97,7 @@ private:
     const Node* findIf(const std::function<bool(const Node&)>& pred);
     bool usable(std::string_view identifier, const Node*& node);
     void repeat(const std::string& identifier);
+    void scrollWithin(const Node& scroll, std::string_view id);
 
     Root root_;
     Size size_;
@@ -107,6 +112,7 @@ private:
     std::map<std::string, std::any> changeValues_;
     std::map<std::string, std::pair<std::string, MainTask>> tasks_;
     std::map<std::string, Point> scrollOffsets_;
+    std::map<std::string, std::string> scrollTargets_;
     std::vector<std::string> announcements_;
     std::map<std::string, Press, std::less<>> presses_;
     std::vector<Observers::Subscription> subscriptions_;

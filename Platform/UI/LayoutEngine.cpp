@@ -18,6 +18,24 @@ struct Proposal {
 };
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+// A ViewThatFits measures each alternative free on the axes it checks and
+// held to the offer on the other.
+Proposal fitProposal(const Node& node, Dim width, Dim height) {
+    switch (node.fitAxes) {
+        case FitAxes::horizontal: return {std::nullopt, height};
+        case FitAxes::vertical: return {width, std::nullopt};
+        case FitAxes::both: break;
+    }
+    return {};
+}
+bool fitsIn(const Node& node, Size ideal, Dim width, Dim height) {
+    const bool w = !width || ideal.width <= *width + 1e-9;
+    const bool h = !height || ideal.height <= *height + 1e-9;
+    if (node.fitAxes == FitAxes::horizontal) return w;
+    if (node.fitAxes == FitAxes::vertical) return h;
+    return w && h;
+}
 double clean(Dim d) { return d && !std::isnan(*d) ? std::max(0.0, *d) : 0; }
 Dim sane(Dim d) {
     if (!d || std::isnan(*d)) return std::nullopt;
@@ -157,8 +175,8 @@ public:
                 // Only the chosen alternative stays in the tree.
                 std::size_t chosen = node.children.empty() ? 0 : node.children.size() - 1;
                 for (std::size_t i = 0; i < node.children.size(); ++i) {
-                    const Size ideal = measure(node.children[i], {}, depth + 1);
-                    if (ideal.width <= r.size.width + 1e-9 && ideal.height <= r.size.height + 1e-9) {
+                    const Size ideal = measure(node.children[i], fitProposal(node, r.size.width, r.size.height), depth + 1);
+                    if (fitsIn(node, ideal, r.size.width, r.size.height)) {
                         chosen = i;
                         break;
                     }
@@ -299,9 +317,8 @@ private:
             }
             case Kind::fits: {
                 for (auto& child : node.children) {
-                    const Size ideal = measure(child, {}, depth + 1);
-                    if ((!p.width || ideal.width <= *p.width + 1e-9) && (!p.height || ideal.height <= *p.height + 1e-9))
-                        return measure(child, p, depth + 1);
+                    const Size ideal = measure(child, fitProposal(node, p.width, p.height), depth + 1);
+                    if (fitsIn(node, ideal, p.width, p.height)) return measure(child, p, depth + 1);
                 }
                 return node.children.empty() ? Size{} : measure(node.children.back(), p, depth + 1);
             }

@@ -84,6 +84,10 @@ Node&& Node::font(Font f) && {
     if (text) text->font = f;
     return std::move(*this);
 }
+Node&& Node::lineSpacing(double spacing) && {
+    if (text) text->lineSpacing = spacing;
+    return std::move(*this);
+}
 Node&& Node::lineLimit(int lines) && {
     if (text) text->lineLimit = lines;
     return std::move(*this);
@@ -109,7 +113,36 @@ Node&& Node::fill(Paint p) && {
     return std::move(*this);
 }
 Node&& Node::stroke(Paint p, double width) && {
-    strokePaint = Stroke{std::move(p), width};
+    strokePaint = Stroke{std::move(p), width, false};
+    return std::move(*this);
+}
+Node&& Node::strokeBorder(Paint p, double width) && {
+    strokePaint = Stroke{std::move(p), width, true};
+    return std::move(*this);
+}
+Node&& Node::foregroundStyle(Color primary, Color secondary) && {
+    foreground = std::move(primary);
+    secondaryForeground = std::move(secondary);
+    return std::move(*this);
+}
+Node&& Node::innerShadow(ShadowSpec s) && {
+    innerShadows.push_back(std::move(s));
+    return std::move(*this);
+}
+Node&& Node::rotationEffect(double degrees) && {
+    rotation = degrees;
+    return std::move(*this);
+}
+Node&& Node::scaleEffect(double s) && {
+    scale = s;
+    return std::move(*this);
+}
+Node&& Node::scrollPosition(std::optional<std::string> id) && {
+    scrollTarget = std::move(id);
+    return std::move(*this);
+}
+Node&& Node::flipped(bool on) && {
+    mirrored = on;
     return std::move(*this);
 }
 Node&& Node::opacity(double o) && {
@@ -130,6 +163,10 @@ Node&& Node::clipShape(Shape s) && {
 }
 Node&& Node::maskShape(Shape s) && {
     mask = std::move(s);
+    return std::move(*this);
+}
+Node&& Node::gradientMask(Gradient g) && {
+    maskGradient = std::move(g);
     return std::move(*this);
 }
 Node&& Node::zIndexed(double z) && {
@@ -240,7 +277,7 @@ Node&& Node::anchorPreference(std::string key) && {
 
 Node Text(std::string text, Font font) {
     Node node("Text", Kind::text);
-    node.text = TextContent{std::move(text), font, std::nullopt, 1, Truncation::tail, TextAlignment::leading};
+    node.text = TextContent{std::move(text), font, std::nullopt, 1, Truncation::tail, TextAlignment::leading, 0};
     return node;
 }
 
@@ -248,7 +285,7 @@ Node Symbol(std::string name, double size) {
     Node node("Image", Kind::symbol);
     node.symbol = std::move(name);
     node.text = TextContent{{}, Font{size, FontWeight::regular, FontDesign::standard}, 1, 1, Truncation::tail,
-                            TextAlignment::leading};
+                            TextAlignment::leading, 0};
     return node;
 }
 
@@ -297,6 +334,13 @@ Node ColorView(Color color) {
     node.fillPaint = Paint(std::move(color));
     return node;
 }
+Node Image(std::shared_ptr<const Bitmap> bitmap) {
+    Node node = Rectangle();
+    node.tag = "Image";
+    node.fillPaint = Paint(Color::clear());
+    node.bitmap = std::move(bitmap);
+    return node;
+}
 Node Spacer(double minLength) {
     Node node("Spacer", Kind::spacer);
     node.minLength = minLength;
@@ -340,8 +384,19 @@ Node ScrollView(Node content, bool vertical) {
     node.children.push_back(std::move(content));
     return node;
 }
-Node ViewThatFits(std::vector<Node> alternatives) {
+void forEachText(Node& node, const std::function<void(TextContent&)>& fn) {
+    std::vector<Node*> pending{&node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (n->kind == Kind::text && n->text) fn(*n->text);
+        for (Node& child : n->children) pending.push_back(&child);
+    }
+}
+
+Node ViewThatFits(std::vector<Node> alternatives, FitAxes axes) {
     Node node("ViewThatFits", Kind::fits);
+    node.fitAxes = axes;
     node.children = std::move(alternatives);
     return node;
 }

@@ -20,6 +20,7 @@
 
 #include "Platform/Foundation/Geometry.hpp"
 #include "Platform/Runtime/MainTask.hpp"
+#include "Platform/UI/Bitmap.hpp"
 #include "Platform/UI/Color.hpp"
 #include "Platform/UI/Env.hpp"
 
@@ -79,15 +80,28 @@ struct TextContent {
     double minimumScale = 1;
     Truncation truncation = Truncation::tail;
     TextAlignment multiline = TextAlignment::leading;
+    double lineSpacing = 0;  // added between lines
 };
 
 enum class ShapeKind { rectangle, rounded, uneven, capsule, circle, path };
+// A drawing command of an outline; a curve is cubic, with its two control points.
+struct PathElement {
+    enum class Op { move, line, curve, close };
+    Op op = Op::move;
+    Point to;
+    Point control1;
+    Point control2;
+};
+using PathData = std::vector<PathElement>;
 struct Shape {
     ShapeKind kind = ShapeKind::rectangle;
     double radius = 0;                 // rounded
     double topLeading = 0, bottomLeading = 0, bottomTrailing = 0, topTrailing = 0;  // uneven
     bool continuous = true;
     std::vector<Point> points;         // a path's points in unit coordinates (0...1) of its frame, closed
+    // A custom shape: its outline for the frame it is given, in the root's
+    // coordinates, filled with the non-zero rule. Takes the place of `points`.
+    std::function<PathData(Rect)> outline;
 };
 
 struct GradientStop {
@@ -100,7 +114,9 @@ struct Gradient {
     std::vector<GradientStop> stops;
     Point start{0.5, 0};  // unit points of the frame (linear)
     Point end{0.5, 1};
-    double startRadius = 0, endRadius = 0;  // radial, in points
+    Point center{0.5, 0.5};  // unit point of the frame (radial, elliptical)
+    // radial: in points; elliptical: fractions of the frame's width and height
+    double startRadius = 0, endRadius = 0;
 };
 // A fill or stroke: a colour or a gradient.
 struct Paint {
@@ -113,6 +129,7 @@ struct Paint {
 struct Stroke {
     Paint paint;
     double width = 1;
+    bool inside = false;  // a stroke border: the shape inset by half the width, then stroked
 };
 struct ShadowSpec {
     Color color = Color(0, 0, 0, 0.33);
@@ -159,6 +176,13 @@ struct Handlers {
     double holdDuration = 0.5;
     std::function<void()> holdBegan;
     std::function<void()> holdEnded;
+    // A hold the gesture system called off after it began; nothing is told by default.
+    std::function<void()> holdCancelled;
+    // A finger that moves farther than this before the hold begins never begins it.
+    double holdMaxDistance = std::numeric_limits<double>::infinity();
+    // Told true when a finger comes down on the element and false when it
+    // lifts, leaves or is called off: what a button style draws as pressed.
+    std::function<void(bool)> pressing;
     std::function<void(bool)> toggle;
     bool repeatWhileHeld = false;
     std::map<std::string, std::function<void()>> actions;  // named accessibility actions
@@ -183,6 +207,8 @@ public:
     virtual Size sizeThatFits(std::optional<double> width, std::optional<double> height, Subviews& children) = 0;
     virtual void placeSubviews(Rect bounds, Subviews& children) = 0;
 };
+
+enum class FitAxes { both, horizontal, vertical };
 
 enum class Kind {
     empty, text, symbol, shape, hstack, vstack, zstack, spacer, padding, frame, offset, position, fixedSize,
@@ -217,6 +243,7 @@ struct Node {
     double priority = 0;
     double minLength = 8;       // spacer
     bool vertical = true;       // scroll axis
+    FitAxes fitAxes = FitAxes::both;  // the axes a ViewThatFits checks
     std::shared_ptr<Layout> layout;
     std::function<Node(Size)> geometry;
     std::function<Node(const Env&)> deferred;
@@ -231,11 +258,18 @@ struct Node {
     std::optional<Paint> fillPaint;
     std::optional<Stroke> strokePaint;
     std::optional<Color> foreground;
+    std::optional<Color> secondaryForeground;  // a two-tone symbol's second layer
+    std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
+    bool mirrored = false;                     // drawn flipped left to right
+    double scale = 1;                          // drawn scaled about its centre; layout unchanged
+    double rotation = 0;                       // degrees, drawn turned about its centre; layout unchanged
     double opacityValue = 1;
     std::optional<ShadowSpec> shadowSpec;
     std::optional<Glass> glass;
     std::optional<Shape> clip;
     std::optional<Shape> mask;
+    std::optional<Gradient> maskGradient;  // the opacity of its stops masks the node
+    std::shared_ptr<const Bitmap> bitmap;  // an image: drawn to fill its frame, keeping its aspect, cut at the frame
     std::optional<LayoutDirection> direction;
 
     // behaviour
@@ -285,17 +319,30 @@ struct Node {
     // ---- modifiers that set -------------------------------------------------
     Node&& font(Font f) &&;
     Node&& lineLimit(int lines) &&;
+    Node&& lineSpacing(double spacing) &&;
     Node&& minimumScaleFactor(double scale) &&;
     Node&& truncationMode(Truncation t) &&;
     Node&& multilineTextAlignment(TextAlignment a) &&;
     Node&& foregroundColor(Color c) &&;
     Node&& fill(Paint p) &&;
     Node&& stroke(Paint p, double width = 1) &&;
+    Node&& strokeBorder(Paint p, double width = 1) &&;
+    // A two-tone symbol: the primary and the secondary layer's colours.
+    Node&& foregroundStyle(Color primary, Color secondary) &&;
+    Node&& innerShadow(ShadowSpec s) &&;
+    Node&& flipped(bool on = true) &&;
+    Node&& scaleEffect(double s) &&;
+    Node&& rotationEffect(double degrees) &&;
+    // A scroll view scrolls so that the element with this id (explicit or
+    // accessibility identifier) shows, each time the id changes.
+    Node&& scrollPosition(std::optional<std::string> id) &&;
     Node&& opacity(double o) &&;
     Node&& shadow(ShadowSpec s) &&;
     Node&& glassEffect(Glass g) &&;
     Node&& clipShape(Shape s) &&;
     Node&& maskShape(Shape s) &&;
+    // Masks the node by the opacity of a gradient over its frame.
+    Node&& gradientMask(Gradient g) &&;
     Node&& zIndexed(double z) &&;
     Node&& layoutPriority(double p) &&;
     Node&& environmentDirection(LayoutDirection d) &&;
@@ -345,6 +392,9 @@ Node Capsule();
 Node Circle();
 Node Path(std::vector<Point> unitPoints);
 Node ColorView(Color color);
+// A decorative picture that fills the space offered, scaled to fill keeping
+// its aspect ratio; nothing is drawn for a missing or broken bitmap.
+Node Image(std::shared_ptr<const Bitmap> bitmap);
 Node Spacer(double minLength = 8);
 Node EmptyView();
 Node HStack(std::vector<Node> children, double spacing = 8, VAlign alignment = VAlign::center);
@@ -357,8 +407,12 @@ inline Node LazyVStack(std::vector<Node> c, double s = 8) { return VStack(std::m
 Node GeometryReader(std::function<Node(Size)> content);
 Node ScrollView(Node content, bool vertical = true);
 // The first alternative whose ideal size fits the proposal, else the last.
-Node ViewThatFits(std::vector<Node> alternatives);
+Node ViewThatFits(std::vector<Node> alternatives, FitAxes axes = FitAxes::both);
 Node CustomLayout(std::shared_ptr<Layout> layout, std::vector<Node> children, std::string tag = "Layout");
+
+// Applies `fn` to every text of a subtree that is built already (what the
+// platform's text modifiers do through the environment for a whole label).
+void forEachText(Node& node, const std::function<void(TextContent&)>& fn);
 
 // A node's children in drawing order: a background's layers first, then
 // by z-index, then in order.

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <system_error>
@@ -91,7 +92,8 @@ public:
         double widest = 0;
         const auto all = lines(cr_, text, width, &widest);
         if (width && std::isfinite(*width)) widest = std::min(widest, std::max(0.0, *width));
-        return {widest, static_cast<double>(all.size()) * line};
+        const double spacing = std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0;
+        return {widest, static_cast<double>(all.size()) * line + (static_cast<double>(all.size()) - 1) * spacing};
     }
 
 private:
@@ -137,6 +139,19 @@ void shapePath(cairo_t* cr, const Shape& shape, Rect r) {
             return;
         }
         case ShapeKind::path: {
+            if (shape.outline) {
+                for (const PathElement& e : shape.outline(r)) {
+                    switch (e.op) {
+                        case PathElement::Op::move: cairo_move_to(cr, e.to.x, e.to.y); break;
+                        case PathElement::Op::line: cairo_line_to(cr, e.to.x, e.to.y); break;
+                        case PathElement::Op::curve:
+                            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.to.x, e.to.y);
+                            break;
+                        case PathElement::Op::close: cairo_close_path(cr); break;
+                    }
+                }
+                return;
+            }
             bool first = true;
             for (const Point& p : shape.points) {
                 const double x = r.minX() + p.x * r.width(), y = r.minY() + p.y * r.height();
@@ -158,9 +173,20 @@ void setPaint(cairo_t* cr, const Paint& paint, Rect r, Appearance appearance) {
     if (g.kind == GradientKind::linear) {
         pattern = cairo_pattern_create_linear(r.minX() + g.start.x * r.width(), r.minY() + g.start.y * r.height(),
                                               r.minX() + g.end.x * r.width(), r.minY() + g.end.y * r.height());
-    } else {
+    } else if (g.kind == GradientKind::radial) {
         const double end = g.endRadius > 0 ? g.endRadius : std::max(r.width(), r.height()) / 2;
-        pattern = cairo_pattern_create_radial(r.midX(), r.midY(), g.startRadius, r.midX(), r.midY(), end);
+        const double cx = r.minX() + g.center.x * r.width(), cy = r.minY() + g.center.y * r.height();
+        pattern = cairo_pattern_create_radial(cx, cy, g.startRadius, cx, cy, end);
+    } else {
+        // Drawn in the frame's unit square, so the circle becomes the frame's ellipse.
+        const double end = g.endRadius > 0 ? g.endRadius : 0.5;
+        pattern = cairo_pattern_create_radial(g.center.x, g.center.y, g.startRadius, g.center.x, g.center.y, end);
+        if (r.width() > 0 && r.height() > 0) {
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, 1 / r.width(), 1 / r.height());
+            cairo_matrix_translate(&m, -r.minX(), -r.minY());
+            cairo_pattern_set_matrix(pattern, &m);
+        }
     }
     for (const auto& stop : g.stops) {
         const RGBA c = stop.color.resolve(appearance);
@@ -181,6 +207,22 @@ struct Painter {
         cairo_save(cr);
         const bool group = node.opacityValue < 1;
         if (group) cairo_push_group(cr);
+        if (node.maskGradient) cairo_push_group(cr);
+        if (node.scale != 1 && std::isfinite(node.scale)) {
+            cairo_translate(cr, r.midX(), r.midY());
+            cairo_scale(cr, std::max(node.scale, 1e-6), std::max(node.scale, 1e-6));
+            cairo_translate(cr, -r.midX(), -r.midY());
+        }
+        if (node.rotation != 0 && std::isfinite(node.rotation)) {
+            cairo_translate(cr, r.midX(), r.midY());
+            cairo_rotate(cr, node.rotation * pi / 180);
+            cairo_translate(cr, -r.midX(), -r.midY());
+        }
+        if (node.mirrored) {
+            cairo_translate(cr, r.midX(), 0);
+            cairo_scale(cr, -1, 1);
+            cairo_translate(cr, -r.midX(), 0);
+        }
         if (node.clip) {
             shapePath(cr, *node.clip, r);
             cairo_clip(cr);
@@ -206,6 +248,11 @@ struct Painter {
             else setColor(cr, here, appearance);
             if (node.strokePaint) {
                 if (node.fillPaint) cairo_fill_preserve(cr);
+                if (node.strokePaint->inside) {
+                    cairo_new_path(cr);
+                    const double half = node.strokePaint->width / 2;
+                    shapePath(cr, outline, r.insetBy(half, half));
+                }
                 setPaint(cr, node.strokePaint->paint, r, appearance);
                 cairo_set_line_width(cr, node.strokePaint->width);
                 cairo_stroke(cr);
@@ -213,14 +260,57 @@ struct Painter {
                 cairo_fill(cr);
             }
         }
+        if (node.bitmap) drawBitmap(*node.bitmap, r);
         if (node.kind == Kind::text && node.text) drawText(*node.text, r, here);
-        if (node.kind == Kind::symbol) drawSymbol(node, r, here);
+        if (node.kind == Kind::symbol) drawSymbol(node, r, here, node.secondaryForeground.value_or(here));
         for (const Node* child : drawingOrder(node)) draw(*child, here, depth + 1);
+        if (node.maskGradient) {
+            cairo_pop_group_to_source(cr);
+            Paint maskPaint(*node.maskGradient);
+            cairo_pattern_t* content = cairo_get_source(cr);
+            cairo_pattern_reference(content);
+            setPaint(cr, maskPaint, r, appearance);
+            cairo_pattern_t* mask = cairo_get_source(cr);
+            cairo_pattern_reference(mask);
+            cairo_set_source(cr, content);
+            cairo_mask(cr, mask);
+            cairo_pattern_destroy(mask);
+            cairo_pattern_destroy(content);
+        }
         if (group) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, std::clamp(node.opacityValue, 0.0, 1.0));
         }
         cairo_restore(cr);
+    }
+
+    // Scaled to fill the frame keeping the aspect ratio, centred, cut at the frame.
+    void drawBitmap(const Bitmap& bitmap, Rect r) {
+        if (!bitmap.valid() || r.width() <= 0 || r.height() <= 0) return;
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return cairo_surface_destroy(image);
+        cairo_surface_flush(image);
+        unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < bitmap.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+            const std::uint8_t* in = bitmap.rgbx.data() + static_cast<std::size_t>(y) * bitmap.width * 4;
+            for (int x = 0; x < bitmap.width; ++x) {
+                row[x] = (std::uint32_t{in[x * 4]} << 16) | (std::uint32_t{in[x * 4 + 1]} << 8) | in[x * 4 + 2];
+            }
+        }
+        cairo_surface_mark_dirty(image);
+        const double f = std::max(r.width() / bitmap.width, r.height() / bitmap.height);
+        cairo_save(cr);
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        cairo_clip(cr);
+        cairo_translate(cr, r.midX() - bitmap.width * f / 2, r.midY() - bitmap.height * f / 2);
+        cairo_scale(cr, f, f);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(image);
     }
 
     void drawText(const TextContent& text, Rect r, const Color& ink) {
@@ -240,19 +330,20 @@ struct Painter {
             if (text.multiline == TextAlignment::trailing) x += r.width() - w;
             cairo_move_to(cr, x, y);
             cairo_show_text(cr, l.c_str());
-            y += line;
+            y += line + (std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0);
         }
         cairo_restore(cr);
     }
 
-    void drawSymbol(const Node& node, Rect r, const Color& ink) {
-        setColor(cr, ink, appearance);
+    void drawSymbol(const Node& node, Rect r, const Color& ink, const Color& second) {
+        setColor(cr, second, appearance);
         const double side = std::min(r.width(), r.height());
         const Rect box{{r.midX() - side / 2, r.midY() - side / 2}, {side, side}};
         roundedPath(cr, box, side / 4, side / 4, side / 4, side / 4);
         cairo_set_line_width(cr, std::max(1.0, side / 12));
         cairo_stroke(cr);
         if (node.symbol.empty()) return;
+        setColor(cr, ink, appearance);
         const std::string initial(prefixCharacters(uppercased(node.symbol), 1));
         useFont(cr, Font{side * 0.6, FontWeight::bold, FontDesign::standard});
         cairo_text_extents_t extents;

@@ -58,7 +58,8 @@ public:
         widest = std::max(widest, current);
         if (limit) lines = std::min(lines, limit);
         if (bounded) widest = std::min(widest, room);
-        return {widest, lines * line};
+        const double spacing = std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0;
+        return {widest, lines * line + (lines - 1) * spacing};
     }
 };
 
@@ -69,7 +70,7 @@ public:
         std::string key = text.text;
         key += '\0';
         key += std::to_string(text.font.size) + '/' + std::to_string(static_cast<int>(text.font.weight)) + '/' +
-               std::to_string(static_cast<int>(text.font.design)) + '/' + std::to_string(text.lineLimit.value_or(0)) +
+               std::to_string(static_cast<int>(text.font.design)) + '/' + std::to_string(text.lineLimit.value_or(0)) + '/' + std::to_string(text.lineSpacing) +
                '/' + (width ? std::to_string(*width) : std::string("-"));
         {
             std::lock_guard lock(mutex_);

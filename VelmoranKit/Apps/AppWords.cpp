@@ -4,6 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
+#include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran::AppWords {
@@ -52,6 +55,35 @@ bool holds(std::string_view text, std::string_view phrase) {
     for (const std::string& word : wanted)
         if (reduced.find(word) == std::string::npos) return false;
     return true;
+}
+
+std::vector<AppItem> tasks(std::vector<AppItem> found, const AppQuery& query, const platform::Calendar& calendar,
+                           platform::Date now, bool links) {
+    std::vector<AppItem> kept;
+    std::string words;
+    if (const auto* key = std::get_if<AppQuery::Key>(&query.what)) words = key->key;
+    if (const auto* asked = std::get_if<AppQuery::Words>(&query.what)) words = asked->words;
+    const bool mine = std::holds_alternative<AppQuery::Mine>(query.what);
+    const auto today = platform::CalendarMath(calendar).startOfDay(now);
+    const bool withToday = std::find(query.days.begin(), query.days.end(), today) != query.days.end();
+    for (auto& item : found) {
+        if (!mine) {
+            if (!holds(item.title, words)) continue;
+        } else if (!query.days.empty()) {
+            if (!item.due) continue;
+            const bool onDay = std::find(query.days.begin(), query.days.end(), *item.due) != query.days.end();
+            const bool overdue = withToday && *item.due < query.days.front();
+            if (!onDay && !overdue) continue;
+        }
+        if (links && !item.link) continue;
+        kept.push_back(std::move(item));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const AppItem& a, const AppItem& b) {
+        return a.due.value_or(platform::Date::distantFuture()) < b.due.value_or(platform::Date::distantFuture());
+    });
+    const auto most = static_cast<std::size_t>(std::max(query.most, 0));
+    if (kept.size() > most) kept.resize(most);
+    return kept;
 }
 
 }  // namespace velmoran::AppWords

@@ -12,8 +12,6 @@
 #include "VelmoranKit/Apps/GitHubApp.hpp"
 #include "VelmoranKit/Apps/Gmail.hpp"
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
-#include "VelmoranKit/Apps/GoogleCalendar.hpp"
-#include "VelmoranKit/Apps/GoogleCalendars.hpp"
 #include "VelmoranKit/Apps/GoogleDriveApp.hpp"
 #include "VelmoranKit/Apps/GoogleMeetApp.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
@@ -24,7 +22,6 @@
 #include "VelmoranKit/Apps/MicrosoftToDo.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/OneDriveApp.hpp"
-#include "VelmoranKit/Apps/OutlookCalendars.hpp"
 #include "VelmoranKit/Apps/OutlookMail.hpp"
 #include "VelmoranKit/Apps/OwnClients.hpp"
 #include "VelmoranKit/Apps/Registration.hpp"
@@ -207,7 +204,7 @@ std::optional<std::string> Connections::manage(const std::string& app) const {
 }
 
 std::set<std::string> Connections::asked(const std::string& app) const {
-    if (app == "google-meet") return GoogleMeetApp::asks(config_);
+    if (app == "google-meet") return GoogleMeetApp::asks(config_.googleWrites, config_.googleMeetRecords);
     if (app == calendarApp && config_.googleWrites) return {GoogleScope::eventsWrite, GoogleScope::calendars};
     const auto row = AppService::of(app);
     return row ? row->asks : std::set<std::string>{};
@@ -517,161 +514,6 @@ void Connections::forgetTroubles() {
 void Connections::forgetMemos() {
     memo_->forget();
     found_->forget();
-}
-
-// ---- account calendars
-
-namespace {
-
-// Names as the device and the services write them: composed, lower case,
-// without surrounding spaces and tabs.
-std::string normalized(std::string_view name) {
-    return std::string(platform::trimWhitespace(platform::lowercased(platform::nfc(name))));
-}
-
-std::set<std::string> normalized(const std::set<std::string>& names) {
-    std::set<std::string> out;
-    for (const auto& name : names) out.insert(normalized(name));
-    return out;
-}
-
-// Seconds since 1970 in the shortest form that reads back exactly; a whole
-// number keeps ".0", so keys do not depend on how the bound was computed.
-std::string seconds(platform::Date date) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, date.unixSeconds());
-    std::string text(buffer, error == std::errc() ? end : buffer);
-    if (text.find_first_of(".en") == std::string::npos) text += ".0";
-    return text;
-}
-
-std::string readKey(const Account& account, platform::Date from, platform::Date to, bool links,
-                    const std::vector<AccountCalendar>& shown) {
-    std::string ids = "[";
-    for (const auto& calendar : shown) ids += (ids.size() > 1 ? ", \"" : "\"") + calendar.id + "\"";
-    ids += "]";
-    return account.id() + "|" + seconds(from) + "|" + seconds(to) + "|" + (links ? "true" : "false") + "|" + ids;
-}
-
-std::vector<AccountCalendar> shownOf(std::vector<AccountCalendar> calendars) {
-    std::erase_if(calendars, [](const AccountCalendar& calendar) { return !calendar.isOn(); });
-    return calendars;
-}
-
-}  // namespace
-
-std::shared_ptr<AccountCalendars> Connections::calendars() {
-    return std::make_shared<GoogleCalendars>(shared_from_this());
-}
-
-std::vector<std::shared_ptr<AccountCalendars>> Connections::accountCalendars() {
-    std::vector<std::shared_ptr<AccountCalendars>> adapters;
-    if (isAvailable(std::string(calendarApp))) adapters.push_back(calendars());
-    if (isAvailable(std::string(outlookApp))) adapters.push_back(std::make_shared<OutlookCalendars>(shared_from_this()));
-    return adapters;
-}
-
-std::vector<AccountCalendar> Connections::loadCalendars(const Account& account, const std::set<std::string>& onPhone,
-                                                        std::stop_token stop) {
-    const auto loaded = GoogleCalendar(GoogleAPI(google_)).calendars(account, Patience::app(), stop);
-    google_->book().change(account.subject, [&loaded](AccountRecord& record) {
-        std::vector<AccountCalendar> kept;
-        const auto stored = record.chosen.value_or(std::vector<AccountCalendar>{});
-        for (auto calendar : loaded) {
-            calendar.choice.reset();
-            for (const auto& before : stored)
-                if (before.id == calendar.id || (calendar.isPrimary && before.isPrimary)) {
-                    calendar.choice = before.choice;
-                    break;
-                }
-            kept.push_back(std::move(calendar));
-        }
-        record.chosen = std::move(kept);
-    });
-    return kept(account, onPhone);
-}
-
-std::vector<AccountCalendar> Connections::kept(const Account& account, const std::set<std::string>& onPhone) const {
-    const auto record = google_->book().record(account.subject);
-    if (!record) return {};
-    const auto stored = record->first.account();
-    if (!stored.calendars) return {};
-    return calendars(stored, onPhone);
-}
-
-std::vector<AccountCalendar> Connections::choose(const std::string& id, bool shown, const Account& account,
-                                                 const std::set<std::string>& onPhone) {
-    google_->book().change(account.subject, [&](AccountRecord& record) {
-        if (!record.chosen) return;
-        for (auto& calendar : *record.chosen)
-            if (calendar.id == id) {
-                calendar.choice = shown;
-                return;
-            }
-    });
-    return kept(account, onPhone);
-}
-
-bool Connections::answersAlone() const {
-    return isConnected(std::string(calendarApp)) &&
-           reach([](const std::string&) { return std::set<std::string>{}; }) == AccountReach::own;
-}
-
-std::vector<AccountCalendar> Connections::calendars(const Account& account, const std::set<std::string>& onPhone) {
-    auto list = account.calendars.value_or(
-        std::vector<AccountCalendar>{AccountCalendar("primary", account.email, true, true, std::nullopt)});
-    const auto names = normalized(onPhone);
-    const bool emailOnPhone = names.contains(normalized(account.email));
-    for (auto& calendar : list)
-        calendar.isOnPhone = names.contains(normalized(calendar.name)) || (calendar.isPrimary && emailOnPhone);
-    return list;
-}
-
-AccountReach Connections::reach(const AccountCalendars::OnPhone& onPhone) const {
-    std::vector<Account> found;
-    try {
-        found = accounts(std::string(calendarApp));
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        return AccountReach::some;
-    }
-    auto most = AccountReach::none;
-    for (const auto& account : found) {
-        if (account.isUnreadable) return AccountReach::own;
-        for (const auto& calendar : shownOf(calendars(account, onPhone(account.email)))) {
-            if (calendar.isPrimary) return AccountReach::own;
-            most = AccountReach::some;
-        }
-    }
-    return most;
-}
-
-std::vector<AccountEvent> Connections::events(platform::Date from, platform::Date to, bool links,
-                                              const AccountCalendars::OnPhone& onPhone, std::stop_token stop) {
-    const auto calendar = platform::Calendar::current();
-    const auto patience = Patience::run();
-    return reading(
-        std::string(calendarApp),
-        [&] {
-            std::vector<AccountEvent> events;
-            const GoogleCalendar reader{GoogleAPI(google_)};
-            for (const auto& account : readable(std::string(calendarApp))) {
-                const auto shown = shownOf(calendars(account, onPhone(account.email)));
-                const auto key = readKey(account, from, to, links, shown);
-                auto read = memo_->get(key);
-                if (read) {
-                    // Kept events only while the account is still there.
-                    google_->stillConnected(account);
-                } else {
-                    read = reader.events(account, shown, from, to, links, calendar, patience, stop);
-                    memo_->put(key, *read);
-                }
-                events.insert(events.end(), read->begin(), read->end());
-            }
-            return events;
-        },
-        stop);
 }
 
 std::vector<Account> Connections::usable(const std::string& app) const {

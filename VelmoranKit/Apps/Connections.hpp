@@ -4,7 +4,7 @@
 // reader of every connectable app, the mail boxes, the secret store and the
 // HTTP layer they all share. It answers which apps can be offered and in what
 // state their connection is, starts and finishes sign-ins and
-// disconnections, keeps the user's choice of account calendars, and runs
+// disconnections, and runs
 // every read of a connected app through one path that turns a failure into a
 // request for access and remembers it as the app's trouble.
 //
@@ -26,6 +26,7 @@
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/AccountCalendars.hpp"
 #include "VelmoranKit/Apps/AccountRecord.hpp"
 #include "VelmoranKit/Apps/AppSource.hpp"
@@ -41,6 +42,7 @@
 
 namespace velmoran {
 
+class ActionPerformer;
 class FindSource;
 
 class Connections : public std::enable_shared_from_this<Connections> {
@@ -108,8 +110,6 @@ public:
 
     // Most accounts one all-accounts read touches.
     static constexpr std::size_t mostAccounts = 4;
-    // Most calendars of one account read at once.
-    static constexpr std::size_t mostCalendars = 50;
 
     // The process's hub over the keychain and one HTTP layer, configured
     // from the executable's bundle; built on first use.
@@ -133,6 +133,8 @@ public:
     Memo& memo() const { return *memo_; }
     FoundMemo& found() const { return *found_; }
     const std::shared_ptr<platform::Clock>& clock() const { return clock_; }
+    // The hub's own group for reads that fan out, such as a calendar list's.
+    platform::TaskGroup& workers() const { return workers_; }
 
     // ---- apps and accounts
 
@@ -185,19 +187,13 @@ public:
     // Sends the revocations still queued from earlier disconnections.
     void tidy(std::stop_token stop = {});
 
-    // ---- account calendars
+    // ---- actions
 
-    // The Google adapter over this hub.
-    std::shared_ptr<AccountCalendars> calendars();
-    // The adapters of the available calendar apps, Google's first.
-    std::vector<std::shared_ptr<AccountCalendars>> accountCalendars();
-    std::vector<AccountCalendar> loadCalendars(const Account& account, const std::set<std::string>& onPhone,
-                                               std::stop_token stop = {});
-    std::vector<AccountCalendar> kept(const Account& account, const std::set<std::string>& onPhone) const;
-    std::vector<AccountCalendar> choose(const std::string& id, bool shown, const Account& account,
-                                        const std::set<std::string>& onPhone);
-    // The connected Google account's own calendar answers without the device's.
-    bool answersAlone() const;
+    // The performers of the apps that can be offered, one per kind of
+    // action, built anew at each call: the trackers' issue actions, Notion's,
+    // the task apps', then a draft per mail app. An app whose registered
+    // reader is not its connector gives none.
+    std::vector<std::shared_ptr<ActionPerformer>> performers();
 
     // ---- mail
 
@@ -260,9 +256,6 @@ public:
     std::optional<ConnectionError> trouble(const std::string& app) const;
 
 private:
-    friend class GoogleCalendars;
-    friend class OutlookCalendars;
-
     std::set<std::string> asked(const std::string& app) const;
     std::set<std::string> needed(const std::string& app) const;
     std::optional<Account> current(const std::string& app) const;
@@ -274,10 +267,6 @@ private:
     // Readies a newly signed-in account for every available app of its provider.
     void prepare(const Account& account, std::stop_token stop);
 
-    static std::vector<AccountCalendar> calendars(const Account& account, const std::set<std::string>& onPhone);
-    AccountReach reach(const AccountCalendars::OnPhone& onPhone) const;
-    std::vector<AccountEvent> events(platform::Date from, platform::Date to, bool links,
-                                     const AccountCalendars::OnPhone& onPhone, std::stop_token stop);
     // The first four usable accounts; throws signInAgain or notConnected.
     std::vector<Account> usable(const std::string& app) const;
 
@@ -300,6 +289,8 @@ private:
     std::map<std::string, ConnectionError> troubles_;
     mutable std::mutex openLock_;
     bool open_ = true;
+    // Last: its tasks use everything above and are stopped first.
+    mutable platform::TaskGroup workers_;
 };
 
 }  // namespace velmoran

@@ -1,13 +1,13 @@
 #include "VelmoranKit/Apps/GoogleCalendar.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <set>
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
-#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/EventsPage.hpp"
@@ -173,26 +173,36 @@ std::vector<AccountEvent> GoogleCalendar::read(const Account& account, const std
 std::vector<AccountEvent> GoogleCalendar::events(const Account& account, const std::vector<AccountCalendar>& on,
                                                  platform::Date from, platform::Date to, bool links,
                                                  const platform::Calendar& calendar, const Patience& patience,
-                                                 std::stop_token stop) const {
+                                                 platform::TaskGroup& workers, std::stop_token stop) const {
     if (on.empty() || !(from < to)) return {};
     if (on.size() > mostCalendars) throw ConnectionError(ConnectionError::broken);
 
     std::vector<std::vector<AccountEvent>> read(on.size());
     std::vector<std::exception_ptr> failed(on.size());
     {
-        platform::TaskGroup group;
-        std::stop_callback stopping(stop, [&group] { group.cancelAll(); });
+        // A few workers of the owner's group take the calendars in turn, so
+        // a long list never holds more threads than the host has places.
+        std::atomic<std::size_t> next{0};
+        std::stop_source stopping;
+        std::stop_callback caller(stop, [&stopping] { stopping.request_stop(); });
         std::vector<platform::Task> tasks;
-        for (std::size_t i = 0; i < on.size(); ++i)
-            tasks.push_back(group.start([&, i](std::stop_token token) {
-                try {
-                    read[i] = this->read(account, on[i].id, from, to, links, calendar, patience, token);
-                } catch (...) {
-                    // Handed to the caller below, in the calendars' order.
-                    failed[i] = std::current_exception();
+        const auto count = std::min(on.size(), mostAtOnce);
+        for (std::size_t w = 0; w < count; ++w)
+            tasks.push_back(workers.start([&](std::stop_token token) {
+                std::stop_callback owner(token, [&stopping] { stopping.request_stop(); });
+                for (auto i = next++; i < on.size(); i = next++) {
+                    try {
+                        read[i] = this->read(account, on[i].id, from, to, links, calendar, patience,
+                                             stopping.get_token());
+                    } catch (...) {
+                        // Handed to the caller below, in the calendars' order.
+                        failed[i] = std::current_exception();
+                    }
                 }
             }));
         for (const auto& task : tasks) task.wait();
+        // A group that is closing starts nothing: what no worker took is not read.
+        if (next.load() < on.size()) throw platform::Cancelled();
     }
     platform::checkCancelled(stop);
     for (const auto& failure : failed)

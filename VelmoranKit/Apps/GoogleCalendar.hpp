@@ -1,6 +1,6 @@
 #pragma once
 // The reader of a Google account's calendars: its calendar list, and the
-// events of the calendars the user shows, read in parallel and merged.
+// events of the calendars the user shows, read a few at a time and merged.
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/AccountEvent.hpp"
 #include "VelmoranKit/Apps/AccountRecord.hpp"
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
@@ -20,6 +21,8 @@ class GoogleCalendar {
 public:
     // Most calendars one read takes.
     static constexpr std::size_t mostCalendars = 50;
+    // Calendars read at once: the places a host has in the HTTP session.
+    static constexpr std::size_t mostAtOnce = 6;
     // Pages of one list read before the answer counts as broken.
     static constexpr int mostPages = 4;
 
@@ -29,10 +32,11 @@ public:
     std::vector<AccountCalendar> calendars(const Account& account, const Patience& patience,
                                            std::stop_token stop = {}) const;
     // Sorted by start; a later event of the same uid and start is dropped.
+    // The calendars are read by at most mostAtOnce tasks of `workers`.
     std::vector<AccountEvent> events(const Account& account, const std::vector<AccountCalendar>& on,
                                      platform::Date from, platform::Date to, bool links,
                                      const platform::Calendar& calendar, const Patience& patience,
-                                     std::stop_token stop = {}) const;
+                                     platform::TaskGroup& workers, std::stop_token stop = {}) const;
 
     // One calendar-list entry; none when it cannot be used.
     static std::optional<AccountCalendar> listed(const JSON& entry);

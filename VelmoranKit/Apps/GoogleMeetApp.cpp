@@ -77,7 +77,7 @@ std::vector<AccountEvent> GoogleMeetApp::meetings(const Account& account, platfo
     const auto kept = account.calendars ? *account.calendars : reader.calendars(account, patience, stop);
     for (const auto& one : kept)
         if (one.isOn()) shown.push_back(one);
-    return reader.events(account, shown, from, to, true, calendar, patience, stop);
+    return reader.events(account, shown, from, to, true, calendar, patience, workers_, stop);
 }
 
 std::vector<AppItem> GoogleMeetApp::records(const std::string& link, const std::string& title,
@@ -138,10 +138,9 @@ const std::set<std::string>& GoogleMeetApp::hosts() {
     return value;
 }
 
-std::set<std::string> GoogleMeetApp::asks(const Connections::Config& config) {
-    std::set<std::string> scopes{config.googleWrites ? GoogleScope::eventsWrite : GoogleScope::events,
-                                 GoogleScope::calendars};
-    if (config.googleMeetRecords) scopes.insert(GoogleScope::meetRecords);
+std::set<std::string> GoogleMeetApp::asks(bool writes, bool records) {
+    std::set<std::string> scopes{writes ? GoogleScope::eventsWrite : GoogleScope::events, GoogleScope::calendars};
+    if (records) scopes.insert(GoogleScope::meetRecords);
     return scopes;
 }
 

@@ -11,8 +11,8 @@
 
 #include "VelmoranKit/Apps/AccountEvent.hpp"
 #include "VelmoranKit/Apps/AppSource.hpp"
-#include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/TokenKeeper.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 
 namespace velmoran {
 
@@ -23,8 +23,9 @@ public:
     GoogleMeetApp(std::string app, std::shared_ptr<TokenKeeper> keeper, bool records)
         : app_(std::move(app)), keeper_(std::move(keeper)), records_(records) {}
 
-    // The scopes connecting Google Meet asks for.
-    static std::set<std::string> asks(const Connections::Config& config);
+    // The scopes connecting Google Meet asks for, given whether the build
+    // lets Google's calendars be written and Meet's records be read.
+    static std::set<std::string> asks(bool writes, bool records);
 
     // Whether a link is a Google Meet link.
     static bool isMeet(std::string_view link);
@@ -54,6 +55,8 @@ private:
     std::string app_;
     std::shared_ptr<TokenKeeper> keeper_;
     bool records_;
+    // Last: the calendar reads of meetings, stopped first.
+    mutable platform::TaskGroup workers_;
 };
 
 }  // namespace velmoran

@@ -140,31 +140,7 @@ std::vector<AppItem> GoogleTasksApp::find(const AppQuery& query, const Account& 
         auto read = tasks(list, account, calendar, patience, stop);
         found.insert(found.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     }
-    std::vector<AppItem> kept;
-    std::string words;
-    if (const auto* key = std::get_if<AppQuery::Key>(&query.what)) words = key->key;
-    if (const auto* asked = std::get_if<AppQuery::Words>(&query.what)) words = asked->words;
-    const bool mine = std::holds_alternative<AppQuery::Mine>(query.what);
-    const auto today = AppText::day(AppText::iso(platform::Date::now(), calendar), calendar);
-    const bool withToday =
-        today && std::find(query.days.begin(), query.days.end(), *today) != query.days.end();
-    for (auto& item : found) {
-        if (!mine) {
-            if (!AppWords::holds(item.title, words)) continue;
-        } else if (!query.days.empty()) {
-            if (!item.due) continue;
-            const bool onDay = std::find(query.days.begin(), query.days.end(), *item.due) != query.days.end();
-            const bool overdue = withToday && *item.due < query.days.front();
-            if (!onDay && !overdue) continue;
-        }
-        if (query.withLink && !item.link) continue;
-        kept.push_back(std::move(item));
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const AppItem& a, const AppItem& b) {
-        return a.due.value_or(platform::Date::distantFuture()) < b.due.value_or(platform::Date::distantFuture());
-    });
-    if (kept.size() > static_cast<std::size_t>(query.most)) kept.resize(static_cast<std::size_t>(query.most));
-    return kept;
+    return AppWords::tasks(std::move(found), query, calendar, platform::Date::now(), query.withLink);
 }
 
 std::optional<AppItem> GoogleTasksApp::make(const std::string& title, const std::optional<platform::Date>& due,

@@ -33,16 +33,6 @@ std::size_t wordCount(std::string_view text) {
     return count;
 }
 
-Proposal::Field field(std::string_view id, Proposal::Value value, bool required,
-                      std::optional<std::string> label = std::nullopt) {
-    Proposal::Field out;
-    out.id = std::string(id);
-    out.value = std::move(value);
-    out.required = required;
-    out.label = std::move(label);
-    return out;
-}
-
 }  // namespace
 
 IssueAction::IssueAction(Orders orders, std::shared_ptr<const IssueHome> home)
@@ -109,22 +99,23 @@ Proposal IssueAction::propose(const ActionAsk& ask, const ActionContext& context
         std::tie(title, notes) = Orders::copied(*ask.facts);
     }
 
-    Proposal::Choice choice;
-    choice.selected = Orders::named(ask.draft, options).value_or(options.front().id);
-    if (options.size() > mostOffered) options.resize(mostOffered);
-    choice.options = std::move(options);
+    auto choice = Orders::choice(std::move(options), ask.draft, mostOffered);
 
     Proposal proposal;
     proposal.id = platform::uuidString();
     proposal.kind = kind_.id;
     proposal.app = home_->app();
-    proposal.fields.push_back(field(Proposal::Field::title, Proposal::Text{title}, true));
-    proposal.fields.push_back(field(Proposal::Field::container, std::move(choice), true, containerName()));
-    if (home_->hasDue()) proposal.fields.push_back(field(Proposal::Field::due, Proposal::DueValue{due}, false));
+    proposal.fields.push_back(Proposal::Field::of(Proposal::Field::title, Proposal::Text{title}, true));
+    proposal.fields.push_back(
+        Proposal::Field::of(Proposal::Field::container, std::move(choice), true, false, containerName()));
+    if (home_->hasDue())
+        proposal.fields.push_back(Proposal::Field::of(Proposal::Field::due, Proposal::DueValue{due}, false));
     if (home_->hasMine())
         proposal.fields.push_back(
-            field("mine", Proposal::Flag{Find::has(forMe, ask.draft)}, false, Words::shown("Assign to me")));
-    if (!notes.empty()) proposal.fields.push_back(field(Proposal::Field::notes, Proposal::Long{notes}, false));
+            Proposal::Field::of("mine", Proposal::Flag{Find::has(forMe, ask.draft)}, false, false,
+                                Words::shown("Assign to me")));
+    if (!notes.empty())
+        proposal.fields.push_back(Proposal::Field::of(Proposal::Field::notes, Proposal::Long{notes}, false));
     proposal.draft = ask.draft;
     proposal.language = ask.language;
     proposal.fromCopied = ask.about.empty() && ask.facts.has_value();
@@ -188,12 +179,7 @@ void IssueAction::undo(const ActionReceipt& receipt, std::stop_token token) {
     const auto order = OrderToken::read(receipt.token);
     if (!order) throw ActionError::refused(std::string(ActionError::notTakenBack));
     const auto account = orders_.account(order->account);
-    try {
-        orders_.once(kind_.words, [&] { home_->takeBack(order->id, account, token); }, token);
-    } catch (const ActionError& error) {
-        // What is no longer there needs no taking back.
-        if (error.kind != ActionError::Case::invalid) throw;
-    }
+    orders_.takeBack(kind_.words, [&] { home_->takeBack(order->id, account, token); }, token);
 }
 
 }  // namespace velmoran

@@ -24,17 +24,6 @@ constexpr std::size_t mostReceipt = 120;
 constexpr int mostLooked = 8;
 constexpr double undoWindow = 600;
 
-Proposal::Field field(std::string_view id, Proposal::Value value, bool required, bool fixed,
-                      std::optional<std::string> label = std::nullopt) {
-    Proposal::Field out;
-    out.id = std::string(id);
-    out.value = std::move(value);
-    out.required = required;
-    out.fixed = fixed;
-    out.label = std::move(label);
-    return out;
-}
-
 ActionWords wordsOf(IssueChangeAction::What what) {
     using What = IssueChangeAction::What;
     if (what == What::comment)
@@ -115,9 +104,7 @@ std::optional<AppItem> IssueChangeAction::lookUp(const std::string& key, const A
                                                  std::stop_token token) const {
     const auto source = orders_.connections ? orders_.connections->source(home_->app()) : nullptr;
     if (!source) return std::nullopt;
-    const auto clock = orders_.connections->clock();
-    const Patience patience(lookPatience, clock ? clock : Patience::defaultClock());
-    auto items = source->find(byKey(key), account, RunRequest::newCalendar(), patience, token);
+    auto items = source->find(byKey(key), account, RunRequest::newCalendar(), orders_.patience(lookPatience), token);
     if (items.empty()) return std::nullopt;
     return std::move(items.front());
 }
@@ -144,28 +131,28 @@ Proposal IssueChangeAction::propose(const ActionAsk& ask, const ActionContext& c
     Proposal::Choice choice;
     choice.selected = account.id() + std::string(Orders::separator) + issue.id;
     choice.options = {Proposal::Choice::Option(choice.selected, issueTitle(issue), issue.place)};
-    proposal.fields.push_back(field("issue", std::move(choice), true, true, Words::shown("Issue")));
+    proposal.fields.push_back(Proposal::Field::of("issue", std::move(choice), true, true, Words::shown("Issue")));
 
     if (const auto words = part("state")) {
         const auto states = orders_.reading([&] { return home_->states(issue, account, token); }, token);
         const auto picked = pick(*words, states);
         if (!picked) throw EngineError::refused(std::string(states.empty() ? stuckLine : noStateLine));
         if (!issue.state.empty())
-            proposal.fields.push_back(field("was", Proposal::Text{issue.state}, false, true, Words::shown("Now")));
+            proposal.fields.push_back(Proposal::Field::of("was", Proposal::Text{issue.state}, false, true, Words::shown("Now")));
         Proposal::Choice offered;
         offered.selected = picked->id;
         for (const auto& state : states) offered.options.emplace_back(state.id, state.name, "");
-        proposal.fields.push_back(field("state", std::move(offered), true, false, Words::shown("Becomes")));
+        proposal.fields.push_back(Proposal::Field::of("state", std::move(offered), true, false, Words::shown("Becomes")));
     } else if (const auto day = part("due")) {
         auto due = Orders::due(*day, context);
         if (!due) throw EngineError::refused(std::string(Orders::unsureLine));
         due->date = platform::CalendarMath(context.calendar).startOfDay(due->date);
         due->hasTime = false;
-        proposal.fields.push_back(field(Proposal::Field::due, Proposal::DueValue{due}, true, false));
+        proposal.fields.push_back(Proposal::Field::of(Proposal::Field::due, Proposal::DueValue{due}, true, false));
     } else if (part("mine")) {
-        proposal.fields.push_back(field("mine", Proposal::Flag{true}, false, true, Words::shown("Assign to me")));
+        proposal.fields.push_back(Proposal::Field::of("mine", Proposal::Flag{true}, false, true, Words::shown("Assign to me")));
     } else if (const auto comment = part("comment")) {
-        proposal.fields.push_back(field("comment", Proposal::Text{FoundItem::line(*comment, mostComment)}, true, false,
+        proposal.fields.push_back(Proposal::Field::of("comment", Proposal::Text{FoundItem::line(*comment, mostComment)}, true, false,
                                         Words::shown("Comment")));
     } else {
         throw EngineError::refused(std::string(cannotLine));

@@ -20,7 +20,6 @@ namespace velmoran {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 constexpr auto slice = std::chrono::milliseconds(100);
 
 std::string lowered(std::string_view text) {
@@ -46,9 +45,10 @@ std::vector<std::string_view> split(std::string_view text, std::string_view by) 
 }
 
 // Polls for input, in short slices so that the owner's stop is seen.
-bool waitForInput(int socket, Steady::time_point deadline, std::stop_token stop) {
+bool waitForInput(int socket, const platform::Clock& clock, platform::Clock::Instant deadline,
+                  std::stop_token stop) {
     while (!stop.stop_requested()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
         if (left.count() <= 0) return false;
         pollfd p{socket, POLLIN, 0};
         int ready = ::poll(&p, 1, static_cast<int>(std::min(left, std::chrono::milliseconds(slice)).count()));
@@ -95,8 +95,13 @@ std::optional<std::uint16_t> Loopback::freePort() {
     return std::nullopt;
 }
 
-Loopback::Loopback(std::uint16_t port, std::string path, std::string to, Expects expects)
-    : port_(port), path_(std::move(path)), to_(std::move(to)), expects_(std::move(expects)) {
+Loopback::Loopback(std::uint16_t port, std::string path, std::string to, Expects expects,
+                   std::shared_ptr<platform::Clock> clock)
+    : port_(port),
+      path_(std::move(path)),
+      to_(std::move(to)),
+      expects_(std::move(expects)),
+      clock_(clock ? std::move(clock) : platform::Clock::system()) {
     begin();
 }
 
@@ -192,11 +197,11 @@ bool Loopback::hear(int socket) {
 }
 
 std::optional<std::string> Loopback::head(int connection, std::stop_token stop) const {
-    auto deadline = Steady::now() + std::chrono::seconds(5);
+    auto deadline = clock_->now() + std::chrono::seconds(5);
     std::string bytes;
     char buffer[4096];
     while (bytes.size() < headLimit) {
-        if (!waitForInput(connection, deadline, stop)) return std::nullopt;
+        if (!waitForInput(connection, *clock_, deadline, stop)) return std::nullopt;
         auto got = ::recv(connection, buffer, sizeof buffer, 0);
         if (got <= 0) return std::nullopt;
         std::size_t searchFrom = bytes.size() >= 3 ? bytes.size() - 3 : 0;
@@ -275,7 +280,9 @@ void Loopback::say(int connection, std::string_view text, std::stop_token stop) 
         sent += static_cast<std::size_t>(n);
     }
     ::shutdown(connection, SHUT_WR);
-    waitForInput(connection, Steady::now() + std::chrono::seconds(1), stop);
+    // A short linger in real time, so the peer reads the answer before the close.
+    auto& system = *platform::Clock::system();
+    waitForInput(connection, system, system.now() + std::chrono::seconds(1), stop);
 }
 
 void Loopback::shut() {

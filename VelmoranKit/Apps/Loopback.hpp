@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 
 namespace velmoran {
@@ -43,8 +45,10 @@ public:
     // A port on which a listener could just be made, from the dynamic range.
     static std::optional<std::uint16_t> freePort();
 
-    // Listens before it returns; throws Problem.
-    Loopback(std::uint16_t port, std::string path, std::string to, Expects expects);
+    // Listens before it returns; throws Problem. The clock times the wait for
+    // a request head.
+    Loopback(std::uint16_t port, std::string path, std::string to, Expects expects,
+             std::shared_ptr<platform::Clock> clock = nullptr);
     ~Loopback();
     Loopback(const Loopback&) = delete;
     Loopback& operator=(const Loopback&) = delete;
@@ -83,6 +87,7 @@ private:
     std::string path_;
     std::string to_;
     Expects expects_;
+    std::shared_ptr<platform::Clock> clock_;
     mutable std::mutex lock_;
     State state_;
     platform::Task acceptor_;

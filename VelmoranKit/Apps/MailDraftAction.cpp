@@ -35,17 +35,6 @@ constexpr auto savePatience = std::chrono::seconds(8);
 
 std::string bodyOf(std::string_view text) { return std::string(platform::prefixCharacters(text, bodyMost)); }
 
-Proposal::Field field(std::string_view id, Proposal::Value value, bool required, bool fixed,
-                      std::optional<std::string> label) {
-    Proposal::Field out;
-    out.id = std::string(id);
-    out.value = std::move(value);
-    out.required = required;
-    out.fixed = fixed;
-    out.label = std::move(label);
-    return out;
-}
-
 // Recipients as the user confirmed them: cut at commas and plain spaces.
 std::vector<std::string> recipients(std::string_view text) {
     std::vector<std::string> out;
@@ -138,10 +127,10 @@ Proposal MailDraftAction::propose(const ActionAsk& ask, const ActionContext& con
     proposal.language = ask.language;
     proposal.madeAt = context.now;
     if (to.find('@') != std::string::npos) {
-        proposal.fields = {field("to", Proposal::Text{to}, true, false, Words::shown("To")),
-                           field("title", Proposal::Text{FoundItem::line(about, lineMost)}, false, false,
+        proposal.fields = {Proposal::Field::of("to", Proposal::Text{to}, true, false, Words::shown("To")),
+                           Proposal::Field::of("title", Proposal::Text{FoundItem::line(about, lineMost)}, false, false,
                                  Words::shown("Subject")),
-                           field("notes", Proposal::Long{bodyOf(body)}, true, false, std::nullopt)};
+                           Proposal::Field::of("notes", Proposal::Long{bodyOf(body)}, true, false, std::nullopt)};
         return proposal;
     }
 
@@ -180,10 +169,10 @@ Proposal MailDraftAction::propose(const ActionAsk& ask, const ActionContext& con
     Proposal::Choice choice;
     choice.selected = record;
     choice.options.emplace_back(record, mail.subject, mail.sender.shown());
-    proposal.fields = {field("answers", choice, true, true, Words::shown("Answers")),
-                       field("to", Proposal::Text{answered->to}, true, true, Words::shown("To")),
-                       field("title", Proposal::Text{replySubject(mail.subject)}, false, true, Words::shown("Subject")),
-                       field("notes", Proposal::Long{bodyOf(body)}, true, false, std::nullopt)};
+    proposal.fields = {Proposal::Field::of("answers", choice, true, true, Words::shown("Answers")),
+                       Proposal::Field::of("to", Proposal::Text{answered->to}, true, true, Words::shown("To")),
+                       Proposal::Field::of("title", Proposal::Text{replySubject(mail.subject)}, false, true, Words::shown("Subject")),
+                       Proposal::Field::of("notes", Proposal::Long{bodyOf(body)}, true, false, std::nullopt)};
     return proposal;
 }
 

@@ -179,6 +179,15 @@ std::optional<std::pair<std::string, std::string>> Orders::parts(std::string_vie
     return std::pair{std::string(id.substr(0, at)), std::string(id.substr(at + 1))};
 }
 
+Proposal::Choice Orders::choice(std::vector<Option> options, std::string_view request, std::size_t most) {
+    Proposal::Choice out;
+    if (options.empty()) return out;
+    out.selected = named(request, options).value_or(options.front().id);
+    if (options.size() > most) options.resize(most);
+    out.options = std::move(options);
+    return out;
+}
+
 Orders::Option Orders::option(const Account& account, const AccountChoice& choice, bool several) {
     std::string subtitle;
     if (several) subtitle = account.place.empty() ? account.email : account.place;
@@ -253,6 +262,10 @@ std::optional<Proposal::Due> Orders::due(std::string_view request, const ActionC
     return due;
 }
 
+Patience Orders::patience(std::chrono::seconds seconds) const {
+    return Patience(seconds, hub().clock() ? hub().clock() : Patience::defaultClock());
+}
+
 Connections& Orders::hub() const {
     // Performers are built with their hub; one without is a programming slip.
     if (!connections) throw AccessNeeded(app);
@@ -295,7 +308,7 @@ std::vector<Orders::Option> Orders::containers(const std::string& kind, const Ac
                 const AccountChoice* kept = remembered == account.chosen.end() ? nullptr : &remembered->second;
                 std::vector<AccountChoice> listed;
                 if (source) {
-                    const Patience patience(containersPatience, hub().clock() ? hub().clock() : Patience::defaultClock());
+                    const Patience patience = this->patience(containersPatience);
                     auto choices = source->choices(account, patience, stop);
                     if (const auto it = choices.find(kind); it != choices.end()) listed = std::move(it->second);
                 }

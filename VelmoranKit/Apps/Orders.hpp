@@ -4,6 +4,7 @@
 // a request names, a title, notes or a due date read from the request, and
 // the one step that changes the outside service, with each failure worded
 // for the user.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -41,6 +42,9 @@ struct Orders {
     static Option option(const Account& account, const AccountChoice& choice, bool several);
     // The id of the option whose title the text names; the longest title wins.
     static std::optional<std::string> named(std::string_view text, const std::vector<Option>& options);
+    // The choice among container options: the one the request names (among
+    // all of them), else the first, offered with the first `most`.
+    static Proposal::Choice choice(std::vector<Option> options, std::string_view request, std::size_t most);
     // A task or issue title: the request without its dates, clock times and
     // dangling date words, in the request's own letter case, at most 120
     // characters.
@@ -87,6 +91,20 @@ struct Orders {
             worded(words, problem, stop);
         } catch (const ConnectionError& error) {
             worded(error, stop);
+        }
+    }
+
+    // A deadline that many seconds from now on the hub's clock.
+    Patience patience(std::chrono::seconds seconds) const;
+
+    // Takes a done change back through `once`; an item that is no longer
+    // there needs no taking back, so that ends well too.
+    template <class Step>
+    void takeBack(const ActionWords& words, Step&& step, std::stop_token stop = {}) const {
+        try {
+            once(words, std::forward<Step>(step), stop);
+        } catch (const ActionError& error) {
+            if (error.kind != ActionError::Case::invalid) throw;
         }
     }
 

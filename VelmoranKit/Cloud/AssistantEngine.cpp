@@ -41,6 +41,15 @@ RunEvent step(std::string id, std::string title, RunStep::State state,
 
 std::string asking(const Assistant& assistant) { return Words::filled("Asking %@", {assistant.name}); }
 
+// Each partial carries the whole answer so far: one the reader has not taken
+// yet is replaced by the newer, so a stalled reader holds one copy, not one
+// per piece of the answer.
+void yieldPartial(const platform::Continuation<RunEvent>& out, const std::string& soFar) {
+    out.yieldReplacing(RunEvent::partial(soFar), [](const RunEvent& unread) {
+        return std::holds_alternative<RunEvent::Partial>(unread.value());
+    });
+}
+
 }  // namespace
 
 AssistantEngine::AssistantEngine(std::shared_ptr<SkillEngine> inner, std::shared_ptr<Assistants> assistants,
@@ -181,7 +190,7 @@ void AssistantEngine::ask(const Route& route, const platform::Continuation<RunEv
             ThinkingStream thinking([&out](const RunEvent& event) { out.yield(event); });
             answer = assistants_->ask(
                 assistant, {instructions, text, assistants_->model(assistant)},
-                [&out](const std::string& soFar) { out.yield(RunEvent::partial(soFar)); },
+                [&out](const std::string& soFar) { yieldPartial(out, soFar); },
                 [&thinking](const std::string& soFar) { thinking.set(soFar); }, out.stopToken());
             thinking.finish();
         }
@@ -211,7 +220,7 @@ std::string AssistantEngine::throughCloud(const CloudGateway& gateway, const std
     writing.ask = text;
     writing.maxCharacters = 4000;
     auto [answer, done] = gateway.complete(
-        writing, [&out](const std::string& soFar) { out.yield(RunEvent::partial(soFar)); }, out.stopToken());
+        writing, [&out](const std::string& soFar) { yieldPartial(out, soFar); }, out.stopToken());
     if (const auto low = CloudEngine::lowCredits(done.left)) out.yield(RunEvent::step(*low));
     return answer;
 }

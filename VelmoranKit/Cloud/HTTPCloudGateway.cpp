@@ -22,13 +22,6 @@ namespace {
 // "_" only, to the very end (no line break slips past the end anchor).
 const Find::Pattern toolName{R"(^[a-z0-9_]{1,40}\z)", true};
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // The error body: {"error": {"code": text, "details": {key: plain value}}}.
 struct ErrorBody {
@@ -135,15 +128,7 @@ HTTPCloudGateway HTTPCloudGateway::withPasses(std::string origin, std::shared_pt
     });
 }
 
-bool HTTPCloudGateway::isSecureOrigin(std::string_view origin) {
-    const auto parts = platform::parseUrl(origin);
-    if (!parts || parts->host.empty() || parts->user || parts->password) return false;
-    const auto scheme = lowered(parts->scheme);
-    if (scheme == "https") return true;
-    if (scheme != "http") return false;
-    const auto host = lowered(parts->host);
-    return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
-}
+bool HTTPCloudGateway::isSecureOrigin(std::string_view origin) { return APIClient::isSecureBase(origin); }
 
 CloudFailure HTTPCloudGateway::failure(int status, std::string_view body) {
     const auto error = errorBody(body);

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "Platform/Network/Http.hpp"
-#include "VelmoranKit/Backend/APIClient.hpp"
+#include "VelmoranKit/Skills/APIClient.hpp"
 #include "VelmoranKit/Cloud/CloudGateway.hpp"
 #include "VelmoranKit/Voice/VoicePass.hpp"
 

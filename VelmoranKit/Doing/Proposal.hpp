@@ -105,6 +105,18 @@ struct Proposal {
         bool guessed = false;
         std::optional<std::string> label;
 
+        // A field as a performer first offers it: not yet edited, so not guessed.
+        static Field of(std::string_view id, Value value, bool required, bool fixed = false,
+                        std::optional<std::string> label = std::nullopt) {
+            Field out;
+            out.id = std::string(id);
+            out.value = std::move(value);
+            out.required = required;
+            out.fixed = fixed;
+            out.label = std::move(label);
+            return out;
+        }
+
         friend bool operator==(const Field&, const Field&) = default;
     };
 

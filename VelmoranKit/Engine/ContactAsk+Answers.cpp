@@ -10,6 +10,7 @@
 #include "VelmoranKit/Engine/ContactCard.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Say.hpp"
 
 namespace velmoran {
 namespace {
@@ -22,9 +23,6 @@ const Find::PatternTable labels{
     {"home", "home|집|자택"},
     {"mobile", "mobile|cell|iphone|휴대|핸드폰|모바일"},
 };
-
-constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 string cut(std::string_view text, std::size_t characters) { return AskText::first(text, characters); }
 
@@ -86,7 +84,7 @@ std::optional<string> ContactAsk::values(const ContactCard& card, bool korean) c
     const int day = *card.birthday->day;
     if (month < 1 || month > 12) return std::nullopt;
     if (korean) return std::to_string(month) + "월 " + std::to_string(day) + "일";
-    return string(months[static_cast<std::size_t>(month - 1)]) + " " + std::to_string(day);
+    return string(Say::monthsEn[static_cast<std::size_t>(month - 1)]) + " " + std::to_string(day);
 }
 
 string ContactAsk::missing(const ContactCard& card) const {

@@ -38,9 +38,6 @@ constexpr std::size_t mostEventsPerDay = 8;
 constexpr std::size_t placeCharacters = 60;
 constexpr double askedWindow = 3600;
 
-constexpr std::array<std::string_view, 12> monthsEn = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 const char* const calendarId = "calendar";
 const char* const checking = "Checking your calendar";
 const char* const checked = "Checked your calendar";
@@ -111,7 +108,7 @@ std::string Runner::day(Date date, bool korean) const {
         return std::string(*count == 0 ? "오늘" : "내일") + "(" + std::to_string(p.month) + "/" +
                std::to_string(p.day) + ")";
     }
-    return std::string(*count == 0 ? "Today" : "Tomorrow") + " (" + std::string(monthsEn[month]) + " " +
+    return std::string(*count == 0 ? "Today" : "Tomorrow") + " (" + std::string(Say::monthsEn[month]) + " " +
            std::to_string(p.day) + ")";
 }
 

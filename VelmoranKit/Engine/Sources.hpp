@@ -22,6 +22,8 @@ namespace velmoran {
 
 struct Forecast;
 struct Patience;
+struct Way;
+enum class Travel;
 
 class CalendarSource {
 public:
@@ -96,6 +98,22 @@ public:
     virtual ~WeatherSource() = default;
     virtual Forecast forecast(const Coordinate& at, const std::optional<std::string>& country,
                               const Patience& patience, std::stop_token token) = 0;
+};
+
+// How long the trip from one point to another takes by a way of travelling.
+class WaySource {
+public:
+    virtual ~WaySource() = default;
+    virtual Way way(const Coordinate& from, const Coordinate& to, Travel travel, std::stop_token token) = 0;
+};
+
+// The euro reference rates at a moment; `stale` when kept rates stand in for
+// a fetch that failed.
+class RateSource {
+public:
+    struct Answer;  // the rates and whether they are stale, beside EuroRates
+    virtual ~RateSource() = default;
+    virtual Answer rates(platform::Date now, std::stop_token token) = 0;
 };
 
 }  // namespace velmoran

@@ -87,6 +87,9 @@ T within(Patience::Duration limit, std::function<T(std::stop_token)> body,
     if (!work.token().stop_possible() || !timer.token().stop_possible()) throw NetError(NetError::timedOut);
     std::unique_lock lock(outcome->mutex);
     outcome->done.wait(lock, [&] { return outcome->claimed; });
+    lock.unlock();
+    // A body that answered in time leaves no timer sleeping behind it.
+    timer.cancel();
     if (outcome->error) std::rethrow_exception(outcome->error);
     return std::move(*outcome->value);
 }

@@ -26,6 +26,11 @@ void CrossoverEngine::reset() { end(); }
 
 void CrossoverEngine::forgetBack() {}
 
+void CrossoverEngine::forget(std::optional<platform::Date> date) {
+    memory = CrossoverMemory(platform::Date::now());
+    forgotten = date;
+}
+
 void CrossoverEngine::corrected(const std::string&, const KeyboardLanguage&) {}
 
 }  // namespace velmoran

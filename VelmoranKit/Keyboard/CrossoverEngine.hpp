@@ -7,17 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Foundation/Date.hpp"
+#include "VelmoranKit/Keyboard/CrossoverField.hpp"
+#include "VelmoranKit/Keyboard/CrossoverMemory.hpp"
+#include "VelmoranKit/Keyboard/CrossoverSecret.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 namespace velmoran {
-
-// The kind of field the engine works in; stored as its raw value.
-enum class CrossoverField { text, chat, search, social, form, closed };
-inline constexpr CrossoverField allCrossoverFields[] = {CrossoverField::text,   CrossoverField::chat,
-                                                        CrossoverField::search, CrossoverField::social,
-                                                        CrossoverField::form,   CrossoverField::closed};
-std::string_view rawValue(CrossoverField field);
-std::optional<CrossoverField> fromCrossoverFieldRaw(std::string_view raw);
 
 // A wrong-language reading offered in the bar (`done` false) or made in the
 // field (`done` true) for the current word.
@@ -48,6 +44,12 @@ public:
     Listed listed;
     std::function<bool()> fixesAtOnce;
     bool learns = true;
+    // What was learnt of this user, and the key of its word numbers; the
+    // keyboard replaces both together when it loads the stored memory.
+    CrossoverMemory memory{platform::Date::now()};
+    CrossoverSecret secret = CrossoverSecret::fresh();
+    // The date given to the last `forget`.
+    std::optional<platform::Date> forgotten;
     CrossoverField field = CrossoverField::text;
     bool keepsAsTyped = false;
 
@@ -61,6 +63,8 @@ public:
     // Forgets the kept word and the earlier words of the run, so that delete
     // cannot reach an older change.
     void forgetBack();
+    // Clears what was learnt.
+    void forget(std::optional<platform::Date> date);
     // The keyboard corrected a word to `text` in `language`.
     void corrected(const std::string& text, const KeyboardLanguage& language);
 

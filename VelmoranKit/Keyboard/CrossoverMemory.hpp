@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Date.hpp"
-#include "VelmoranKit/Keyboard/CrossoverEngine.hpp"
+#include "VelmoranKit/Keyboard/CrossoverField.hpp"
 #include "VelmoranKit/Keyboard/CrossoverKept.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "VelmoranKit/Apps/Secret.hpp"
+#include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
+#include "VelmoranKit/Keyboard/Packed.hpp"
 
 namespace velmoran::EnglishLetterModel {
 
@@ -21,12 +22,11 @@ std::optional<int> index(std::string_view character) {
     return character[0] - 'a';
 }
 
-// Filled in by the letter data; until then the table falls back to zeros.
-std::string_view packed() { return {}; }
+std::string_view packed() { return KeyboardData::englishLetterTable(); }
 
 std::array<std::uint8_t, tableSize> decode(std::string_view text) {
     std::array<std::uint8_t, tableSize> bytes{};
-    auto decoded = Base64URL::decode(text);
+    const auto decoded = Packed::bytes(text);
     if (!decoded || decoded->size() != tableSize) return bytes;
     for (std::size_t i = 0; i < tableSize; ++i) bytes[i] = static_cast<std::uint8_t>((*decoded)[i]);
     return bytes;

@@ -22,7 +22,7 @@ double probability(std::string_view c, std::optional<std::string_view> a, std::o
 // The decoded table, made once. A packed text that does not decode to the
 // table's size gives zeros (every letter then has probability 1).
 std::span<const std::uint8_t, tableSize> table();
-// The table's packed text (Base64), empty until the letter data ships.
+// The table's packed text (Base64).
 std::string_view packed();
 // The table a packed text decodes to, or zeros.
 std::array<std::uint8_t, tableSize> decode(std::string_view packed);

@@ -1,6 +1,7 @@
 // The keyboard model's crossover side: words typed on the wrong keyboard
 // language. Until the engine follows languages, no press is recorded.
 #include <algorithm>
+#include <filesystem>
 
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 
@@ -57,5 +58,31 @@ KeyboardLanguage KeyboardModel::wordLanguage() const {
 std::shared_ptr<Autocorrector> KeyboardModel::fixer() const { return autocorrector_; }
 
 std::optional<std::string> KeyboardModel::fixSlip(const std::string&, const KeyboardLanguage&) { return std::nullopt; }
+
+namespace {
+
+// The engine follows languages while at least two are on.
+bool followsAny(const std::vector<KeyboardLanguage>& languages) { return languages.size() >= 2; }
+
+}  // namespace
+
+void KeyboardModel::loadLearntLanguages(const CrossoverStore& store, std::optional<platform::Date> resetAfter) {
+    crossover_->learns = touchLearning_;
+    std::error_code ignored;
+    if (!followsAny(languages_) && !std::filesystem::exists(store.folder, ignored)) return;
+    if (resetAfter != crossover_->forgotten) crossover_->forget(resetAfter);
+    auto loaded = store.load(resetAfter);
+    if (!followsAny(languages_)) return;
+    crossover_->memory = std::move(loaded.memory);
+    crossover_->secret = loaded.secret;
+    crossover_->memory.trim(languages_);
+}
+
+void KeyboardModel::saveLearntLanguages(const CrossoverStore& store) {
+    const CrossoverEngine& engine = *crossover_;
+    if (!engine.learns || !followsAny(languages_)) return;
+    if (engine.memory.counted() <= 0 && engine.memory.kept.all.empty()) return;
+    store.save(engine.memory, engine.secret);
+}
 
 }  // namespace velmoran

@@ -79,9 +79,15 @@ std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
     return made;
 }
 
-std::optional<LetterEdit> KeyboardModel::deleteEdit() { return std::nullopt; }
+std::optional<LetterEdit> KeyboardModel::deleteEdit() {
+    if (info().code != "my") return std::nullopt;
+    return Burmese::deleteEdit(pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string());
+}
 
-void KeyboardModel::settleLetter() {}
+void KeyboardModel::settleLetter() {
+    if (info().code != "my" || !pen_) return;
+    if (auto edit = Burmese::settled(pen_->documentContextBeforeInput().value_or(""))) edit->apply(*pen_);
+}
 
 namespace {
 

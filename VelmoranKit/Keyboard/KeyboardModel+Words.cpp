@@ -20,10 +20,6 @@ std::optional<std::string> KeyboardModel::readAfter(const std::string&) const { 
 
 std::optional<std::string> KeyboardModel::typedEnd(const std::string&) const { return std::nullopt; }
 
-void KeyboardModel::trackpadMoved(platform::Point, double) {}
-
-void KeyboardModel::trackpadEnded(double) {}
-
 KeyboardModel::Weights KeyboardModel::typingPrior() {
     return [](const std::string&) -> std::optional<double> { return std::nullopt; };
 }

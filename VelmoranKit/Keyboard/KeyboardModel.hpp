@@ -31,12 +31,14 @@
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/Runtime/Uptime.hpp"
+#include "Platform/UI/Bitmap.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
 #include "VelmoranKit/Keyboard/Coach.hpp"
 #include "VelmoranKit/Keyboard/CrossoverDecoder.hpp"
 #include "VelmoranKit/Keyboard/CrossoverEngine.hpp"
+#include "VelmoranKit/Keyboard/CrossoverStore.hpp"
 #include "VelmoranKit/Keyboard/FieldWork.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "VelmoranKit/Keyboard/KeyHold.hpp"
@@ -58,7 +60,6 @@ class CursorPad;
 class FieldPen;
 class KeyboardLight;
 class KoreanWords;
-class PhotoImage;  // a photo theme's decoded backdrop
 class PredictionWords;
 class RailModel;
 class SnippetShortcuts;
@@ -233,6 +234,8 @@ public:
     std::optional<std::string> typedEnd(const std::string& before) const;
     void trackpadMoved(platform::Point to, double at);
     void trackpadEnded(double at);
+    // A space-bar touch was cancelled: the rail rests and the pad stops.
+    void spaceCancelled();
     Weights typingPrior();
 
     // ---- crossover side -----------------------------------------------------
@@ -251,6 +254,10 @@ public:
     KeyboardLanguage wordLanguage() const;
     std::shared_ptr<Autocorrector> fixer() const;
     std::optional<std::string> fixSlip(const std::string& word, const KeyboardLanguage& in);
+    // The learnt crossover memory in and out of its store; called by the
+    // keyboard's host, which passes the date from which it is to be reset.
+    void loadLearntLanguages(const CrossoverStore& store, std::optional<platform::Date> resetAfter);
+    void saveLearntLanguages(const CrossoverStore& store);
 
     // ---- field --------------------------------------------------------------
     void meet(const FieldAsks& asks);
@@ -407,7 +414,7 @@ private:
     KeyboardTheme theme_ = KeyboardTheme::system();
     VELMORAN_OBSERVED_FIELD(KeyboardColors, colors, setColors) = KeyboardColors::system();
     VELMORAN_OBSERVED_FIELD(KeyboardTintFill, tintFill, setTintFill) = KeyboardTintFill::bottom;
-    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const PhotoImage>, photo, setPhoto);
+    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const platform::ui::Bitmap>, photo, setPhoto);  // a photo theme's decoded backdrop
     VELMORAN_TELLING_FIELD(std::optional<Coach>, coach, setCoach);
     std::unique_ptr<KeyboardLight> light_;
     VELMORAN_OBSERVED_FIELD(bool, lightDropped, setLightDropped) = false;

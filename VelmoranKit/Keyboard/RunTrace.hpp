@@ -3,6 +3,8 @@
 // began and ended. Run history keeps a shortened, masked copy of it inside
 // each run record, so its JSON form is a stored format.
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,8 +20,46 @@ struct RunTrace {
     std::optional<platform::Date> began;
     std::optional<platform::Date> ended;
 
+    // A step shown as a row of the trace's tree.
+    struct Row {
+        RunStep step;
+        int depth = 0;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+    // What the live view shows in a room of rows: one line for the folded
+    // steps (with the apps among them) and the rows.
+    struct Live {
+        int folded = 0;
+        std::vector<std::string> apps;
+        std::vector<Row> rows;
+        friend bool operator==(const Live&, const Live&) = default;
+    };
+
     // No steps and no thinking text.
     bool isEmpty() const { return steps.empty() && thinking.empty(); }
+    // Some step failed.
+    bool failed() const;
+    // The ids of the steps that name apps, each once, in trace order.
+    std::vector<std::string> apps() const;
+    // The same over the direct parts of the step with that id.
+    std::vector<std::string> apps(std::string_view under) const;
+    // The steps whose parent is that id (never the step itself).
+    std::vector<RunStep> parts(std::string_view of) const;
+    // The steps without a parent in the trace, a root whose parts came early moved up.
+    std::vector<RunStep> roots() const;
+    // The tree as rows, depth first, down to depth 3.
+    std::vector<Row> rows() const;
+    // Seconds from the earliest start to the latest end of the step and its
+    // direct parts; nothing while one works or a time is missing.
+    std::optional<double> span(const RunStep& step) const;
+    // The last model step.
+    std::optional<RunStep> model() const;
+    // "Read " and the apps' names, or the number of steps; then " · " and the model step's title.
+    std::string summary() const;
+    // A duration for display: narrow seconds with one fraction digit.
+    static std::string seconds(double value);
+    // The live view for a room of `room` rows (at least 1).
+    Live live(int room) const;
     // The copy run history keeps: the first 24 steps with titles cut to 160
     // characters and details to 60, the thinking text to 1,200, all masked.
     // When the run read the user's mail, its mail steps are retitled and no

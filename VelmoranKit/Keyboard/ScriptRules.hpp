@@ -48,6 +48,43 @@ bool composes(std::string_view layoutId);
 
 }  // namespace velmoran::Indic
 
+// Syllable scripts whose keys join, reorder or mark what was typed before.
+namespace velmoran::Sinhala {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+namespace velmoran::Cherokee {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+namespace velmoran::Adlam {
+// The mark a letter takes when typed twice.
+char32_t mark(char32_t letter);
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+namespace velmoran::Manipuri {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+namespace velmoran::Uyghur {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+namespace velmoran::Tibetan {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+namespace velmoran::Burmese {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+// What the delete key does, nil for an ordinary delete.
+std::optional<LetterEdit> deleteEdit(std::string_view before);
+// At a word end: the placeholder before a leading vowel sign goes.
+std::optional<LetterEdit> settled(std::string_view before);
+}
+namespace velmoran::Amharic {
+std::optional<LetterEdit> edit(std::string_view before, std::string_view key);
+}
+
+namespace velmoran::ScriptText {
+// The last n scalars of a text, reading only its end.
+std::u32string lastScalars(std::string_view text, std::size_t n);
+}
+
 namespace velmoran {
 class LanguageLayout;
 }

@@ -20,7 +20,7 @@ namespace velmoran {
 namespace {
 
 constexpr long long decodeBudget = 3'500'000;
-constexpr long long decodedMost = 7'000'000;
+constexpr long long decodedMost = ClipPictures::pixelBudget;
 constexpr std::size_t opaquePNGMost = 4'194'304;
 constexpr int sideMost = 65'535;
 
@@ -35,6 +35,7 @@ struct Decoded {
     int height = 0;
     int orientation = 1;
     int frames = 1;  // 2 means two or more
+    bool damaged = false;  // decoded past a fault (a JPEG cut short, a corrupt stretch)
     std::string type;
 };
 
@@ -118,7 +119,8 @@ struct JpegErrors {
 [[noreturn]] void jpegFailed(j_common_ptr) { throw DecodeError(); }
 void jpegQuiet(j_common_ptr) {}
 
-std::optional<Decoded> decodeJPEG(std::string_view bytes) {
+// `longest` > 0 asks for the smallest scale whose longer side still reaches it.
+std::optional<Decoded> decodeJPEG(std::string_view bytes, int longest = 0, bool headerOnly = false) {
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.manager);
@@ -141,8 +143,14 @@ std::optional<Decoded> decodeJPEG(std::string_view bytes) {
                 break;
             }
         }
+        if (headerOnly) {
+            jpeg_destroy_decompress(&info);
+            return decoded;
+        }
         auto factor = factorFor(decoded.width, decoded.height, maySubsample(decoded.type));
         if (!factor) throw DecodeError();
+        const long long side = std::max(decoded.width, decoded.height);
+        while (longest > 0 && *factor < 8 && (side + *factor * 2 - 1) / (*factor * 2) >= longest) *factor *= 2;
         info.scale_num = 1;
         info.scale_denom = static_cast<unsigned>(*factor);
         info.out_color_space = JCS_EXT_RGBA;
@@ -159,6 +167,7 @@ std::optional<Decoded> decodeJPEG(std::string_view bytes) {
             if (jpeg_read_scanlines(&info, &row, 1) != 1) throw DecodeError();
         }
         jpeg_finish_decompress(&info);
+        decoded.damaged = errors.manager.num_warnings > 0;
         jpeg_destroy_decompress(&info);
         return decoded;
     } catch (const std::exception&) {
@@ -224,7 +233,7 @@ void pngRead(png_structp png, png_bytep out, png_size_t length) {
     source->at += length;
 }
 
-std::optional<Decoded> decodePNG(std::string_view bytes) {
+std::optional<Decoded> decodePNG(std::string_view bytes, bool wholeOnly = false) {
     PngSource source{bytes};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngQuiet);
     if (!png) return std::nullopt;
@@ -242,7 +251,7 @@ std::optional<Decoded> decodePNG(std::string_view bytes) {
         const int colour = png_get_color_type(png, info);
         const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
         auto factor = factorFor(decoded.width, decoded.height, maySubsample(decoded.type));
-        if (!factor || (interlaced && *factor > 1)) throw DecodeError();
+        if (!factor || (interlaced && *factor > 1) || (wholeOnly && *factor > 1)) throw DecodeError();
         auto& image = decoded.image;
         image.alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
         png_set_expand(png);
@@ -519,6 +528,49 @@ std::optional<PictureImage> thumbnail(const std::filesystem::path& file) {
     if (!type) return std::nullopt;
     auto decoded = decode(contents.bytes, *type);
     if (!decoded) return std::nullopt;
+    return std::move(decoded->image);
+}
+
+std::optional<PictureHeader> header(std::string_view bytes) {
+    auto type = sniff(bytes);
+    if (!type) return std::nullopt;
+    PictureHeader out;
+    out.type = *type;
+    const auto u32be = [&](std::size_t at) {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]);
+    };
+    if (*type == jpeg) {
+        auto decoded = decodeJPEG(bytes, 0, true);
+        if (!decoded) return std::nullopt;
+        out.width = decoded->width;
+        out.height = decoded->height;
+        out.orientation = decoded->orientation;
+    } else if (*type == png) {
+        // The signature, then the IHDR chunk: length, "IHDR", width, height.
+        if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+        const std::uint32_t w = u32be(16), h = u32be(20);
+        if (w > sideMost || h > sideMost) return std::nullopt;
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
+    } else {
+        if (bytes.size() < 10) return std::nullopt;
+        out.width = std::uint8_t(bytes[6]) | (std::uint8_t(bytes[7]) << 8);
+        out.height = std::uint8_t(bytes[8]) | (std::uint8_t(bytes[9]) << 8);
+    }
+    if (out.width < 1 || out.height < 1) return std::nullopt;
+    return out;
+}
+
+std::optional<PictureImage> decodeNear(std::string_view bytes, int longest) {
+    if (bytes.empty() || bytes.size() > maxBytes) return std::nullopt;
+    auto type = sniff(bytes);
+    if (!type) return std::nullopt;
+    std::optional<Decoded> decoded;
+    if (*type == jpeg) decoded = decodeJPEG(bytes, std::max(longest, 0));
+    else if (*type == png) decoded = decodePNG(bytes, true);
+    else decoded = decodeGIF(bytes);
+    if (!decoded || decoded->damaged) return std::nullopt;
     return std::move(decoded->image);
 }
 

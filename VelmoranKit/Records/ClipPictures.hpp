@@ -41,6 +41,8 @@ inline constexpr int thumbnailLongest = 300;
 inline constexpr std::size_t maxBytes = 41943040;
 inline constexpr std::size_t maxMovingBytes = 6291456;
 inline constexpr std::size_t peak = 50331648;
+// The most pixels any picture is decoded into.
+inline constexpr long long pixelBudget = 7'000'000;
 inline constexpr std::string_view png = "public.png";
 inline constexpr std::string_view jpeg = "public.jpeg";
 inline constexpr std::string_view gif = "com.compuserve.gif";
@@ -54,6 +56,22 @@ std::optional<PictureImage> drawn(const PictureImage& image, int longest, int tu
 // PNG, or JPEG with the quality (0 to 1) and the orientation tag unless 1.
 std::optional<std::string> encode(const PictureImage& image, std::string_view type, double quality, int turn);
 std::optional<PictureImage> thumbnail(const std::filesystem::path& file);
+
+// What a picture's header says, with no pixel decoded: its type, stored size
+// and EXIF orientation (1 when absent or unreadable).
+struct PictureHeader {
+    std::string type;
+    int width = 0;
+    int height = 0;
+    int orientation = 1;
+};
+std::optional<PictureHeader> header(std::string_view bytes);
+// The picture decoded as small as its format allows while its longer side
+// stays at least `longest` (a JPEG at a half, a quarter or an eighth; other
+// formats only whole; 0 asks for the whole picture), as stored (not turned
+// upright). Nothing when even that would exceed the pixel budget, or when
+// the picture is damaged (cut short or corrupt) rather than showing it half grey.
+std::optional<PictureImage> decodeNear(std::string_view bytes, int longest);
 // SHA-256 as 64 lower-case hex digits.
 std::string digest(std::string_view bytes);
 

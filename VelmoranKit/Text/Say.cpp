@@ -10,15 +10,9 @@ namespace velmoran::Say {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> englishWeekdays = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                                             "Friday", "Saturday", "Sunday"};
-constexpr std::array<std::string_view, 7> koreanWeekdays = {"월요일", "화요일", "수요일", "목요일",
-                                                            "금요일", "토요일", "일요일"};
 constexpr std::array<std::string_view, 12> englishMonths = {"January", "February", "March",     "April",
                                                             "May",     "June",     "July",      "August",
                                                             "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 12> monthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Table lookups stay inside the table whatever a calendar hands back.
 std::size_t monthIndex(int month) { return month >= 1 && month <= 12 ? static_cast<std::size_t>(month - 1) : 0; }
@@ -38,11 +32,11 @@ std::string twoDigits(int value) {
 
 std::string_view weekdayName(int weekday, bool korean) {
     const std::size_t i = weekday >= 0 && weekday < 7 ? static_cast<std::size_t>(weekday) : 0;
-    return korean ? koreanWeekdays[i] : englishWeekdays[i];
+    return korean ? weekdaysKo[i] : weekdaysEn[i];
 }
 
 std::string_view monthName(int month, bool abbreviated) {
-    return abbreviated ? monthAbbreviations[monthIndex(month)] : englishMonths[monthIndex(month)];
+    return abbreviated ? monthsEn[monthIndex(month)] : englishMonths[monthIndex(month)];
 }
 
 Parts parts(platform::Date date, const platform::Calendar& calendar) {
@@ -62,7 +56,7 @@ std::string day(platform::Date date, bool korean, const platform::Calendar& cale
     const Parts p = parts(date, calendar);
     std::string out(weekdayName(p.weekday, korean));
     if (korean) return out + "(" + std::to_string(p.month) + "/" + std::to_string(p.day) + ")";
-    return out + " (" + std::string(monthAbbreviations[monthIndex(p.month)]) + " " + std::to_string(p.day) + ")";
+    return out + " (" + std::string(monthsEn[monthIndex(p.month)]) + " " + std::to_string(p.day) + ")";
 }
 
 std::string time(platform::Date date, bool korean, const platform::Calendar& calendar) {

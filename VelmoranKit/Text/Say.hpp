@@ -3,6 +3,7 @@
 // written into model prompts. Fixed word tables rather than locale formatting,
 // so a text reads the same whatever the machine's region settings; the
 // calendar passed in decides the fields of the moment.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ struct Parts {
 };
 
 Parts parts(platform::Date date, const platform::Calendar& calendar);
+
+// The weekdays from Monday, and the months' abbreviations from January.
+inline constexpr std::array<std::string_view, 7> weekdaysEn = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                               "Friday", "Saturday", "Sunday"};
+inline constexpr std::array<std::string_view, 7> weekdaysKo = {"월요일", "화요일", "수요일", "목요일",
+                                                               "금요일", "토요일", "일요일"};
+inline constexpr std::array<std::string_view, 12> monthsEn = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // "Monday" / "월요일" for 0 up to 6; Monday for a number out of range.
 std::string_view weekdayName(int weekday, bool korean);

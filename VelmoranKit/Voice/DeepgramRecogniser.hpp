@@ -55,6 +55,11 @@ public:
                        Languages languages, std::shared_ptr<platform::Clock> clock = platform::Clock::system());
     ~DeepgramRecogniser() override;
 
+    const std::shared_ptr<DeepgramDoor>& door() const { return door_; }
+    const std::shared_ptr<DeepgramConnector>& connector() const { return connector_; }
+    const Languages& languages() const { return languages_; }
+    const std::shared_ptr<platform::Clock>& clock() const { return clock_; }
+
     // How long to wait after the audio for the last results and the close.
     std::chrono::milliseconds settleWithin() const;
     void setSettleWithin(std::chrono::milliseconds value);

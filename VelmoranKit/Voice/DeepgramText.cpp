@@ -70,7 +70,11 @@ std::optional<VoiceTranscript> DeepgramText::take(std::string_view message) {
     if (!result) return std::nullopt;
     std::lock_guard guard(lock_);
     if (result->final) {
-        if (!result->words.empty()) parts_.finals.push_back(std::move(result->words));
+        if (!result->words.empty()) {
+            if (!settled_.empty()) settled_ += joiner_;
+            settled_ += result->words;
+            parts_.finals.push_back(std::move(result->words));
+        }
         parts_.interim.clear();
         if (result->start && result->duration) {
             parts_.settledUntil = std::max(parts_.settledUntil, *result->start + *result->duration);
@@ -78,7 +82,28 @@ std::optional<VoiceTranscript> DeepgramText::take(std::string_view message) {
     } else {
         parts_.interim = std::move(result->words);
     }
-    return VoiceTranscript(join(parts_.finals, &parts_.interim), false, join(parts_.finals));
+    return VoiceTranscript(withInterim(), false, settled_);
+}
+
+std::string DeepgramText::withInterim() const {
+    if (parts_.interim.empty()) return settled_;
+    if (settled_.empty()) return parts_.interim;
+    std::string out;
+    out.reserve(settled_.size() + joiner_.size() + parts_.interim.size());
+    out += settled_;
+    out += joiner_;
+    out += parts_.interim;
+    return out;
+}
+
+std::string DeepgramText::settled() const {
+    std::lock_guard guard(lock_);
+    return settled_;
+}
+
+double DeepgramText::settledUntil() const {
+    std::lock_guard guard(lock_);
+    return parts_.settledUntil;
 }
 
 DeepgramText::Parts DeepgramText::parts() const {
@@ -88,19 +113,7 @@ DeepgramText::Parts DeepgramText::parts() const {
 
 std::string DeepgramText::whole() const {
     std::lock_guard guard(lock_);
-    return join(parts_.finals, &parts_.interim);
-}
-
-std::string DeepgramText::join(const std::vector<std::string>& parts, const std::string* last) const {
-    std::string out;
-    auto add = [&](const std::string& part) {
-        if (part.empty()) return;
-        if (!out.empty()) out += joiner_;
-        out += part;
-    };
-    for (const auto& part : parts) add(part);
-    if (last) add(*last);
-    return out;
+    return withInterim();
 }
 
 }  // namespace velmoran

@@ -37,13 +37,18 @@ public:
     Parts parts() const;
     // The finals followed by the interim part, joined.
     std::string whole() const;
+    // The finals joined: the text that will not change.
+    std::string settled() const;
+    double settledUntil() const;
 
 private:
-    std::string join(const std::vector<std::string>& parts, const std::string* last = nullptr) const;
+    // Under the lock.
+    std::string withInterim() const;
 
     const std::string joiner_;
     mutable std::mutex lock_;
     Parts parts_;
+    std::string settled_;  // the finals joined, kept as they come
 };
 
 }  // namespace velmoran

@@ -33,6 +33,34 @@ std::optional<VoicePass> VoicePass::read(const SecretStore& store) noexcept {
     return VoicePass{pass->get<std::string>(), *expires, *issued};
 }
 
+void VoicePass::write(const SecretStore& store) const {
+    const std::string bytes = encoded();
+    const std::string name(key);
+    auto current = store.read(name);
+    if (!current) {
+        if (store.add(name, bytes, 1)) return;
+        // Another writer came first: this pass, the newer call, takes the place.
+        store.remove(name);
+        store.add(name, bytes, 1);
+        return;
+    }
+    if (store.replace(name, bytes, current->version, current->version + 1)) return;
+    // Changed under us, or gone: only a vanished item is written again, so a
+    // pass another process stored in between stays.
+    store.add(name, bytes, 1);
+}
+
+void VoicePass::forget(const SecretStore& store) noexcept {
+    try {
+        store.remove(std::string(key));
+    } catch (...) {
+        // Forgetting has no failure to report: a pass that stays is renewed
+        // or refused like any other.
+    }
+}
+
+bool VoicePass::lasts(platform::Date now) const { return expiresAt.secondsSince2001 - now.secondsSince2001 > week; }
+
 std::string VoicePass::encoded() const {
     return nlohmann::json{{"pass", pass},
                           {"expiresAt", platform::iso8601::format(expiresAt, false)},

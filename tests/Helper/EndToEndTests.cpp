@@ -77,6 +77,23 @@ TEST(EndToEnd, HoldRunInsert) {
     EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", false}}));
 }
 
+TEST(EndToEnd, KoreanTypedOnLatinKeysReachesTheModelAsHangul) {
+    SimulatedHelper helper;
+    helper.focus("dkssudgktpdy");
+    // The model is asked about the converted Korean, so it must speak Korean.
+    helper.control({{"op", "model"}, {"reply", "안녕하세요."}, {"languages", {"en", "ko"}}});
+    helper.holdDown();
+    helper.holdUp();
+    helper.send({{"type", "run"}, {"skill", "polish"}});
+    EXPECT_EQ(runUntilEnd(helper, 1).back()["event"], "end");
+    const auto asked = helper.control({{"op", "state"}})["asked"];
+    ASSERT_TRUE(asked.is_array());
+    ASSERT_FALSE(asked.empty());
+    const std::string prompt = asked.back().get<std::string>();
+    EXPECT_NE(prompt.find("안녕하세요"), std::string::npos) << prompt;
+    EXPECT_EQ(prompt.find("dkssudgktpdy"), std::string::npos) << prompt;
+}
+
 TEST(EndToEnd, ASecondRunCancelsTheFirstWithoutStrayMessages) {
     SimulatedHelper helper;
     helper.focus("one two three four five six seven eight");

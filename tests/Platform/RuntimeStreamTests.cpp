@@ -27,6 +27,20 @@ TEST(Stream, DeliversValuesInOrderThenTheEnd) {
     EXPECT_EQ(stream.next(), std::nullopt);
 }
 
+TEST(Stream, AValueThatSupersedesTheLastUnreadTakesItsPlace) {
+    auto [stream, producer] = makeStream<int>();
+    const auto odd = [](int unread) { return unread % 2 == 1; };
+    producer.yieldReplacing(1, odd);  // nothing unread: queued
+    producer.yieldReplacing(3, odd);  // replaces 1
+    EXPECT_EQ(stream.next(), 3);
+    producer.yieldReplacing(5, odd);  // the 3 was read: queued
+    producer.yield(2);
+    producer.yieldReplacing(7, odd);  // 2 is last: queued behind it
+    producer.finish();
+    EXPECT_FALSE(producer.yieldReplacing(9, odd));
+    EXPECT_EQ(stream.collect(), (std::vector<int>{5, 2, 7}));
+}
+
 TEST(Stream, FailureComesOnlyAfterTheBufferedValuesAndOnlyOnce) {
     auto [stream, producer] = makeStream<std::string>();
     producer.yield("a");

@@ -88,6 +88,28 @@ TEST(StringsTest, LargeTextIsCountedInOnePass) {
     EXPECT_EQ(prefixCharacters(text, 2), eAcute + family);
 }
 
+TEST(StringsTest, SuffixOfALongTextAgreesWithTheWholeText) {
+    // Clusters whose boundaries depend on what stands before them: joiner
+    // sequences, flags paired from the start of their run, a base with fifty
+    // marks, a conjunct across a virama, and bytes that are no UTF-8.
+    std::string zalgo = "e";
+    for (int i = 0; i < 50; ++i) zalgo += "\u0301";
+    const std::vector<std::string> pieces{family, "\U0001F1E9\U0001F1EA", zalgo, "\u0915\u094D\u0937", "a",
+                                          "\xE2\x82", "\r\n", eAcute};
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += pieces[static_cast<std::size_t>(i * 7 + i / 3) % pieces.size()];
+    for (int flags = 0; flags < 301; ++flags) text += "\U0001F1E9";
+    for (std::size_t cut = text.size() - 1500; cut <= text.size(); cut += 7) {
+        const std::string_view part(text.data(), cut);
+        const auto all = characters(part);
+        for (std::size_t n = 1; n <= 4; ++n) {
+            const std::size_t from = all.size() > n ? all.size() - n : 0;
+            const std::size_t offset = from < all.size() ? static_cast<std::size_t>(all[from].data() - part.data()) : cut;
+            ASSERT_EQ(suffixCharacters(part, n), part.substr(offset)) << cut << " " << n;
+        }
+    }
+}
+
 TEST(StringsTest, RepairReplacesEachMaximalBadSubpart) {
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/Stream.hpp"
 
 namespace velmoran::testing {
@@ -43,6 +44,18 @@ std::exception_ptr readInto(platform::Stream<T>& stream, std::vector<T>& into,
     } catch (...) {
         return std::current_exception();
     }
+}
+
+// Serves the main queue on this thread until the condition holds, also when
+// it comes to hold without queued work; false when `timeout` passes first.
+inline bool servedUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        platform::MainQueue::shared().runUntil(condition, std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace velmoran::testing

@@ -31,6 +31,7 @@
 #include "tests/Kit/Apps/HubFixture.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "tests/support/FakeServices.hpp"
+#include "tests/support/RestFake.hpp"
 
 namespace velmoran {
 namespace {
@@ -38,52 +39,11 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-struct Seen {
-    std::string method;
-    std::string path;
-    std::map<std::string, std::string> params;
-    std::string body;
-    std::string token;
-};
+using Seen = testing::RestFake::Seen;
 
 // GitHub, Drive and Graph on one server; each answer is set by the test.
-class Services {
-public:
-    Services() : server(&testing::serviceCertificates()) {
-        auto record = [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard held(lock);
-            Seen one{request.method, request.path, {}, request.body, request.get_header_value("Authorization")};
-            for (const auto& [name, value] : request.params) one.params[name] = value;
-            seen.push_back(one);
-            const auto found = answers.find(request.method + " " + request.path);
-            if (found == answers.end()) {
-                response.status = 404;
-                return;
-            }
-            response.status = found->second.first;
-            response.set_content(found->second.second.dump(), "application/json");
-        };
-        for (const char* path : {R"(/search/.*)", R"(/repos/.*)", R"(/user/.*)", R"(/drive/.*)", R"(/v1\.0/.*)"}) {
-            server.routes().Get(path, record);
-            server.routes().Post(path, record);
-            server.routes().Patch(path, record);
-        }
-        server.start();
-    }
-
-    void answer(const std::string& route, json body, int status = 200) {
-        std::lock_guard held(lock);
-        answers[route] = {status, std::move(body)};
-    }
-    std::vector<Seen> take() {
-        std::lock_guard held(lock);
-        return std::exchange(seen, {});
-    }
-
-    testing::LocalServer server;
-    std::mutex lock;
-    std::map<std::string, std::pair<int, json>> answers;
-    std::vector<Seen> seen;
+struct Services : testing::RestFake {
+    Services() : RestFake({R"(/search/.*)", R"(/repos/.*)", R"(/user/.*)", R"(/drive/.*)", R"(/v1\.0/.*)"}) {}
 };
 
 json issue(const std::string& repository, int number, const std::string& title, const std::string& state = "open",
@@ -114,20 +74,7 @@ protected:
     }
 
     Account add(const std::string& app, const std::string& subject, const std::string& email) {
-        const auto row = AppService::of(app);
-        AccountRecord record;
-        record.provider = row->provider;
-        record.subject = subject;
-        record.email = email;
-        record.scopes = row->needs;
-        record.scopes.insert(row->asks.begin(), row->asks.end());
-        if (row->writes) record.scopes.insert(row->writes->begin(), row->writes->end());
-        record.refresh = Secret("refresh-" + subject);
-        record.access = Secret("token-" + subject);
-        record.accessFrom = platform::Date::now().adding(-60);
-        record.accessUntil = platform::Date::now().adding(3600);
-        testing::store(hub->keepers().at(row->provider)->book(), record);
-        return record.account();
+        return testing::signedIn(*hub, app, subject, email);
     }
 
     GitHubApp github() const {

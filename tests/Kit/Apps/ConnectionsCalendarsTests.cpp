@@ -8,6 +8,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,10 @@
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleCalendar.hpp"
+#include "VelmoranKit/Apps/GoogleCalendars.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
 #include "VelmoranKit/Apps/OutlookCalendar.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
@@ -75,6 +78,13 @@ public:
             response.set_content(json{{"items", list[token(request)]}}.dump(), "application/json");
         });
         routes.Get(R"(/calendar/v3/calendars/([^/]+)/events)", [this](const httplib::Request& request, httplib::Response& response) {
+            // A slow service: the reader's tasks that run meanwhile are counted.
+            if (slow.count() > 0) {
+                std::this_thread::sleep_for(slow);
+                std::size_t running = platform::TaskGroup::runningEverywhere(), most = mostTasks.load();
+                while (running > most && !mostTasks.compare_exchange_weak(most, running)) {
+                }
+            }
             std::lock_guard guard(lock);
             const std::string who = token(request);
             ++reads[who];
@@ -124,6 +134,8 @@ public:
     std::map<std::string, int> pages;
     std::string nextHost = "https://graph.microsoft.com";
     std::set<std::string> failing;
+    std::chrono::milliseconds slow{0};
+    std::atomic<std::size_t> mostTasks{0};
     std::map<std::string, int> reads;
     std::vector<std::string> seen;
     int lists = 0;
@@ -165,10 +177,11 @@ protected:
         return record.account();
     }
     Account google(const std::string& subject) { return keep("google", subject, {G::events, G::calendars}); }
+    GoogleCalendars adapter() { return GoogleCalendars(hub); }
 
     std::vector<AccountEvent> googleEvents(platform::Date from, platform::Date to, bool links = false,
                                            Names onPhone = {}) {
-        return hub->calendars()->events(from, to, links, [onPhone](const std::string&) { return onPhone; }, {});
+        return adapter().events(from, to, links, [onPhone](const std::string&) { return onPhone; }, {});
     }
 
     Calendars services;
@@ -181,26 +194,26 @@ protected:
 
 TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
     auto pat = google("pat");
-    EXPECT_TRUE(hub->kept(pat, {}).empty());  // never loaded
+    EXPECT_TRUE(adapter().kept(pat, {}).empty());  // never loaded
     services.list["pat"] = json::array({
         {{"id", "pat@example.test"}, {"summary", "Pat"}, {"primary", true}, {"accessRole", "owner"}},
         {{"id", "team"}, {"summary", "Team"}, {"accessRole", "writer"}},
         {{"id", "holidays"}, {"summary", "Holidays"}, {"accessRole", "reader"}},
         {{"id", "bad id"}, {"summary", "Dropped"}},
     });
-    auto loaded = hub->loadCalendars(pat, {});
+    auto loaded = adapter().load(pat, {});
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_TRUE(loaded[0].isPrimary && loaded[0].isOwn && loaded[0].isOn());
     EXPECT_EQ(loaded[1].mayWrite, std::optional<bool>(true));
     EXPECT_FALSE(loaded[1].isOwn);
     EXPECT_FALSE(loaded[2].mayWrite.has_value());
     // On the phone already: the own calendar is not shown.
-    EXPECT_FALSE(hub->kept(pat, {" PAT "})[0].isOn());
+    EXPECT_FALSE(adapter().kept(pat, {" PAT "})[0].isOn());
 
-    EXPECT_TRUE(hub->choose("holidays", true, pat, {})[2].isOn());
-    EXPECT_FALSE(hub->choose("pat@example.test", false, pat, {})[0].isOn());
-    EXPECT_EQ(hub->choose("nowhere", true, pat, {}), hub->kept(pat, {}));
-    EXPECT_TRUE(hub->kept(pat, {"pat"})[0].isOnPhone);
+    EXPECT_TRUE(adapter().choose("holidays", true, pat, {})[2].isOn());
+    EXPECT_FALSE(adapter().choose("pat@example.test", false, pat, {})[0].isOn());
+    EXPECT_EQ(adapter().choose("nowhere", true, pat, {}), adapter().kept(pat, {}));
+    EXPECT_TRUE(adapter().kept(pat, {"pat"})[0].isOnPhone);
 
     // The primary calendar's id changed and "team" is gone: choices follow.
     services.list["pat"] = json::array({
@@ -208,7 +221,7 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
         {{"id", "holidays"}, {"summary", "Holidays"}, {"accessRole", "reader"}},
         {{"id", "new"}, {"summary", "New"}, {"accessRole", "owner"}},
     });
-    auto again = hub->loadCalendars(pat, {});
+    auto again = adapter().load(pat, {});
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0].choice, std::optional<bool>(false));
     EXPECT_EQ(again[1].choice, std::optional<bool>(true));
@@ -216,36 +229,36 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
 
     // Bad answers fail; the kept list stays.
     services.list["pat"] = json("not a list");
-    EXPECT_EQ(outcome([&] { hub->loadCalendars(pat, {}); }), "ConnectionError.broken");
+    EXPECT_EQ(outcome([&] { adapter().load(pat, {}); }), "ConnectionError.broken");
     auto huge = json::array();
     for (int i = 0; i < 16000; ++i) huge.push_back({{"id", "c" + std::to_string(i)}, {"summary", std::string(80, 'x')}});
     services.list["pat"] = huge;  // beyond what a read accepts
-    EXPECT_EQ(outcome([&] { hub->loadCalendars(pat, {}); }), "ConnectionError.broken");
-    EXPECT_EQ(hub->kept(pat, {}), again);
+    EXPECT_EQ(outcome([&] { adapter().load(pat, {}); }), "ConnectionError.broken");
+    EXPECT_EQ(adapter().kept(pat, {}), again);
 }
 
 TEST_F(HubCalendars, reachOfTheGoogleAccounts) {
     auto none = [](const std::string&) { return Names{}; };
-    EXPECT_EQ(hub->calendars()->reach(none), AccountReach::none);
-    EXPECT_FALSE(hub->answersAlone());
+    EXPECT_EQ(adapter().reach(none), AccountReach::none);
+    EXPECT_FALSE(adapter().answersAlone());
     auto pat = google("pat");
-    EXPECT_EQ(hub->calendars()->reach(none), AccountReach::own);  // the default primary calendar
-    EXPECT_TRUE(hub->answersAlone());
-    EXPECT_EQ(hub->calendars()->reach([](const std::string& email) { return Names{email}; }), AccountReach::none);
+    EXPECT_EQ(adapter().reach(none), AccountReach::own);  // the default primary calendar
+    EXPECT_TRUE(adapter().answersAlone());
+    EXPECT_EQ(adapter().reach([](const std::string& email) { return Names{email}; }), AccountReach::none);
 
     services.list["pat"] = json::array({
         {{"id", "pat@example.test"}, {"summary", "Pat"}, {"primary", true}, {"accessRole", "owner"}},
         {{"id", "shared"}, {"summary", "Shared"}, {"accessRole", "reader"}},
     });
-    hub->loadCalendars(pat, {});
-    hub->choose("pat@example.test", false, pat, {});
-    EXPECT_EQ(hub->calendars()->reach(none), AccountReach::none);
-    hub->choose("shared", true, pat, {});
-    EXPECT_EQ(hub->calendars()->reach(none), AccountReach::some);
-    EXPECT_FALSE(hub->answersAlone());
+    adapter().load(pat, {});
+    adapter().choose("pat@example.test", false, pat, {});
+    EXPECT_EQ(adapter().reach(none), AccountReach::none);
+    adapter().choose("shared", true, pat, {});
+    EXPECT_EQ(adapter().reach(none), AccountReach::some);
+    EXPECT_FALSE(adapter().answersAlone());
 
     store->lockAfter(0);
-    EXPECT_EQ(hub->calendars()->reach(none), AccountReach::some);
+    EXPECT_EQ(adapter().reach(none), AccountReach::some);
 }
 
 TEST_F(HubCalendars, eventsAreReadOncePerAccountWithinTwentySeconds) {
@@ -277,11 +290,28 @@ TEST_F(HubCalendars, eventsAreReadOncePerAccountWithinTwentySeconds) {
     EXPECT_EQ(services.readsOf("pat"), 3);
     // Shown calendars are what is read; hiding the primary leaves nothing to ask.
     services.list["pat"] = json::array({{{"id", "primary"}, {"summary", "Pat"}, {"primary", true}, {"accessRole", "owner"}}});
-    hub->loadCalendars(pat, {});
-    hub->choose("primary", false, pat, {});
+    adapter().load(pat, {});
+    adapter().choose("primary", false, pat, {});
     googleEvents(from, to.adding(1));
     EXPECT_EQ(services.readsOf("pat"), 3);
     EXPECT_FALSE(hub->trouble("google-calendar").has_value());
+}
+
+TEST_F(HubCalendars, aLongListIsReadByAFewTasksAtATime) {
+    auto pat = google("pat");
+    auto many = json::array();
+    for (int i = 0; i < 20; ++i) many.push_back({{"id", "c" + std::to_string(i)}, {"accessRole", "owner"}});
+    services.list["pat"] = many;
+    adapter().load(pat, {});
+    services.events["pat"] = {googleEvent("c7", "a", "2026-12-14T09:00:00Z", "2026-12-14T10:00:00Z"),
+                              googleEvent("c19", "b", "2026-12-14T08:00:00Z", "2026-12-14T09:00:00Z")};
+    services.slow = std::chrono::milliseconds(20);
+    auto read = googleEvents(from, to);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].uid, "b");
+    EXPECT_EQ(services.readsOf("pat"), 20);
+    EXPECT_GT(services.mostTasks.load(), 1u);
+    EXPECT_LE(services.mostTasks.load(), GoogleCalendar::mostAtOnce);
 }
 
 TEST_F(HubCalendars, aStoppedReadIsACancellationAndNoTrouble) {
@@ -289,7 +319,7 @@ TEST_F(HubCalendars, aStoppedReadIsACancellationAndNoTrouble) {
     services.events["pat"] = {googleEvent("primary", "a", "2026-12-14T09:00:00Z", "2026-12-14T10:00:00Z")};
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(hub->calendars()->events(from, to, false, [](const std::string&) { return Names{}; }, stop.get_token()),
+    EXPECT_THROW(adapter().events(from, to, false, [](const std::string&) { return Names{}; }, stop.get_token()),
                  platform::Cancelled);
     EXPECT_FALSE(hub->trouble("google-calendar").has_value());
     EXPECT_FALSE(hub->memo().get("pat").has_value());
@@ -323,7 +353,7 @@ TEST_F(HubCalendars, anAccountThatFailsFailsTheWholeRead) {
     auto many = json::array();
     for (int i = 0; i < 51; ++i) many.push_back({{"id", "c" + std::to_string(i)}, {"accessRole", "owner"}});
     services.list["pat"] = many;
-    hub->loadCalendars(pat, {});
+    adapter().load(pat, {});
     services.failing.clear();
     const int before = services.readsOf("pat");
     EXPECT_THROW(googleEvents(from, to), AccessNeeded);
@@ -384,7 +414,7 @@ json graphEvent(const std::string& uid, const std::string& start, const std::str
 }
 
 TEST_F(HubCalendars, outlookReachAndEvents) {
-    auto outlook = hub->accountCalendars();
+    auto outlook = accountCalendars(hub);
     ASSERT_EQ(outlook.size(), 2u);
     EXPECT_EQ(outlook[0]->app(), "google-calendar");
     EXPECT_EQ(outlook[1]->app(), "outlook-calendar");

@@ -33,6 +33,33 @@ inline std::map<std::string, std::string> everyService() {
             {"VLMicrosoftClientID", "00000000-0000-0000-0000-000000000000"}};
 }
 
+// An account of the app's provider holding every scope the app needs, asks
+// for and writes with.
+inline AccountRecord fullRecord(const std::string& app, const std::string& subject, const std::string& email = "") {
+    const auto row = AppService::of(app);
+    AccountRecord record;
+    record.provider = row->provider;
+    record.subject = subject;
+    record.email = email.empty() ? subject + "@example.com" : email;
+    record.scopes = row->needs;
+    record.scopes.insert(row->asks.begin(), row->asks.end());
+    if (row->writes) record.scopes.insert(row->writes->begin(), row->writes->end());
+    record.refresh = Secret("refresh-" + subject);
+    return record;
+}
+
+// Stores such an account, signed in now with the access token
+// "token-<subject>" for an hour.
+inline Account signedIn(const Connections& hub, const std::string& app, const std::string& subject,
+                        const std::string& email = "") {
+    auto record = fullRecord(app, subject, email);
+    record.access = Secret("token-" + subject);
+    record.accessFrom = platform::Date::now().adding(-60);
+    record.accessUntil = platform::Date::now().adding(3600);
+    testing::store(hub.keepers().at(record.provider)->book(), record);
+    return record.account();
+}
+
 struct Hub {
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
@@ -46,19 +73,11 @@ struct Hub {
     // asks for and writes with, and `more` besides.
     Account add(const std::string& app, const std::string& subject, const std::string& email = "",
                 std::set<std::string> more = {}, bool ended = false, const std::string& place = "") const {
-        const auto row = AppService::of(app);
-        AccountRecord record;
-        record.provider = row->provider;
-        record.subject = subject;
-        record.email = email.empty() ? subject + "@example.com" : email;
-        record.scopes = row->needs;
-        record.scopes.insert(row->asks.begin(), row->asks.end());
-        if (row->writes) record.scopes.insert(row->writes->begin(), row->writes->end());
+        auto record = fullRecord(app, subject, email);
         record.scopes.insert(more.begin(), more.end());
-        record.refresh = Secret("refresh-" + subject);
         record.ended = ended;
         if (!place.empty()) record.place = place;
-        testing::store(hub->keepers().at(row->provider)->book(), record);
+        testing::store(hub->keepers().at(record.provider)->book(), record);
         return record.account();
     }
 

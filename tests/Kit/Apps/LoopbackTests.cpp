@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Apps/Loopback.hpp"
 #include "tests/support/FakeServices.hpp"
 #include "tests/support/Waiting.hpp"
@@ -66,10 +67,9 @@ protected:
             auto port = Loopback::freePort();
             ASSERT_TRUE(port);
             try {
-                listener = std::make_unique<Loopback>(*port, "/signed-in", "app.velmoran.signin:/acme?old=1",
-                                                      [](const std::string& query) {
-                                                          return query.find("state=good") != std::string::npos;
-                                                      });
+                listener = std::make_unique<Loopback>(
+                    *port, "/signed-in", "app.velmoran.signin:/acme?old=1",
+                    [](const std::string& query) { return query.find("state=good") != std::string::npos; }, clock);
             } catch (const Loopback::Problem&) {
                 // taken meanwhile: draw again
             }
@@ -81,6 +81,7 @@ protected:
         return "GET " + target + " HTTP/1.1\r\nHost: " + (host.empty() ? "127.0.0.1:" + std::to_string(port) : host) +
                "\r\n\r\n";
     }
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     std::unique_ptr<Loopback> listener;
     std::uint16_t port = 0;
 };
@@ -150,10 +151,17 @@ TEST_F(LoopbackTest, closesWhatItCannotRead) {
                                  "\r\nX: \xff\r\n\r\n"),
               "");
     EXPECT_EQ(talk(port, "GET /signed-in?state=good HTTP/1.1\r\nX: " + std::string(16384, 'a')), "");
-    auto started = std::chrono::steady_clock::now();
     int silent = connectTo(port);
-    EXPECT_EQ(readAll(silent), "");  // closed after 5 s with nothing sent
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 4500ms);
+    ASSERT_TRUE(testing::eventually([&] { return listener->serving() == 1; }));
+    clock->advance(4s);
+    pollfd open{silent, POLLIN, 0};
+    EXPECT_EQ(::poll(&open, 1, 200), 0);  // still waiting for the head
+    // Closed 5 s after it was taken, with nothing sent.
+    EXPECT_TRUE(testing::eventually([&] {
+        clock->advance(1s);
+        return listener->serving() == 0;
+    }));
+    EXPECT_EQ(readAll(silent), "");
     ::close(silent);
     EXPECT_TRUE(listener->isListening());
 }

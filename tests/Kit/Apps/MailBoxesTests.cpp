@@ -36,6 +36,7 @@
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "tests/Kit/Apps/RunFixture.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 
@@ -1018,16 +1019,7 @@ TEST_F(MailBoxes, RunnerProposesAReplyDraft) {
     runner.tools.actions = {std::make_shared<MailDraftAction>(hub, "gmail")};
     runner.request = planner::request(planner::builtIn("auto"), "draft a reply to Tom: thanks, see you Monday",
                                       std::nullopt, {"en"});
-    std::optional<Proposal> proposed;
-    try {
-        runner.run(
-            [&](const RunEvent& event) {
-                if (const auto* propose = std::get_if<RunEvent::Propose>(&event.value())) proposed = propose->proposal;
-            },
-            {});
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << error.what();
-    }
+    const auto proposed = testing::proposalOf(runner);
     ASSERT_TRUE(proposed);
     EXPECT_EQ(proposed->text("to"), "tom-replies@x.com");
     EXPECT_EQ(proposed->kind, "gmail.draft");

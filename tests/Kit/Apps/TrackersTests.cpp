@@ -9,6 +9,14 @@
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConfluenceApp.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/ConnectionsFind.hpp"
+#include "VelmoranKit/Engine/RunEvent.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/Kit/Apps/RunFixture.hpp"
+#include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "VelmoranKit/Apps/IssueHome.hpp"
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
@@ -536,6 +544,41 @@ TEST_F(LinearTest, linearIssueHome) {
     EXPECT_EQ(seen[4], json({{"id", "ENG-9"}, {"assignee", "me"}}));
     EXPECT_EQ(seen[5], json({{"id", "ENG-9"}, {"state", "Canceled"}}));
     EXPECT_EQ(seen[6], json({{"issueId", "ENG-9"}, {"body", "Shipped"}}));
+}
+
+// The hub's Linear connector over the same server, reached by a run.
+TEST(TrackerRuns, aRunProposesALinearIssueFromTheHubsPerformers) {
+    testing::LocalServer server(&testing::serviceCertificates());
+    FakeMCP fake(server, "/mcp");
+    server.start();
+    fake.modern = false;
+    fake.tools = listed(LinearApp::server());
+    fake.results["list_teams"] =
+        structured({{"teams", json::array({{{"id", "team-1"}, {"name", "Engine"}}, {{"id", "team-2"}, {"name", "Design"}}})}});
+    auto store = std::make_shared<MemoryStore>();
+    const auto hub = std::make_shared<Connections>(Connections::Config(testing::everyService()), store,
+                                                   testing::netToServices(server.port()));
+    const auto row = AppService::of("linear");
+    const auto now = platform::Date::now();
+    auto record = testing::recordOf("lin-user", "good", now, now.adding(3600));
+    record.provider = row->provider;
+    record.scopes = row->needs;
+    if (row->writes) record.scopes.insert(row->writes->begin(), row->writes->end());
+    testing::store(hub->keepers().at(row->provider)->book(), record);
+    ConnectionsFind(hub).prepare("linear", record.account());
+
+    Runner runner;
+    runner.tools.actions = hub->performers();
+    runner.request = planner::request(planner::builtIn("auto"), "add fix login bug to linear", std::nullopt, {"en"});
+    const auto proposed = testing::proposalOf(runner);
+    ASSERT_TRUE(proposed.has_value());
+    EXPECT_EQ(proposed->kind, "linear.issue");
+    EXPECT_NE(proposed->text("title").find("fix login bug"), std::string::npos) << proposed->text("title");
+    const auto teams = proposed->choice("container");
+    ASSERT_TRUE(teams.has_value());
+    std::vector<std::string> names;
+    for (const auto& option : teams->options) names.push_back(option.title);
+    EXPECT_EQ(names, (std::vector<std::string>{"Engine", "Design"}));
 }
 
 }  // namespace

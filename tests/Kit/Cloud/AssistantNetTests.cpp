@@ -1,7 +1,9 @@
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,25 @@ protected:
             std::string body;
             for (std::size_t i = 0; i < count; ++i) body += std::string(999, 'x') + "\n";
             res.set_content(body, "text/event-stream");
+        });
+        // One byte now and then, for a few seconds at most.
+        routes.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/event-stream", [](std::size_t, httplib::DataSink& sink) {
+                for (int i = 0; i < 10 && sink.is_writable() && sink.write("x", 1); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                sink.done();
+                return true;
+            });
+        });
+        // Lines that never stop while the reader stays.
+        routes.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/event-stream", [](std::size_t, httplib::DataSink& sink) {
+                const std::string line = "data: more\n";
+                for (int i = 0; i < 250 && sink.is_writable() && sink.write(line.data(), line.size()); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                sink.done();
+                return true;
+            });
         });
         server.start();
     }
@@ -194,6 +215,33 @@ TEST_F(AssistantNetTest, DefaultHeadersGiveWayToTheRequests) {
     auto own = get(base() + "/headers");
     own.headers = {{"User-Agent", "Mine"}, {"Accept-Language", "ko"}};
     EXPECT_EQ(net.once(own, "api.test").body, "Mine|ko");
+}
+
+TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
+    // A provider that goes quiet longer than the request allows.
+    auto trickle = get(base() + "/trickle");
+    trickle.timeout = std::chrono::milliseconds(100);
+    const auto net = netTo(server.port());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(failureOf([&] { net.stream(trickle, "api.test", [](std::string_view) { return false; }); }),
+              AssistantFailure::offline());
+
+    // One that never ends runs into the whole transfer's limit, however busy it is.
+    const AssistantNet hurried([port = server.port()](Http::Configuration& settings) {
+        settings.extraAuthorities = certificates().authorityFile();
+        settings.loopbackPorts["api.test"] = port;
+        settings.resourceTimeout = std::chrono::milliseconds(400);
+    });
+    int lines = 0;
+    EXPECT_EQ(failureOf([&] {
+                  hurried.stream(get(base() + "/endless"), "api.test", [&](std::string_view) {
+                      ++lines;
+                      return false;
+                  });
+              }),
+              AssistantFailure::offline());
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
 }
 
 TEST_F(AssistantNetTest, TransportFailuresAreOfflineOrCancelled) {

@@ -2,15 +2,20 @@
 // a scripted model.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <thread>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Simulation/ScriptedMapService.hpp"
+#include "VelmoranKit/Find/AppleMaps.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Find/PlaceFinder.hpp"
 #include "tests/Kit/Engine/FlowsFixture.hpp"
 #include "tests/support/ToolDoubles.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace velmoran {
 namespace {
@@ -48,6 +53,46 @@ TEST_F(PlaceJobs, aPlaceNobodyKnowsEndsWithTheMapSearchChoice) {
     // Quietly, nothing.
     EXPECT_EQ(runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, true, sink.emit(), {}),
               std::nullopt);
+}
+
+TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
+    SavedPlace office;
+    office.id = "A";
+    office.kind = SavedPlace::Kind::work;
+    office.name = "Studio Hanbit";
+    office.place = Place("Studio Hanbit", "서울 중구 한빛로 12", 37.56, 126.98);
+    runner.tools.saved = std::make_shared<testing::MemorySavedPlaces>(std::vector<SavedPlace>{office});
+    testing::MemoryContact mina;
+    mina.given = "Mina";
+    mina.card.name = "Mina";
+    mina.card.addresses = {{"home", "1 Home Rd, Springfield"}};
+    runner.tools.contacts = std::make_shared<testing::MemoryContacts>(std::vector<testing::MemoryContact>{mina});
+    // The map search is the kit's own, over the device's map service.
+    auto service = std::make_shared<platform::ScriptedMapService>();
+    platform::MapKit::MapItem cafe;
+    cafe.name = "Blue Bottle Coffee Samcheong";
+    cafe.latitude = 37.58;
+    cafe.longitude = 126.98;
+    cafe.fullAddress = "76 Bukchon-ro 5-gil, Jongno-gu, Seoul";
+    cafe.regionCode = "KR";
+    service->answer("blue bottle coffee", {cafe});
+    platform::MapService::setCurrent(service);
+    runner.tools.maps = std::make_shared<AppleMaps>();
+
+    const auto where = [&](const std::string& words) {
+        auto answer = std::async(std::launch::async, [&] {
+            auto line = runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, sink.emit(), {});
+            return line;
+        });
+        EXPECT_TRUE(testing::servedUntil(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return answer.get().value_or("");
+    };
+    EXPECT_NE(where("the office").find("서울 중구 한빛로 12"), std::string::npos);
+    EXPECT_NE(where("Mina's house").find("1 Home Rd"), std::string::npos);
+    EXPECT_NE(where("blue bottle coffee").find("76 Bukchon-ro"), std::string::npos);
+    EXPECT_FALSE(service->searches().empty());
+    platform::MapService::setCurrent(nullptr);
 }
 
 TEST_F(PlaceJobs, theSkillWithNoPlaceNamedAndNoMapsRefuses) {

@@ -164,9 +164,10 @@ TEST(Make, WrongLayoutFixKeepsTheUsersSpacing) {
     // Nothing to convert: the draft comes back exactly as typed.
     const std::string typed = "first line  with two spaces\nsecond   line";
     EXPECT_EQ(JobPlan::make(request(builtIn("polish"), typed), known(none)).text, typed);
-    // English typed on the Korean layout is converted; the spacing stays.
+    // Words typed on the wrong layout are converted with the shipped word
+    // tables; the spacing stays.
     EXPECT_EQ(JobPlan::make(request(builtIn("polish"), "dkssudgktpdy   ㅗ디ㅣㅐ"), known(none)).text,
-              "dkssudgktpdy   hello");
+              "안녕하세요   hello");
 }
 
 // --- refinements -------------------------------------------------------------

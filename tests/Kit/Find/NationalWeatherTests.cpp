@@ -13,6 +13,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Find/Forecast.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
+#include "tests/support/Waiting.hpp"
 #include "tests/support/TlsServer.hpp"
 
 namespace velmoran {
@@ -220,16 +221,14 @@ TEST_F(SkyWeatherTest, deviceFirstThenTheNationalServiceInItsArea) {
     device->hang();
     std::optional<Forecast> late;
     {
-        // The limits of the earlier answers still sleep; this one adds its limit and the device.
-        const int before = clock->sleepers();
+        // The limits of the earlier answers were called off; this call adds its limit and the device.
+        ASSERT_TRUE(testing::eventually([&] { return clock->sleepers() == 0; }));
         std::jthread asking([&] { late = sky.forecast(toronto, "US", Patience(10s, clock), {}); });
-        ASSERT_TRUE(clock->waitForSleepers(before + 2));
+        ASSERT_TRUE(clock->waitForSleepers(2));
         clock->advance(4s);
     }
     ASSERT_TRUE(late);
     EXPECT_EQ(late->source, Forecast::Source::nws);
-    // Let the limits of the answered calls run out, so their tasks end.
-    clock->advance(10s);
 }
 
 }  // namespace

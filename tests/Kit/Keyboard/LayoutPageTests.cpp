@@ -186,7 +186,7 @@ TEST(Layouts, TheEnglishLayout) {
 TEST(LayoutTables, PagesOfAndPage) {
     EXPECT_EQ(LanguageTables::pages("en_US.QWERTY"), (LanguageTables::Pages{"p0", "p1", "p2"}));
     EXPECT_EQ(LanguageTables::pages("ta.Tamil-Alphabetic"), (LanguageTables::Pages{"p121", "p122", "p122"}));
-    EXPECT_EQ(LanguageTables::pages("fr_FR.QWERTY"), (LanguageTables::Pages{"p0", "p1", "p2"}));
+    EXPECT_EQ(LanguageTables::pages("fr_FR.QWERTY"), (LanguageTables::Pages{"p17", "p13", "p14"}));
     for (const char* none : {"en_US", "en_us.qwerty", "", "zz.Nothing"}) EXPECT_EQ(LanguageTables::pages(none), std::nullopt) << none;
     EXPECT_TRUE(LanguageTables::page("p0"));
     for (const char* none : {"p474", "P1", "p01", "p", "", "p-1", "p1000"}) EXPECT_EQ(LanguageTables::page(none), std::nullopt) << none;

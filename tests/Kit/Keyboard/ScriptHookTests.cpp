@@ -137,6 +137,36 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
     }
 }
 
+TEST_F(ScriptHooksTest, SwallowedKeysAndBurmeseHooksOnTheModel) {
+    auto field = std::make_shared<StringTarget>("\u13A6");
+    auto model = KeyboardModel::make(field);
+    LanguageInfo chr;
+    chr.code = "chr";
+    model->setInfo(chr);
+    const auto swallowed = model->letterEdit("\u13A0");
+    ASSERT_TRUE(swallowed);
+    EXPECT_EQ(*swallowed, LetterEdit());
+    EXPECT_EQ(model->composedText(), "\u13A6");
+    EXPECT_FALSE(model->letterEdit("\u13A1")) << "the same text is not combined again";
+    EXPECT_EQ(model->composedText(), "\u13A6");
+    field->insertText("\u13A6");
+    EXPECT_TRUE(model->letterEdit("\u13A1"));
+    EXPECT_EQ(model->composedText(), std::nullopt);
+    EXPECT_FALSE(model->deleteEdit()) << "only Burmese has its own delete";
+
+    LanguageInfo my;
+    my.code = "my";
+    model->setInfo(my);
+    auto burmese = std::make_shared<StringTarget>("\u1000\u200B\u1031");
+    model->setTarget(burmese);
+    ASSERT_TRUE(model->deleteEdit());
+    EXPECT_EQ(model->deleteEdit()->replacing, "\u200B\u1031");
+    model->settleLetter();
+    EXPECT_EQ(burmese->text(), "\u1000\u1031");
+    model->settleLetter();
+    EXPECT_EQ(burmese->text(), "\u1000\u1031");
+}
+
 // A field with a selection after the space: the delete would take the selection.
 class SelectingTarget : public TextTarget {
 public:
@@ -224,6 +254,11 @@ TEST(ScriptRules, Indic) {
         {"\u0A2A", "\u0A4D\u0A30", "nil"},
         {"\u0A2A\u0A4D", "\u0A4D\u0A30", "( -> \u0A2A\u0A4D\u0A30)"},
         {"\u0A1C\u0A3C", "\u0A4D\u0A39", "nil"},      // the nukta is looked past
+        {"\u0A15", "\u0A4D\u0A30", "nil"},
+        {"\u0A32", "\u0A4D\u0A30", "( -> \u0A2A\u0A4D\u0A30)"},
+        {"\u0A38\u0A3C", "\u0A3C", "( -> \u0A38\u0A3C)"},
+        {"\u0A1C\u0A3C", "\u0A4D\u0A30", "nil"},
+        {"\u0A15\u0A4D", "\u0A4D\u0A30", "( -> \u0A2A\u0A4D\u0A30)"},
         {"\u0A15", "\u0A05\u0A70", "( -> \u0A70)"},  // tippi after a consonant
         {"\u0A3E", "\u0A05\u0A70", "( -> \u0A02)"},  // after a vowel sign: bindi
         {"\u0A3E", "\u0A05\u0A71", "nil"},

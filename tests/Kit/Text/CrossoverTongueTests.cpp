@@ -93,8 +93,11 @@ TEST(CrossoverTongue, BrokenLayersGiveNothing) {
     for (const auto& c : cases) EXPECT_FALSE(CrossoverTongue::unpack(c.packed).has_value()) << c.name;
 }
 
-TEST(CrossoverTongue, ListsAreEmptyWhileNoTableIsShipped) {
-    for (std::string_view code : {"en", "ko", "de-CH", "sr-Latn", "nn", "sa", "ks-Deva", "xx", ""}) {
+TEST(CrossoverTongue, ShippedListsAndLanguagesWithout) {
+    for (std::string_view code : {"en", "ko", "de-CH", "sr-Latn", "nn"})
+        EXPECT_FALSE(CrossoverTongue::list(code).empty()) << code;
+    // No table, an alias to none, or a language no source has.
+    for (std::string_view code : {"sa", "ks-Deva", "xx", "", "am"}) {
         EXPECT_FALSE(CrossoverWordTables::packed(code).has_value()) << code;
         EXPECT_TRUE(CrossoverTongue::list(code).empty()) << code;
     }

@@ -108,10 +108,18 @@ TEST(WrongKeys, WithoutListsHangulRunsStayAndLatinRunsStillConvert) {
         {"ㅗㅑ", "ㅗㅑ"},
         {" a   b ", "a b"},
     });
-    // The shipped tables hold no words yet, so the shared sets are empty too.
-    EXPECT_TRUE(WrongKeys::lists().english()->empty());
-    EXPECT_TRUE(WrongKeys::lists().syllables()->empty());
-    EXPECT_EQ(WrongKeys::fixed("dkssudgktpdy ㅗ디ㅣㅐ"), "dkssudgktpdy hello");
+}
+
+TEST(WrongKeys, FixesWithTheShippedTables) {
+    EXPECT_FALSE(WrongKeys::lists().english()->empty());
+    EXPECT_FALSE(WrongKeys::lists().syllables()->empty());
+    expectFixes(WrongKeys::lists(), {
+        {"dkssudgktpdy", "안녕하세요"},
+        {"ㅗ디ㅣㅐ", "hello"},
+        {"dkssudgktpdy ㅗ디ㅣㅐ", "안녕하세요 hello"},
+        {"I think we should go home now", "I think we should go home now"},
+        {"what are you doing here", "what are you doing here"},
+    });
 }
 
 TEST(WrongKeys, SkipsLongTextsCodeAndLinks) {

@@ -1,0 +1,76 @@
+// The backdrop, tile, mark, panel and bar fixtures draw through
+// keyboard-preview's real binary, and their trees hold what they show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/support/TempHome.hpp"
+
+namespace velmoran {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Case {
+    const char* name;
+    std::vector<const char*> holds;
+    const char* look = "";
+};
+
+void drawAll(const std::vector<Case>& cases) {
+    testing::TempHome home;
+    const fs::path tool = fs::path(VELMORAN_HELPER_PATH).parent_path() / "keyboard-preview";
+    for (const Case& c : cases) {
+        {
+            const char* look = c.look;
+            const fs::path png = home.path() / "out.png";
+            const fs::path tree = home.path() / "tree.json";
+            const std::string command = tool.string() + " " + c.name + look + " --out " + png.string() + " --tree >" +
+                                        tree.string() + " 2>/dev/null";
+            const int raw = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << c.name << look;
+            EXPECT_EQ(slurp(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << c.name;
+            const std::string drawn = slurp(tree);
+            for (const char* part : c.holds) EXPECT_NE(drawn.find(part), std::string::npos) << c.name << " " << part;
+        }
+    }
+}
+
+TEST(KitFixtures, LooksDrawAndHoldTheirParts) {
+    drawAll({
+        {"backdrop-teal", {"\"KeyboardTintWash\""}},
+        {"backdrop-photo", {"\"backdrop-photo\"", "\"backdrop-veil\"", "\"Image\""}},
+        {"backdrop-photo", {"\"backdrop-veil\""}, " --dark"},
+        {"paste-chip", {"\"Paste\""}},
+        {"tiles", {"\"glaze-rim\"", "\"SkillTile\"", "\"PanelTile\""}},
+        {"mark", {"\"VelmoranMark\""}},
+    });
+}
+
+TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
+    drawAll({
+        {"panel-kit", {"\"panel-sheet\"", "\"panel-actions\"", "\"run-insert\"", "\"run-result\"", "\"ScrollView\""}},
+        {"bar-icons", {"\"run-close\"", "\"bar-clipboard\"", "\"bar-voice\""}},
+        {"trace-list", {"\"run-trace-line\"", "\"run-trace\"", "\"run-thinking\"", "\"run-step-model\""}},
+        {"run-log", {"\"run-folded\"", "\"run-thinking\""}},
+        {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
+        {"snippets-empty", {"\"snippets-empty\""}},
+        {"result-buttons", {"\"picture-result\"", "\"Insert\""}},
+    });
+}
+
+}  // namespace
+}  // namespace velmoran

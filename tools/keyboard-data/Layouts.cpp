@@ -1,0 +1,664 @@
+#include "tools/keyboard-data/Layouts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/ulocdata.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
+#include <unicode/usetiter.h>
+#include <unicode/uscript.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
+#include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+
+namespace kbdata {
+
+namespace platform = velmoran::platform;
+
+namespace {
+
+constexpr double rowWidth = 395;
+constexpr std::string_view xkbRoot = "/usr/share/X11/xkb";
+
+struct KeyDef {
+    std::string plain;
+    std::string shifted;  // empty: the capital of the plain text
+};
+using KeyRows = std::vector<std::vector<KeyDef>>;
+using AltLines = std::vector<std::pair<std::string, std::vector<std::string>>>;  // key, texts (with "⏎")
+
+struct Recipe {
+    std::string id, letters, alternates, family;
+    std::map<std::string, std::string> options;
+};
+
+std::string upper(const std::string& text, const std::string& language) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale(language.c_str())).toUTF8String(out);
+    return out;
+}
+
+bool isLetterOrMark(char32_t c) {
+    return u_isalpha(static_cast<UChar32>(c)) || (U_MASK(u_charType(static_cast<UChar32>(c))) & U_GC_M_MASK);
+}
+
+UScriptCode scriptOf(char32_t c) {
+    UErrorCode error = U_ZERO_ERROR;
+    const auto script = uscript_getScript(static_cast<UChar32>(c), &error);
+    return U_FAILURE(error) ? USCRIPT_INVALID_CODE : script;
+}
+
+// The language of a layout id: "fr_FR.AZERTY" → "fr", "vi_VN-Telex.QWERTY" → "vi".
+std::string languageOf(const std::string& id) {
+    const auto end = id.find_first_of("_.-");
+    return id.substr(0, end);
+}
+
+// --- xkb ----------------------------------------------------------------------
+
+class Xkb {
+public:
+    explicit Xkb(Inputs& inputs) : inputs_(inputs), context_(xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES)) {
+        xkb_context_include_path_append(context_, std::string(xkbRoot).c_str());
+    }
+    ~Xkb() {
+        for (auto& [name, keymap] : keymaps_) xkb_keymap_unref(keymap);
+        xkb_context_unref(context_);
+    }
+    Xkb(const Xkb&) = delete;
+    Xkb& operator=(const Xkb&) = delete;
+
+    // The letter keys of a layout and variant, row by row: the digit row
+    // (when `top`), the three letter rows. Keys whose plain level is no
+    // letter or mark are left out.
+    KeyRows rows(const std::string& spec, bool top, const std::string& row) {
+        std::string layout = spec, variant;
+        if (const auto open = spec.find('('); open != std::string::npos) {
+            layout = spec.substr(0, open);
+            variant = spec.substr(open + 1, spec.size() - open - 2);
+        }
+        inputs_.read(fs::path(xkbRoot) / "symbols" / layout, "xkb-data: symbols/" + layout, row);
+        xkb_keymap*& keymap = keymaps_[spec];
+        if (!keymap) {
+            const xkb_rule_names names{"evdev", "pc105", layout.c_str(), variant.c_str(), nullptr};
+            keymap = xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+            if (!keymap) throw Failure(row + ": xkb has no layout " + spec);
+        }
+        static const std::vector<std::vector<const char*>> names{
+            {"AE01", "AE02", "AE03", "AE04", "AE05", "AE06", "AE07", "AE08", "AE09", "AE10", "AE11", "AE12"},
+            {"AD01", "AD02", "AD03", "AD04", "AD05", "AD06", "AD07", "AD08", "AD09", "AD10", "AD11", "AD12"},
+            {"AC01", "AC02", "AC03", "AC04", "AC05", "AC06", "AC07", "AC08", "AC09", "AC10", "AC11", "BKSL"},
+            {"LSGT", "AB01", "AB02", "AB03", "AB04", "AB05", "AB06", "AB07", "AB08", "AB09", "AB10"},
+        };
+        KeyRows out;
+        for (std::size_t r = top ? 0 : 1; r < names.size(); ++r) {
+            std::vector<KeyDef> keys;
+            for (const char* name : names[r]) {
+                const auto code = xkb_keymap_key_by_name(keymap, name);
+                if (code == XKB_KEYCODE_INVALID) continue;
+                const auto plain = level(keymap, code, 0);
+                if (!plain || plain->empty() || !isLetterOrMark(platform::toUtf32(*plain)[0])) continue;
+                const auto shifted = level(keymap, code, 1);
+                if (!shifted) throw Failure(row + ": " + spec + " " + name + " has a shift level without a Unicode keysym");
+                // A phone page's shift types letters: a shifted digit or
+                // mark of punctuation stays on the numbers pages.
+                const bool letter = !shifted->empty() && isLetterOrMark(platform::toUtf32(*shifted)[0]);
+                keys.push_back({*plain, *shifted == *plain || !letter ? std::string() : *shifted});
+            }
+            out.push_back(std::move(keys));
+        }
+        return out;
+    }
+
+private:
+    // The text of a level: empty when the level has no keysym, nothing when
+    // its keysym has no Unicode text (a dead key, a function key).
+    static std::optional<std::string> level(xkb_keymap* keymap, xkb_keycode_t code, xkb_level_index_t level) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms);
+        if (count <= 0) return std::string();
+        const auto scalar = xkb_keysym_to_utf32(syms[0]);
+        if (scalar == 0) return std::nullopt;
+        return platform::fromScalar(scalar);
+    }
+
+    Inputs& inputs_;
+    xkb_context* context_;
+    std::map<std::string, xkb_keymap*> keymaps_;
+};
+
+// --- ICU exemplars ---------------------------------------------------------------
+
+std::vector<std::string> collated(std::vector<std::string> texts, const std::string& locale) {
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale(locale.c_str()), error));
+    if (U_FAILURE(error)) throw Failure("ICU has no collator for " + locale);
+    std::stable_sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) {
+        UErrorCode e = U_ZERO_ERROR;
+        return collator->compareUTF8(a, b, e) == UCOL_LESS;
+    });
+    return texts;
+}
+
+// The single-scalar entries of a locale's exemplar set (NFC); multi-character
+// entries are no key and are left out.
+std::vector<std::string> exemplars(const std::string& locale, ULocaleDataExemplarSetType type, const std::string& row) {
+    UErrorCode error = U_ZERO_ERROR;
+    ULocaleData* data = ulocdata_open(locale.c_str(), &error);
+    if (U_FAILURE(error)) throw Failure(row + ": ICU has no locale data for " + locale);
+    USet* set = ulocdata_getExemplarSet(data, nullptr, 0, type, &error);
+    ulocdata_close(data);
+    std::vector<std::string> out;
+    if (U_FAILURE(error) || !set) return out;
+    const icu::UnicodeSet* unicode = icu::UnicodeSet::fromUSet(set);
+    for (icu::UnicodeSetIterator it(*unicode); it.next();) {
+        if (it.isString()) continue;
+        out.push_back(platform::fromScalar(static_cast<char32_t>(it.getCodepoint())));
+    }
+    uset_close(set);
+    return out;
+}
+
+// Letters that carry no decomposable base but belong on a plain letter's key.
+const std::map<char32_t, char32_t>& foldedBases() {
+    static const std::map<char32_t, char32_t> map{{U'đ', U'd'}, {U'ł', U'l'}, {U'ø', U'o'}, {U'æ', U'a'},
+                                                  {U'œ', U'o'}, {U'ß', U's'}, {U'þ', U't'}, {U'ð', U'd'},
+                                                  {U'ı', U'i'}, {U'ħ', U'h'}, {U'ŀ', U'l'}, {U'ŧ', U't'}};
+    return map;
+}
+
+std::string baseOf(const std::string& letter) {
+    const auto scalars = platform::toUtf32(platform::nfd(letter));
+    if (scalars.empty()) return letter;
+    if (const auto found = foldedBases().find(scalars[0]); found != foldedBases().end())
+        return platform::fromScalar(found->second);
+    return platform::fromScalar(scalars[0]);
+}
+
+// Long-press alternates from a locale's exemplar and auxiliary letters: each
+// key gets the letters built on it that are not keys of their own.
+AltLines cldrAlternates(const KeyRows& rows, const std::string& locale, const std::string& row) {
+    std::set<std::string> keys;
+    for (const auto& keysOfRow : rows)
+        for (const auto& key : keysOfRow) keys.insert(key.plain);
+    auto letters = exemplars(locale, ULOCDATA_ES_STANDARD, row);
+    const auto auxiliary = exemplars(locale, ULOCDATA_ES_AUXILIARY, row);
+    letters.insert(letters.end(), auxiliary.begin(), auxiliary.end());
+    std::map<std::string, std::vector<std::string>> byBase;
+    std::set<std::string> seen;
+    for (auto& letter : letters) {
+        letter = platform::nfc(platform::lowercased(letter));
+        if (!u_isalpha(static_cast<UChar32>(platform::toUtf32(letter)[0])) || keys.contains(letter)) continue;
+        if (!seen.insert(letter).second) continue;
+        const auto base = baseOf(letter);
+        if (base != letter && keys.contains(base)) byBase[base].push_back(letter);
+    }
+    AltLines out;
+    for (const auto& keysOfRow : rows)
+        for (const auto& key : keysOfRow) {
+            const auto found = byBase.find(key.plain);
+            if (found == byBase.end()) continue;
+            std::vector<std::string> texts{key.plain};
+            for (const auto& letter : collated(found->second, locale)) texts.push_back(letter);
+            out.emplace_back(key.plain, texts);
+        }
+    return out;
+}
+
+// --- page texts -------------------------------------------------------------------
+
+std::vector<std::string> textLines(std::string_view text) { return split(text, '\n'); }
+
+// The alternates lines of a page text by key ("=" and "^" lines, in order).
+AltLines alternatesOf(std::string_view text, char marker) {
+    AltLines out;
+    for (const auto& line : textLines(text)) {
+        if (line.size() < 2 || line[0] != marker || line[1] == ' ') continue;
+        auto pieces = split(line.substr(1), ' ');
+        pieces.erase(std::remove(pieces.begin(), pieces.end(), std::string()), pieces.end());
+        if (pieces.empty()) continue;
+        out.emplace_back(pieces[0], std::vector<std::string>(pieces.begin() + 1, pieces.end()));
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts) { return platform::joined(parts, " "); }
+
+// Alternates rows: more than eight texts are split into two rows.
+std::vector<std::string> splitAlternates(const std::vector<std::string>& texts) {
+    if (std::find(texts.begin(), texts.end(), "⏎") != texts.end() || texts.size() <= 8) return texts;
+    std::vector<std::string> out(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>((texts.size() + 1) / 2));
+    out.push_back("⏎");
+    out.insert(out.end(), texts.begin() + static_cast<std::ptrdiff_t>((texts.size() + 1) / 2), texts.end());
+    return out;
+}
+
+// The shift and delete widths of a bottom letter row, chosen by the keys
+// per row: the widest pair of that row length that leaves the row inside the
+// page.
+std::pair<double, double> bottomWidths(std::size_t perRow, std::size_t bottom, const std::string& row) {
+    const std::vector<std::pair<double, double>> pairs{{51.3, 51.7}, {50, 50.3}, {46.7, 47},
+                                                       {42.7, 43},   {35.7, 36}, {32.7, 33}};
+    std::vector<std::pair<double, double>> tried;
+    if (perRow <= 10) tried.push_back(pairs[0]);
+    if (perRow == 11) tried.insert(tried.end(), {pairs[1], pairs[2], pairs[4]});
+    if (perRow >= 12) tried.insert(tried.end(), {pairs[3], pairs[5]});
+    tried.insert(tried.end(), pairs.begin(), pairs.end());
+    const double pitch = rowWidth / static_cast<double>(std::max<std::size_t>(10, perRow));
+    for (const auto& pair : tried)
+        if (static_cast<double>(bottom) * pitch + pair.first + pair.second <= rowWidth + 0.5) return pair;
+    throw Failure(row + ": the bottom letter row has too many keys for a shift and a delete key");
+}
+
+std::string number(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string token(const KeyDef& key, const std::string& language, bool shift) {
+    std::string out = key.plain;
+    if (shift && !key.shifted.empty() && key.shifted != upper(key.plain, language)) out += "⇧" + key.shifted;
+    return out;
+}
+
+std::string lettersPage(const KeyRows& rows, const AltLines& alternates, const std::string& language, bool shift,
+                        const std::string& extra, const std::string& row) {
+    std::size_t perRow = 0;
+    for (const auto& keys : rows) perRow = std::max(perRow, keys.size());
+    std::vector<std::string> lines;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<std::string> tokens;
+        for (const auto& key : rows[r]) tokens.push_back(token(key, language, shift));
+        if (r + 1 == rows.size()) {
+            if (shift) {
+                const auto [shiftWidth, deleteWidth] = bottomWidths(perRow, rows[r].size(), row);
+                tokens.insert(tokens.begin(), "⇧" + number(shiftWidth));
+                tokens.push_back("⌫" + number(deleteWidth));
+            } else {
+                const double pitch = rowWidth / static_cast<double>(std::max<std::size_t>(10, perRow));
+                const double room = rowWidth - pitch * static_cast<double>(rows[r].size());
+                tokens.push_back("⌫" + number(std::min(51.7, std::floor(room * 10) / 10)));
+            }
+        }
+        lines.push_back(joined(tokens));
+    }
+    if (!extra.empty()) lines.push_back("+" + extra);
+    for (const auto& [key, texts] : alternates) lines.push_back("=" + key + " " + joined(splitAlternates(texts)));
+    return platform::joined(lines, "\n");
+}
+
+// An alphabetic page: the script's letters of a locale in collation order in
+// five rows (fewer for a small script), the last starting at the left edge
+// with the delete key; vowel signs go on their vowels' keys.
+std::string alphabeticPage(const std::string& locale, const std::string& row) {
+    const auto set = exemplars(locale, ULOCDATA_ES_STANDARD, row);
+    std::set<char32_t> scalars;
+    for (const auto& text : set) scalars.insert(platform::toUtf32(text)[0]);
+    std::vector<std::string> keys;
+    std::map<std::string, std::string> signOf;
+    for (char32_t c : scalars) {
+        if (!isLetterOrMark(c)) continue;
+        const bool mark = U_MASK(u_charType(static_cast<UChar32>(c))) & U_GC_M_MASK;
+        // A vowel sign sits 0x38 above its independent vowel in the Indic blocks.
+        if (mark && c >= 0x38 && scalars.contains(c - 0x38) && u_isalpha(static_cast<UChar32>(c - 0x38))) {
+            signOf[platform::fromScalar(c - 0x38)] = platform::fromScalar(c);
+            continue;
+        }
+        keys.push_back(platform::fromScalar(c));
+    }
+    if (keys.size() < 5) throw Failure(row + ": " + locale + " has too few letters for an alphabetic page");
+    keys = collated(keys, locale);
+    const std::size_t perRow = std::max<std::size_t>(10, (keys.size() + 1 + 4) / 5);
+    const double pitch = rowWidth / static_cast<double>(perRow);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < keys.size()) {
+        const bool last = keys.size() - at <= perRow - 1;
+        const std::size_t take = last ? keys.size() - at : perRow;
+        std::vector<std::string> tokens(keys.begin() + static_cast<std::ptrdiff_t>(at),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(at + take));
+        if (last) {
+            tokens.insert(tokens.begin(), "@-0");
+            const double room = rowWidth - pitch * static_cast<double>(take);
+            tokens.push_back("⌫" + number(std::floor(std::min(room, std::max(39.0, 1.5 * pitch)) * 10) / 10));
+        }
+        lines.push_back(joined(tokens));
+        at += take;
+    }
+    if (lines.empty() || lines.back().rfind("@-0", 0) != 0) lines.push_back("@-0 ⌫39");
+    for (const auto& key : keys)
+        if (const auto sign = signOf.find(key); sign != signOf.end())
+            lines.push_back("=" + key + " " + key + " " + sign->second);
+    return platform::joined(lines, "\n");
+}
+
+// A family page: a base page with lines replaced, removed and added.
+std::string familyPage(const std::string& base, const std::string& edits, const std::string& what) {
+    auto lines = textLines(base);
+    if (edits.empty() || edits == "-") return base;
+    std::vector<std::string> added;
+    for (const auto& edit : split(edits, '\x01')) {
+        if (edit.empty()) continue;
+        if (edit[0] == '+') {
+            added.push_back(edit.substr(1));
+        } else if (edit[0] == '-') {
+            const auto prefix = edit.substr(1) + " ";
+            const auto before = lines.size();
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }),
+                        lines.end());
+            if (lines.size() == before) throw Failure(what + ": no line " + edit.substr(1) + " to remove");
+        } else {
+            const auto colon = edit.find(':');
+            if (colon == std::string::npos) throw Failure(what + ": an edit is not N:line, +line or -line");
+            const auto index = std::stoul(edit.substr(0, colon));
+            if (index == 0 || index > lines.size()) throw Failure(what + ": no line " + edit.substr(0, colon));
+            lines[index - 1] = edit.substr(colon + 1);
+        }
+    }
+    lines.insert(lines.end(), added.begin(), added.end());
+    return platform::joined(lines, "\n");
+}
+
+// --- checks -------------------------------------------------------------------------
+
+// What a page must be: parsed as its kind, its alternates naming its own keys
+// and listing their plain text, its bottom rows inside the page.
+void checkPage(const std::string& text, bool letters, const std::string& what) {
+    const velmoran::LayoutPage page(text, letters, [](const std::string& s) { return platform::uppercased(s); });
+    if (page.caps.empty()) throw Failure(what + ": the page has no keys");
+    std::set<std::string> identities;
+    for (const auto& row : page.rows)
+        for (const auto& key : row.keys)
+            if (key.kind() == velmoran::Key::Kind::charKey && !identities.insert(key.text()).second)
+                throw Failure(what + ": two keys are \"" + key.text() + "\"");
+    for (const auto& key : page.extra)
+        if (!identities.insert(key.text()).second) throw Failure(what + ": two keys are \"" + key.text() + "\"");
+    for (const auto* table : {&page.alternates, &page.shiftedAlternates}) {
+        for (const auto& [key, rows] : *table) {
+            const auto* cap = page.cap(key);
+            if (!cap) throw Failure(what + ": an alternates line names \"" + key + "\", no key of its page");
+            if (table == &page.shiftedAlternates) continue;
+            bool listed = false;
+            for (const auto& row : rows) listed = listed || std::find(row.begin(), row.end(), cap->plain) != row.end();
+            if (!listed) throw Failure(what + ": the alternates of \"" + key + "\" do not list its text");
+        }
+    }
+    for (const auto& row : page.rows) {
+        const double pitch = row.pitch.value_or(page.pitch);
+        // A start offset already leaves room for a shift key before the keys.
+        const double before = row.start ? *row.start : row.shiftWidth;
+        const double used = before + pitch * row.characters() + row.deleteWidth;
+        if (used > rowWidth + 1) throw Failure(what + ": a row is wider than the page");
+    }
+}
+
+std::string escapedRaw(const std::string& text, std::string_view delimiter, const std::string& what) {
+    if (text.find(")" + std::string(delimiter) + "\"") != std::string::npos)
+        throw Failure(what + ": the text holds its own raw-string end");
+    return text;
+}
+
+}  // namespace
+
+void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Report& report) {
+    Xkb xkb(inputs);
+
+    // --- authored inputs ---
+    std::map<std::string, std::string> pageFiles;  // name → text
+    auto pageFile = [&](const std::string& name) -> const std::string& {
+        auto& text = pageFiles[name];
+        if (text.empty()) {
+            text = inputs.readAuthored("pages/" + name + ".txt");
+            while (!text.empty() && text.back() == '\n') text.pop_back();
+        }
+        return text;
+    };
+    struct Family {
+        std::string numbers, symbols;
+        bool both = false;
+    };
+    std::map<std::string, Family> families;
+    for (const auto& line : lines(inputs.readAuthored("families.tsv"))) {
+        const auto fields = split(line, '\t');
+        if (fields.size() != 4) throw Failure("families.tsv: a row does not have four fields: " + line);
+        std::string edits = fields[3];
+        for (std::size_t at; (at = edits.find(" ¦ ")) != std::string::npos;) edits.replace(at, 4, "\x01");
+        const auto text = familyPage(pageFile(fields[2]), edits, "families.tsv " + fields[0]);
+        auto& family = families[fields[0]];
+        if (fields[1] == "numbers") family.numbers = text;
+        else if (fields[1] == "symbols") family.symbols = text;
+        else if (fields[1] == "both") family.numbers = family.symbols = text, family.both = true;
+        else throw Failure("families.tsv: " + fields[0] + " has an unknown kind " + fields[1]);
+    }
+    // A family that gives one of its pages only takes the other from "std".
+    for (auto& [name, family] : families) {
+        if (family.numbers.empty()) family.numbers = pageFile("p1");
+        if (family.symbols.empty()) family.symbols = pageFile("p2");
+    }
+    std::vector<Recipe> recipes;
+    for (const auto& line : lines(inputs.readAuthored("layouts.tsv"))) {
+        const auto fields = split(line, '\t');
+        if (fields.size() != 5) throw Failure("layouts.tsv: a row does not have five fields: " + line);
+        Recipe recipe{fields[0], fields[1], fields[2], fields[3], {}};
+        if (fields[4] != "-")
+            for (const auto& option : split(fields[4], ';')) {
+                const auto colon = option.find(':');
+                recipe.options[option.substr(0, colon)] = colon == std::string::npos ? "" : option.substr(colon + 1);
+            }
+        recipes.push_back(std::move(recipe));
+    }
+    std::vector<std::vector<std::string>> anchors;
+    for (const auto& line : lines(inputs.readAuthored("anchors.tsv"))) anchors.push_back(split(line, '\t'));
+
+    // The recipe's ids are the language table's layouts, in its order.
+    std::vector<std::string> ids;
+    for (const auto& line : split(velmoran::KeyboardData::languageTable(), '\n')) {
+        const auto fields = split(line, '\t');
+        if (fields.size() < 3) continue;
+        for (const auto& id : split(fields[2], ','))
+            if (!id.empty()) ids.push_back(id);
+    }
+    if (ids.size() != recipes.size()) throw Failure("layouts.tsv: the recipe does not have one row per layout");
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] != recipes[i].id)
+            throw Failure("layouts.tsv row " + std::to_string(i + 1) + ": " + recipes[i].id + " where the language table has " + ids[i]);
+
+    const AltLines english = alternatesOf(pageFile("p0"), '=');
+    const AltLines englishShifted = alternatesOf(pageFile("p0"), '^');
+
+    // --- pages ---
+    std::map<std::string, std::string> lettersOf;  // layout id → letters text
+    std::map<std::string, std::string> sourceOf;
+    std::vector<std::string> pageTexts;
+    std::map<std::string, std::size_t> pageIds;
+    std::map<std::size_t, bool> pageIsLetters;
+    std::ostringstream index;
+    auto idOf = [&](const std::string& text, bool letters, const std::string& what) {
+        if (const auto found = pageIds.find(text); found != pageIds.end()) {
+            if (pageIsLetters[found->second] != letters)
+                throw Failure(what + ": one text serves as a letters page and as another page");
+            return "p" + std::to_string(found->second);
+        }
+        checkPage(text, letters, what);
+        pageIds[text] = pageTexts.size();
+        pageIsLetters[pageTexts.size()] = letters;
+        pageTexts.push_back(text);
+        return "p" + std::to_string(pageTexts.size() - 1);
+    };
+    for (std::size_t i = 0; i < recipes.size(); ++i) {
+        const auto& recipe = recipes[i];
+        const std::string row = "layouts.tsv row " + std::to_string(i + 1) + " (" + recipe.id + ")";
+        const std::string language = languageOf(recipe.id);
+        const auto& source = recipe.letters;
+        const auto colon = source.find(':');
+        const std::string kind = source.substr(0, colon);
+        const std::string argument = colon == std::string::npos ? "" : source.substr(colon + 1);
+        std::string letters;
+        if (kind == "page") {
+            letters = pageFile(argument);
+            sourceOf[recipe.id] = "verbatim";
+        } else if (kind == "same") {
+            const auto found = lettersOf.find(argument);
+            if (found == lettersOf.end()) throw Failure(row + ": names no earlier row " + argument);
+            letters = found->second;
+            sourceOf[recipe.id] = sourceOf[argument];
+        } else if (kind == "alpha") {
+            letters = alphabeticPage(argument, row);
+            sourceOf[recipe.id] = "ICU (" + argument + " letters in collation order)";
+        } else if (kind == "xkb" || kind == "keys") {
+            KeyRows rows;
+            if (kind == "xkb") {
+                rows = xkb.rows(argument, recipe.options.contains("top"), row);
+                if (!recipe.options.contains("top") && rows.size() == 4) rows.erase(rows.begin());
+                sourceOf[recipe.id] = "xkb " + argument;
+            } else {
+                for (const auto& text : split(argument, '/')) {
+                    std::vector<KeyDef> keys;
+                    for (const auto& key : split(text, ' '))
+                        if (!key.empty()) keys.push_back({key, {}});
+                    rows.push_back(std::move(keys));
+                }
+                sourceOf[recipe.id] = "authored";
+            }
+            // Keep the page's own script: a stray Latin key on a Bengali
+            // layout is no key of it.
+            std::map<int, std::size_t> scripts;
+            for (const auto& keys : rows)
+                for (const auto& key : keys) ++scripts[scriptOf(platform::toUtf32(key.plain)[0])];
+            int main = USCRIPT_INVALID_CODE;
+            std::size_t most = 0;
+            for (const auto& [script, count] : scripts)
+                if (script != USCRIPT_COMMON && script != USCRIPT_INHERITED && count > most) most = count, main = script;
+            std::set<std::string> placed;
+            for (auto& keys : rows)
+                keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                          [&](const KeyDef& key) {
+                                              const int script = scriptOf(platform::toUtf32(key.plain)[0]);
+                                              return (script != main && script != USCRIPT_INHERITED &&
+                                                      script != USCRIPT_COMMON) ||
+                                                     !placed.insert(key.plain).second;
+                                          }),
+                           keys.end());
+            rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& keys) { return keys.empty(); }), rows.end());
+            AltLines alternates;
+            if (recipe.alternates == "en") {
+                for (const auto& [key, texts] : english)
+                    if (placed.contains(key)) alternates.emplace_back(key, texts);
+            } else if (recipe.alternates.rfind("cldr:", 0) == 0) {
+                alternates = cldrAlternates(rows, recipe.alternates.substr(5), row);
+                sourceOf[recipe.id] += ", alternates ICU " + recipe.alternates.substr(5);
+            } else if (recipe.alternates != "none") {
+                throw Failure(row + ": unknown alternates " + recipe.alternates);
+            }
+            // Keys moved to the long press of another key ("ъ>ь").
+            if (const auto moves = recipe.options.find("long"); moves != recipe.options.end()) {
+                for (const auto& move : split(moves->second, ',')) {
+                    const auto arrow = move.find('>');
+                    if (arrow == std::string::npos) throw Failure(row + ": a long-press move is not X>Y");
+                    const auto from = move.substr(0, arrow), to = move.substr(arrow + 1);
+                    bool removed = false;
+                    for (auto& keys : rows) {
+                        const auto before = keys.size();
+                        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const KeyDef& k) { return k.plain == from; }),
+                                   keys.end());
+                        removed = removed || keys.size() != before;
+                    }
+                    if (!removed || !placed.contains(to)) throw Failure(row + ": cannot move " + move);
+                    auto line = std::find_if(alternates.begin(), alternates.end(), [&](const auto& l) { return l.first == to; });
+                    if (line == alternates.end()) {
+                        alternates.emplace_back(to, std::vector<std::string>{to});
+                        line = alternates.end() - 1;
+                    }
+                    if (std::find(line->second.begin(), line->second.end(), from) == line->second.end())
+                        line->second.push_back(from);
+                }
+            }
+            // Alternates lines follow the keys' order on the page.
+            AltLines ordered;
+            for (const auto& keys : rows)
+                for (const auto& key : keys)
+                    for (const auto& line : alternates)
+                        if (line.first == key.plain) ordered.push_back(line);
+            letters = lettersPage(rows, ordered, language, !recipe.options.contains("noshift"),
+                                  recipe.options.contains("extra") ? recipe.options.at("extra") : "", row);
+            if (recipe.alternates == "en")
+                for (const auto& [key, texts] : englishShifted)
+                    if (placed.contains(key)) letters += "\n^" + key + " " + joined(texts);
+        } else {
+            throw Failure(row + ": unknown letters source " + source);
+        }
+        lettersOf[recipe.id] = letters;
+        const auto family = families.find(recipe.family);
+        if (family == families.end()) throw Failure(row + ": names no family " + recipe.family);
+        const auto l = idOf(letters, true, row);
+        const auto n = idOf(family->second.numbers, false, row);
+        const auto s = family->second.both ? n : idOf(family->second.symbols, false, row);
+        index << (i ? "\n" : "") << recipe.id << "\t" << l << "\t" << n << "\t" << s;
+        for (const auto& anchor : anchors)
+            if (anchor.size() == 4 && anchor[0] == recipe.id && (anchor[1] != l || anchor[2] != n || anchor[3] != s))
+                throw Failure(row + ": gives " + l + " " + n + " " + s + " where the index must give " + anchor[1] +
+                              " " + anchor[2] + " " + anchor[3]);
+    }
+    // The given pages, byte for byte.
+    for (const auto* given : {"p0", "p1", "p2", "p5", "p35", "p76", "p77", "p121", "p122"}) {
+        const auto number = std::stoul(std::string(given).substr(1));
+        if (number >= pageTexts.size() || pageTexts[number] != pageFile(given))
+            throw Failure(std::string("layouts.tsv: page ") + given + " is not the given text");
+    }
+
+    // --- files ---
+    std::ostringstream indexFile;
+    indexFile << "// Generated data: do not edit by hand (see README in this folder).\n"
+              << "#include \"VelmoranKit/Keyboard/Data/KeyboardData.hpp\"\n\n"
+              << "namespace velmoran::KeyboardData {\n\n"
+              << "// The layout index: layout id, letters, numbers and symbols page ids, tab-separated.\n"
+              << "std::string_view layoutIndex() {\n"
+              << "    static constexpr std::string_view text = R\"index(" << escapedRaw(index.str(), "index", "index")
+              << ")index\";\n    return text;\n}\n\n}  // namespace velmoran::KeyboardData\n";
+    outputs.add("LayoutIndex.cpp", indexFile.str());
+    std::ostringstream pagesFile;
+    pagesFile << "// Generated data: do not edit by hand (see README in this folder).\n"
+              << "#include \"VelmoranKit/Keyboard/Data/KeyboardData.hpp\"\n\n"
+              << "namespace velmoran::KeyboardData {\n\n"
+              << "namespace {\nstruct Page {\n    std::string_view id;\n    std::string_view text;\n};\n"
+              << "constexpr Page pages[] = {\n";
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < pageTexts.size(); ++i) {
+        pagesFile << "        {\"p" << i << "\", R\"page(" << escapedRaw(pageTexts[i], "page", "p" + std::to_string(i))
+                  << ")page\"},\n";
+        bytes += pageTexts[i].size();
+    }
+    pagesFile << "};\n}  // namespace\n\n"
+              << "std::optional<std::string_view> pageText(std::string_view id) {\n"
+              << "    for (const Page& page : pages)\n"
+              << "        if (page.id == id) return page.text;\n"
+              << "    return std::nullopt;\n}\n\n}  // namespace velmoran::KeyboardData\n";
+    outputs.add("LayoutPages.cpp", pagesFile.str());
+
+    std::ostringstream md;
+    md << "## Layouts\n\n"
+       << "Expanded from tools/keyboard-data/layouts.tsv (one row per layout id, in the index's order),\n"
+       << "tools/keyboard-data/families.tsv (numbers and symbols pages) and tools/keyboard-data/pages/\n"
+       << "(verbatim page texts). Letter positions come from xkb-data " << xkbVersion
+       << " through libxkbcommon " << "(levels 1 and 2 of the\n"
+       << "letter rows, keysyms converted to text by libxkbcommon); alternates from ICU's exemplar and\n"
+       << "auxiliary sets; alphabetic pages from ICU's exemplar letters in collation order. Pages: "
+       << pageTexts.size() << ", " << bytes << " bytes; index " << index.str().size() << " bytes.\n\n"
+       << "| layout | source |\n|---|---|\n";
+    for (const auto& recipe : recipes) md << "| " << recipe.id << " | " << sourceOf[recipe.id] << " |\n";
+    report.sections.push_back(md.str());
+}
+
+}  // namespace kbdata
