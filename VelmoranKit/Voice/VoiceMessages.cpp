@@ -5,9 +5,7 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
-#include <unicode/uchar.h>
 
-#include "Platform/Foundation/Strings.hpp"
 
 namespace velmoran {
 
@@ -213,44 +211,5 @@ std::optional<VoiceWish> VoiceWish::decoded(std::string_view text) { return deco
 std::optional<std::string> VoiceStatus::encoded() const { return encode(*this); }
 std::optional<VoiceStatus> VoiceStatus::decoded(std::string_view text) { return decode<VoiceStatus>(text); }
 
-namespace VoiceText {
-
-namespace {
-
-bool whiteSpace(std::string_view character) {
-    const std::u32string scalars = platform::toUtf32(character);
-    return !scalars.empty() && u_isUWhiteSpace(static_cast<UChar32>(scalars.front()));
-}
-
-}  // namespace
-
-bool unspaced(std::string_view character) {
-    const std::u32string scalars = platform::toUtf32(platform::prefixCharacters(character, 1));
-    if (scalars.empty()) return false;
-    const char32_t c = scalars.front();
-    static constexpr std::pair<char32_t, char32_t> ranges[] = {
-        {0x0E00, 0x0EFF}, {0x1000, 0x109F}, {0x1780, 0x17FF}, {0x3000, 0x303F},   {0x3040, 0x30FF},  {0x31F0, 0x31FF},
-        {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFF00, 0xFF0F}, {0xFF1A, 0xFF20}, {0x20000, 0x2FA1F},
-    };
-    for (const auto& [low, high] : ranges)
-        if (c >= low && c <= high) return true;
-    return false;
-}
-
-std::string joining(std::string_view text, std::string_view before) {
-    const std::string t(platform::trimWhitespaceAndNewlines(text));
-    if (t.empty() || before.empty()) return t;
-    const std::string_view last = platform::suffixCharacters(before, 1);
-    if (whiteSpace(last) || unspaced(last) || unspaced(t)) return t;
-    return " " + t;
-}
-
-std::string join(std::string_view a, std::string_view b) {
-    if (a.empty()) return std::string(b);
-    if (b.empty()) return std::string(a);
-    return std::string(a) + joining(b, a);
-}
-
-}  // namespace VoiceText
 
 }  // namespace velmoran

@@ -1,7 +1,6 @@
 #pragma once
 // The records the keyboard and its containing app exchange about voice
-// typing, each stored as its JSON text in the shared defaults, and the rule
-// that joins dictated text to text already written.
+// typing, each stored as its JSON text in the shared defaults.
 //
 // Dates are seconds since 2001 as JSON numbers. Decoding is strict: every
 // listed key is required (but a report's "problem" and an off status's
@@ -16,6 +15,7 @@
 
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Voice/VoiceRoute.hpp"
+#include "VelmoranKit/Voice/VoiceText.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 
 namespace velmoran {
@@ -110,17 +110,5 @@ void from_json(const nlohmann::json& json, VoiceWish& wish);
 void to_json(nlohmann::json& json, const VoiceStatus& status);
 void from_json(const nlohmann::json& json, VoiceStatus& status);
 
-// Dictated text beside text already written.
-namespace VoiceText {
-// The piece to append after `before`: the text trimmed, with one space in
-// front unless `before` ends in white space or either side is of a script
-// written without spaces.
-std::string joining(std::string_view text, std::string_view before);
-// Whether a character (its first scalar) belongs to a script written without
-// spaces between words: Thai, Lao, Myanmar, Khmer, Chinese and Japanese.
-bool unspaced(std::string_view character);
-// `a` then `b` joined; either alone when the other is empty.
-std::string join(std::string_view a, std::string_view b);
-}  // namespace VoiceText
 
 }  // namespace velmoran
