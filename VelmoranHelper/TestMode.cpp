@@ -28,6 +28,7 @@
 #include "VelmoranKit/Cloud/HTTPCloudGateway.hpp"
 #include "VelmoranHelper/Cloud.hpp"
 #include "VelmoranHelper/Commands.hpp"
+#include "VelmoranHelper/Diagnostics.hpp"
 #include "VelmoranHelper/Pipe.hpp"
 
 namespace velmoran::helper {
@@ -36,6 +37,19 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The failures the process reported, oldest first, as the "state" answer
+// lists them.
+json failures() {
+    json list = json::array();
+    for (const auto& entry : Diagnostics::recent()) {
+        const char* kind = entry.kind == platform::Failure::Kind::threw      ? "threw"
+                           : entry.kind == platform::Failure::Kind::outlived ? "outlived"
+                                                                              : "wrongThread";
+        list.push_back({{"kind", kind}, {"what", entry.what}, {"file", entry.file}, {"line", entry.line}});
+    }
+    return list;
+}
 
 // How long a "key" line waits for the main run loop to have handled it.
 constexpr auto keyAnswerLimit = std::chrono::seconds(5);
@@ -189,6 +203,7 @@ json TestMode::State::handle(const json& line) {
         json asked = json::array();
         for (const auto& prompt : model->asked()) asked.push_back(prompt.prompt);
         state["asked"] = std::move(asked);
+        state["failures"] = failures();
         return ok(std::move(state));
     }
     if (*op == "model") return handleModel(line);

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Failure.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/CalendlyApp.hpp"
@@ -25,6 +26,7 @@
 #include "VelmoranKit/Apps/OutlookMail.hpp"
 #include "VelmoranKit/Apps/OwnClients.hpp"
 #include "VelmoranKit/Apps/Registration.hpp"
+#include "VelmoranKit/Apps/ServiceFailure.hpp"
 #include "VelmoranKit/Apps/SlackApp.hpp"
 #include "VelmoranKit/Apps/TodoistApp.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
@@ -553,9 +555,12 @@ void Connections::failedRead(const std::string& app, std::exception_ptr failure,
         return AccessNeeded(app);
     };
     // A failure no row names is the app's fault, unless the read was stopped
-    // half-way: then it is the stop.
+    // half-way: then it is the stop. One that is no failure of a service at
+    // all is a fault of ours and goes to the failure observer as well.
     auto otherwise = [&] {
         if (stop.stop_requested()) throw platform::Cancelled();
+        if (!isServiceFailure(failure))
+            platform::reportFailure({platform::Failure::Kind::threw, failure, std::source_location::current()});
         throw needed(ConnectionError::broken);
     };
     try {

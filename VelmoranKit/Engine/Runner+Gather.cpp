@@ -3,7 +3,15 @@
 #include <type_traits>
 #include <variant>
 
+#include "Platform/Device/ContactStore.hpp"
+#include "Platform/Device/LocationManager.hpp"
+#include "Platform/Device/WeatherService.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Apps/ServiceFailure.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/Runner+Gatherers.hpp"
+#include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Find/MapRecords.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 
 namespace velmoran {
@@ -55,3 +63,32 @@ Gathering::Found Runner::gather(const std::string& notes, const std::optional<st
 }
 
 }  // namespace velmoran
+
+namespace velmoran::reads {
+
+bool droppable(const std::exception_ptr& error) {
+    if (isServiceFailure(error)) return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AccessNeeded&) {
+        return true;
+    } catch (const PlaceNeeded&) {
+        return true;
+    } catch (const EngineError&) {
+        return true;
+    } catch (const Choosing&) {
+        return true;
+    } catch (const MapTrouble&) {
+        return true;
+    } catch (const platform::CoreLocation::LocationError&) {
+        return true;
+    } catch (const platform::Contacts::StoreError&) {
+        return true;
+    } catch (const platform::WeatherError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace velmoran::reads

@@ -2,12 +2,14 @@
 // What the runner's searches of connected apps and its gatherers share: the
 // read steps they announce, and the rule for errors a read may drop.
 #include <exception>
+#include <source_location>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Failure.hpp"
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 
@@ -44,16 +46,24 @@ inline std::vector<std::string> blankSplit(std::string_view text) {
 // a cancellation whatever the source threw on its way out.
 inline void keepCancellation(const std::stop_token& token) { platform::checkCancelled(token); }
 
+// Whether a read may drop `error` unseen: a failure of a connected service
+// or one the run's own flow names (access, a choice, a refusal).
+bool droppable(const std::exception_ptr& error);
+
 // Runs `body`; an error it throws counts as `fallback`, except that a
-// cancellation (or any error once `token` is stopped) is let through.
+// cancellation (or any error once `token` is stopped) is let through. An
+// error no read may drop unseen goes to the failure observer first.
 template <class Body, class Value>
-auto orDropped(const std::stop_token& token, Value fallback, Body&& body) -> Value {
+auto orDropped(const std::stop_token& token, Value fallback, Body&& body,
+               std::source_location where = std::source_location::current()) -> Value {
     try {
         return body();
     } catch (const platform::Cancelled&) {
         throw;
     } catch (const std::exception&) {
         keepCancellation(token);
+        if (!droppable(std::current_exception()))
+            platform::reportFailure({platform::Failure::Kind::threw, std::current_exception(), where});
         return fallback;
     }
 }

@@ -1,7 +1,9 @@
 // The keyboard model's word lists, next-word reading and the space-bar trackpad.
 #include <algorithm>
 
+#include "VelmoranKit/Keyboard/FieldPen.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Keyboard/TypingPredictor.hpp"
 
 namespace velmoran {
 
@@ -21,7 +23,16 @@ std::optional<std::string> KeyboardModel::readAfter(const std::string&) const { 
 std::optional<std::string> KeyboardModel::typedEnd(const std::string&) const { return std::nullopt; }
 
 KeyboardModel::Weights KeyboardModel::typingPrior() {
-    return [](const std::string&) -> std::optional<double> { return std::nullopt; };
+    if (page_ != KeyPage::letters || !predictor_) {
+        return [](const std::string&) -> std::optional<double> { return std::nullopt; };
+    }
+    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    if (language_.code == "ko") return TypingPredictor::korean(before, composer_.shape(), shift_ != Shift::off);
+    if (assistLanguage_) {
+        return predictor_->letters(before, layout_, assistLanguage_->info(), LanguageInfo::Composing::none, false);
+    }
+    if (language_.code != "en") return predictor_->letters(before, layout_, info_, composing_, false);
+    return predictor_->english(before);
 }
 
 }  // namespace velmoran

@@ -2,6 +2,8 @@
 // mode it tells the truth about this machine; in test mode the simulated
 // desktop stands in for a trusted session.
 #include <chrono>
+#include <source_location>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -15,8 +17,10 @@
 #include "Platform/Desktop/Desktop.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Simulation/SimulatedDesktop.hpp"
+#include "VelmoranHelper/Diagnostics.hpp"
 #include "VelmoranHelper/Pipe.hpp"
 #include "VelmoranHelper/Startup.hpp"
+#include "VelmoranHelper/TestMode.hpp"
 #include "tests/support/DesktopControl.hpp"
 #include "tests/support/HelperProcess.hpp"
 #include "tests/support/TempHome.hpp"
@@ -241,6 +245,24 @@ TEST(TestModeSocket, IsTheUsersAloneAndAnswersEveryLine) {
                              json{{"op", "defaults"}, {"suite", "app.velmoran"}, {"key", "k"}, {"value", nullptr}}}) {
         EXPECT_EQ(helper.control(line)["ok"], true);
     }
+}
+
+TEST(TestModeState, ListsTheFailuresReported) {
+    testing::PrivateDirectory directory;
+    testing::TempHome home;
+    auto mode = TestMode::open(directory.path());
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->handle({{"op", "state"}})["failures"], json::array());
+    Diagnostics::install();
+    platform::reportFailure({platform::Failure::Kind::threw,
+                             std::make_exception_ptr(std::logic_error("a reader's fault")),
+                             std::source_location::current()});
+    const auto failures = mode->handle({{"op", "state"}})["failures"];
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0]["kind"], "threw");
+    EXPECT_NE(failures[0]["what"].get<std::string>().find("a reader's fault"), std::string::npos);
+    EXPECT_NE(failures[0]["file"].get<std::string>().find("StartupTests.cpp"), std::string::npos);
+    platform::setFailureObserver(nullptr);
 }
 
 TEST(TestModeSocket, ADirectoryOthersMayWriteIsRefused) {

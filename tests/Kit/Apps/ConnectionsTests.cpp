@@ -22,6 +22,7 @@
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/CaseNames.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/FakeServices.hpp"
 #include "tests/support/TempHome.hpp"
 
@@ -348,6 +349,7 @@ struct ReadingCase {
     std::string thrown;  // what reading throws
     std::optional<ConnectionError::Case> trouble;
     bool cancelled = false;
+    bool reported = false;  // a fault of ours, told to the failure observer
 };
 
 class Reading : public ::testing::TestWithParam<ReadingCase> {};
@@ -358,6 +360,7 @@ TEST_P(Reading, failureBecomesAccessNeededAndATrouble) {
     std::stop_source stop;
     if (c.cancelled) stop.request_stop();
     std::string thrown;
+    testing::CapturedFailures failures;
     try {
         h.hub->reading("gmail", [&] { c.fail(); }, stop.get_token());
         thrown = "ok";
@@ -368,6 +371,7 @@ TEST_P(Reading, failureBecomesAccessNeededAndATrouble) {
     }
     EXPECT_EQ(thrown, c.thrown);
     EXPECT_EQ(h.hub->trouble("gmail"), c.trouble ? std::optional<ConnectionError>(*c.trouble) : std::nullopt);
+    EXPECT_EQ(failures.all().size(), c.reported ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -395,10 +399,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"unsureWhenCancelled", [] { throw MCPProblem(MCPProblem::unsure); }, "Cancelled", std::nullopt,
                     true},
         ReadingCase{"anythingElse", [] { throw std::runtime_error("x"); }, "AccessNeeded.gmail",
-                    ConnectionError::broken},
+                    ConnectionError::broken, false, true},
         ReadingCase{"unsureIsBroken", [] { throw MCPProblem(MCPProblem::unsure); }, "AccessNeeded.gmail",
                     ConnectionError::broken},
-        ReadingCase{"notAnException", [] { throw 42; }, "AccessNeeded.gmail", ConnectionError::broken},
+        ReadingCase{"notAnException", [] { throw 42; }, "AccessNeeded.gmail", ConnectionError::broken, false, true},
+        ReadingCase{"network", [] { throw NetError(NetError::offline); }, "AccessNeeded.gmail", ConnectionError::broken},
         ReadingCase{"success", [] {}, "ok", std::nullopt}),
     testing::CaseNames{});
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "GatheringDoubles.hpp"
 
 namespace velmoran {
@@ -100,7 +101,7 @@ TEST(AppData, aFailingPageTextStillGivesTheItemLines) {
     Runner runner = testing::runnerAt();
     auto notion = std::make_shared<FunctionFinder>("notion", testing::byWords({{"최근 노션 문서 링크", {item("Plan")}}}));
     notion->bodyOf = [](const FoundItem&, std::stop_token) -> std::optional<std::string> {
-        throw std::runtime_error("no body");
+        throw ConnectionError(ConnectionError::unreachable);
     };
     runner.tools.finders = {notion};
     testing::Emitted emitted;

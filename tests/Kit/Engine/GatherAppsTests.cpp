@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "GatheringDoubles.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
@@ -254,7 +255,7 @@ TEST(IssueFacts, numberTriesTheSortedPrefixesThenGathersByKey) {
 TEST(IssueFacts, numberOverTwoTrackersRefusesNamingTheFirst) {
     auto linear = std::make_shared<FunctionFinder>("linear", testing::byWords({{"리니어 내 이슈 뭐 남았지", {item("ENG-1 a")}}}));
     auto jira = std::make_shared<FunctionFinder>(
-        "jira", [](const FindAsk&, std::stop_token) -> std::vector<FoundItem> { throw std::runtime_error("down"); });
+        "jira", [](const FindAsk&, std::stop_token) -> std::vector<FoundItem> { throw ConnectionError(ConnectionError::unreachable); });
     const Runner runner = withTrackers({linear, jira});
     Gathering::Found found;
     testing::Emitted emitted;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "../../support/ToolDoubles.hpp"
 #include "GatheringDoubles.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
@@ -226,7 +227,7 @@ TEST(TodoFacts, taskAppsAreAskedInKoreanAndTheirDatesHaveNoTime) {
     task.date = testing::tuesdayMorning().adding(86400.0 + 3600.0);
     task.forms = {{FoundItem::Form::Kind::date, "Mar 11"}};
     auto todoist = std::make_shared<FunctionFinder>(
-        "todoist", [](const FindAsk&, std::stop_token) -> std::vector<FoundItem> { throw std::runtime_error("down"); });
+        "todoist", [](const FindAsk&, std::stop_token) -> std::vector<FoundItem> { throw ConnectionError(ConnectionError::unreachable); });
     auto tasks = std::make_shared<FunctionFinder>("google-tasks", testing::byWords({{"", {}}}));
     auto microsoft = std::make_shared<FunctionFinder>(
         "microsoft-todo", [task](const FindAsk&, std::stop_token) { return std::vector<FoundItem>{task}; });

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "tests/support/Failures.hpp"
 #include "GatheringDoubles.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 
@@ -71,13 +73,25 @@ TEST(Look, keysNeedABlankAfterTheNumberAndAtMostThreeAreTried) {
 TEST(Look, aFailingListingIsIgnoredButACancellationIsNot) {
     const Runner runner = testing::runnerAt();
     FunctionFinder failing("jira", [](const FindAsk& ask, std::stop_token) -> std::vector<FoundItem> {
-        if (ask.words.empty()) throw std::runtime_error("listing down");
+        if (ask.words.empty()) throw ConnectionError(ConnectionError::unreachable);
         if (ask.words == "482") return {item("Found by words")};
         return {};
     });
     const auto looked = runner.look(failing, askFor("jira", "482"), {});
     ASSERT_EQ(looked.items.size(), 1u);
     EXPECT_EQ(looked.items[0].title, "Found by words");
+
+    // A listing that fails by a fault of ours is ignored too, and reported.
+    FunctionFinder faulty("jira", [](const FindAsk& ask, std::stop_token) -> std::vector<FoundItem> {
+        if (ask.words.empty()) throw std::logic_error("a reader's fault");
+        return ask.words == "482" ? std::vector<FoundItem>{item("Found by words")} : std::vector<FoundItem>{};
+    });
+    {
+        testing::CapturedFailures failures;
+        EXPECT_EQ(runner.look(faulty, askFor("jira", "482"), {}).items.size(), 1u);
+        ASSERT_EQ(failures.all().size(), 1u);
+        EXPECT_NE(failures.all()[0].describe().find("a reader's fault"), std::string::npos);
+    }
 
     // A run stopped while the listing is read ends as stopped, without
     // searching on.
