@@ -7,7 +7,9 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Needs.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/ExampleSkills.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -80,7 +82,7 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     bool cannot = false;
 
     bool calendarAllowed = false;
-    for (const std::string& app : allowed) calendarAllowed = calendarAllowed || calendars.count(app) > 0;
+    for (const std::string& app : allowed) calendarAllowed = calendarAllowed || isCalendarApp(app);
     if (calendarAllowed && Find::has(calendarAsked, instructions)) {
         const bool titles = !plan.fromCopied && Needs::titles(instructions);
         CalendarData calendar = calendarData(instructions + " " + text, titles, Find::has(linksAsked, instructions),
@@ -130,7 +132,7 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     std::optional<std::string> data;
     for (const std::string& line : lines) data = data ? *data + "\n" + line : line;
 
-    CustomGiven given;
+    Checks::CustomGiven given;
     given.language = language;
     given.draft = text;
     given.instructions = instructions;
@@ -145,8 +147,8 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
 
     const Writing writing = Prompts::custom(instructions, text, language, request.now, request.calendar, data);
     return write(
-        writing, korean, text, std::nullopt, false, [given](const std::string& t) { return customTidy(t, given); },
-        nullptr, nullptr, emit, [given](const std::string& t) { return customChecks(t, given); }, token);
+        writing, korean, text, std::nullopt, false, [given](const std::string& t) { return Checks::customTidy(t, given); },
+        nullptr, nullptr, emit, [given](const std::string& t) { return Checks::customChecks(t, given); }, token);
 }
 
 }  // namespace velmoran

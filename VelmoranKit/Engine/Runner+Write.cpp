@@ -71,13 +71,13 @@ std::string Runner::write(const Writing& writing, bool korean, const std::string
         Candidate c{std::move(text), {}, 0};
         c.problems = checked(c.text);
         if (Checks::recites(c.text, writing)) c.problems.push_back(Problem::leak());
-        c.weight = weight(c.problems);
+        c.weight = Problem::weight(c.problems);
         return c;
     };
     const auto plain = [&](std::string text) {
         Candidate c{std::move(text), {}, 0};
         c.problems = checked(c.text);
-        c.weight = weight(c.problems);
+        c.weight = Problem::weight(c.problems);
         return c;
     };
 
