@@ -81,7 +81,7 @@ bool operator==(const Problem& a, const Problem& b) {
            platform::canonicallyEqual(a.text_, b.text_);
 }
 
-int Problem::weight(const std::vector<Problem>& problems) {
+int Problem::total(const std::vector<Problem>& problems) {
     int sum = 0;
     for (const Problem& problem : problems) sum += weight(problem.kind());
     return sum;

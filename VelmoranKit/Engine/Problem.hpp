@@ -79,7 +79,7 @@ public:
     static int weight(Kind kind);
     // The sum of the problems' weights (10 for a grave fault, 1 for a light
     // one, repeats counted): attempts are compared by it.
-    static int weight(const std::vector<Problem>& problems);
+    static int total(const std::vector<Problem>& problems);
 
 private:
     explicit Problem(Kind kind, std::vector<std::string> values = {}, std::string text = {})

@@ -399,12 +399,15 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
         korean ? std::optional(casual ? Lang::Register::casual : Lang::Register::polite) : std::nullopt;
     const std::string draft(text);
     const std::vector<std::string> languages = request.languages;
-    return write(Prompts::offer(text, times, korean, casual, instructions), korean, draft, ready, false, {}, {}, {},
-                 emit,
-                 [&](const std::string& candidate) {
-                     return Checks::offer(candidate, times, draft, korean, wanted, languages);
-                 },
-                 token);
+    return write({.writing = Prompts::offer(text, times, korean, casual, instructions),
+                  .korean = korean,
+                  .draft = draft,
+                  .instead = ready,
+                  .checks =
+                      [&](const std::string& candidate) {
+                          return Checks::offer(candidate, times, draft, korean, wanted, languages);
+                      }},
+                 emit, token);
 }
 
 std::string Runner::contact(const ContactAsk& ask, bool korean, const Emit& emit, std::stop_token token) const {

@@ -138,7 +138,7 @@ std::string Runner::compose(const std::string& text, const std::string& language
         return problems;
     };
 
-    return write(writing, korean, text, std::nullopt, false, tidy, nullptr, nullptr, emit, checks, token);
+    return write({.writing = writing, .korean = korean, .draft = text, .tidy = tidy, .checks = checks}, emit, token);
 }
 
 }  // namespace velmoran

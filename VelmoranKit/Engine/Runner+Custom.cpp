@@ -146,9 +146,12 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     given.languages = request.languages;
 
     const Writing writing = Prompts::custom(instructions, text, language, request.now, request.calendar, data);
-    return write(
-        writing, korean, text, std::nullopt, false, [given](const std::string& t) { return Checks::customTidy(t, given); },
-        nullptr, nullptr, emit, [given](const std::string& t) { return Checks::customChecks(t, given); }, token);
+    return write({.writing = writing,
+                  .korean = korean,
+                  .draft = text,
+                  .tidy = [given](const std::string& t) { return Checks::customTidy(t, given); },
+                  .checks = [given](const std::string& t) { return Checks::customChecks(t, given); }},
+                 emit, token);
 }
 
 }  // namespace velmoran

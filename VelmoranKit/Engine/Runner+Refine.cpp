@@ -97,10 +97,14 @@ std::string fuller(const Runner& runner, const std::string& text, const std::str
         };
         std::string written;
         try {
-            written = runner.write(
-                writing, korean, group, group, true,
-                [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); }, nullptr, nullptr,
-                groupEmit, checks, token);
+            written = runner.write({.writing = writing,
+                                    .korean = korean,
+                                    .draft = group,
+                                    .instead = group,
+                                    .onlyWhenWrong = true,
+                                    .tidy = [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); },
+                                    .checks = checks},
+                                   groupEmit, token);
         } catch (const platform::Cancelled&) {
             // A stopped refinement stops here, not after asking for every group.
             throw;
@@ -167,8 +171,14 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
             throw EngineError::refused(oneThing);
         const Writing writing = RefinePrompts::make(Kind::bullets, platform::prefixCharacters(text, bulletsPrompt),
                                                     language, tone, std::nullopt, false);
-        std::string result = write(writing, korean, text, list, true, mend(given), nullptr, nullptr, emit,
-                                   judge(given), token);
+        std::string result = write({.writing = writing,
+                                    .korean = korean,
+                                    .draft = text,
+                                    .instead = list,
+                                    .onlyWhenWrong = true,
+                                    .tidy = mend(given),
+                                    .checks = judge(given)},
+                                   emit, token);
         if (result.find('\n') != std::string::npos) return result;
         if (list) return *list;
         throw EngineError::refused(oneThing);
@@ -202,8 +212,14 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         if (candidate && (*candidate == text || severe(RefineChecks::problems(*candidate, given)))) candidate.reset();
 
         const Writing writing = RefinePrompts::make(ask.kind, text, language, tone, fullerSource, false);
-        std::string result =
-            write(writing, korean, text, candidate, true, mend(given), nullptr, nullptr, emit, judge(given), token);
+        std::string result = write({.writing = writing,
+                                    .korean = korean,
+                                    .draft = text,
+                                    .instead = candidate,
+                                    .onlyWhenWrong = true,
+                                    .tidy = mend(given),
+                                    .checks = judge(given)},
+                                   emit, token);
         if (ask.kind == Kind::longer && shorterThan(result, tooShort, text))
             return fuller(*this, text, result, given, prompting, emit, token);
         return result;
@@ -235,8 +251,12 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
             }
             emit(event);
         };
-        output += write(writing, Lang::detect(piece.text, request.languages) == "ko", piece.text, std::nullopt, false,
-                        mend(pieceGiven), nullptr, nullptr, pieceEmit, judge(pieceGiven), token);
+        output += write({.writing = writing,
+                         .korean = Lang::detect(piece.text, request.languages) == "ko",
+                         .draft = piece.text,
+                         .tidy = mend(pieceGiven),
+                         .checks = judge(pieceGiven)},
+                        pieceEmit, token);
         output += piece.gap;
     }
     return output;

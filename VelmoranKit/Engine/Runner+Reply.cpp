@@ -201,10 +201,14 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     given.languages = request.languages;
 
     const Writing writing = Prompts::reply(cleaned, prompted, language, wanted, instructions, data, looked);
-    return write(
-        writing, language == "ko", prompted, cleaned ? holding : std::nullopt, true,
-        [given](const std::string& text) { return Checks::replyTidy(text, given); }, nullptr, nullptr, emit,
-        [given](const std::string& text) { return Checks::replyChecks(text, given); }, token);
+    return write({.writing = writing,
+                  .korean = language == "ko",
+                  .draft = prompted,
+                  .instead = cleaned ? holding : std::nullopt,
+                  .onlyWhenWrong = true,
+                  .tidy = [given](const std::string& text) { return Checks::replyTidy(text, given); },
+                  .checks = [given](const std::string& text) { return Checks::replyChecks(text, given); }},
+                 emit, token);
 }
 
 std::string Runner::email(const std::string& notes, const std::string& language, const FieldContext& field,
@@ -218,9 +222,11 @@ std::string Runner::email(const std::string& notes, const std::string& language,
     given.today = Say::today(request.now, request.calendar);
     given.languages = request.languages;
     const Writing writing = Prompts::email(notes, language, field);
-    return write(
-        writing, language == "ko", notes, std::nullopt, false, nullptr, nullptr, nullptr, emit,
-        [given](const std::string& text) { return Checks::emailChecks(text, given); }, token);
+    return write({.writing = writing,
+                  .korean = language == "ko",
+                  .draft = notes,
+                  .checks = [given](const std::string& text) { return Checks::emailChecks(text, given); }},
+                 emit, token);
 }
 
 }  // namespace velmoran

@@ -121,17 +121,26 @@ struct Runner {
     // nothing when it has none.
     using Answer = std::function<std::optional<std::string>(std::stop_token)>;
 
-    // Has the model write `writing`, streaming its cleaned partial text to
-    // `emit`, tidying and checking every candidate, with one more try when
+    // One piece of checked writing.
+    struct WriteJob {
+        Writing writing{};
+        bool korean = false;
+        std::string draft{};                   // the text the model works from
+        std::optional<std::string> instead{};  // what stands in for an answer that cannot be used
+        bool onlyWhenWrong = false;            // `instead` only for a faulty answer, not a missing model
+        Tidy tidy{};                           // each candidate's own repair
+        Answer first{};                        // tried before the model
+        Answer second{};                       // tried when the model's answer has problems
+        Judge checks{};
+    };
+    // Has the model write `job.writing`, streaming its cleaned partial text
+    // to `emit`, tidying and checking every candidate, with one more try when
     // the answer has problems, and keeps the lightest candidate. A text with
     // only light problems is returned with them; one with a grave problem
     // never is: `instead` takes its place, or EngineError::failed. An
     // unavailable model gives `instead` unless `onlyWhenWrong`, else
     // EngineError::unavailable. Throws platform::Cancelled once `token` stops.
-    std::string write(const Writing& writing, bool korean, const std::string& draft,
-                      const std::optional<std::string>& instead, bool onlyWhenWrong, const Tidy& tidy,
-                      const Answer& first, const Answer& second, const Emit& emit, const Judge& checks,
-                      std::stop_token token) const;
+    std::string write(const WriteJob& job, const Emit& emit, std::stop_token token) const;
 
     // The writing and checks of one piece, given the piece's text.
     using PieceJob = std::function<std::pair<Writing, Judge>(const std::string&)>;
