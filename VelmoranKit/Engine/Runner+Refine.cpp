@@ -195,8 +195,7 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         }
     }
 
-    const std::vector<Pieces::Piece> pieces = Pieces::split(text, pieceSize);
-    if (pieces.size() <= 1) {
+    if (Pieces::split(text, pieceSize).size() <= 1) {
         std::optional<std::string> candidate;
         switch (ask.kind) {
             case Kind::friendlier:
@@ -225,41 +224,18 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         return result;
     }
 
-    std::string output;
-    const std::size_t n = pieces.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Pieces::Piece& piece = pieces[i];
-        output += piece.lead;
-        if (piece.asIs) {
-            output += piece.text + piece.gap;
-            continue;
-        }
+    const PieceJob job = [&](const std::string& piece) {
         RefineGiven pieceGiven = given;
-        pieceGiven.text = piece.text;
-        const Writing writing = RefinePrompts::make(ask.kind, piece.text, language, tone, fullerSource, false);
-        const std::string sofar = output;
-        const Emit pieceEmit = [&emit, sofar, i, n](const RunEvent& event) {
-            if (const auto* step = event.as<RunEvent::Step>(); step && step->step.id == "write") {
-                const std::string title =
-                    Words::filled("Writing part %@ of %@", {std::to_string(i + 1), std::to_string(n)});
-                emit(RunEvent::step(RunStep("write", title, i + 1 == n ? step->step.state : RunStep::State::working)));
-                return;
-            }
-            if (const auto* partial = event.as<RunEvent::Partial>()) {
-                emit(RunEvent::partial(sofar + partial->text));
-                return;
-            }
-            emit(event);
-        };
-        output += write({.writing = writing,
-                         .korean = Lang::detect(piece.text, request.languages) == "ko",
-                         .draft = piece.text,
-                         .tidy = mend(pieceGiven),
-                         .checks = judge(pieceGiven)},
-                        pieceEmit, token);
-        output += piece.gap;
-    }
-    return output;
+        pieceGiven.text = piece;
+        return std::make_pair(RefinePrompts::make(ask.kind, piece, language, tone, fullerSource, false),
+                              Judge(judge(pieceGiven)));
+    };
+    const Mending mending = [given](const std::string& result, const std::string& piece) {
+        RefineGiven pieceGiven = given;
+        pieceGiven.text = piece;
+        return RefineRepair::mend(result, pieceGiven);
+    };
+    return inPieces(text, std::nullopt, mending, emit, job, token);
 }
 
 }  // namespace velmoran
