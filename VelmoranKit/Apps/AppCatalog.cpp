@@ -186,6 +186,19 @@ const std::vector<Info>& publicData() {
     return rows;
 }
 
+std::optional<std::string> asks(std::string_view id) {
+    static constexpr std::pair<std::string_view, std::string_view> lines[] = {
+        {"weather", "The place is sent to Apple Weather. In the US without it, to the National Weather Service."},
+        {"maps", "Where you are and where you're going are sent to Apple Maps."},
+        {"wikipedia", "The words you look up are sent to Wikipedia."},
+        {"convert",
+         "Only the day's exchange rates are fetched, from the European Central Bank. What you type stays on this iPhone."},
+    };
+    for (const auto& [app, line] : lines)
+        if (app == id) return Words::shown(line);
+    return std::nullopt;
+}
+
 bool isApp(std::string_view id) { return find(id) != nullptr; }
 
 Info info(std::string_view id) {

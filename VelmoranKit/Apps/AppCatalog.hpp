@@ -48,6 +48,10 @@ std::vector<Info> assistants();
 // The public data needing no account: weather, maps, wikipedia, convert.
 const std::vector<Info>& publicData();
 
+// What a public-data source sends, and where, in the interface language;
+// nothing for any other id (compared exactly).
+std::optional<std::string> asks(std::string_view id);
+
 // Whether some row has exactly this id.
 bool isApp(std::string_view id);
 // The first row with this id (phone apps, accounts, public data, places, in

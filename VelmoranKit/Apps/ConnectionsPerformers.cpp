@@ -9,6 +9,8 @@
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MailDraftAction.hpp"
+#include "VelmoranKit/Apps/NotionActions.hpp"
+#include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/TaskAction.hpp"
 #include "VelmoranKit/Apps/TaskHome.hpp"
 
@@ -53,6 +55,11 @@ Performers Connections::performers() {
         addIssues(out, self, std::make_shared<JiraIssues>(*jira, "project", false, false));
     if (const auto github = connector<GitHubApp>(*this, "github"))
         addIssues(out, self, std::make_shared<GitHubIssues>(*github, "repository", false, false));
+    if (const auto notion = connector<NotionApp>(*this, "notion")) {
+        const Orders orders{self, "notion"};
+        out.push_back(std::make_shared<NotionAppendAction>(orders, *notion));
+        out.push_back(std::make_shared<NotionPageAction>(orders, *notion));
+    }
     if (const auto todoist = connector<TodoistApp>(*this, "todoist"))
         addTasks(out, self, std::make_shared<TodoistTasks>(*todoist, true));
     if (const auto tasks = connector<GoogleTasksApp>(*this, std::string(googleTasksApp)))

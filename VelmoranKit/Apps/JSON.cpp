@@ -123,6 +123,12 @@ std::optional<JSON> JSON::first(std::initializer_list<std::string_view> keys) co
     return std::nullopt;
 }
 
+std::optional<JSON::List> JSON::listed(std::initializer_list<std::string_view> keys) const {
+    if (const auto* list = asList()) return *list;
+    if (const auto member = first(keys); member && member->asList()) return *member->asList();
+    return std::nullopt;
+}
+
 std::optional<std::string> JSON::text() const {
     if (auto value = asString()) return *value;
     auto number = asNumber();

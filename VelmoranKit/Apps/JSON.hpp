@@ -46,6 +46,9 @@ public:
     std::optional<JSON> operator[](std::string_view key) const;
     // The first of the keys whose member is there.
     std::optional<JSON> first(std::initializer_list<std::string_view> keys) const;
+    // The list this is, else the first of the named members that is there,
+    // when that is a list; nothing otherwise.
+    std::optional<List> listed(std::initializer_list<std::string_view> keys) const;
     // A string as it is; a number as its digits (whole numbers below 10^15
     // without fraction); nothing for anything else.
     std::optional<std::string> text() const;

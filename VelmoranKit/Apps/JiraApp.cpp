@@ -100,13 +100,6 @@ std::optional<AppItem> issue(const JSON& element, const Account& account, const 
     return item;
 }
 
-// The list an answer holds: itself, or the first list member of the names.
-std::optional<JSON::List> listIn(const JSON& answer, std::initializer_list<std::string_view> names) {
-    if (const auto* list = answer.asList()) return *list;
-    if (const auto member = answer.first(names); member && member->asList()) return *member->asList();
-    return std::nullopt;
-}
-
 }  // namespace
 
 const std::set<std::string>& JiraApp::links() {
@@ -184,7 +177,7 @@ std::string JiraApp::quoted(std::string_view text) {
 }
 
 std::vector<AppItem> JiraApp::items(const JSON& answer, const Account& account, const platform::Calendar& calendar) {
-    std::optional<JSON::List> list = listIn(answer, {"issues", "results", "nodes", "values"});
+    std::optional<JSON::List> list = answer.listed({"issues", "results", "nodes", "values"});
     if (!list) {
         if (const auto issues = answer["issues"]) {
             if (const auto nodes = (*issues)["nodes"]; nodes && nodes->asList()) list = *nodes->asList();
@@ -241,7 +234,7 @@ AppSource::Choices JiraApp::choices(const Account& account, const Patience& pati
     const auto answer = mcp()->call("getVisibleJiraProjects",
                                     {{"cloudId", JSON::string(site(account))}, {"maxResults", JSON::number(askedProjects)}},
                                     account, patience, stop);
-    const auto list = answer.json ? listIn(*answer.json, {"values", "projects", "results"}) : std::nullopt;
+    const auto list = answer.json ? answer.json->listed({"values", "projects", "results"}) : std::nullopt;
     if (!list) throw ConnectionError(ConnectionError::broken);
     std::vector<AccountChoice> projects;
     for (std::size_t i = 0; i < list->size() && i < mostProjects; ++i) {
@@ -281,7 +274,7 @@ std::vector<AccountChoice> JiraApp::steps(const std::string& key, const Account&
     const auto answer = mcp()->call("getTransitionsForJiraIssue",
                                     {{"cloudId", JSON::string(site(account))}, {"issueIdOrKey", JSON::string(key)}},
                                     account, patience, stop);
-    const auto list = answer.json ? listIn(*answer.json, {"transitions"}) : std::nullopt;
+    const auto list = answer.json ? answer.json->listed({"transitions"}) : std::nullopt;
     if (!list) throw ConnectionError(ConnectionError::broken);
     std::vector<AccountChoice> out;
     for (std::size_t i = 0; i < list->size() && i < mostSteps; ++i) {

@@ -48,12 +48,6 @@ std::string named(const std::optional<JSON>& value, std::size_t most) {
     return text ? MailText::oneLine(*text, most) : std::string();
 }
 
-std::optional<JSON::List> listIn(const JSON& answer, std::initializer_list<std::string_view> names) {
-    if (const auto* list = answer.asList()) return *list;
-    if (const auto member = answer.first(names); member && member->asList()) return *member->asList();
-    return std::nullopt;
-}
-
 std::optional<AppItem::Stage> stageOf(const std::string& type) {
     if (type == "triage" || type == "backlog" || type == "unstarted") return AppItem::Stage::waiting;
     if (type == "started") return AppItem::Stage::going;
@@ -151,7 +145,7 @@ const MCPServer& LinearApp::server() {
 }
 
 std::vector<AppItem> LinearApp::items(const JSON& answer, const Account& account, const platform::Calendar& calendar) {
-    std::optional<JSON::List> list = listIn(answer, {"issues", "results", "nodes", "items", "data"});
+    std::optional<JSON::List> list = answer.listed({"issues", "results", "nodes", "items", "data"});
     if (!list && (answer["id"] || answer["identifier"])) list = JSON::List{answer};
     std::vector<AppItem> out;
     if (!list) return out;
@@ -202,7 +196,7 @@ std::vector<AppItem> LinearApp::find(const AppQuery& query, const Account& accou
 
 AppSource::Choices LinearApp::choices(const Account& account, const Patience& patience, std::stop_token stop) const {
     const auto answer = mcp()->call("list_teams", {{"limit", JSON::number(askedTeams)}}, account, patience, stop);
-    const auto list = answer.json ? listIn(*answer.json, {"teams", "results", "nodes"}) : std::nullopt;
+    const auto list = answer.json ? answer.json->listed({"teams", "results", "nodes"}) : std::nullopt;
     if (!list) throw ConnectionError(ConnectionError::broken);
     return {{"team", choicesIn(JSON::list(*list), mostTeams, mostName)}};
 }
@@ -243,7 +237,7 @@ std::optional<AppItem> LinearApp::made(const std::string& title, platform::Date 
 std::vector<AccountChoice> LinearApp::states(const std::string& team, const Account& account, const Patience& patience,
                                              std::stop_token stop) const {
     const auto answer = mcp()->call("list_issue_statuses", {{"team", JSON::string(team)}}, account, patience, stop);
-    const auto list = answer.json ? listIn(*answer.json, {"statuses", "states", "results", "nodes"}) : std::nullopt;
+    const auto list = answer.json ? answer.json->listed({"statuses", "states", "results", "nodes"}) : std::nullopt;
     if (!list) throw ConnectionError(ConnectionError::broken);
     return choicesIn(JSON::list(*list), mostStates, mostState);
 }

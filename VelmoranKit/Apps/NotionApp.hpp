@@ -1,8 +1,12 @@
 #pragma once
-// The reader of the user's Notion pages, through Notion's remote MCP server.
-#include <set>
+// The user's Notion pages, through Notion's remote MCP server: pages found by
+// words or as the recent ones, a page's text, and creating a page or adding
+// text at the end of one.
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "VelmoranKit/Apps/MCPSource.hpp"
 
@@ -15,9 +19,33 @@ public:
     static const std::set<std::string>& links();
     static const MCPServer& server();
 
-    // A page's text; none for a database.
+    std::vector<AppItem> find(const AppQuery& query, const Account& account, const platform::Calendar& calendar,
+                              const Patience& patience, std::stop_token stop) const override;
+    // The recent pages under "page", databases marked as such.
+    Choices choices(const Account& account, const Patience& patience, std::stop_token stop) const override;
+
+    // A page's text cleaned for reading; none for a database or a page
+    // without words.
     std::optional<std::string> body(const std::string& page, const Account& account, const Patience& patience,
                                     std::stop_token stop = {}) const;
+    // A page's text as Notion gives it.
+    std::string text(const std::string& page, const Account& account, const Patience& patience,
+                     std::stop_token stop = {}) const;
+    // Creates a page under the parent (a page, or a database to add a row
+    // to), or as a private draft without one. None when the answer does not
+    // confirm the page: it may exist all the same.
+    std::optional<AppItem> make(const std::string& title, const std::string& body,
+                                const std::optional<AccountChoice>& parent, bool isDatabase, const Account& account,
+                                const Patience& patience, std::stop_token stop = {}) const;
+    // Adds the text at the end of the page.
+    void append(const std::string& text, const std::string& page, const Account& account, const Patience& patience,
+                std::stop_token stop = {}) const;
+
+    static std::vector<AppItem> items(const JSON& result, const Account& account);
+    // Page text reduced to its words: tags, link targets and markers gone.
+    static std::optional<std::string> plain(std::string_view text);
+    // Text written as page content, Notion's markup characters escaped.
+    static std::string escaped(std::string_view text);
 };
 
 }  // namespace velmoran

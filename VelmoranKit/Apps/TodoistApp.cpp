@@ -33,13 +33,6 @@ constexpr const char* writeScope = "data:read_write";
 
 std::string rest(std::string_view path) { return ServiceHosts::url(HostKind::todoistAPI, path); }
 
-// The list of a list answer: "results", or the answer itself.
-std::optional<JSON::List> listOf(const JSON& answer) {
-    if (const auto* list = answer.asList()) return *list;
-    if (const auto found = answer["results"]; found && found->asList()) return *found->asList();
-    return std::nullopt;
-}
-
 std::optional<std::string> stringOf(const std::optional<JSON>& value) {
     if (!value || !value->asString()) return std::nullopt;
     return *value->asString();
@@ -156,7 +149,7 @@ TodoistApp::Projects TodoistApp::projects(const Account& account, const Patience
                                           std::stop_token stop) const {
     const JSON answer = api().get(rest("/api/v1/projects"), {{"limit", "100"}}, account, readScope, patience, {}, stop);
     Projects out;
-    const auto list = listOf(answer);
+    const auto list = answer.listed({"results"});
     if (!list) return out;
     for (const auto& each : *list) {
         if (!each.asObject()) continue;
@@ -184,7 +177,7 @@ std::vector<AppItem> TodoistApp::find(const AppQuery& query, const Account& acco
         api().get(rest("/api/v1/tasks/filter"),
                   {{"query", *text}, {"lang", "en"}, {"limit", std::to_string(std::max(query.most, leastLimit))}},
                   account, readScope, patience, {}, stop);
-    const auto list = listOf(answer);
+    const auto list = answer.listed({"results"});
     if (!list) throw ConnectionError(ConnectionError::broken);
     std::vector<AppItem> out;
     for (std::size_t i = 0; i < list->size() && i < mostElements; ++i)

@@ -46,11 +46,6 @@ std::string dayWithoutYear(const std::string& spoken) {
 
 }  // namespace
 
-std::vector<std::string> Runner::publicData(const std::set<std::string>&, const std::string&, const std::string&,
-                                            const std::string&, const Emit&, std::stop_token) const {
-    return {};
-}
-
 std::string Runner::custom(const std::string& text, const JobPlan& plan, const Emit& emit,
                            std::stop_token token) const {
     const std::string instructions = plan.instructions ? *plan.instructions : request.skill.instructions;

@@ -261,8 +261,9 @@ struct Runner {
 
     // The answer of a skill the user wrote.
     std::string custom(const std::string& text, const JobPlan& plan, const Emit& emit, std::stop_token token) const;
-    // Lines of public data (weather, encyclopedia) a user skill's apps give
-    // for its instructions and text; none until those sources exist.
+    // Lines of public data (weather, travel times, the encyclopedia,
+    // conversions) a user skill's apps give for its instructions and text, at
+    // most one per source, from the tool box's finders.
     std::vector<std::string> publicData(const std::set<std::string>& apps, const std::string& instructions,
                                         const std::string& text, const std::string& language, const Emit& emit,
                                         std::stop_token token) const;

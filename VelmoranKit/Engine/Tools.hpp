@@ -20,6 +20,8 @@
 
 namespace velmoran {
 
+class KeyboardSettings;
+
 class CalendarSource;
 class PlaceSource;
 class ContactsSource;
@@ -74,6 +76,16 @@ struct ToolBox {
     // A copy whose event actions also write to `home`, after their own homes;
     // every action keeps its place.
     ToolBox addingEventHome(std::shared_ptr<EventHome> home) const;
+
+    // A copy with the public-data finders appended after its own: the web
+    // search, conversions, the weather, travel times and the encyclopedia.
+    // The helper never builds it: its runs send nothing to public services.
+    ToolBox withPublicData() const;
+    // The phone's tool box: map links read from `settings` at each call, the
+    // device's reminder and calendar-event actions in place of any others,
+    // the saved places, the map search and the music library, then the
+    // public data.
+    ToolBox withPhone(const KeyboardSettings& settings) const;
 
     // Whether every source is absent and both lists are empty.
     bool isEmpty() const;

@@ -100,6 +100,10 @@ struct ConvertAsk {
 
     friend bool operator==(const ConvertAsk&, const ConvertAsk&) = default;
 
+    // The words a find ask carries for the request: "USD EUR", "km mi",
+    // "time", "tip", "sum" or "date".
+    std::string words() const;
+
     // The conversion request a short text makes, or nothing: the text is
     // prepared, its language chosen, the readers tried in order and the
     // target settled; said and lead keep the user's own letters.

@@ -265,4 +265,16 @@ std::vector<std::string> ConvertAsk::assembledPatterns() {
             p.unitAlone, p.here, p.zones};
 }
 
+std::string ConvertAsk::words() const {
+    if (const auto* money = conversion.as<Conversion::Money>()) return money->from + " " + money->to.value_or("");
+    if (const auto* measured = conversion.as<Conversion::Measured>())
+        return measured->from + " " + measured->to.value_or("");
+    if (const auto* rate = conversion.as<Conversion::Rate>()) return rate->from + " " + rate->to.value_or("");
+    if (conversion.as<Conversion::Clock>() || conversion.as<Conversion::Now>()) return "time";
+    if (conversion.as<Conversion::Tip>()) return "tip";
+    if (conversion.as<Conversion::Worked>()) return "sum";
+    return "date";
+}
+
 }  // namespace velmoran
+

@@ -54,6 +54,9 @@ struct LanguageInfo {
     // The word being typed at the end of `text`: letters, word marks,
     // combining marks and joiners; empty when the text ends otherwise.
     std::string currentWord(std::string_view text) const;
+    // The Korean word at the end of `text`: the trailing run of characters
+    // that are each one Hangul syllable or compatibility jamo.
+    static std::string koreanWord(std::string_view text);
 };
 
 std::string_view rawValue(LanguageInfo::Composing composing);

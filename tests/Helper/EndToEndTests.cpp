@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "VelmoranKit/Skills/Skill.hpp"
 #include "tests/support/DesktopControl.hpp"
 
 namespace velmoran::helper {
@@ -75,6 +76,28 @@ TEST(EndToEnd, HoldRunInsert) {
     // The field was used up by the insertion.
     helper.send({{"type", "insert"}, {"text", "again"}});
     EXPECT_EQ(helper.next(), (json{{"type", "inserted"}, {"ok", false}}));
+}
+
+TEST(EndToEnd, AUserSkillListingConversionsSendsNothingOut) {
+    SimulatedHelper helper;
+    helper.focus("The room is $120 a night");
+    helper.control({{"op", "model"}, {"reply", "The room is $120 a night."}});
+    helper.holdDown();
+    helper.holdUp();
+    Skill prices;
+    prices.id = "prices";
+    prices.name = "Prices";
+    prices.instructions = "Show the prices in won";
+    prices.apps = {"convert"};
+    helper.send({{"type", "run"}, {"def", json(prices)}});
+    const auto messages = runUntilEnd(helper, 1);
+    // The helper's tool box holds no public-data finder: no look-up, no step.
+    for (const auto& m : messages) {
+        if (m.value("event", "") == "step") {
+            EXPECT_NE(m.value("id", ""), "convert") << m.dump();
+        }
+    }
+    EXPECT_EQ(messages.back()["event"], "end");
 }
 
 TEST(EndToEnd, KoreanTypedOnLatinKeysReachesTheModelAsHangul) {

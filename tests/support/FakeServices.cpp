@@ -78,6 +78,23 @@ std::string outcome(const std::function<void()>& call) {
     }
 }
 
+nlohmann::json FakeMCP::toolsOf(const MCPServer& server) {
+    nlohmann::json tools = nlohmann::json::array();
+    for (const auto& [name, use] : server.tools) {
+        nlohmann::json properties = nlohmann::json::object();
+        for (const auto& [parameter, kind] : use.parameters()) properties[parameter] = {{"type", kind}};
+        nlohmann::json required = nlohmann::json::array();
+        for (const auto& [parameter, kind] : use.must) required.push_back(parameter);
+        tools.push_back({{"name", name},
+                         {"inputSchema", {{"type", "object"}, {"properties", properties}, {"required", required}}}});
+    }
+    return tools;
+}
+
+nlohmann::json FakeMCP::structured(const nlohmann::json& content) {
+    return {{"content", {{{"type", "text"}, {"text", content.dump()}}}}, {"structuredContent", content}};
+}
+
 FakeMCP::FakeMCP(LocalServer& server, const std::string& path) {
     server.routes().Post(path, [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);

@@ -19,6 +19,7 @@
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/MCPRecords.hpp"
 #include "tests/support/TlsServer.hpp"
 
 namespace velmoran::testing {
@@ -55,6 +56,11 @@ public:
 
     FakeMCP(LocalServer& server, const std::string& path = "/mcp");
     ~FakeMCP();
+
+    // The tools a server lists, built from what the client expects of them.
+    static nlohmann::json toolsOf(const MCPServer& server);
+    // A tool result carrying the content as text and as structured content.
+    static nlohmann::json structured(const nlohmann::json& content);
 
     // Which requests are taken: stateless ones with "_meta", sessions, or both.
     bool modern = true;

@@ -1,6 +1,7 @@
 #include "tools/keyboard-data/Layouts.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include <unicode/coll.h>
+#include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ulocdata.h>
@@ -126,7 +128,7 @@ private:
     static std::optional<std::string> level(xkb_keymap* keymap, xkb_keycode_t code, xkb_level_index_t level) {
         const xkb_keysym_t* syms = nullptr;
         const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &syms);
-        if (count <= 0) return std::string();
+        if (count <= 0 || syms[0] == XKB_KEY_VoidSymbol || syms[0] == XKB_KEY_NoSymbol) return std::string();
         const auto scalar = xkb_keysym_to_utf32(syms[0]);
         if (scalar == 0) return std::nullopt;
         return platform::fromScalar(scalar);
@@ -298,13 +300,11 @@ std::string lettersPage(const KeyRows& rows, const AltLines& alternates, const s
     return platform::joined(lines, "\n");
 }
 
-// An alphabetic page: the script's letters of a locale in collation order in
-// five rows (fewer for a small script), the last starting at the left edge
-// with the delete key; vowel signs go on their vowels' keys.
-std::string alphabeticPage(const std::string& locale, const std::string& row) {
-    const auto set = exemplars(locale, ULOCDATA_ES_STANDARD, row);
-    std::set<char32_t> scalars;
-    for (const auto& text : set) scalars.insert(platform::toUtf32(text)[0]);
+// An alphabetic page of letters (and marks): in collation order for a
+// locale, else in code-point order, in five rows (fewer for a small script),
+// the last starting at the left edge with the delete key; vowel signs go on
+// their vowels' keys.
+std::string alphabeticPage(const std::set<char32_t>& scalars, const std::string& locale, const std::string& row) {
     std::vector<std::string> keys;
     std::map<std::string, std::string> signOf;
     for (char32_t c : scalars) {
@@ -317,30 +317,58 @@ std::string alphabeticPage(const std::string& locale, const std::string& row) {
         }
         keys.push_back(platform::fromScalar(c));
     }
-    if (keys.size() < 5) throw Failure(row + ": " + locale + " has too few letters for an alphabetic page");
-    keys = collated(keys, locale);
+    if (keys.size() < 5) throw Failure(row + ": too few letters for an alphabetic page");
+    if (!locale.empty()) keys = collated(keys, locale);
     const std::size_t perRow = std::max<std::size_t>(10, (keys.size() + 1 + 4) / 5);
     const double pitch = rowWidth / static_cast<double>(perRow);
     std::vector<std::string> lines;
     std::size_t at = 0;
+    bool closed = false;
     while (at < keys.size()) {
         const bool last = keys.size() - at <= perRow - 1;
         const std::size_t take = last ? keys.size() - at : perRow;
         std::vector<std::string> tokens(keys.begin() + static_cast<std::ptrdiff_t>(at),
                                         keys.begin() + static_cast<std::ptrdiff_t>(at + take));
         if (last) {
-            tokens.insert(tokens.begin(), "@-0");
             const double room = rowWidth - pitch * static_cast<double>(take);
+            tokens.insert(tokens.begin(), "@-0");
             tokens.push_back("⌫" + number(std::floor(std::min(room, std::max(39.0, 1.5 * pitch)) * 10) / 10));
+            closed = true;
         }
         lines.push_back(joined(tokens));
         at += take;
     }
-    if (lines.empty() || lines.back().rfind("@-0", 0) != 0) lines.push_back("@-0 ⌫39");
+    if (!closed) lines.push_back("@-0 ⌫39");
     for (const auto& key : keys)
         if (const auto sign = signOf.find(key); sign != signOf.end())
             lines.push_back("=" + key + " " + key + " " + sign->second);
     return platform::joined(lines, "\n");
+}
+
+std::string alphabeticPage(const std::string& locale, const std::string& row) {
+    std::set<char32_t> scalars;
+    for (const auto& text : exemplars(locale, ULOCDATA_ES_STANDARD, row)) scalars.insert(platform::toUtf32(text)[0]);
+    return alphabeticPage(scalars, locale, row);
+}
+
+// The letters of a script from Unicode's properties: its alphabetic scalars
+// (small letters only where the script has case) and its combining marks.
+std::string scriptPage(const std::string& name, const std::string& row) {
+    UErrorCode error = U_ZERO_ERROR;
+    UScriptCode codes[4];
+    const int count = uscript_getCode(name.c_str(), codes, 4, &error);
+    if (U_FAILURE(error) || count < 1) throw Failure(row + ": no script " + name);
+    std::set<char32_t> scalars;
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        UErrorCode e = U_ZERO_ERROR;
+        if (uscript_getScript(c, &e) != codes[0] || U_FAILURE(e)) continue;
+        const bool mark = U_MASK(u_charType(c)) & U_GC_M_MASK;
+        if ((!u_hasBinaryProperty(c, UCHAR_ALPHABETIC) && !mark) || u_isupper(c) || u_istitle(c)) continue;
+        scalars.insert(static_cast<char32_t>(c));
+    }
+    if (scalars.empty()) throw Failure(row + ": the script " + name + " has no letters");
+    return alphabeticPage(scalars, "", row);
 }
 
 // A family page: a base page with lines replaced, removed and added.
@@ -368,6 +396,40 @@ std::string familyPage(const std::string& base, const std::string& edits, const 
         }
     }
     lines.insert(lines.end(), added.begin(), added.end());
+    return platform::joined(lines, "\n");
+}
+
+// A numbers page for a locale's own writing of numbers and quotations (ICU):
+// a decimal comma comes before the full stop on the bottom row, and the
+// quotation key types the locale's opening quotation mark.
+std::string localeNumbers(const std::string& base, const std::string& locale, const std::string& row) {
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::DecimalFormatSymbols symbols(icu::Locale(locale.c_str()), error);
+    if (U_FAILURE(error)) throw Failure(row + ": ICU has no number symbols for " + locale);
+    std::string decimal;
+    symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol).toUTF8String(decimal);
+    ULocaleData* data = ulocdata_open(locale.c_str(), &error);
+    UChar start[8] = {}, end[8] = {};
+    ulocdata_getDelimiter(data, ULOCDATA_QUOTATION_START, start, 8, &error);
+    ulocdata_getDelimiter(data, ULOCDATA_QUOTATION_END, end, 8, &error);
+    ulocdata_close(data);
+    if (U_FAILURE(error)) throw Failure(row + ": ICU has no quotation marks for " + locale);
+    std::string open, close;
+    icu::UnicodeString(start).toUTF8String(open);
+    icu::UnicodeString(end).toUTF8String(close);
+    auto lines = textLines(base);
+    if (decimal == ",") lines[2] = "⇧51.3 , . ? ! '│’ ⌫51.7";
+    if (open != "“" && open != "\"") {
+        std::string quoted = lines[1];
+        quoted.replace(quoted.find("\"│”"), std::string("\"│”").size(), open);
+        lines[1] = quoted;
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("=\" ", 0) == 0; }),
+                    lines.end());
+        std::vector<std::string> marks{open, open};
+        for (const std::string& mark : {close, std::string("\""), std::string("“"), std::string("”")})
+            if (std::find(marks.begin(), marks.end(), mark) == marks.end()) marks.push_back(mark);
+        lines.push_back("=" + joined(marks));
+    }
     return platform::joined(lines, "\n");
 }
 
@@ -485,6 +547,8 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
     std::map<std::string, std::size_t> pageIds;
     std::map<std::size_t, bool> pageIsLetters;
     std::ostringstream index;
+    std::vector<std::array<std::string, 3>> indexRows;
+    std::string anchorFailures;
     auto idOf = [&](const std::string& text, bool letters, const std::string& what) {
         if (const auto found = pageIds.find(text); found != pageIds.end()) {
             if (pageIsLetters[found->second] != letters)
@@ -514,6 +578,9 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
             if (found == lettersOf.end()) throw Failure(row + ": names no earlier row " + argument);
             letters = found->second;
             sourceOf[recipe.id] = sourceOf[argument];
+        } else if (kind == "script") {
+            letters = scriptPage(argument, row);
+            sourceOf[recipe.id] = "generated (Unicode letters of " + argument + ")";
         } else if (kind == "alpha") {
             letters = alphabeticPage(argument, row);
             sourceOf[recipe.id] = "ICU (" + argument + " letters in collation order)";
@@ -552,6 +619,15 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
                                           }),
                            keys.end());
             rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& keys) { return keys.empty(); }), rows.end());
+            // Keys the script rules read (accent keys, marks) go at the end of
+            // the top row.
+            if (const auto add = recipe.options.find("add"); add != recipe.options.end()) {
+                for (const auto& key : split(add->second, ' '))
+                    if (!key.empty()) {
+                        rows.front().push_back({key, {}});
+                        placed.insert(key.substr(0, key.find("│")));
+                    }
+            }
             AltLines alternates;
             if (recipe.alternates == "en") {
                 for (const auto& [key, texts] : english)
@@ -559,6 +635,15 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
             } else if (recipe.alternates.rfind("cldr:", 0) == 0) {
                 alternates = cldrAlternates(rows, recipe.alternates.substr(5), row);
                 sourceOf[recipe.id] += ", alternates ICU " + recipe.alternates.substr(5);
+            } else if (recipe.alternates.rfind("alts:", 0) == 0) {
+                for (const auto& line : split(recipe.alternates.substr(5), ',')) {
+                    auto pieces = split(line, ' ');
+                    pieces.erase(std::remove(pieces.begin(), pieces.end(), std::string()), pieces.end());
+                    if (pieces.size() < 2 || !placed.contains(pieces[0]))
+                        throw Failure(row + ": authored alternates name no key of the page: " + line);
+                    alternates.emplace_back(pieces[0], std::vector<std::string>(pieces.begin() + 1, pieces.end()));
+                }
+                sourceOf[recipe.id] += ", alternates authored";
             } else if (recipe.alternates != "none") {
                 throw Failure(row + ": unknown alternates " + recipe.alternates);
             }
@@ -600,17 +685,21 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
             throw Failure(row + ": unknown letters source " + source);
         }
         lettersOf[recipe.id] = letters;
+        if (recipe.family.rfind("loc:", 0) == 0 && !families.contains(recipe.family))
+            families[recipe.family] = Family{localeNumbers(pageFile("p1"), recipe.family.substr(4), row), pageFile("p2"), false};
         const auto family = families.find(recipe.family);
         if (family == families.end()) throw Failure(row + ": names no family " + recipe.family);
         const auto l = idOf(letters, true, row);
         const auto n = idOf(family->second.numbers, false, row);
         const auto s = family->second.both ? n : idOf(family->second.symbols, false, row);
         index << (i ? "\n" : "") << recipe.id << "\t" << l << "\t" << n << "\t" << s;
+        indexRows.push_back({l, n, s});
         for (const auto& anchor : anchors)
             if (anchor.size() == 4 && anchor[0] == recipe.id && (anchor[1] != l || anchor[2] != n || anchor[3] != s))
-                throw Failure(row + ": gives " + l + " " + n + " " + s + " where the index must give " + anchor[1] +
-                              " " + anchor[2] + " " + anchor[3]);
+                anchorFailures += (anchorFailures.empty() ? "" : "; ") + row + ": gives " + l + " " + n + " " + s +
+                                  " where the index must give " + anchor[1] + " " + anchor[2] + " " + anchor[3];
     }
+    if (!anchorFailures.empty()) throw Failure(anchorFailures);
     // The given pages, byte for byte.
     for (const auto* given : {"p0", "p1", "p2", "p5", "p35", "p76", "p77", "p121", "p122"}) {
         const auto number = std::stoul(std::string(given).substr(1));
@@ -647,6 +736,58 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
               << "    return std::nullopt;\n}\n\n}  // namespace velmoran::KeyboardData\n";
     outputs.add("LayoutPages.cpp", pagesFile.str());
 
+    // What was written, beside the figures of the layout tables' description.
+    std::set<std::string> lettersPages, numbersPages, symbolsPages, bothPages;
+    std::map<std::string, std::size_t> layoutsOf;
+    std::size_t usingP1 = 0, usingP2 = 0;
+    for (const auto& [l, n, s] : indexRows) {
+        lettersPages.insert(l);
+        numbersPages.insert(n);
+        symbolsPages.insert(s);
+        if (n == s) bothPages.insert(n);
+        ++layoutsOf[l];
+        usingP1 += n == "p1";
+        usingP2 += s == "p2";
+    }
+    std::map<std::size_t, std::size_t> byRows;
+    std::size_t shiftedLines = 0, emptyShifted = 0, extrasLines = 0, pitchLines = 0;
+    for (std::size_t i = 0; i < pageTexts.size(); ++i) {
+        std::size_t rowsOfPage = 0;
+        for (const auto& line : textLines(pageTexts[i])) {
+            const auto scalars = platform::toUtf32(line);
+            if (scalars.empty()) continue;
+            const bool directive = scalars.size() >= 2 && scalars[1] != U' ';
+            if (directive && scalars[0] == U'^') {
+                ++shiftedLines;
+                emptyShifted += line.find(' ') == std::string::npos;
+            } else if (directive && scalars[0] == U'+') {
+                ++extrasLines;
+            } else if (directive && scalars[0] == U'%' && line.find(' ') == std::string::npos) {
+                ++pitchLines;
+            } else if (!(directive && scalars[0] == U'=')) {
+                ++rowsOfPage;
+            }
+        }
+        if (pageIsLetters[i]) ++byRows[rowsOfPage];
+    }
+    std::ostringstream counts;
+    counts << "| figure | written | described |\n|---|---|---|\n"
+           << "| pages | " << pageTexts.size() << " | 474 |\n"
+           << "| letters pages | " << lettersPages.size() << " | 340 |\n"
+           << "| numbers pages | " << numbersPages.size() << " | 84 |\n"
+           << "| symbols pages | " << symbolsPages.size() << " | 62 |\n"
+           << "| double-duty pages | " << bothPages.size() << " | 12 |\n"
+           << "| layouts using p1 | " << usingP1 << " | 240 |\n"
+           << "| layouts using p2 | " << usingP2 << " | 284 |\n"
+           << "| layouts on p0, p3, p4, p5 | " << layoutsOf["p0"] << ", " << layoutsOf["p3"] << ", "
+           << layoutsOf["p4"] << ", " << layoutsOf["p5"] << " | 7, 7, 7, 7 |\n"
+           << "| letters pages of 3, 4, 5 rows | " << byRows[3] << ", " << byRows[4] << ", " << byRows[5]
+           << " | 320, 10, 10 |\n"
+           << "| shifted alternates lines (empty) | " << shiftedLines << " (" << emptyShifted << ") | 994 (434) |\n"
+           << "| extras lines, pitch lines | " << extrasLines << ", " << pitchLines << " | 27, 10 |\n"
+           << "| index bytes | " << index.str().size() << " | 11496 |\n"
+           << "| page bytes | " << bytes << " | 149350 |\n";
+
     std::ostringstream md;
     md << "## Layouts\n\n"
        << "Expanded from tools/keyboard-data/layouts.tsv (one row per layout id, in the index's order),\n"
@@ -656,6 +797,7 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
        << "letter rows, keysyms converted to text by libxkbcommon); alternates from ICU's exemplar and\n"
        << "auxiliary sets; alphabetic pages from ICU's exemplar letters in collation order. Pages: "
        << pageTexts.size() << ", " << bytes << " bytes; index " << index.str().size() << " bytes.\n\n"
+       << counts.str() << "\n"
        << "| layout | source |\n|---|---|\n";
     for (const auto& recipe : recipes) md << "| " << recipe.id << " | " << sourceOf[recipe.id] << " |\n";
     report.sections.push_back(md.str());

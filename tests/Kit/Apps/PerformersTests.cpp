@@ -30,7 +30,7 @@ std::vector<std::string> without(std::vector<std::string> all, const std::set<st
 const std::vector<std::string> everyKind{
     "linear.issue", "linear.state", "linear.due",     "linear.mine",  "linear.comment", "jira.issue",
     "jira.state",   "jira.due",     "jira.comment",   "github.issue", "github.state",   "github.comment",
-    "todoist.task", "todoist.done", "google-tasks.task", "google-tasks.done", "microsoft-todo.task",
+    "notion.append", "notion.page", "todoist.task", "todoist.done", "google-tasks.task", "google-tasks.done", "microsoft-todo.task",
     "microsoft-todo.done", "gmail.draft",  "outlook-mail.draft"};
 
 TEST(Performers, listedInOrderForTheAppsAndReadersAtHand) {
@@ -46,7 +46,7 @@ TEST(Performers, listedInOrderForTheAppsAndReadersAtHand) {
         {"linear's reader of another kind", {}, {{"linear", true}}, without(everyKind, {"linear"})},
         {"jira without a reader", {}, {{"jira", false}}, without(everyKind, {"jira"})},
         {"no connectors, no gmail", {{"VLConnectors", ""}, {"VLGoogleGmail", ""}}, {},
-         without(everyKind, {"linear", "jira", "todoist", "gmail"})},
+         without(everyKind, {"linear", "jira", "notion", "todoist", "gmail"})},
         {"no github or microsoft", {{"VLGitHubClientID", ""}, {"VLMicrosoftClientID", ""}}, {},
          without(everyKind, {"github", "outlook-mail", "microsoft-todo"})},
     };

@@ -32,23 +32,8 @@ using nlohmann::json;
 using testing::FakeMCP;
 using testing::outcome;
 
-// The listed tools, built from what the client expects of them.
-json listed(const MCPServer& server) {
-    json tools = json::array();
-    for (const auto& [name, use] : server.tools) {
-        json properties = json::object();
-        for (const auto& [parameter, kind] : use.parameters()) properties[parameter] = {{"type", kind}};
-        json required = json::array();
-        for (const auto& [parameter, kind] : use.must) required.push_back(parameter);
-        tools.push_back({{"name", name},
-                         {"inputSchema", {{"type", "object"}, {"properties", properties}, {"required", required}}}});
-    }
-    return tools;
-}
-
-json structured(json content) {
-    return {{"content", {{{"type", "text"}, {"text", content.dump()}}}}, {"structuredContent", content}};
-}
+json listed(const MCPServer& server) { return FakeMCP::toolsOf(server); }
+json structured(json content) { return FakeMCP::structured(content); }
 
 // An MCP server standing for a tracker's, with one account whose tools the
 // client may or may not have checked.

@@ -11,6 +11,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Cloud/AssistantFailure.hpp"
 #include "VelmoranKit/Cloud/AssistantNet.hpp"
+#include "tests/support/RawServer.hpp"
 #include "tests/support/TlsServer.hpp"
 
 namespace velmoran {
@@ -222,7 +223,6 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
     auto trickle = get(base() + "/trickle");
     trickle.timeout = std::chrono::milliseconds(100);
     const auto net = netTo(server.port());
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(failureOf([&] { net.stream(trickle, "api.test", [](std::string_view) { return false; }); }),
               AssistantFailure::offline());
 
@@ -230,7 +230,7 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
     const AssistantNet hurried([port = server.port()](Http::Configuration& settings) {
         settings.extraAuthorities = certificates().authorityFile();
         settings.loopbackPorts["api.test"] = port;
-        settings.resourceTimeout = std::chrono::milliseconds(400);
+        settings.resourceTimeout = std::chrono::seconds(2);
     });
     int lines = 0;
     EXPECT_EQ(failureOf([&] {
@@ -240,8 +240,29 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
                   });
               }),
               AssistantFailure::offline());
+    // Lines came, and the limit cut the stream well before the provider's own end of 250.
     EXPECT_GT(lines, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(lines, 250);
+}
+
+TEST_F(AssistantNetTest, AConnectionDroppedMidStreamIsOffline) {
+    // A head that promises more than comes, then the connection goes.
+    testing::RawServer dropping(
+        [](testing::RawConnection& connection) {
+            connection.readRequest();
+            connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: 5000\r\n\r\n"
+                            "data: one\ndata: tw");
+        },
+        &certificates());
+    std::vector<std::string> lines;
+    EXPECT_EQ(failureOf([&] {
+                  netTo(dropping.port()).stream(get(base() + "/events"), "api.test", [&](std::string_view line) {
+                      lines.emplace_back(line);
+                      return false;
+                  });
+              }),
+              AssistantFailure::offline());
+    EXPECT_EQ(lines, std::vector<std::string>{"data: one"}) << "what came before the drop was handed on";
 }
 
 TEST_F(AssistantNetTest, TransportFailuresAreOfflineOrCancelled) {

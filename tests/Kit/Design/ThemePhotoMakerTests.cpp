@@ -86,6 +86,16 @@ TEST(ThemePhotoMaker, CropsUprightAndFilled) {
     EXPECT_GT(pixel(*turned, 440, 10)[0], 150);
     EXPECT_GT(pixel(*turned, 440, 558)[2], 150);
 
+    // A junk orientation counts as none.
+    std::string junk = jpegOf(halves(1200, 900, {200, 30, 30}, {30, 30, 200}), 6);
+    const std::string tag("\x01\x12\0\x03\0\0\0\x01\0\x06", 10);
+    const auto at = junk.find(tag);
+    ASSERT_NE(at, std::string::npos);
+    junk[at + 9] = '\x09';
+    const auto unturned = ThemePhotoMaker::crop(junk);
+    ASSERT_TRUE(unturned);
+    EXPECT_GT(pixel(*unturned, 10, 284)[0], 150);
+
     // A small picture is enlarged to fill.
     const auto small = ThemePhotoMaker::crop(*ClipPictures::encode(uniform(60, 20, 90), ClipPictures::png, 1, 1));
     ASSERT_TRUE(small);

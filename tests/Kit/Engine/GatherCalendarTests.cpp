@@ -1,15 +1,20 @@
 // The facts of the user's calendar: the event a text speaks of and the
 // user's free time.
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "../../support/ToolDoubles.hpp"
 #include "GatheringDoubles.hpp"
+#include "Platform/Simulation/ScriptedMapService.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Find/AppleMaps.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "tests/support/Refusals.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace velmoran {
 namespace {
@@ -143,6 +148,49 @@ TEST(EventFacts, aNamedZoneAddsItsReadingAndMovesTheStartOnly) {
     EXPECT_EQ(found.puts[0].value, "(6 AM start (London time))");
     EXPECT_EQ(found.puts[1].value, "6 AM–7 AM (London time)");
     EXPECT_EQ(found.puts.back().value, "4 PM");
+}
+
+TEST(EventFacts, anEventsAddressIsASavedAContactsOrAMapPlace) {
+    CalendarEvent standup = meeting("Standup", at(1, 10));
+    Runner runner = withCalendar({standup});
+    SavedPlace office{"A", SavedPlace::Kind::work, "Studio Hanbit", Place("Studio Hanbit", "서울 중구 한빛로 12")};
+    runner.tools.saved = std::make_shared<testing::MemorySavedPlaces>(std::vector<SavedPlace>{office});
+    testing::MemoryContact mina;
+    mina.given = "Mina";
+    mina.card.name = "Mina";
+    mina.card.addresses = {{"home", "1 Home Rd, Springfield"}};
+    runner.tools.contacts = std::make_shared<testing::MemoryContacts>(std::vector<testing::MemoryContact>{mina});
+    auto service = std::make_shared<platform::ScriptedMapService>();
+    platform::MapKit::MapItem cafe;
+    cafe.name = "Blue Bottle Coffee Samcheong";
+    cafe.latitude = 37.58;
+    cafe.longitude = 126.98;
+    cafe.fullAddress = "76 Bukchon-ro 5-gil, Jongno-gu, Seoul";
+    cafe.regionCode = "KR";
+    service->answer("Blue Bottle Coffee", {cafe});
+    platform::MapService::setCurrent(service);
+    runner.tools.maps = std::make_shared<AppleMaps>();
+
+    for (const auto& [location, address] : {std::pair{"Studio Hanbit", "서울 중구 한빛로 12"},
+                                             std::pair{"Mina's house", "1 Home Rd"},
+                                             std::pair{"Blue Bottle Coffee", "76 Bukchon-ro"}}) {
+        CalendarEvent placed = standup;
+        placed.location = location;
+        auto calendar = std::make_shared<PlainCalendar>(std::vector<CalendarEvent>{placed}, std::vector<DateInterval>{});
+        runner.tools.calendar = calendar;
+        runner.tools.events = calendar;
+        Gathering::Found found;
+        testing::Emitted emitted;
+        auto gathered = std::async(std::launch::async, [&] {
+            runner.event({E::address}, "standup address", std::nullopt, false, found, emitted.emit(), {});
+        });
+        EXPECT_TRUE(testing::servedUntil(
+            [&] { return gathered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        gathered.get();
+        ASSERT_FALSE(found.lines.empty()) << location;
+        EXPECT_NE(found.lines.back().find(address), std::string::npos) << found.lines.back();
+    }
+    platform::MapService::setCurrent(nullptr);
 }
 
 TEST(EventFacts, refusals) {

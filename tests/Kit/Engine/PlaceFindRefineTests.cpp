@@ -55,7 +55,9 @@ TEST_F(PlaceJobs, aPlaceNobodyKnowsEndsWithTheMapSearchChoice) {
               std::nullopt);
 }
 
-TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
+// A saved office, a contact's home and a cafe on the map (found through the
+// kit's map search over the scripted device service).
+std::shared_ptr<platform::ScriptedMapService> placesEverywhere(Runner& runner) {
     SavedPlace office;
     office.id = "A";
     office.kind = SavedPlace::Kind::work;
@@ -67,7 +69,6 @@ TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
     mina.card.name = "Mina";
     mina.card.addresses = {{"home", "1 Home Rd, Springfield"}};
     runner.tools.contacts = std::make_shared<testing::MemoryContacts>(std::vector<testing::MemoryContact>{mina});
-    // The map search is the kit's own, over the device's map service.
     auto service = std::make_shared<platform::ScriptedMapService>();
     platform::MapKit::MapItem cafe;
     cafe.name = "Blue Bottle Coffee Samcheong";
@@ -78,15 +79,25 @@ TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
     service->answer("blue bottle coffee", {cafe});
     platform::MapService::setCurrent(service);
     runner.tools.maps = std::make_shared<AppleMaps>();
+    return service;
+}
 
+// Runs the call on another thread while this one serves the main queue.
+template <class F>
+auto served(F call) {
+    auto answer = std::async(std::launch::async, std::move(call));
+    EXPECT_TRUE(testing::servedUntil(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return answer.get();
+}
+
+TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
+    const auto service = placesEverywhere(runner);
     const auto where = [&](const std::string& words) {
-        auto answer = std::async(std::launch::async, [&] {
-            auto line = runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, sink.emit(), {});
-            return line;
-        });
-        EXPECT_TRUE(testing::servedUntil(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        return answer.get().value_or("");
+        return served([&] {
+                   return runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, sink.emit(), {});
+               })
+            .value_or("");
     };
     EXPECT_NE(where("the office").find("서울 중구 한빛로 12"), std::string::npos);
     EXPECT_NE(where("Mina's house").find("1 Home Rd"), std::string::npos);
@@ -94,6 +105,19 @@ TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
     EXPECT_FALSE(service->searches().empty());
     platform::MapService::setCurrent(nullptr);
 }
+
+// A performer that looks its place words up through the run while proposing.
+class PlaceProposer : public ScriptedPerformer {
+public:
+    PlaceProposer() : ScriptedPerformer(ActionKind{"calendar.event", "calendar", {}, std::nullopt}) {}
+    Proposal propose(const ActionAsk& ask, const ActionContext& context, std::stop_token token) override {
+        for (const auto& words : {"the office", "Mina's house", "blue bottle coffee"})
+            found.push_back(context.place(words, token));
+        return ScriptedPerformer::propose(ask, context, token);
+    }
+    std::vector<std::optional<Place>> found;
+};
+
 
 TEST_F(PlaceJobs, theSkillWithNoPlaceNamedAndNoMapsRefuses) {
     EXPECT_EQ(refusal([&] { runner.placeSkill("see you soon", false, sink.emit(), {}); }),
@@ -246,6 +270,22 @@ TEST(FindForms, theWantedKindFirstOrNothing) {
 // --- proposals and short titles --------------------------------------------------------
 
 class Proposals : public FlowTest {};
+
+TEST_F(Proposals, theProposalFindsItsPlacesThroughTheRun) {
+    placesEverywhere(runner);
+    auto performer = std::make_shared<PlaceProposer>();
+    runner.tools.actions = {performer};
+    ActionAsk ask;
+    ask.kind = "calendar.event";
+    served([&] { return runner.proposal(ask, sink.emit(), {}); });
+    ASSERT_EQ(performer->found.size(), 3u);
+    ASSERT_TRUE(performer->found[0] && performer->found[1] && performer->found[2]);
+    EXPECT_EQ(performer->found[0]->origin, Place::Origin::saved);
+    EXPECT_EQ(performer->found[1]->origin, Place::Origin::contact);
+    EXPECT_EQ(performer->found[2]->origin, Place::Origin::maps);
+    EXPECT_EQ(performer->found[2]->name, "Blue Bottle Coffee Samcheong");
+    platform::MapService::setCurrent(nullptr);
+}
 
 TEST_F(Proposals, aKindWithoutAPerformerIsRefused) {
     auto performer = std::make_shared<ScriptedPerformer>(ActionKind{"calendar.event", "calendar", {}, std::nullopt});

@@ -19,9 +19,11 @@
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Refinement.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Find/ConvertFinder.hpp"
 #include "VelmoranKit/Find/GoogleSearch.hpp"
 #include "VelmoranKit/Find/MusicFinder.hpp"
 #include "VelmoranKit/Find/PhoneMusic.hpp"
+#include "VelmoranKit/Find/PlaceAsk.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "tests/support/CaseNames.hpp"
@@ -508,6 +510,56 @@ TEST_F(RunPipeline, TheWebSearchAndMusicFindersAnswerFromTheToolBox) {
     use(planner::request(planner::builtIn("auto"), "what's playing", std::nullopt, {"en"}));
     EXPECT_EQ(failure(), "access music");
     EXPECT_EQ(model->calls(), 0u);
+}
+
+// --- conversions ---------------------------------------------------------------------
+
+// The day's rates, from memory.
+class DayRates : public RateSource {
+public:
+    Answer rates(platform::Date now, std::stop_token) override {
+        EuroRates rates{"2026-12-11", {{"USD", 1.25}}, now};
+        return {rates, false};
+    }
+};
+
+TEST_F(RunPipeline, AConversionIsWorkedOutByTheConversionFinder) {
+    runner.tools.finders = {std::make_shared<ConvertFinder>(std::make_shared<DayRates>(), platform::Locale{"en_US"},
+                                                            runner.request.calendar)};
+    use(planner::request(planner::builtIn("auto"), "100 dollars in euros", std::nullopt, {"en"}));
+    const std::string answer = run().value_or("(nothing)");
+    EXPECT_NE(answer.find("€80"), std::string::npos) << answer;
+    EXPECT_EQ(model->calls(), 0u);
+}
+
+// --- a bare name taken for a place ----------------------------------------------------
+
+TEST_F(RunPipeline, ABareNameIsPolishedUnlessTheMapIsSure) {
+    auto maps = std::make_shared<testing::ScriptedMaps>();
+    runner.tools.maps = maps;
+    const std::string name = "Blue Bottle Coffee";
+    ASSERT_TRUE(PlaceAsk::bare(name));
+
+    // Nothing found: the text is polished instead.
+    model->queue(ScriptedTextModel::says("Blue Bottle Coffee."));
+    use(planner::request(planner::builtIn("auto"), name, std::nullopt, {"en"}));
+    EXPECT_EQ(run(), "Blue Bottle Coffee.");
+    EXPECT_FALSE(maps->asked().empty());
+
+    // Two places far apart whose names are not the words: polished too.
+    Place one("Onion Samcheong", "76 Bukchon-ro, Seoul", 37.58, 126.98);
+    Place two("Mint Plaza Roasters", "66 Mint St, San Francisco", 37.78, -122.41);
+    one.origin = two.origin = Place::Origin::maps;
+    maps->answer(name, {one, two});
+    model->queue(ScriptedTextModel::says("Blue Bottle Coffee!"));
+    use(planner::request(planner::builtIn("auto"), name, std::nullopt, {"en"}));
+    EXPECT_EQ(run(), "Blue Bottle Coffee!");
+
+    // Places named as the words are sure: their choice is passed on.
+    one.name = two.name = name;
+    maps->answer(name, {one, two});
+    use(planner::request(planner::builtIn("auto"), name, std::nullopt, {"en"}));
+    EXPECT_EQ(failure(), "choosing");
 }
 
 // --- cancellation --------------------------------------------------------------------

@@ -203,6 +203,24 @@ TEST_F(AppleMapsTest, localAddressInTheCountrysLanguage) {
     EXPECT_EQ(service->geocodes().size(), before);
 }
 
+TEST_F(AppleMapsTest, oddAnswersAndWords) {
+    const std::string long4000(4000, 'w');
+    std::vector<MapKit::MapItem> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(item("Cafe " + std::to_string(i), 37 + i * 1e-4, 127));
+    for (int i = 0; i < 40; ++i) many.push_back(item("Same", 37.5, 127));
+    MapKit::MapItem nameless;
+    nameless.latitude = std::numeric_limits<double>::infinity();
+    many.push_back(nameless);
+    service->answer(long4000, many);
+    const auto places = served([&] { return maps.search(MapQuery(long4000, std::nullopt, 0, MapQuery::Kind::anything), {}); });
+    ASSERT_EQ(places.size(), 1041u);
+    EXPECT_FALSE(places.back().isOnMap());
+    EXPECT_EQ(service->searches().front().query.size(), 4000u);
+    // Pattern syntax in the words is only text to the completer's test.
+    EXPECT_FALSE(AppleMaps::shares("a\\E(b (a+)+$", "ab"));
+    EXPECT_TRUE(served([&] { return maps.complete(MapQuery("(a+)+$", std::nullopt, 0, MapQuery::Kind::places), {}); }).empty());
+}
+
 TEST(AppleMapsPlace, itemsBecomePlaces) {
     auto made = item("  Cafe\u202E\nOnion ", 37.5, 127, "", "KR");
     made.phone = "+82 2-1234-5678";

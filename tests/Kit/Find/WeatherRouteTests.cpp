@@ -16,6 +16,7 @@
 #include "VelmoranKit/Find/AppleWays.hpp"
 #include "VelmoranKit/Find/RouteFinder.hpp"
 #include "VelmoranKit/Find/WeatherFinder.hpp"
+#include "tests/support/InLocale.hpp"
 #include "tests/support/ToolDoubles.hpp"
 #include "tests/support/Waiting.hpp"
 
@@ -23,22 +24,8 @@ namespace velmoran {
 namespace {
 
 using Kind = FoundItem::Form::Kind;
+using testing::InLocale;
 
-// The process's locale for one test.
-class InLocale {
-public:
-    explicit InLocale(const char* name) : saved_(icu::Locale::getDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~InLocale() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(saved_, status);
-    }
-
-private:
-    icu::Locale saved_;
-};
 
 const platform::Date tuesday = platform::Date::fromUnix(1797325200);  // 2026-12-15 09:00 UTC
 const platform::Calendar utc{"gregorian", "UTC", "en_US"};

@@ -1,5 +1,6 @@
 // The shipped layout index and pages, read through the kit's own decoders.
 #include <array>
+#include <map>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
@@ -49,8 +52,6 @@ std::string sha256(std::string_view bytes) {
 
 std::string upper(const std::string& text) { return platform::uppercased(text); }
 
-// The first rows of the index: those written from their own letters so far.
-constexpr std::size_t written = 82;
 
 TEST(LayoutData, IndexAnchorsAndGivenPages) {
     const auto rows = indexRows();
@@ -67,15 +68,20 @@ TEST(LayoutData, IndexAnchorsAndGivenPages) {
         ASSERT_TRUE(pages) << anchor[0];
         EXPECT_EQ(*pages, (LanguageTables::Pages{anchor[1], anchor[2], anchor[3]})) << anchor[0];
     }
-    // Page ids are numbered by first use.
+    // Page ids are numbered by first use, each used and each with a text.
     std::size_t next = 0;
-    for (std::size_t i = 0; i < written; ++i)
+    for (const auto& row : rows)
         for (std::size_t f = 1; f < 4; ++f) {
-            const auto number = std::stoul(rows[i][f].substr(1));
-            ASSERT_LE(number, next) << rows[i][0];
+            const auto number = std::stoul(row[f].substr(1));
+            ASSERT_LE(number, next) << row[0];
             if (number == next) ++next;
         }
-    EXPECT_EQ(next, 123u);
+    EXPECT_EQ(next, 366u);  // as SOURCES.md records
+    for (std::size_t i = 0; i < next; ++i) EXPECT_TRUE(LanguageTables::page("p" + std::to_string(i))) << i;
+    EXPECT_FALSE(LanguageTables::page("p" + std::to_string(next)));
+    // Rows 1 to 82 and the pages they introduce are those of the first part.
+    EXPECT_EQ(LanguageTables::pages("ta.Tamil-Alphabetic"), (LanguageTables::Pages{"p121", "p122", "p122"}));
+    EXPECT_EQ(LanguageTables::pages("te.Telugu")->letters, "p123");
     // The pages the index gives as they are, byte for byte.
     const std::vector<std::pair<std::string, std::string>> given{
         {"p0", "02804d451203bff79a9df8390385f8e3fce23ece71adcc17afdf4d8848999b97"},
@@ -98,9 +104,9 @@ TEST(LayoutData, IndexAnchorsAndGivenPages) {
 TEST(LayoutData, WrittenPagesParseAndKeepTheirConventions) {
     const auto rows = indexRows();
     std::set<std::string> checked;
-    for (std::size_t i = 0; i < written; ++i) {
+    for (const auto& indexRow : rows) {
         for (std::size_t f = 1; f < 4; ++f) {
-            const auto& id = rows[i][f];
+            const auto& id = indexRow[f];
             const bool letters = f == 1;
             if (!checked.insert(id + (letters ? "L" : "N")).second) continue;
             const auto text = LanguageTables::page(id);
@@ -135,17 +141,17 @@ TEST(LayoutData, WrittenPagesParseAndKeepTheirConventions) {
 
 TEST(LayoutData, WrittenLayoutsBuildWithTheirOwnKeys) {
     const auto rows = indexRows();
-    for (std::size_t i = 0; i < written; ++i) {
-        const auto layout = LanguageCatalog::layout(rows[i][0], CurrencyKeys::dollar());
-        ASSERT_TRUE(layout) << rows[i][0];
+    for (const auto& row : rows) {
+        const auto layout = LanguageCatalog::layout(row[0], CurrencyKeys::dollar());
+        ASSERT_TRUE(layout) << row[0];
         for (KeyPage kind : {KeyPage::letters, KeyPage::numbers, KeyPage::symbols})
-            EXPECT_FALSE(layout->page(kind).caps.empty()) << rows[i][0];
+            EXPECT_FALSE(layout->page(kind).caps.empty()) << row[0];
         // A Latin page with the 26 letters carries every letter's skill.
         const auto& caps = layout->page(KeyPage::letters).caps;
         bool latin = true;
         for (char c = 'a'; c <= 'z'; ++c) latin = latin && caps.contains(std::string(1, c));
         for (char c = 'a'; latin && c <= 'z'; ++c)
-            EXPECT_EQ(layout->skillLetters().count(std::string(1, c)), 1u) << rows[i][0] << " " << c;
+            EXPECT_EQ(layout->skillLetters().count(std::string(1, c)), 1u) << row[0] << " " << c;
     }
     const auto korean = LanguageCatalog::layout("ko_KR.Korean", CurrencyKeys::dollar());
     EXPECT_EQ(korean->page(KeyPage::letters).cap("q")->plain, "ㅂ");
@@ -154,6 +160,89 @@ TEST(LayoutData, WrittenLayoutsBuildWithTheirOwnKeys) {
     EXPECT_TRUE(LanguageCatalog::layout("ru_RU.Russian", CurrencyKeys::dollar())->page(KeyPage::letters).cap("й"));
     EXPECT_TRUE(LanguageCatalog::layout("el_GR.Greek", CurrencyKeys::dollar())->page(KeyPage::letters).cap("ω"));
     EXPECT_TRUE(LanguageCatalog::layout("de_DE.QWERTZ-German", CurrencyKeys::dollar())->page(KeyPage::letters).cap("ü"));
+}
+
+// The script most letters of a text are written in.
+UScriptCode scriptOf(std::string_view text) {
+    std::map<int, int> counts;
+    for (char32_t c : platform::toUtf32(text)) {
+        if (!u_isalpha(static_cast<UChar32>(c))) continue;
+        UErrorCode error = U_ZERO_ERROR;
+        ++counts[uscript_getScript(static_cast<UChar32>(c), &error)];
+    }
+    int best = USCRIPT_INVALID_CODE, most = 0;
+    for (const auto& [script, count] : counts)
+        if (count > most) most = count, best = script;
+    return static_cast<UScriptCode>(best);
+}
+
+TEST(LayoutData, EveryLanguageTypesOnKeysOfItsOwnScript) {
+    for (const auto& code : LanguageCatalog::codes()) {
+        const auto entry = LanguageCatalog::info(code);
+        ASSERT_TRUE(entry && !entry->layouts.empty()) << code;
+        const auto script = scriptOf(entry->abc);
+        const auto layout = LanguageCatalog::layout(entry->layouts.front(), CurrencyKeys::dollar());
+        bool found = false;
+        for (const auto& [identity, cap] : layout->page(KeyPage::letters).caps) {
+            if (cap.plain.empty()) continue;
+            UErrorCode error = U_ZERO_ERROR;
+            found = found || uscript_getScript(static_cast<UChar32>(platform::toUtf32(cap.plain)[0]), &error) == script;
+        }
+        EXPECT_TRUE(found) << code << " (" << entry->abc << ") on " << entry->layouts.front();
+    }
+}
+
+TEST(LayoutData, TheKeysTheScriptRulesRead) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rules{
+        {"fr", {"´"}}, {"cs", {"´", "ˇ"}}, {"sk", {"´", "ˇ"}}, {"fo", {"´"}}, {"to", {"´", "¯"}},
+        {"haw", {"¯"}}, {"sm", {"¯"}}, {"nv", {"\u0301", "\u0328"}}, {"apw", {"\u0301", "\u0328"}},
+        {"com", {"\u0301"}}, {"srs", {"\u0301", "\u0300", "\u0304"}}, {"gn", {"˜"}}, {"kgp", {"˜"}},
+        {"yrl", {"˜"}}, {"el", {"´"}}, {"fla", {"ʼ"}}, {"kab", {"\u0323"}},
+        {"pa", {"\u0A4D\u0A30", "\u0A4D\u0A39", "\u0A3C"}}, {"bo", {"\u0F84"}}, {"mni", {"\uABED"}},
+    };
+    for (const auto& [code, keys] : rules) {
+        const auto entry = LanguageCatalog::info(code);
+        ASSERT_TRUE(entry) << code;
+        for (const auto& key : keys) {
+            bool held = false;
+            for (const auto& id : entry->layouts)
+                for (const auto& [identity, cap] : LanguageCatalog::layout(id, CurrencyKeys::dollar())->page(KeyPage::letters).caps)
+                    held = held || cap.plain == key;
+            EXPECT_TRUE(held) << code << " lacks " << key;
+        }
+    }
+    // The Salish key is on the layout its rule names.
+    const auto salish = LanguageCatalog::layout("fla.Salish-Alphabetic", CurrencyKeys::dollar());
+    EXPECT_TRUE(salish->page(KeyPage::letters).cap("ʼ"));
+}
+
+// What the generator wrote, as SOURCES.md records it.
+TEST(LayoutData, CountsAsRecorded) {
+    const auto rows = indexRows();
+    std::set<std::string> letters, numbers, symbols, both;
+    std::map<std::string, int> layoutsOf;
+    int p1 = 0, p2 = 0;
+    for (const auto& row : rows) {
+        letters.insert(row[1]);
+        numbers.insert(row[2]);
+        symbols.insert(row[3]);
+        if (row[2] == row[3]) both.insert(row[2]);
+        ++layoutsOf[row[1]];
+        p1 += row[2] == "p1";
+        p2 += row[3] == "p2";
+    }
+    struct Count {
+        const char* name;
+        std::size_t written, recorded;
+    };
+    const std::vector<Count> counts{
+        {"letters pages", letters.size(), 282}, {"numbers pages", numbers.size(), 63},
+        {"symbols pages", symbols.size(), 32},  {"double-duty pages", both.size(), 11},
+        {"layouts using p1", static_cast<std::size_t>(p1), 172}, {"layouts using p2", static_cast<std::size_t>(p2), 262},
+        {"layouts on p0", static_cast<std::size_t>(layoutsOf["p0"]), 10},
+        {"index bytes", KeyboardData::layoutIndex().size(), 11410},
+    };
+    for (const auto& c : counts) EXPECT_EQ(c.written, c.recorded) << c.name;
 }
 
 }  // namespace

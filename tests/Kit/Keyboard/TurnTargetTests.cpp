@@ -244,5 +244,32 @@ TEST(TurnTarget, FlushDropAndAReleasedTarget) {
     EXPECT_EQ(f->field().text(), "e");
 }
 
+// A host that shows nothing around the caret.
+class Blind : public TextTarget {
+public:
+    void insertText(std::string_view text) override { typed += text; }
+    void deleteBackward() override { ++deletes; }
+    std::optional<std::string> documentContextBeforeInput() const override { return std::nullopt; }
+    void moveCursor(std::int64_t) override {}
+    std::string typed;
+    int deletes = 0;
+};
+
+TEST(TurnTarget, AHostThatShowsNothing) {
+    Loop loop;
+    auto blind = std::make_shared<Blind>();
+    auto t = loop.target(blind);
+    EXPECT_EQ(t->documentContextBeforeInput(), std::nullopt);
+    t->writesJamo = true;
+    t->compose(edit(0, "ㄱ", "", "ㄱ"));
+    t->insertText("\n");  // nothing to make whole without a view
+    t->deleteBackward();
+    t->moveCursor(-3);
+    EXPECT_EQ(t->documentContextBeforeInput(), "") << "the waiting steps over an unknown text";
+    loop.settle();
+    EXPECT_EQ(blind->typed, "\u1100\n");
+    EXPECT_EQ(blind->deletes, 1);
+}
+
 }  // namespace
 }  // namespace velmoran
