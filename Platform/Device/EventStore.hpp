@@ -126,6 +126,9 @@ struct Alarm {
 // An event as written and as the store keeps it.
 struct CalendarEvent {
     std::optional<std::string> eventIdentifier;  // set by saving; may be missing
+    // The identifier the calendar's server knows the event by, the same on
+    // every device and in the account's own calendar; may be missing.
+    std::optional<std::string> externalIdentifier;
     std::string calendar;
     std::string title;
     std::optional<std::string> notes;

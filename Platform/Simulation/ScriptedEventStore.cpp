@@ -165,6 +165,7 @@ json eventJson(const EventKit::CalendarEvent& e) {
     json out{{"calendar", e.calendar}, {"title", e.title}, {"allDay", e.allDay},
              {"start", e.start.secondsSince2001}, {"end", e.end.secondsSince2001}, {"alarms", alarmsJson(e.alarms)}};
     if (e.eventIdentifier) out["id"] = *e.eventIdentifier;
+    if (e.externalIdentifier) out["uid"] = *e.externalIdentifier;
     if (e.notes) out["notes"] = *e.notes;
     if (e.timeZone) out["timeZone"] = *e.timeZone;
     if (e.creationDate) out["created"] = e.creationDate->secondsSince2001;
@@ -179,6 +180,7 @@ json eventJson(const EventKit::CalendarEvent& e) {
 EventKit::CalendarEvent eventFrom(const json& in) {
     EventKit::CalendarEvent e;
     e.eventIdentifier = optionalText(in, "id");
+    e.externalIdentifier = optionalText(in, "uid");
     e.calendar = in.at("calendar").get<std::string>();
     e.title = in.at("title").get<std::string>();
     e.notes = optionalText(in, "notes");

@@ -194,6 +194,10 @@ public:
     // the task apps', then a draft per mail app. An app whose registered
     // reader is not its connector gives none.
     std::vector<std::shared_ptr<ActionPerformer>> performers();
+    // One finder per app of the service table that has a reader, words to
+    // be asked by and is available, in the table's order, sharing one set
+    // of reads; then the mail finders. Built anew at each call.
+    std::vector<std::shared_ptr<FindSource>> finders();
 
     // ---- mail
 

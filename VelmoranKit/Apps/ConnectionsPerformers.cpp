@@ -1,7 +1,10 @@
-// The hub's list of action performers.
+// The hub's lists of action performers and of finders.
 #include <memory>
 
+#include "VelmoranKit/Apps/AppFinder.hpp"
+#include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Apps/GitHubApp.hpp"
 #include "VelmoranKit/Apps/IssueAction.hpp"
 #include "VelmoranKit/Apps/IssueChangeAction.hpp"
@@ -13,6 +16,8 @@
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/TaskAction.hpp"
 #include "VelmoranKit/Apps/TaskHome.hpp"
+#include "VelmoranKit/Engine/AppAsks.hpp"
+#include "VelmoranKit/Find/FindSource.hpp"
 
 namespace velmoran {
 
@@ -67,6 +72,21 @@ Performers Connections::performers() {
     if (const auto todo = connector<MicrosoftToDo>(*this, "microsoft-todo"))
         addTasks(out, self, std::make_shared<MicrosoftTasks>(*todo, false));
     for (const auto& app : mailApps()) out.push_back(std::make_shared<MailDraftAction>(self, app));
+    return out;
+}
+
+std::vector<std::shared_ptr<FindSource>> Connections::finders() {
+    const auto self = shared_from_this();
+    // The app finders share one set of reads, whose task group owns the
+    // per-account reads; the hub holds neither.
+    std::shared_ptr<ConnectionsFind> reads;
+    std::vector<std::shared_ptr<FindSource>> out;
+    for (const auto& row : AppService::all()) {
+        if (!AppAsks::names(row.app) || !source(row.app) || !isAvailable(row.app)) continue;
+        if (!reads) reads = std::make_shared<ConnectionsFind>(self);
+        out.push_back(std::make_shared<AppFinder>(row.app, self, reads));
+    }
+    for (auto& finder : mailFinders()) out.push_back(std::move(finder));
     return out;
 }
 

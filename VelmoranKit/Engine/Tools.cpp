@@ -26,12 +26,6 @@ void ToolBox::setLinks(MapLinks links) {
     mapLinks = [links] { return links; };
 }
 
-ToolBox ToolBox::skipping(const std::set<std::string>&) const {
-    // No calendar here is merged over connected accounts yet, so there is no
-    // account calendar to leave out.
-    return *this;
-}
-
 ToolBox ToolBox::addingEventHome(std::shared_ptr<EventHome> home) const {
     ToolBox copy = *this;
     for (auto& action : copy.actions)

@@ -34,6 +34,7 @@ class FindSource;
 class MusicSource;
 class CloudLookup;
 class EventHome;
+class Connections;
 
 struct ToolBox {
     std::shared_ptr<CalendarSource> calendar;
@@ -72,6 +73,12 @@ struct ToolBox {
     // other source depends on the set, so with any other calendar (or an empty
     // set) the copy is this tool box unchanged.
     ToolBox skipping(const std::set<std::string>& apps) const;
+
+    // A copy that also reaches the user's connected accounts: the hub's
+    // performers and finders, Google Calendar as an event home when Google
+    // writes are on, and, when an account calendar is available, one
+    // calendar merging this box's own (when it reads events) with them.
+    ToolBox withAccounts(const std::shared_ptr<Connections>& hub) const;
 
     // A copy whose event actions also write to `home`, after their own homes;
     // every action keeps its place.

@@ -12,6 +12,7 @@
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Keyboard/SortedKeys.hpp"
 
 namespace velmoran {
 
@@ -153,14 +154,7 @@ std::string KoreanWords::word(std::uint16_t rank) const {
 }
 
 std::size_t KoreanWords::lower(std::string_view codes, bool past) const {
-    std::size_t low = 0, high = ranks_.size();
-    while (low < high) {
-        const auto middle = low + (high - low) / 2;
-        const auto e = entry(middle);
-        if (past ? (e < codes || e.starts_with(codes)) : e < codes) low = middle + 1;
-        else high = middle;
-    }
-    return low;
+    return SortedKeys::lower(ranks_.size(), [this](std::size_t i) { return entry(i); }, codes, past);
 }
 
 std::optional<std::uint16_t> KoreanWords::exact(std::string_view codes) const {

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
+#include "VelmoranKit/Keyboard/SortedKeys.hpp"
 
 namespace velmoran {
 
@@ -235,15 +236,7 @@ std::string PredictionWords::word(std::uint32_t rank) const {
 }
 
 std::size_t PredictionWords::lower(std::string_view key, bool past) const {
-    std::size_t low = 0, high = ranks_.size();
-    while (low < high) {
-        const auto middle = low + (high - low) / 2;
-        const auto e = entry(middle);
-        const bool before = past ? (e < key || e.starts_with(key)) : e < key;
-        if (before) low = middle + 1;
-        else high = middle;
-    }
-    return low;
+    return SortedKeys::lower(ranks_.size(), [this](std::size_t i) { return entry(i); }, key, past);
 }
 
 std::optional<std::uint32_t> PredictionWords::exact(std::string_view key) const {

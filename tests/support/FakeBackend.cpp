@@ -55,6 +55,7 @@ FakeBackend::FakeBackend() {
         res.set_content(page(req.has_param("since") ? req.get_param_value("since") : ""), "application/json");
     });
     routes.Put(R"(/v1/skills/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        if (onPut) onPut();
         std::unique_lock guard(lock_);
         const int number = ++puts_;
         if (number == hold_) {

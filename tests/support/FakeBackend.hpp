@@ -5,6 +5,7 @@
 // voice pass, shares and the gallery. It records every request.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,9 @@ public:
     std::vector<Skill> skills() const;
     // Stores a skill as if another device had uploaded it.
     void keep(const Skill& skill);
+
+    // Runs as each upload arrives, before it is answered.
+    std::function<void()> onPut;
 
     std::string expiresAt = "2027-02-01T09:30:00.250Z";
     // Answers of the sharing and gallery paths, as bodies.

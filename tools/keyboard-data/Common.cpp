@@ -7,8 +7,9 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <zlib.h>
+
+#include "VelmoranKit/Apps/Secret.hpp"
 
 namespace kbdata {
 
@@ -39,13 +40,10 @@ std::string Inputs::packageVersion(std::string_view package) {
 }
 
 std::string sha256(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
     std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
+    for (unsigned char byte : velmoran::sha256(bytes)) {
         char two[3];
-        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        std::snprintf(two, sizeof two, "%02x", byte);
         hex += two;
     }
     return hex;
@@ -67,22 +65,7 @@ std::string deflated(std::string_view text) {
     return out;
 }
 
-std::string base64(std::string_view bytes) {
-    static constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
-}
+std::string base64(std::string_view bytes) { return velmoran::Base64URL::standard(bytes); }
 
 std::string wrapped(std::string_view text, std::size_t width) {
     if (width == 0) return std::string(text);

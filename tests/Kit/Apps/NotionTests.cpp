@@ -324,7 +324,7 @@ TEST_F(NotionTest, aRunChoosesThePageThenProposes) {
     fake.results["notion-search"] = FakeMCP::structured(
         {{"results", json::array({page("r5", "Roadmap 2025"), page("r6", "Roadmap 2026")})}});
     Runner runner;
-    runner.tools.actions = hub->performers();
+    runner.tools = ToolBox().withAccounts(hub);
     runner.request = planner::request(planner::builtIn("auto"), "add 'call the vendor' to my Roadmap page in Notion",
                                       std::nullopt, {"en"});
     std::optional<Choosing> choice;

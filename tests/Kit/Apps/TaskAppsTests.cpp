@@ -563,7 +563,7 @@ TEST_F(TaskActions, nothingToTickOff) {
 TEST_F(TaskApps, aRunProposesATodoistTask) {
     fake.answer("GET /api/v1/projects", {{"results", json::array({{{"id", "2"}, {"name", "Work"}}, {{"id", "1"}, {"name", "Inbox"}}})}});
     Runner runner;
-    runner.tools.actions = hub->performers();
+    runner.tools = ToolBox().withAccounts(hub);
     runner.request = planner::request(planner::builtIn("auto"), "add buy milk tomorrow to todoist", std::nullopt, {"en"});
     const auto proposed = testing::proposalOf(runner);
     ASSERT_TRUE(proposed.has_value());

@@ -553,7 +553,7 @@ TEST(TrackerRuns, aRunProposesALinearIssueFromTheHubsPerformers) {
     ConnectionsFind(hub).prepare("linear", record.account());
 
     Runner runner;
-    runner.tools.actions = hub->performers();
+    runner.tools = ToolBox().withAccounts(hub);
     runner.request = planner::request(planner::builtIn("auto"), "add fix login bug to linear", std::nullopt, {"en"});
     const auto proposed = testing::proposalOf(runner);
     ASSERT_TRUE(proposed.has_value());

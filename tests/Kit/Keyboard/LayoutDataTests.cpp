@@ -1,14 +1,12 @@
 // The shipped layout index and pages, read through the kit's own decoders.
 #include <array>
 #include <map>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
@@ -16,6 +14,7 @@
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Records/ClipPictures.hpp"
 
 namespace velmoran {
 namespace {
@@ -35,19 +34,6 @@ std::vector<std::vector<std::string>> indexRows() {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }
     return rows;
-}
-
-std::string sha256(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", digest[i]);
-        hex += two;
-    }
-    return hex;
 }
 
 std::string upper(const std::string& text) { return platform::uppercased(text); }
@@ -97,7 +83,7 @@ TEST(LayoutData, IndexAnchorsAndGivenPages) {
     for (const auto& [id, digest] : given) {
         const auto text = LanguageTables::page(id);
         ASSERT_TRUE(text) << id;
-        EXPECT_EQ(sha256(*text), digest) << id;
+        EXPECT_EQ(ClipPictures::digest(*text), digest) << id;
     }
 }
 

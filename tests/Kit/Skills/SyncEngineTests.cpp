@@ -201,6 +201,24 @@ TEST_F(Sync, AnUnreadableFileSendsNothing) {
     EXPECT_FALSE(defaults->object("sync.account"));
 }
 
+TEST_F(Sync, AFileThatCannotBeWrittenMidSyncEndsIt) {
+    keepLocal({userSkill("clash"), userSkill("later")});
+    auto theirs = userSkill("clash", "2026-12-09T00:00:00.000Z", "Server's");
+    backend.forcePut({409, R"({"error":{"code":"c","message":"newer","details":{"skill":)" + nlohmann::json(theirs).dump() +
+                               "}}}"});
+    // The file's folder turns into a file while the upload is out: nothing
+    // can be written there any more.
+    backend.onPut = [this] {
+        const auto folder = store.url().parent_path();
+        std::filesystem::remove_all(folder);
+        std::ofstream(folder) << "not a folder";
+    };
+    auto sync = engine();
+    EXPECT_THROW(sync.sync(), SkillsUnavailable);
+    EXPECT_EQ(puts(backend), std::vector<std::string>{"clash"}) << "nothing more is sent";
+    EXPECT_EQ(defaults->string("sync.account"), "a1") << "the pull's bookkeeping stays";
+}
+
 // ---- processes
 
 constexpr const char* roleVariable = "VELMORAN_TEST_SYNC_ROLE";

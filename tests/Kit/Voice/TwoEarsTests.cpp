@@ -312,6 +312,7 @@ TEST_F(TwoEarsTest, aCloudThatEndsNormallyNeverAsksTheDevice) {
     start(json{{"send", {{{"text", result("hello", false, 0, 0)}}, {{"text", result("hello there", true, 0, 1.5)}}}},
                {"close", {{"code", 1000}}},
                {"closeAfter", "CloseStream"}});
+    if (IsSkipped()) return;
     auto transcripts = dictate(10, english);
     EXPECT_EQ(transcripts, (std::vector<VoiceTranscript>{{"hello", false, ""},
                                                          {"hello there", false, "hello there"},
@@ -322,6 +323,7 @@ TEST_F(TwoEarsTest, aCloudThatEndsNormallyNeverAsksTheDevice) {
 
 TEST_F(TwoEarsTest, noPassReplaysTheWholeDictationToTheDevice) {
     start(json::object(), false);
+    if (IsSkipped()) return;
     auto transcripts = dictate(10, english);
     EXPECT_EQ(transcripts, (std::vector<VoiceTranscript>{
                                {"and", false, ""}, {"and more", false, "and"}, {"and more", true, "and more"}}));
@@ -361,6 +363,7 @@ TEST_F(TwoEarsTest, aLostStreamCarriesOnFromTheSettledPoint) {
         const auto before = events().size();
         start(json{{"send", {{{"text", result(c.heard, true, 0, 2.5)}}}},
                    {"close", {{"code", 1011}, {"reason", "upstream gone"}}}});
+        if (IsSkipped()) return;
         EXPECT_EQ(dictate(40, c.language), c.expected);
         // From sample 40,000 (buffer 25) to the end.
         auto [firsts, samples] = device->tapped();
@@ -378,6 +381,7 @@ TEST_F(TwoEarsTest, aLostStreamCarriesOnFromTheSettledPoint) {
 
 TEST_F(TwoEarsTest, twoMinutesWithNothingSettledReplayOnlyTheLastTwo) {
     start(json{{"close", {{"code", 1011}}}, {"closeAfter", "CloseStream"}});
+    if (IsSkipped()) return;
     auto transcripts = dictate(1300, english);
     ASSERT_FALSE(transcripts.empty());
     EXPECT_EQ(transcripts.back(), VoiceTranscript("and more", true, "and more"));
@@ -389,6 +393,7 @@ TEST_F(TwoEarsTest, twoMinutesWithNothingSettledReplayOnlyTheLastTwo) {
 
 TEST_F(TwoEarsTest, aReaderStoppingEndsWithoutAFallback) {
     start(json::object());
+    if (IsSkipped()) return;
     auto [audio, feed] = platform::makeStream<VoiceAudio>();
     auto transcripts = ears->transcribe(std::move(audio), english);
     feed.yield(numbered(1));
