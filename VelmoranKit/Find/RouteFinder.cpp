@@ -1,6 +1,5 @@
 #include "VelmoranKit/Find/RouteFinder.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -42,12 +41,6 @@ const Mode& mode(Travel travel) {
     return car;
 }
 
-std::string shortest(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc{}) return "0";
-    return std::string(buffer, end);
-}
 
 std::string distance(double metres, bool korean) {
     const bool miles = !korean && platform::Locale{platform::Calendar::current().locale}.measurementSystem() ==
@@ -96,7 +89,7 @@ std::vector<FoundItem> RouteFinder::find(const FindAsk& ask, platform::Date, std
         std::vector<FoundItem::Form> forms{FoundItem::Form(FoundItem::Form::Kind::whole, sentence),
                                            FoundItem::Form(FoundItem::Form::Kind::text, brief)};
         if (directions) forms.emplace_back(FoundItem::Form::Kind::link, *directions);
-        FoundItem item("way/" + shortest(there->latitude) + "," + shortest(there->longitude) + "/" +
+        FoundItem item("way/" + Coordinate::idText(there->latitude) + "," + Coordinate::idText(there->longitude) + "/" +
                            std::string(mode(travel).word),
                        app(), name, to.address, brief, directions, std::nullopt, std::nullopt, to, std::move(forms),
                        true);
