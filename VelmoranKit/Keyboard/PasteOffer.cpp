@@ -17,6 +17,9 @@ std::optional<std::string> linkHost(std::string_view text) {
     }
     const auto url = platform::parseUrl(trimmed);
     if (!url || (url->scheme != "http" && url->scheme != "https") || url->host.empty()) return std::nullopt;
+    // "https:///path" names no host, however leniently a parser reads it.
+    const auto rest = trimmed.substr(url->scheme.size() + 1);
+    if (!rest.starts_with("//") || rest.substr(2).starts_with("/")) return std::nullopt;
     return url->host;
 }
 
