@@ -1,7 +1,7 @@
 #include "VelmoranKit/Find/RouteFinder.hpp"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "Platform/Foundation/Locale.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
@@ -46,9 +46,12 @@ std::string distance(double metres, bool korean) {
     const bool miles = !korean && platform::Locale{platform::Calendar::current().locale}.measurementSystem() ==
                                       platform::Locale::Measurement::us;
     const double amount = miles ? metres / metresPerMile : metres / 1000;
+    // Written without the C locale's say, always with a full stop.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, amount < 10 ? "%.1f %s" : "%.0f %s", amount, miles ? "mi" : "km");
-    return buffer;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, amount < 10 ? 1 : 0);
+    if (error != std::errc{}) return "";
+    return std::string(buffer, end) + (miles ? " mi" : " km");
 }
 
 }  // namespace
@@ -124,7 +127,9 @@ std::string RouteFinder::say(const Way& way, const std::optional<std::string>& t
     }
     const auto& phrase = mode(travel);
     std::optional<std::string> far;
-    if (way.metres && std::isfinite(*way.metres) && *way.metres > 0) far = distance(*way.metres, korean);
+    if (way.metres && std::isfinite(*way.metres) && *way.metres > 0) {
+        if (auto written = distance(*way.metres, korean); !written.empty()) far = std::move(written);
+    }
     std::optional<std::string> when;
     if (way.arrival) when = Say::time(*way.arrival, korean, calendar);
 
