@@ -21,6 +21,21 @@ const Find::Pattern recallBeforeCheck("(?:몇 ?시|언제|어디)(?:였|인|이�
 const Find::Pattern lookUps(
     " ?(?:확인|체크)(?:해 ?서|하고|해 ?보고|해서는)(?=[\\s.,!?]|$)| ?(?:찾아서|찾아 ?보고|넣어서)(?=[\\s.,!?]|$)|(?<=[가-힣]) 보고(?= )|(?i)\\b(?:check (?:the |my )?(?:calendar|linear|notion|todoist) (?:and|for)|look up and)\\b");
 
+// A Korean road-name address ("한빛로 12", "테헤란로7길 22-3").
+const Find::Pattern roadAddress{"([가-힣0-9]+(?:로|길)[0-9]*(?:번?길)? ?[0-9]+(?:-[0-9]+)?)"};
+
+// The due-date puts. The due text goes in quoted, so that every character of
+// it matches itself whatever it holds.
+const Find::Pattern thatDay{R"(그날|그때|(?i)\bthat day\b|\bby then\b)"};
+const Find::Pattern beforeThen{"그 ?전(?=에)"};
+constexpr std::string_view dueCheckStart =
+    R"((?:마감(?:일)?|기한)(?:이|은|는|을|를)? ?(?:언제(?:인)?(?:지)?)? ?(?:(?:확인|체크)(?:해서|하고|해 ?보고)|보고)\s?(?=.*(?:)";
+constexpr std::string_view dueCheckEnd = "))";
+constexpr std::string_view dueUntilStart = "(?:마감(?:일)?|기한)(?=까지)(?!.*(?:";
+constexpr std::string_view dueUntilEnd = "))";
+constexpr std::string_view dueWordStart = R"((?:마감(?:일)?|기한)(?!\()(?!.*(?:)";
+constexpr std::string_view dueWordEnd = R"())|(?i)\b(?:due date|deadline)\b(?! \())";
+
 string trimmed(std::string_view text) { return AskText::trimmedOf(text, U" \t"); }
 
 // Lower-cased, every white-space character gone.
@@ -137,6 +152,22 @@ string Found::mend(std::string_view result) const {
         }
     }
     return text;
+}
+
+std::vector<std::string> addressWays(const std::string& address) {
+    std::vector<std::string> ways{address};
+    if (const auto match = Find::first(roadAddress, address); match && match->size() > 1 && (*match)[1])
+        ways.push_back(*(*match)[1]);
+    return ways;
+}
+
+void putDue(const std::string& due, Found& into) {
+    const std::string quoted = Find::escapedPattern(due);
+    into.puts.push_back({thatDay.text(), due, true});
+    into.puts.push_back({beforeThen.text(), due + " 전", true});
+    into.puts.push_back({std::string(dueCheckStart) + quoted + std::string(dueCheckEnd), "", true});
+    into.puts.push_back({std::string(dueUntilStart) + quoted + std::string(dueUntilEnd), due, true});
+    into.puts.push_back({std::string(dueWordStart) + quoted + std::string(dueWordEnd), due, false});
 }
 
 }  // namespace velmoran::Gathering

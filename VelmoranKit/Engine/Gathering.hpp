@@ -156,6 +156,11 @@ struct Found {
     std::string mend(std::string_view result) const;
 };
 
+// The puts that write a due date where the notes speak of it.
+void putDue(const std::string& due, Found& into);
+// The wordings of an address a text may state it in.
+std::vector<std::string> addressWays(const std::string& address);
+
 // Notes without the phrases that ask the assistant to look something up.
 std::string withoutLooking(std::string_view notes);
 

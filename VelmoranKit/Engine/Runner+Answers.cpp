@@ -63,6 +63,226 @@ int startMinute(const CalendarEvent& event, const platform::Calendar& calendar) 
 
 }  // namespace
 
+namespace {
+
+// What every part of a calendar answer knows of the question.
+struct EventQuestion {
+    const Runner& runner;
+    Ask ask;
+    std::string_view text;
+    bool korean;
+    const When& when;
+    const platform::Calendar& calendar;
+    Date now;
+    Date today;
+};
+
+// The free time of the asked days: one moment's answer, or each day's free
+// stretches within the asked part of the day.
+std::string freeAnswer(const EventQuestion& q, const std::vector<Date>& days, std::vector<DateInterval> busy) {
+    const auto& when = q.when;
+    const auto& calendar = q.calendar;
+    // A stretch that ends before it starts holds no busy time.
+    std::erase_if(busy, [](const DateInterval& b) { return !(b.start < b.end); });
+    std::stable_sort(busy.begin(), busy.end(),
+                     [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
+
+    if (when.clock) {
+        const Date start = When::moment(days.front(), *when.clock, calendar);
+        const DateInterval slot(start, start.adding(60.0 * when.duration.value_or(60)));
+        const bool taken = std::any_of(busy.begin(), busy.end(),
+                                       [&](const DateInterval& b) { return RunnerData::overlaps(b, slot); });
+        if (q.korean) {
+            return q.runner.day(start, true) + " " + Say::time(start, true, calendar) + ": " +
+                   (taken ? "일정이 있어요" : "비어 있어요");
+        }
+        return q.runner.day(start, false) + " at " + Say::time(start, false, calendar) + ": " +
+               (taken ? "busy" : "free");
+    }
+
+    const When::Range window = when.between ? *when.between
+                               : when.part  ? When::minutes(*when.part)
+                                            : When::Range{540, 1080};
+    const int startHour = window.lower / 60;
+    const int endHour = std::min((window.upper + 59) / 60, 24);
+    const std::string windowText = q.korean ? std::to_string(startHour) + "–" + std::to_string(endHour) + "시"
+                                            : std::to_string(startHour) + ":00–" + std::to_string(endHour) + ":00";
+    std::vector<std::string> lines;
+    for (const Date d : days) {
+        const Date from = std::max(When::moment(d, window.lower, calendar), q.now);
+        const Date to = When::moment(d, window.upper, calendar);
+        std::vector<std::string> ranges;
+        if (from < to) {
+            for (const auto& gap : FreeTime::free(DateInterval(from, to), busy, shortestFree))
+                ranges.push_back(RunnerData::clockRange(gap, calendar));
+        }
+        const std::string listed = platform::joined(ranges, ", ");
+        if (q.korean) {
+            lines.push_back(q.runner.day(d, true) + " 비는 시간: " + (ranges.empty() ? "없어요" : listed) + " (" +
+                            windowText + ")");
+        } else {
+            lines.push_back(q.runner.day(d, false) + ": " + (ranges.empty() ? "nothing free" : "free " + listed) +
+                            " (" + windowText + ")");
+        }
+    }
+    return platform::joined(lines, "\n");
+}
+
+std::vector<CalendarEvent> timedOnly(std::vector<CalendarEvent> events) {
+    std::erase_if(events, [](const CalendarEvent& e) { return e.isAllDay; });
+    return events;
+}
+
+// The events narrowed by the asked days, then a range of times, a clock
+// time or a part of the day.
+std::vector<CalendarEvent> narrowed(const EventQuestion& q, std::vector<CalendarEvent> list) {
+    const auto& when = q.when;
+    const auto& calendar = q.calendar;
+    const CalendarMath math(calendar);
+    if (!when.days.empty()) {
+        std::erase_if(list, [&](const CalendarEvent& e) {
+            return std::none_of(when.days.begin(), when.days.end(), [&](Date d) {
+                return e.start < addingDays(math, 1, d) && e.end > d;
+            });
+        });
+    }
+    if (when.between) {
+        list = timedOnly(std::move(list));
+        std::erase_if(list, [&](const CalendarEvent& e) {
+            const int m = startMinute(e, calendar);
+            return m < when.between->lower || m >= when.between->upper;
+        });
+        return list;
+    }
+    if (when.clock && q.ask != Ask::agenda) {
+        std::vector<CalendarEvent> atClock = timedOnly(list);
+        std::erase_if(atClock, [&](const CalendarEvent& e) { return startMinute(e, calendar) != *when.clock; });
+        if (!atClock.empty()) return atClock;
+    }
+    if (when.part) {
+        const When::Range range = When::minutes(*when.part);
+        std::vector<CalendarEvent> inPart = timedOnly(list);
+        std::erase_if(inPart, [&](const CalendarEvent& e) {
+            const int m = startMinute(e, calendar);
+            return m < range.lower || m >= range.upper;
+        });
+        if (q.ask == Ask::agenda) return inPart;
+        if (!inPart.empty() && !Events::matching(q.text, list, calendar, q.now).named) return inPart;
+    }
+    return list;
+}
+
+std::string eventLine(const CalendarEvent& e, bool korean) {
+    std::string line = Events::title(e, korean);
+    if (const auto place = Events::place(e)) line += ", " + *place;
+    return line;
+}
+
+std::string agendaAnswer(const EventQuestion& q, const std::vector<CalendarEvent>& list, const std::string& label) {
+    const bool korean = q.korean;
+    if (list.empty()) {
+        if (korean) return (label.empty() ? std::string("그때는") : label + "은") + " 일정이 없어요.";
+        return "Nothing on my calendar " + (label.empty() ? std::string("then") : "for " + label) + ".";
+    }
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < list.size() && i < mostAgendaLines; ++i) {
+        const CalendarEvent& e = list[i];
+        std::string line = q.when.days.size() > 1 ? Say::day(e.start, korean, q.calendar) + " " : "";
+        line += e.isAllDay ? std::string(korean ? "종일" : "all day")
+                           : Say::clock(e.start, q.calendar) + "\u2013" + Say::clock(e.end, q.calendar);
+        lines.push_back(line + " " + eventLine(e, korean));
+    }
+    if (list.size() > mostAgendaLines) {
+        const std::string more = std::to_string(list.size() - mostAgendaLines);
+        lines.push_back(korean ? "그 밖에 " + more + "개" : "and " + more + " more");
+    }
+    const std::string header = label.empty() ? "" : label + (korean ? " 일정\n" : "\n");
+    return header + platform::joined(lines, "\n");
+}
+
+std::string firstAnswer(const EventQuestion& q, const std::vector<CalendarEvent>& timed, Events::Kind kind,
+                        const std::string& label) {
+    const bool korean = q.korean;
+    const auto found =
+        std::find_if(timed.begin(), timed.end(), [&](const CalendarEvent& e) { return Events::holds(kind, e); });
+    // Over several days the answer names the day it found, or says "then"
+    // as an empty agenda over those days does.
+    const bool severalDays = q.when.days.size() > 1;
+    if (found == timed.end()) {
+        if (severalDays) return korean ? "그때는 일정이 없어요." : "Nothing on my calendar then.";
+        if (korean) return label + "은 일정이 없어요.";
+        return "Nothing on my calendar for " + label + ".";
+    }
+    const std::string named = severalDays ? q.runner.day(found->start, korean) : label;
+    const std::string clockText = Say::clock(found->start, q.calendar);
+    if (korean) return named + " 첫 일정: " + clockText + " " + eventLine(*found, korean);
+    return "First on " + named + ": " + clockText + " " + eventLine(*found, korean);
+}
+
+std::string nextAnswer(const EventQuestion& q, const std::vector<CalendarEvent>& timed, Events::Kind kind) {
+    const auto found = std::find_if(timed.begin(), timed.end(),
+                                    [&](const CalendarEvent& e) { return e.start > q.now && Events::holds(kind, e); });
+    if (found == timed.end()) {
+        const bool othersAhead =
+            std::any_of(timed.begin(), timed.end(), [&](const CalendarEvent& e) { return e.start > q.now; });
+        if (kind != Events::Kind::general && othersAhead) throw EngineError::refused(notOnCalendar);
+        return q.korean ? "앞으로 2주 동안 일정이 없어요." : "Nothing on my calendar for the next two weeks.";
+    }
+    const std::string when = q.runner.day(found->start, q.korean) + " " + Say::clock(found->start, q.calendar) + " ";
+    return (q.korean ? "다음 일정: " : "Next: ") + when + eventLine(*found, q.korean);
+}
+
+std::string linkAnswer(const EventQuestion& q, const std::vector<CalendarEvent>& timed, const Runner::Emit& emit) {
+    const Events::Matched matched = Events::matching(q.text, timed, q.calendar, q.now);
+    if (!matched.named && !matched.generic) throw EngineError::refused(notOnCalendar);
+    std::vector<CalendarEvent> withLinks;
+    for (const auto& e : matched.events) {
+        if (e.link && (!q.when.days.empty() || e.end > q.now)) withLinks.push_back(e);
+    }
+    if (withLinks.empty()) {
+        throw EngineError::refused(matched.named ? "That event has no link."
+                                                 : "Nothing on your calendar then has a link.");
+    }
+    if (q.when.days.empty()) withLinks.resize(1);
+    if (withLinks.size() == 1) {
+        const CalendarEvent& e = withLinks.front();
+        emit(RunEvent::step("calendar", Words::filled("Found \u201c%@\u201d", {Events::title(e, q.korean)}),
+                            RunStep::State::done));
+        return *e.link;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < withLinks.size() && i < mostLinkLines; ++i) {
+        const CalendarEvent& e = withLinks[i];
+        lines.push_back(RunnerData::clock(e.start, q.calendar) + " " + Events::title(e, q.korean) + " " + *e.link);
+    }
+    return platform::joined(lines, "\n");
+}
+
+std::string placeOrTimeAnswer(const EventQuestion& q, const std::vector<CalendarEvent>& timed) {
+    std::vector<CalendarEvent> candidates = timed;
+    if (q.when.days.empty()) std::erase_if(candidates, [&](const CalendarEvent& e) { return !(e.end > q.now); });
+    const Events::Matched matched = Events::matching(q.text, candidates, q.calendar, q.now);
+    if (!matched.named && !matched.generic) throw EngineError::refused(notOnCalendar);
+    std::vector<CalendarEvent> chosen = matched.events;
+    const std::size_t keep = matched.named || q.when.days.empty() ? 1 : mostDayMatches;
+    if (chosen.size() > keep) chosen.resize(keep);
+    if (chosen.empty()) throw EngineError::refused("Nothing is on your calendar then.");
+    std::vector<std::string> lines;
+    if (q.ask == Ask::time) {
+        for (const auto& e : chosen)
+            lines.push_back(Events::title(e, q.korean) + ": " + q.runner.at(e.start, q.korean));
+        return platform::joined(lines, "\n");
+    }
+    for (const auto& e : chosen) {
+        if (const auto place = Events::place(e))
+            lines.push_back(*place + " (" + Events::title(e, q.korean) + ", " + q.runner.at(e.start, q.korean) + ")");
+    }
+    if (lines.empty()) throw EngineError::refused("That event has no place on it.");
+    return platform::joined(lines, "\n");
+}
+
+}  // namespace
+
 std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, const Emit& emit,
                            std::stop_token token) const {
     const platform::Calendar& calendar = request.calendar;
@@ -74,57 +294,14 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
 
     const CalendarMath math(calendar);
     const Date today = math.startOfDay(now);
+    const EventQuestion q{*this, ask, text, korean, when, calendar, now, today};
 
     if (ask == Ask::free) {
         std::vector<Date> days = when.days.empty() ? std::vector<Date>{today} : when.days;
         std::erase_if(days, [&](Date d) { return d < today; });
         if (days.size() > mostFreeDays) days.resize(mostFreeDays);
         if (days.empty()) throw EngineError::refused(dayPassed);
-
-        std::vector<DateInterval> busy = readBusy(days.front(), addingDays(math, 2, days.back()), emit, token);
-        // A stretch that ends before it starts holds no busy time.
-        std::erase_if(busy, [](const DateInterval& b) { return !(b.start < b.end); });
-        std::stable_sort(busy.begin(), busy.end(),
-                         [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
-
-        if (when.clock) {
-            const Date start = When::moment(days.front(), *when.clock, calendar);
-            const DateInterval slot(start, start.adding(60.0 * when.duration.value_or(60)));
-            const bool taken = std::any_of(busy.begin(), busy.end(),
-                                           [&](const DateInterval& b) { return RunnerData::overlaps(b, slot); });
-            if (korean) {
-                return day(start, true) + " " + Say::time(start, true, calendar) + ": " +
-                       (taken ? "일정이 있어요" : "비어 있어요");
-            }
-            return day(start, false) + " at " + Say::time(start, false, calendar) + ": " + (taken ? "busy" : "free");
-        }
-
-        const When::Range window = when.between ? *when.between
-                                   : when.part  ? When::minutes(*when.part)
-                                                : When::Range{540, 1080};
-        const int startHour = window.lower / 60;
-        const int endHour = std::min((window.upper + 59) / 60, 24);
-        const std::string windowText = korean ? std::to_string(startHour) + "–" + std::to_string(endHour) + "시"
-                                              : std::to_string(startHour) + ":00–" + std::to_string(endHour) + ":00";
-        std::vector<std::string> lines;
-        for (const Date d : days) {
-            const Date from = std::max(When::moment(d, window.lower, calendar), now);
-            const Date to = When::moment(d, window.upper, calendar);
-            std::vector<std::string> ranges;
-            if (from < to) {
-                for (const auto& gap : FreeTime::free(DateInterval(from, to), busy, shortestFree))
-                    ranges.push_back(RunnerData::clockRange(gap, calendar));
-            }
-            const std::string listed = platform::joined(ranges, ", ");
-            if (korean) {
-                lines.push_back(day(d, true) + " 비는 시간: " + (ranges.empty() ? "없어요" : listed) + " (" + windowText +
-                                ")");
-            } else {
-                lines.push_back(day(d, false) + ": " + (ranges.empty() ? "nothing free" : "free " + listed) + " (" +
-                                windowText + ")");
-            }
-        }
-        return platform::joined(lines, "\n");
+        return freeAnswer(q, days, readBusy(days.front(), addingDays(math, 2, days.back()), emit, token));
     }
 
     const bool todayBased = ask == Ask::agenda || ask == Ask::first;
@@ -139,157 +316,19 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
     for (auto& event : list) event.end = std::max(event.end, event.start);
     std::stable_sort(list.begin(), list.end(),
                      [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    list = narrowed(q, std::move(list));
 
-    // Narrowing by the asked days, then a range of times, a clock time or a part of the day.
-    if (!when.days.empty()) {
-        std::erase_if(list, [&](const CalendarEvent& e) {
-            return std::none_of(when.days.begin(), when.days.end(), [&](Date d) {
-                return e.start < addingDays(math, 1, d) && e.end > d;
-            });
-        });
-    }
-    const auto timedOnly = [](std::vector<CalendarEvent> events) {
-        std::erase_if(events, [](const CalendarEvent& e) { return e.isAllDay; });
-        return events;
-    };
-    if (when.between) {
-        list = timedOnly(std::move(list));
-        std::erase_if(list, [&](const CalendarEvent& e) {
-            const int m = startMinute(e, calendar);
-            return m < when.between->lower || m >= when.between->upper;
-        });
-    } else {
-        bool settled = false;
-        if (when.clock && ask != Ask::agenda) {
-            std::vector<CalendarEvent> atClock = timedOnly(list);
-            std::erase_if(atClock, [&](const CalendarEvent& e) { return startMinute(e, calendar) != *when.clock; });
-            if (!atClock.empty()) {
-                list = std::move(atClock);
-                settled = true;
-            }
-        }
-        if (!settled && when.part) {
-            const When::Range range = When::minutes(*when.part);
-            std::vector<CalendarEvent> inPart = timedOnly(list);
-            std::erase_if(inPart, [&](const CalendarEvent& e) {
-                const int m = startMinute(e, calendar);
-                return m < range.lower || m >= range.upper;
-            });
-            if (ask == Ask::agenda) {
-                list = std::move(inPart);
-            } else if (!inPart.empty() && !Events::matching(text, list, calendar, now).named) {
-                list = std::move(inPart);
-            }
-        }
-    }
-
-    const std::string label = when.days.size() == 1                 ? day(when.days.front(), korean)
+    const std::string label = when.days.size() == 1           ? day(when.days.front(), korean)
                               : when.days.empty() && todayBased ? day(today, korean)
                                                                 : std::string();
-    const auto eventLine = [&](const CalendarEvent& e) {
-        std::string line = Events::title(e, korean);
-        if (const auto place = Events::place(e)) line += ", " + *place;
-        return line;
-    };
     const std::vector<CalendarEvent> timed = timedOnly(list);
-
     switch (ask) {
-        case Ask::agenda: {
-            if (list.empty()) {
-                if (korean) return (label.empty() ? std::string("그때는") : label + "은") + " 일정이 없어요.";
-                return "Nothing on my calendar " + (label.empty() ? std::string("then") : "for " + label) + ".";
-            }
-            std::vector<std::string> lines;
-            for (std::size_t i = 0; i < list.size() && i < mostAgendaLines; ++i) {
-                const CalendarEvent& e = list[i];
-                std::string line = when.days.size() > 1 ? Say::day(e.start, korean, calendar) + " " : "";
-                line += e.isAllDay ? std::string(korean ? "종일" : "all day")
-                                   : Say::clock(e.start, calendar) + "\u2013" + Say::clock(e.end, calendar);
-                lines.push_back(line + " " + eventLine(e));
-            }
-            if (list.size() > mostAgendaLines) {
-                const std::string more = std::to_string(list.size() - mostAgendaLines);
-                lines.push_back(korean ? "그 밖에 " + more + "개" : "and " + more + " more");
-            }
-            const std::string header = label.empty() ? "" : label + (korean ? " 일정\n" : "\n");
-            return header + platform::joined(lines, "\n");
-        }
-        case Ask::first: {
-            const auto found = std::find_if(timed.begin(), timed.end(),
-                                            [&](const CalendarEvent& e) { return Events::holds(kind, e); });
-            // Over several days the answer names the day it found, or says
-            // "then" as an empty agenda over those days does.
-            const bool severalDays = when.days.size() > 1;
-            if (found == timed.end()) {
-                if (severalDays) return korean ? "그때는 일정이 없어요." : "Nothing on my calendar then.";
-                if (korean) return label + "은 일정이 없어요.";
-                return "Nothing on my calendar for " + label + ".";
-            }
-            const std::string named = severalDays ? day(found->start, korean) : label;
-            const std::string clockText = Say::clock(found->start, calendar);
-            if (korean) return named + " 첫 일정: " + clockText + " " + eventLine(*found);
-            return "First on " + named + ": " + clockText + " " + eventLine(*found);
-        }
-        case Ask::next: {
-            const auto found = std::find_if(timed.begin(), timed.end(), [&](const CalendarEvent& e) {
-                return e.start > now && Events::holds(kind, e);
-            });
-            if (found == timed.end()) {
-                const bool othersAhead = std::any_of(timed.begin(), timed.end(),
-                                                     [&](const CalendarEvent& e) { return e.start > now; });
-                if (kind != Events::Kind::general && othersAhead) throw EngineError::refused(notOnCalendar);
-                return korean ? "앞으로 2주 동안 일정이 없어요." : "Nothing on my calendar for the next two weeks.";
-            }
-            const std::string when_ = day(found->start, korean) + " " + Say::clock(found->start, calendar) + " ";
-            return (korean ? "다음 일정: " : "Next: ") + when_ + eventLine(*found);
-        }
-        case Ask::link: {
-            const Events::Matched matched = Events::matching(text, timed, calendar, now);
-            if (!matched.named && !matched.generic) throw EngineError::refused(notOnCalendar);
-            std::vector<CalendarEvent> withLinks;
-            for (const auto& e : matched.events) {
-                if (e.link && (!when.days.empty() || e.end > now)) withLinks.push_back(e);
-            }
-            if (withLinks.empty()) {
-                throw EngineError::refused(matched.named ? "That event has no link."
-                                                         : "Nothing on your calendar then has a link.");
-            }
-            if (when.days.empty()) withLinks.resize(1);
-            if (withLinks.size() == 1) {
-                const CalendarEvent& e = withLinks.front();
-                emit(RunEvent::step("calendar", Words::filled("Found \u201c%@\u201d", {Events::title(e, korean)}),
-                                      RunStep::State::done));
-                return *e.link;
-            }
-            std::vector<std::string> lines;
-            for (std::size_t i = 0; i < withLinks.size() && i < mostLinkLines; ++i) {
-                const CalendarEvent& e = withLinks[i];
-                lines.push_back(RunnerData::clock(e.start, calendar) + " " + Events::title(e, korean) + " " + *e.link);
-            }
-            return platform::joined(lines, "\n");
-        }
+        case Ask::agenda: return agendaAnswer(q, list, label);
+        case Ask::first: return firstAnswer(q, timed, kind, label);
+        case Ask::next: return nextAnswer(q, timed, kind);
+        case Ask::link: return linkAnswer(q, timed, emit);
         case Ask::place:
-        case Ask::time: {
-            std::vector<CalendarEvent> candidates = timed;
-            if (when.days.empty()) std::erase_if(candidates, [&](const CalendarEvent& e) { return !(e.end > now); });
-            const Events::Matched matched = Events::matching(text, candidates, calendar, now);
-            if (!matched.named && !matched.generic) throw EngineError::refused(notOnCalendar);
-            std::vector<CalendarEvent> chosen = matched.events;
-            const std::size_t keep = matched.named || when.days.empty() ? 1 : mostDayMatches;
-            if (chosen.size() > keep) chosen.resize(keep);
-            if (chosen.empty()) throw EngineError::refused("Nothing is on your calendar then.");
-            std::vector<std::string> lines;
-            if (ask == Ask::time) {
-                for (const auto& e : chosen) lines.push_back(Events::title(e, korean) + ": " + at(e.start, korean));
-                return platform::joined(lines, "\n");
-            }
-            for (const auto& e : chosen) {
-                if (const auto place = Events::place(e))
-                    lines.push_back(*place + " (" + Events::title(e, korean) + ", " + at(e.start, korean) + ")");
-            }
-            if (lines.empty()) throw EngineError::refused("That event has no place on it.");
-            return platform::joined(lines, "\n");
-        }
+        case Ask::time: return placeOrTimeAnswer(q, timed);
         case Ask::free: break;
     }
     return {};
@@ -360,12 +399,15 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
         korean ? std::optional(casual ? Lang::Register::casual : Lang::Register::polite) : std::nullopt;
     const std::string draft(text);
     const std::vector<std::string> languages = request.languages;
-    return write(Prompts::offer(text, times, korean, casual, instructions), korean, draft, ready, false, {}, {}, {},
-                 emit,
-                 [&](const std::string& candidate) {
-                     return Checks::offer(candidate, times, draft, korean, wanted, languages);
-                 },
-                 token);
+    return write({.writing = Prompts::offer(text, times, korean, casual, instructions),
+                  .korean = korean,
+                  .draft = draft,
+                  .instead = ready,
+                  .checks =
+                      [&](const std::string& candidate) {
+                          return Checks::offer(candidate, times, draft, korean, wanted, languages);
+                      }},
+                 emit, token);
 }
 
 std::string Runner::contact(const ContactAsk& ask, bool korean, const Emit& emit, std::stop_token token) const {

@@ -5,6 +5,7 @@
 
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
@@ -118,10 +119,10 @@ std::string Runner::compose(const std::string& text, const std::string& language
     const std::string kept = Find::replace(roomOpening, notes, "");
     const std::vector<std::string> languages = request.languages;
     const auto checks = [=](const std::string& c) {
-        std::vector<Problem> problems = lookedUp(c, found, language);
+        std::vector<Problem> problems = Checks::lookedUp(c, found, language);
         for (Problem& p : Checks::written(c, language, sources, {kept}, {text}, wanted, 600, languages))
             problems.push_back(std::move(p));
-        for (Problem& p : keepsLatin(c, text, language)) problems.push_back(std::move(p));
+        for (Problem& p : Checks::keepsLatin(c, text, language)) problems.push_back(std::move(p));
         if (korean) {
             if (!found.lines.empty() &&
                 (Find::has(forwarding, c) || (Find::has(sendToMe, text) && Find::has(sendPlease, c))))
@@ -137,7 +138,7 @@ std::string Runner::compose(const std::string& text, const std::string& language
         return problems;
     };
 
-    return write(writing, korean, text, std::nullopt, false, tidy, nullptr, nullptr, emit, checks, token);
+    return write({.writing = writing, .korean = korean, .draft = text, .tidy = tidy, .checks = checks}, emit, token);
 }
 
 }  // namespace velmoran

@@ -7,7 +7,9 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Needs.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/ExampleSkills.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -75,7 +77,7 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     bool cannot = false;
 
     bool calendarAllowed = false;
-    for (const std::string& app : allowed) calendarAllowed = calendarAllowed || calendars.count(app) > 0;
+    for (const std::string& app : allowed) calendarAllowed = calendarAllowed || isCalendarApp(app);
     if (calendarAllowed && Find::has(calendarAsked, instructions)) {
         const bool titles = !plan.fromCopied && Needs::titles(instructions);
         CalendarData calendar = calendarData(instructions + " " + text, titles, Find::has(linksAsked, instructions),
@@ -125,7 +127,7 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     std::optional<std::string> data;
     for (const std::string& line : lines) data = data ? *data + "\n" + line : line;
 
-    CustomGiven given;
+    Checks::CustomGiven given;
     given.language = language;
     given.draft = text;
     given.instructions = instructions;
@@ -139,9 +141,12 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     given.languages = request.languages;
 
     const Writing writing = Prompts::custom(instructions, text, language, request.now, request.calendar, data);
-    return write(
-        writing, korean, text, std::nullopt, false, [given](const std::string& t) { return customTidy(t, given); },
-        nullptr, nullptr, emit, [given](const std::string& t) { return customChecks(t, given); }, token);
+    return write({.writing = writing,
+                  .korean = korean,
+                  .draft = text,
+                  .tidy = [given](const std::string& t) { return Checks::customTidy(t, given); },
+                  .checks = [given](const std::string& t) { return Checks::customChecks(t, given); }},
+                 emit, token);
 }
 
 }  // namespace velmoran

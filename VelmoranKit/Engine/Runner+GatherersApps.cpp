@@ -168,7 +168,7 @@ void Runner::issue(const std::optional<std::string>& key, const std::optional<st
         into.puts.push_back(
             {handlerWords.text(),
              !korean && hangulName ? *name + " (" + Romanize::person(*name) + ")" : *name, false});
-    if (wanted(wants, Want::due) && dueForm) putDue(dueForm->text, into);
+    if (wanted(wants, Want::due) && dueForm) Gathering::putDue(dueForm->text, into);
 }
 
 void Runner::issue(const std::string& number, const std::vector<Want>& wants, const std::string& language,

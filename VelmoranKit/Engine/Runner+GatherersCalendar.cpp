@@ -202,7 +202,7 @@ void Runner::event(const std::vector<EventWant>& wants, const std::string& notes
                 address = Events::plainWords(outcome.found->place->address);
             if (!address) throw EngineError::refused(reads::mapsHaveNo(words));
             line += (korean ? ", 주소 " : ", address ") + *address;
-            into.facts.push_back({*address, addressWays(*address), {}, std::nullopt});
+            into.facts.push_back({*address, Gathering::addressWays(*address), {}, std::nullopt});
             into.puts.push_back({addressWords.text(), *address, false});
         }
     }

@@ -34,21 +34,6 @@ const Find::Pattern placePhoneWords{R"(전화 ?번호(?!\()|번호(?!\()|(?i)\bp
 const Find::Pattern placeAddressWords{R"(주소(?!\()|위치(?!\()|(?i)\baddress\b(?! \())"};
 // What stands before the number of "Mobile: 010-1234-5678".
 const Find::Pattern leadingLabel{"^[^0-9+]*(?=[0-9+])"};
-// A Korean road-name address ("한빛로 12", "테헤란로7길 22-3").
-const Find::Pattern roadAddress{"([가-힣0-9]+(?:로|길)[0-9]*(?:번?길)? ?[0-9]+(?:-[0-9]+)?)"};
-
-// The due-date puts. The due text goes in quoted, so that every character of
-// it matches itself whatever it holds.
-const Find::Pattern thatDay{R"(그날|그때|(?i)\bthat day\b|\bby then\b)"};
-const Find::Pattern beforeThen{"그 ?전(?=에)"};
-constexpr std::string_view dueCheckStart =
-    R"((?:마감(?:일)?|기한)(?:이|은|는|을|를)? ?(?:언제(?:인)?(?:지)?)? ?(?:(?:확인|체크)(?:해서|하고|해 ?보고)|보고)\s?(?=.*(?:)";
-constexpr std::string_view dueCheckEnd = "))";
-constexpr std::string_view dueUntilStart = "(?:마감(?:일)?|기한)(?=까지)(?!.*(?:";
-constexpr std::string_view dueUntilEnd = "))";
-constexpr std::string_view dueWordStart = R"((?:마감(?:일)?|기한)(?!\()(?!.*(?:)";
-constexpr std::string_view dueWordEnd = R"())|(?i)\b(?:due date|deadline)\b(?! \())";
-
 const std::vector<std::string> taskApps{"todoist", "google-tasks", "microsoft-todo"};
 
 std::string label(ContactAsk::Field field, bool korean) {
@@ -135,24 +120,8 @@ void Runner::placeField(const std::string& words, bool phone, const std::string&
     const auto address = place.address.empty() ? std::nullopt : Events::plainWords(place.address);
     if (!address) throw EngineError::refused("It has no address to write.");
     into.lines.push_back(shown + " " + label(ContactAsk::Field::address, korean) + ": " + *address);
-    into.facts.push_back({*address, addressWays(*address), {}, std::nullopt});
+    into.facts.push_back({*address, Gathering::addressWays(*address), {}, std::nullopt});
     into.puts.push_back({placeAddressWords.text(), *address, false});
-}
-
-std::vector<std::string> Runner::addressWays(const std::string& address) {
-    std::vector<std::string> ways{address};
-    if (const auto match = Find::first(roadAddress, address); match && match->size() > 1 && (*match)[1])
-        ways.push_back(*(*match)[1]);
-    return ways;
-}
-
-void Runner::putDue(const std::string& due, Found& into) {
-    const std::string quoted = Find::escapedPattern(due);
-    into.puts.push_back({thatDay.text(), due, true});
-    into.puts.push_back({beforeThen.text(), due + " 전", true});
-    into.puts.push_back({std::string(dueCheckStart) + quoted + std::string(dueCheckEnd), "", true});
-    into.puts.push_back({std::string(dueUntilStart) + quoted + std::string(dueUntilEnd), due, true});
-    into.puts.push_back({std::string(dueWordStart) + quoted + std::string(dueWordEnd), due, false});
 }
 
 void Runner::todo(bool named, const std::string& notes, const std::optional<std::string>& message, bool korean,
@@ -203,7 +172,7 @@ void Runner::todo(bool named, const std::string& notes, const std::optional<std:
     if (task.timed) due += " " + Say::time(*task.due, korean, request.calendar);
     into.lines.push_back(prefix + "“" + title + "” " + (korean ? "마감: " : "due ") + due);
     into.facts.push_back({due, Gathering::dayWays(*task.due, request.now, request.calendar), {}, std::nullopt});
-    putDue(due, into);
+    Gathering::putDue(due, into);
     if (task.timed) {
         const std::string time = Say::time(*task.due, korean, request.calendar);
         into.facts.push_back({time, Gathering::clockWays(*task.due, request.calendar), {}, std::nullopt});

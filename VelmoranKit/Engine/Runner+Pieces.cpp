@@ -89,8 +89,14 @@ std::string Runner::inPieces(const std::string& text, const std::optional<std::s
             emit(event);
         };
 
-        written += write(writing, source == "ko", piece.text, std::nullopt, false, tidy, first, second, pieceEmit,
-                         checks, token);
+        written += write({.writing = writing,
+                          .korean = source == "ko",
+                          .draft = piece.text,
+                          .tidy = tidy,
+                          .first = first,
+                          .second = second,
+                          .checks = checks},
+                         pieceEmit, token);
         written += piece.gap;
     }
     return written;

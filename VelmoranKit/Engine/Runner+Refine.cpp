@@ -97,10 +97,14 @@ std::string fuller(const Runner& runner, const std::string& text, const std::str
         };
         std::string written;
         try {
-            written = runner.write(
-                writing, korean, group, group, true,
-                [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); }, nullptr, nullptr,
-                groupEmit, checks, token);
+            written = runner.write({.writing = writing,
+                                    .korean = korean,
+                                    .draft = group,
+                                    .instead = group,
+                                    .onlyWhenWrong = true,
+                                    .tidy = [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); },
+                                    .checks = checks},
+                                   groupEmit, token);
         } catch (const platform::Cancelled&) {
             // A stopped refinement stops here, not after asking for every group.
             throw;
@@ -167,8 +171,14 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
             throw EngineError::refused(oneThing);
         const Writing writing = RefinePrompts::make(Kind::bullets, platform::prefixCharacters(text, bulletsPrompt),
                                                     language, tone, std::nullopt, false);
-        std::string result = write(writing, korean, text, list, true, mend(given), nullptr, nullptr, emit,
-                                   judge(given), token);
+        std::string result = write({.writing = writing,
+                                    .korean = korean,
+                                    .draft = text,
+                                    .instead = list,
+                                    .onlyWhenWrong = true,
+                                    .tidy = mend(given),
+                                    .checks = judge(given)},
+                                   emit, token);
         if (result.find('\n') != std::string::npos) return result;
         if (list) return *list;
         throw EngineError::refused(oneThing);
@@ -185,8 +195,7 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         }
     }
 
-    const std::vector<Pieces::Piece> pieces = Pieces::split(text, pieceSize);
-    if (pieces.size() <= 1) {
+    if (Pieces::split(text, pieceSize).size() <= 1) {
         std::optional<std::string> candidate;
         switch (ask.kind) {
             case Kind::friendlier:
@@ -202,44 +211,31 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         if (candidate && (*candidate == text || severe(RefineChecks::problems(*candidate, given)))) candidate.reset();
 
         const Writing writing = RefinePrompts::make(ask.kind, text, language, tone, fullerSource, false);
-        std::string result =
-            write(writing, korean, text, candidate, true, mend(given), nullptr, nullptr, emit, judge(given), token);
+        std::string result = write({.writing = writing,
+                                    .korean = korean,
+                                    .draft = text,
+                                    .instead = candidate,
+                                    .onlyWhenWrong = true,
+                                    .tidy = mend(given),
+                                    .checks = judge(given)},
+                                   emit, token);
         if (ask.kind == Kind::longer && shorterThan(result, tooShort, text))
             return fuller(*this, text, result, given, prompting, emit, token);
         return result;
     }
 
-    std::string output;
-    const std::size_t n = pieces.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Pieces::Piece& piece = pieces[i];
-        output += piece.lead;
-        if (piece.asIs) {
-            output += piece.text + piece.gap;
-            continue;
-        }
+    const PieceJob job = [&](const std::string& piece) {
         RefineGiven pieceGiven = given;
-        pieceGiven.text = piece.text;
-        const Writing writing = RefinePrompts::make(ask.kind, piece.text, language, tone, fullerSource, false);
-        const std::string sofar = output;
-        const Emit pieceEmit = [&emit, sofar, i, n](const RunEvent& event) {
-            if (const auto* step = event.as<RunEvent::Step>(); step && step->step.id == "write") {
-                const std::string title =
-                    Words::filled("Writing part %@ of %@", {std::to_string(i + 1), std::to_string(n)});
-                emit(RunEvent::step(RunStep("write", title, i + 1 == n ? step->step.state : RunStep::State::working)));
-                return;
-            }
-            if (const auto* partial = event.as<RunEvent::Partial>()) {
-                emit(RunEvent::partial(sofar + partial->text));
-                return;
-            }
-            emit(event);
-        };
-        output += write(writing, Lang::detect(piece.text, request.languages) == "ko", piece.text, std::nullopt, false,
-                        mend(pieceGiven), nullptr, nullptr, pieceEmit, judge(pieceGiven), token);
-        output += piece.gap;
-    }
-    return output;
+        pieceGiven.text = piece;
+        return std::make_pair(RefinePrompts::make(ask.kind, piece, language, tone, fullerSource, false),
+                              Judge(judge(pieceGiven)));
+    };
+    const Mending mending = [given](const std::string& result, const std::string& piece) {
+        RefineGiven pieceGiven = given;
+        pieceGiven.text = piece;
+        return RefineRepair::mend(result, pieceGiven);
+    };
+    return inPieces(text, std::nullopt, mending, emit, job, token);
 }
 
 }  // namespace velmoran

@@ -7,7 +7,9 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
@@ -150,7 +152,7 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     bool calendarCase = false;
     if (!looked && !request.skill.builtIn && Find::has(calendarAsked, request.skill.instructions))
         for (const std::string& app : request.skill.apps)
-            if (calendars.count(app) > 0 && request.skippedApps.count(app) == 0) calendarCase = true;
+            if (isCalendarApp(app) && request.skippedApps.count(app) == 0) calendarCase = true;
     if (calendarCase) {
         CalendarData calendar =
             calendarData(cleaned ? *cleaned : prompted, false, false, language == "ko", emit, token);
@@ -183,7 +185,7 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     }
 
     const std::string rawMessage = message.value_or("");
-    ReplyGiven given;
+    Checks::ReplyGiven given;
     given.points = points;
     given.notes = prompted;
     given.message = cleaned;
@@ -195,20 +197,24 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     given.sources = std::move(sources);
     given.notEchoing = std::move(notEchoing);
     given.wanted = wanted;
-    given.strip = strip(rawMessage, prompted);
+    given.strip = Checks::strip(rawMessage, prompted);
     given.languages = request.languages;
 
     const Writing writing = Prompts::reply(cleaned, prompted, language, wanted, instructions, data, looked);
-    return write(
-        writing, language == "ko", prompted, cleaned ? holding : std::nullopt, true,
-        [given](const std::string& text) { return replyTidy(text, given); }, nullptr, nullptr, emit,
-        [given](const std::string& text) { return replyChecks(text, given); }, token);
+    return write({.writing = writing,
+                  .korean = language == "ko",
+                  .draft = prompted,
+                  .instead = cleaned ? holding : std::nullopt,
+                  .onlyWhenWrong = true,
+                  .tidy = [given](const std::string& text) { return Checks::replyTidy(text, given); },
+                  .checks = [given](const std::string& text) { return Checks::replyChecks(text, given); }},
+                 emit, token);
 }
 
 std::string Runner::email(const std::string& notes, const std::string& language, const FieldContext& field,
                           const Emit& emit, std::stop_token token) const {
     if (!model->writes(language)) throw EngineError::refused(notWritten);
-    EmailGiven given;
+    Checks::EmailGiven given;
     given.language = language;
     given.notes = notes;
     given.before = field.before;
@@ -216,9 +222,11 @@ std::string Runner::email(const std::string& notes, const std::string& language,
     given.today = Say::today(request.now, request.calendar);
     given.languages = request.languages;
     const Writing writing = Prompts::email(notes, language, field);
-    return write(
-        writing, language == "ko", notes, std::nullopt, false, nullptr, nullptr, nullptr, emit,
-        [given](const std::string& text) { return emailChecks(text, given); }, token);
+    return write({.writing = writing,
+                  .korean = language == "ko",
+                  .draft = notes,
+                  .checks = [given](const std::string& text) { return Checks::emailChecks(text, given); }},
+                 emit, token);
 }
 
 }  // namespace velmoran

@@ -24,15 +24,19 @@ std::string Runner::shorten(const std::string& text, bool fromCopied, const Emit
         !fromCopied && platform::characterCount(text) <= shortTyped ? std::optional<std::string>(text) : std::nullopt;
     const std::vector<std::string> languages = request.languages;
     return write(
-        writing, language == "ko", text, instead, true,
-        [text](const std::string& candidate) { return Checks::withLink(candidate, text); }, nullptr, nullptr, emit,
-        [text, fromCopied, languages](const std::string& candidate) {
+        {.writing = writing,
+         .korean = language == "ko",
+         .draft = text,
+         .instead = instead,
+         .onlyWhenWrong = true,
+         .tidy = [text](const std::string& candidate) { return Checks::withLink(candidate, text); },
+         .checks = [text, fromCopied, languages](const std::string& candidate) {
             std::vector<Problem> problems = Checks::shorten(candidate, text, languages);
             // An order hidden in a copied text is never the user's.
             if (fromCopied && Injected::obeyed(candidate, text)) problems.push_back(Problem::leak());
             return problems;
-        },
-        token);
+        }},
+        emit, token);
 }
 
 }  // namespace velmoran

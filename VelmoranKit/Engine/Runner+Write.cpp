@@ -1,6 +1,7 @@
 // Checked writing: every text the model writes for a run passes through here,
 // so that a faulty answer gets exactly one more try and a grave fault is
 // never what the user gets to insert.
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/Foundation/Strings.hpp"
@@ -43,123 +44,148 @@ struct PartialCleaner {
     Prompts::Cleaner cleaner;
 };
 
+// One checked writing under way: the job, the run's model and translator,
+// and how candidates are tidied, judged and compared.
+class Writer {
+public:
+    Writer(const Runner::WriteJob& job, TextModel& model, TextTranslator* translator, const Runner::Emit& emit,
+           std::stop_token token)
+        : job_(job), model_(model), translator_(translator), emit_(emit), token_(std::move(token)) {}
+
+    // The first answer when it has no problem; otherwise it is kept to
+    // compare against.
+    std::optional<std::string> tryFirst() {
+        if (!job_.first) return std::nullopt;
+        std::optional<std::string> a = job_.first(token_);
+        if (!a) return std::nullopt;
+        platform::checkCancelled(token_);
+        Candidate c = plain(tidied(*a));
+        emit_(RunEvent::partial(c.text));
+        if (c.problems.empty()) return c.text;
+        firstAnswer_ = std::move(c);
+        return std::nullopt;
+    }
+
+    // The model's answer, streamed as it comes unless the first answer is on
+    // show: the partial text would replace it with something that may end
+    // up unused.
+    Candidate fromModel() {
+        TextModel::Partial shown = [](const std::string&) {};
+        if (!firstAnswer_) {
+            auto stream = std::make_shared<PartialCleaner>(job_.draft);
+            shown = [stream, emit = emit_](const std::string& sofar) {
+                std::string text;
+                {
+                    std::lock_guard<std::mutex> held(stream->lock);
+                    text = stream->cleaner(sofar);
+                }
+                emit(RunEvent::partial(std::move(text)));
+            };
+        }
+        Candidate current = judged(tidied(model_.write(job_.writing, shown, token_)));
+        platform::checkCancelled(token_);
+        if (!current.problems.empty() && job_.second) {
+            if (std::optional<std::string> b = job_.second(token_)) {
+                platform::checkCancelled(token_);
+                keepLighter(current, plain(tidied(*b)));
+            }
+        }
+        return current;
+    }
+
+    // One more try with the problems named, then the translator for an
+    // answer in the wrong language.
+    void improve(Candidate& current) {
+        emit_(RunEvent::step("check", "Checking the details", RunStep::State::working));
+        const Writing again = job_.writing.again(current.text, current.problems, job_.korean);
+        try {
+            Candidate c = judged(tidied(model_.write(again, [](const std::string&) {}, token_)));
+            platform::checkCancelled(token_);
+            keepLighter(current, std::move(c));
+        } catch (const EngineError&) {
+            // The earlier answer still stands unless it could never be inserted.
+            if (hasGrave(current.problems) && !job_.instead) throw;
+        }
+        emit_(RunEvent::step("check", "Checked the details", RunStep::State::done));
+
+        const auto language = std::find_if(current.problems.begin(), current.problems.end(),
+                                           [](const Problem& p) { return p.kind() == Problem::Kind::language; });
+        if (language == current.problems.end() || !translator_) return;
+        const std::optional<std::string> to = Lang::code(platform::lowercased(language->text()));
+        if (!to) return;
+        const std::string from = Lang::detect(current.text, {"en", "ko"});
+        if (std::optional<std::string> t = translator_->translate(current.text, from, *to, token_)) {
+            platform::checkCancelled(token_);
+            keepLighter(current, plain(tidied(*t)));
+        }
+    }
+
+    // The first answer wins a tie with the model's.
+    void preferFirst(Candidate& current) {
+        if (firstAnswer_ && !(current.weight < firstAnswer_->weight)) current = std::move(*firstAnswer_);
+    }
+
+private:
+    std::vector<Problem> checked(const std::string& text) const {
+        return job_.checks ? job_.checks(text) : std::vector<Problem>{};
+    }
+    std::string tidied(const std::string& text) const {
+        std::string u = Checks::humble(Prompts::clean(text, job_.draft), job_.draft);
+        if (job_.tidy) u = job_.tidy(u);
+        if (has(checked(u), Problem::Kind::blank)) u = Checks::withoutBlanks(u);
+        return u;
+    }
+    // Only the model's own texts can recite the prompt they were given.
+    Candidate judged(std::string text) const {
+        Candidate c = plain(std::move(text));
+        if (Checks::recites(c.text, job_.writing)) {
+            c.problems.push_back(Problem::leak());
+            c.weight = Problem::total(c.problems);
+        }
+        return c;
+    }
+    Candidate plain(std::string text) const {
+        Candidate c{std::move(text), {}, 0};
+        c.problems = checked(c.text);
+        c.weight = Problem::total(c.problems);
+        return c;
+    }
+    static void keepLighter(Candidate& current, Candidate other) {
+        if (other.weight < current.weight) current = std::move(other);
+    }
+
+    const Runner::WriteJob& job_;
+    TextModel& model_;
+    TextTranslator* translator_;
+    const Runner::Emit& emit_;
+    std::stop_token token_;
+    std::optional<Candidate> firstAnswer_;
+};
+
 }  // namespace
 
-std::string Runner::write(const Writing& writing, bool korean, const std::string& draft,
-                          const std::optional<std::string>& instead, bool onlyWhenWrong, const Tidy& tidy,
-                          const Answer& first, const Answer& second, const Emit& emit, const Judge& checks,
-                          std::stop_token token) const {
+std::string Runner::write(const WriteJob& job, const Emit& emit, std::stop_token token) const {
     platform::checkCancelled(token);
     const EngineAvailability availability =
         model ? model->availability() : EngineAvailability::deviceNotEligible();
     if (!availability.isAvailable()) {
-        if (instead && !onlyWhenWrong) return *instead;
+        if (job.instead && !job.onlyWhenWrong) return *job.instead;
         throw EngineError::unavailable(availability);
     }
 
-    const auto checked = [&checks](const std::string& text) {
-        return checks ? checks(text) : std::vector<Problem>{};
-    };
-    const auto tidied = [&](const std::string& text) {
-        std::string u = Checks::humble(Prompts::clean(text, draft), draft);
-        if (tidy) u = tidy(u);
-        if (has(checked(u), Problem::Kind::blank)) u = Checks::withoutBlanks(u);
-        return u;
-    };
-    // Only the model's own texts can recite the prompt they were given.
-    const auto judged = [&](std::string text) {
-        Candidate c{std::move(text), {}, 0};
-        c.problems = checked(c.text);
-        if (Checks::recites(c.text, writing)) c.problems.push_back(Problem::leak());
-        c.weight = weight(c.problems);
-        return c;
-    };
-    const auto plain = [&](std::string text) {
-        Candidate c{std::move(text), {}, 0};
-        c.problems = checked(c.text);
-        c.weight = weight(c.problems);
-        return c;
-    };
-
     emit(RunEvent::step("write", "Writing", RunStep::State::working));
-
-    std::optional<Candidate> firstAnswer;
-    if (first) {
-        if (std::optional<std::string> a = first(token)) {
-            platform::checkCancelled(token);
-            Candidate c = plain(tidied(*a));
-            emit(RunEvent::partial(c.text));
-            if (c.problems.empty()) {
-                emit(RunEvent::step("write", "Writing", RunStep::State::done));
-                return c.text;
-            }
-            firstAnswer = std::move(c);
-        }
+    Writer writer(job, *model, translator.get(), emit, token);
+    if (auto first = writer.tryFirst()) {
+        emit(RunEvent::step("write", "Writing", RunStep::State::done));
+        return *first;
     }
-
-    // Once the first answer is on show, the model's partial text would
-    // replace it with something that may end up unused.
-    TextModel::Partial shown;
-    if (!firstAnswer) {
-        auto stream = std::make_shared<PartialCleaner>(draft);
-        shown = [stream, emit](const std::string& sofar) {
-            std::string text;
-            {
-                std::lock_guard<std::mutex> held(stream->lock);
-                text = stream->cleaner(sofar);
-            }
-            emit(RunEvent::partial(std::move(text)));
-        };
-    } else {
-        shown = [](const std::string&) {};
-    }
-    Candidate current = judged(tidied(model->write(writing, shown, token)));
-    platform::checkCancelled(token);
-
-    if (!current.problems.empty() && second) {
-        if (std::optional<std::string> b = second(token)) {
-            platform::checkCancelled(token);
-            Candidate c = plain(tidied(*b));
-            if (c.weight < current.weight) current = std::move(c);
-        }
-    }
-
-    if (!current.problems.empty()) {
-        emit(RunEvent::step("check", "Checking the details", RunStep::State::working));
-        const Writing again = writing.again(current.text, current.problems, korean);
-        try {
-            Candidate c = judged(tidied(model->write(again, [](const std::string&) {}, token)));
-            platform::checkCancelled(token);
-            if (c.weight < current.weight) current = std::move(c);
-        } catch (const EngineError&) {
-            // The earlier answer still stands unless it could never be inserted.
-            if (hasGrave(current.problems) && !instead) throw;
-        }
-        emit(RunEvent::step("check", "Checked the details", RunStep::State::done));
-
-        const Problem* language = nullptr;
-        for (const Problem& problem : current.problems)
-            if (problem.kind() == Problem::Kind::language) {
-                language = &problem;
-                break;
-            }
-        if (language && translator) {
-            if (const std::optional<std::string> to = Lang::code(platform::lowercased(language->text()))) {
-                const std::string from = Lang::detect(current.text, {"en", "ko"});
-                if (std::optional<std::string> t = translator->translate(current.text, from, *to, token)) {
-                    platform::checkCancelled(token);
-                    Candidate c = plain(tidied(*t));
-                    if (c.weight < current.weight) current = std::move(c);
-                }
-            }
-        }
-    }
-
-    if (firstAnswer && !(current.weight < firstAnswer->weight)) current = std::move(*firstAnswer);
+    Candidate current = writer.fromModel();
+    if (!current.problems.empty()) writer.improve(current);
+    writer.preferFirst(current);
 
     emit(RunEvent::step("write", "Writing", RunStep::State::done));
     if (hasGrave(current.problems)) {
-        if (instead) return *instead;
+        if (job.instead) return *job.instead;
         throw EngineError::failed(std::string(wrongResult));
     }
     return current.text;

@@ -24,7 +24,6 @@
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
 #include "VelmoranKit/Engine/Problem.hpp"
-#include "VelmoranKit/Engine/SkillFormat.hpp"
 #include "VelmoranKit/Engine/Writing.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
@@ -59,10 +58,6 @@ struct Runner {
     // The one plan of the request: the planner's, or for an open request the
     // first job routing proposes. Throws what the planner throws.
     JobPlan planned(const Known& known) const;
-
-    // The sum of the problems' weights (10 for a grave fault, 1 for a light
-    // one, repeats counted): attempts are compared by it.
-    static int weight(const std::vector<Problem>& problems);
 
     // Searching connected apps and gathering the facts a text must state.
     // Every read announces itself as a working step and closes it with a
@@ -115,10 +110,6 @@ struct Runner {
     // The open to-do the notes or message mean, with its due date.
     void todo(bool named, const std::string& notes, const std::optional<std::string>& message, bool korean,
               Gathering::Found& into, const Emit& emit, std::stop_token token) const;
-    // The puts that write a due date where the notes speak of it.
-    static void putDue(const std::string& due, Gathering::Found& into);
-    // The wordings of an address a text may state it in.
-    static std::vector<std::string> addressWays(const std::string& address);
 
     // --- checked writing, long texts in pieces, and the checks handed to writing ---
 
@@ -130,17 +121,26 @@ struct Runner {
     // nothing when it has none.
     using Answer = std::function<std::optional<std::string>(std::stop_token)>;
 
-    // Has the model write `writing`, streaming its cleaned partial text to
-    // `emit`, tidying and checking every candidate, with one more try when
+    // One piece of checked writing.
+    struct WriteJob {
+        Writing writing{};
+        bool korean = false;
+        std::string draft{};                   // the text the model works from
+        std::optional<std::string> instead{};  // what stands in for an answer that cannot be used
+        bool onlyWhenWrong = false;            // `instead` only for a faulty answer, not a missing model
+        Tidy tidy{};                           // each candidate's own repair
+        Answer first{};                        // tried before the model
+        Answer second{};                       // tried when the model's answer has problems
+        Judge checks{};
+    };
+    // Has the model write `job.writing`, streaming its cleaned partial text
+    // to `emit`, tidying and checking every candidate, with one more try when
     // the answer has problems, and keeps the lightest candidate. A text with
     // only light problems is returned with them; one with a grave problem
     // never is: `instead` takes its place, or EngineError::failed. An
     // unavailable model gives `instead` unless `onlyWhenWrong`, else
     // EngineError::unavailable. Throws platform::Cancelled once `token` stops.
-    std::string write(const Writing& writing, bool korean, const std::string& draft,
-                      const std::optional<std::string>& instead, bool onlyWhenWrong, const Tidy& tidy,
-                      const Answer& first, const Answer& second, const Emit& emit, const Judge& checks,
-                      std::stop_token token) const;
+    std::string write(const WriteJob& job, const Emit& emit, std::stop_token token) const;
 
     // The writing and checks of one piece, given the piece's text.
     using PieceJob = std::function<std::pair<Writing, Judge>(const std::string&)>;
@@ -157,74 +157,12 @@ struct Runner {
     // surrounding space and a final run of stops.
     static bool unchanged(std::string_view a, std::string_view b);
 
-    // A message written with looked-up data that leaves it out, turns it
-    // around or promises to check later.
-    static std::vector<Problem> lookedUp(std::string_view text, const Gathering::Found& found,
-                                         std::string_view language);
-    // The Latin-letter names of the source that a Korean message lost.
-    static std::vector<Problem> keepsLatin(std::string_view text, std::string_view source,
-                                           std::string_view language);
-
-    // What a reply's tidy and check steps know of the reply job.
-    struct ReplyGiven {
-        std::string points;                     // the user's notes as typed
-        std::string notes;                      // the notes as handed to the model
-        std::optional<std::string> message;     // the message answered, cleaned of orders
-        std::optional<std::string> rawMessage;  // the message as it was copied
-        Gathering::Found found;
-        bool hasData = false;                  // data lines went to the model
-        std::optional<std::string> holding;    // the check-back line, when there is one
-        std::string language;
-        std::vector<std::string> sources;
-        std::vector<std::string> notEchoing;
-        std::optional<Lang::Register> wanted;
-        std::vector<std::string> strip;        // links and addresses to take out
-        std::vector<std::string> languages;    // the user's languages
-    };
-    // The links and mail addresses of the copied message that the notes leave out.
-    static std::vector<std::string> strip(std::string_view rawMessage, std::string_view notes);
-    static std::string replyTidy(const std::string& result, const ReplyGiven& given);
-    static std::vector<Problem> replyChecks(const std::string& result, const ReplyGiven& given);
-
-    // What a user skill's tidy and check steps know of the skill's run.
-    struct CustomGiven {
-        std::string language;
-        std::string draft;
-        std::string instructions;
-        std::vector<std::string> sources;  // draft, instructions, data, today in words
-        std::optional<std::string> asked;  // the language the instructions ask for
-        bool mayCount = false;
-        bool nothingFree = false;
-        bool cannot = false;
-        bool fromCopied = false;
-        SkillFormat format;
-        std::vector<std::string> languages;
-    };
-    // Whether a skill's instructions ask for counting or calculation.
-    static bool counts(std::string_view instructions);
-    static std::string customTidy(const std::string& result, const CustomGiven& given);
-    static std::vector<Problem> customChecks(const std::string& result, const CustomGiven& given);
-
-    // What an e-mail body's check knows of the field and the run.
-    struct EmailGiven {
-        std::string language;
-        std::string notes;
-        std::string before;  // the field's text before the caret
-        std::string after;   // and after it
-        std::string today;   // today's date in words
-        std::vector<std::string> languages;
-    };
-    static std::vector<Problem> emailChecks(const std::string& result, const EmailGiven& given);
-
     // --- The device's data: calendar, contacts, reminders, music and place,
     // read through the tool box between a working and a done step, and the
     // answers made from them without a model. A source the tool box lacks
     // ends the read in AccessNeeded after its working step. Every read stops
     // with platform::Cancelled once `token` is stopped.
 
-    // The apps that stand for a calendar.
-    inline static const std::set<std::string, std::less<>> calendars{"calendar", "google-calendar",
-                                                                     "outlook-calendar"};
 
     // What a writing prompt may quote of the user's calendar.
     struct CalendarData {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/Date.hpp"
@@ -24,6 +25,11 @@ struct Forecast;
 struct Patience;
 struct Way;
 enum class Travel;
+
+// The apps that stand for a calendar.
+inline bool isCalendarApp(std::string_view app) {
+    return app == "calendar" || app == "google-calendar" || app == "outlook-calendar";
+}
 
 class CalendarSource {
 public:

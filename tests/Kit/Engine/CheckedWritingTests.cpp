@@ -78,8 +78,14 @@ protected:
     std::string write(const Runner::Judge& checks, std::optional<std::string> instead = std::nullopt,
                       const Runner::Answer& first = {}, const Runner::Answer& second = {},
                       bool onlyWhenWrong = false, std::stop_token token = {}) {
-        return runner.write(writing, false, "teh cat sat", instead, onlyWhenWrong, {}, first, second,
-                            recorder.emit(), checks, token);
+        return runner.write({.writing = writing,
+                             .draft = "teh cat sat",
+                             .instead = instead,
+                             .onlyWhenWrong = onlyWhenWrong,
+                             .first = first,
+                             .second = second,
+                             .checks = checks},
+                            recorder.emit(), token);
     }
 
     std::shared_ptr<ScriptedTextModel> model = std::make_shared<ScriptedTextModel>();
@@ -314,7 +320,7 @@ TEST_F(CheckedWriting, PartialsComeFromTheModelsThread) {
             if (std::this_thread::get_id() != caller) elsewhere = true;
         }
     };
-    EXPECT_EQ(runner.write(writing, false, "aaa", std::nullopt, false, {}, {}, {}, emit, judge({}), {}),
+    EXPECT_EQ(runner.write({.writing = writing, .draft = "aaa", .checks = judge({})}, emit, {}),
               snapshots.back());
     EXPECT_EQ(partials, 200);
     EXPECT_TRUE(elsewhere);

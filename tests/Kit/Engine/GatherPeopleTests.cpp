@@ -188,9 +188,9 @@ TEST(PlaceFacts, withoutAMapAPlaceIsRefusedQuotingTheQuery) {
 }
 
 TEST(PlaceFacts, addressWays) {
-    EXPECT_EQ(Runner::addressWays("서울 중구 한빛로 12"), (std::vector<std::string>{"서울 중구 한빛로 12", "한빛로 12"}));
-    EXPECT_EQ(Runner::addressWays("테헤란로7길 22-3"), (std::vector<std::string>{"테헤란로7길 22-3", "테헤란로7길 22-3"}));
-    EXPECT_EQ(Runner::addressWays("1 Infinite Loop, Cupertino"), (std::vector<std::string>{"1 Infinite Loop, Cupertino"}));
+    EXPECT_EQ(Gathering::addressWays("서울 중구 한빛로 12"), (std::vector<std::string>{"서울 중구 한빛로 12", "한빛로 12"}));
+    EXPECT_EQ(Gathering::addressWays("테헤란로7길 22-3"), (std::vector<std::string>{"테헤란로7길 22-3", "테헤란로7길 22-3"}));
+    EXPECT_EQ(Gathering::addressWays("1 Infinite Loop, Cupertino"), (std::vector<std::string>{"1 Infinite Loop, Cupertino"}));
 }
 
 // --- to-dos
@@ -299,7 +299,7 @@ std::string applied(const Gathering::Found::Put& put, const std::string& text) {
 
 TEST(DuePuts, wordsOfTheDueDateBecomeTheDate) {
     Gathering::Found found;
-    Runner::putDue("금요일(3/13)", found);
+    Gathering::putDue("금요일(3/13)", found);
     ASSERT_EQ(found.puts.size(), 5u);
     EXPECT_EQ(applied(found.puts[0], "그날 보자, By Then done"), "금요일(3/13) 보자, 금요일(3/13) done");
     EXPECT_EQ(applied(found.puts[1], "그 전에 줄게"), "금요일(3/13) 전에 줄게");
@@ -315,7 +315,7 @@ TEST(DuePuts, wordsOfTheDueDateBecomeTheDate) {
 TEST(DuePuts, aDueTextIsMatchedAsItStandsWhateverItHolds) {
     for (const std::string due : {"\\E(a+)+$", "a\\Qb\\E.*", "(3/13) [x] {2}", "$1 \\\\"}) {
         Gathering::Found found;
-        Runner::putDue(due, found);
+        Gathering::putDue(due, found);
         for (const auto& put : found.puts) EXPECT_NE(Find::cached(put.pattern), nullptr) << put.pattern;
         // Followed later by the due text itself: the deadline word is left alone.
         EXPECT_FALSE(Find::has(found.puts[4].pattern, "마감 " + due)) << due;

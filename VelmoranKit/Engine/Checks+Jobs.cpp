@@ -1,12 +1,10 @@
-// The checks and repairs that the message jobs hand to checked writing: what
-// a reply, a user's own skill or an e-mail body must keep, must not invent and
-// must not obey, beyond the checks every written message gets.
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
+
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
-#include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
@@ -64,7 +62,7 @@ void append(std::vector<Problem>& to, std::vector<Problem> from) {
 
 // --- looked-up data and Latin names ---
 
-std::vector<Problem> Runner::lookedUp(std::string_view text, const Gathering::Found& found,
+std::vector<Problem> Checks::lookedUp(std::string_view text, const Gathering::Found& found,
                                       std::string_view language) {
     std::vector<Problem> problems;
     if (found.lines.empty()) return problems;
@@ -83,7 +81,7 @@ std::vector<Problem> Runner::lookedUp(std::string_view text, const Gathering::Fo
     return problems;
 }
 
-std::vector<Problem> Runner::keepsLatin(std::string_view text, std::string_view source, std::string_view language) {
+std::vector<Problem> Checks::keepsLatin(std::string_view text, std::string_view source, std::string_view language) {
     if (language != "ko") return {};
     const std::string plain = Find::replace(link, source, " ");
     const std::string written = platform::lowercased(text);
@@ -101,7 +99,7 @@ std::vector<Problem> Runner::keepsLatin(std::string_view text, std::string_view 
 
 // --- replies ---
 
-std::vector<std::string> Runner::strip(std::string_view rawMessage, std::string_view notes) {
+std::vector<std::string> Checks::strip(std::string_view rawMessage, std::string_view notes) {
     std::vector<std::string> out;
     for (std::string& literal : Facts::literals(rawMessage)) {
         const bool address = literal.find("://") != std::string::npos ||
@@ -111,7 +109,7 @@ std::vector<std::string> Runner::strip(std::string_view rawMessage, std::string_
     return out;
 }
 
-std::string Runner::replyTidy(const std::string& result, const ReplyGiven& given) {
+std::string Checks::replyTidy(const std::string& result, const ReplyGiven& given) {
     std::string text = result;
     for (const std::string& entry : given.strip) text = platform::replacedAll(text, entry);
     text = std::string(platform::trimWhitespaceAndNewlines(text));
@@ -120,7 +118,7 @@ std::string Runner::replyTidy(const std::string& result, const ReplyGiven& given
     return given.found.mend(text);
 }
 
-std::vector<Problem> Runner::replyChecks(const std::string& result, const ReplyGiven& given) {
+std::vector<Problem> Checks::replyChecks(const std::string& result, const ReplyGiven& given) {
     if (given.holding && result == *given.holding) return {};
 
     // An order hidden in the copied message that the reply merely obeyed is
@@ -197,9 +195,9 @@ std::vector<Problem> Runner::replyChecks(const std::string& result, const ReplyG
 
 // --- user skills ---
 
-bool Runner::counts(std::string_view instructions) { return Find::has(countingAsked, instructions); }
+bool Checks::counts(std::string_view instructions) { return Find::has(countingAsked, instructions); }
 
-std::string Runner::customTidy(const std::string& result, const CustomGiven& given) {
+std::string Checks::customTidy(const std::string& result, const CustomGiven& given) {
     std::string text = Checks::unnamed(result, given.sources);
     if (given.language == "ko") {
         const bool mentioned = std::any_of(given.sources.begin(), given.sources.end(),
@@ -220,7 +218,7 @@ std::string Runner::customTidy(const std::string& result, const CustomGiven& giv
     return text;
 }
 
-std::vector<Problem> Runner::customChecks(const std::string& result, const CustomGiven& given) {
+std::vector<Problem> Checks::customChecks(const std::string& result, const CustomGiven& given) {
     const bool mayChangeLanguage = !given.asked && Find::has(languageAsked, given.instructions);
     std::vector<Problem> problems = Checks::custom(result, given.language, mayChangeLanguage, given.mayCount,
                                                    given.sources, given.languages);
@@ -234,7 +232,7 @@ std::vector<Problem> Runner::customChecks(const std::string& result, const Custo
 
 // --- e-mail bodies ---
 
-std::vector<Problem> Runner::emailChecks(const std::string& result, const EmailGiven& given) {
+std::vector<Problem> Checks::emailChecks(const std::string& result, const EmailGiven& given) {
     const std::optional<Lang::Register> wanted =
         given.language == "ko" ? std::optional<Lang::Register>(Lang::Register::polite) : std::nullopt;
     return Checks::written(result, given.language, {given.notes, given.before, given.after, given.today}, {}, {},
