@@ -3,6 +3,7 @@
 
 #include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/CalendlyFinder.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Apps/GitHubApp.hpp"
@@ -12,6 +13,7 @@
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MailDraftAction.hpp"
+#include "VelmoranKit/Apps/MeetFinder.hpp"
 #include "VelmoranKit/Apps/NotionActions.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/TaskAction.hpp"
@@ -87,6 +89,15 @@ std::vector<std::shared_ptr<FindSource>> Connections::finders() {
         out.push_back(std::make_shared<AppFinder>(row.app, self, reads));
     }
     for (auto& finder : mailFinders()) out.push_back(std::move(finder));
+    return out;
+}
+
+std::vector<std::shared_ptr<FindSource>> Connections::meetingFinders() {
+    std::vector<std::shared_ptr<FindSource>> out;
+    const std::vector<std::shared_ptr<FindSource>> all{std::make_shared<MeetFinder>(shared_from_this()),
+                                                       std::make_shared<CalendlyFinder>(shared_from_this())};
+    for (const auto& finder : all)
+        if (isAvailable(finder->app())) out.push_back(finder);
     return out;
 }
 
