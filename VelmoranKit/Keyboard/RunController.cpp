@@ -441,6 +441,7 @@ void RunController::back() {
 }
 
 void RunController::close() {
+    if (phase_.is(Case::done)) offerTakeBack();
     ++runID_;
     if (task_) task_->cancel();
     task_.reset();
@@ -479,9 +480,7 @@ void RunController::goOn() {
 void RunController::leftField() {
     if (taking_) taking_->markStopped();
     taking_.reset();
-    if (undoTimer_) undoTimer_->cancel();
-    undoTimer_.reset();
-    setUndoable(std::nullopt);
+    dropUndo();
     close();
 }
 

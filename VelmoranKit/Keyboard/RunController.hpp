@@ -172,6 +172,17 @@ public:
     // A dictated text put into the language `to`; defined with the voice panels.
     platform::MainJob<std::optional<std::string>> translated(std::string text, std::string from, std::string to);
 
+    // ---- putting the result in, undo and take-back ------------------------
+    // Puts `text` in over the selection it read, in place of the text it
+    // read, or at the caret, and offers the undo.
+    void insert();
+    // Takes the last insert back and restores what it replaced; when that
+    // cannot be done the offer is renewed.
+    void undo();
+    void dropUndo();
+    // Goes on with a paused run, then settles actions left half done.
+    void settle();
+
     // ---- refining ---------------------------------------------------------
     std::vector<Refinement> refinements() const;
     void refine(const Refinement& refinement);
@@ -256,6 +267,17 @@ private:
         observers_.tell(name);
     }
     void report(const Phase& old);
+    void put(const std::string& text, const std::string& replaced, TextTarget& target);
+    void showUndo();
+    void putBack(const std::string& replaced, TextTarget& target);
+    void offerTakeBack();
+    platform::MainTask takingBack(FieldWork worker, std::string text, std::string replaced);
+    platform::MainTask lettingGo(FieldWork worker, std::string text);
+    platform::MainTask madeOf(FieldWork worker, std::string text, std::string after);
+    platform::MainTask undoWindow(platform::Clock::Duration lasts);
+    platform::MainTask undoingWatched(FieldWork worker, std::string inserted, std::string replaced);
+    platform::MainTask takeBackWindow();
+    platform::MainTask settling();
     void working(const Skill& skill);
     void clearLeftovers();
     void begin(const Skill& skill, const FieldWork::Reading& reading);

@@ -525,3 +525,148 @@ TEST_F(RefineTest, OfferedRefinements) {
 
 }  // namespace
 }  // namespace velmoran
+
+// ---- putting the result in --------------------------------------------------------
+
+namespace velmoran {
+namespace {
+
+class InsertTest : public RunControllerTest {
+protected:
+    // A run over `f` that ended in `result`.
+    void resultIn(const std::shared_ptr<ScriptedField>& f, std::string result) {
+        run->setTarget(f);
+        run->start(mine);
+        ASSERT_TRUE(settle([&] { return engine->feeds.size() == runs + 1; }));
+        ++runs;
+        feed().yield(RunEvent::result(std::move(result)));
+        ASSERT_TRUE(at(Case::result));
+    }
+    std::size_t runs = 0;
+};
+
+TEST_F(InsertTest, ResultTakesThePlaceOfWhatWasRead) {
+    struct Insert {
+        std::string before, selected;
+        bool ignoresDeletions;
+        std::string after, undone;
+        RunController::Undoable undoable;
+    };
+    const std::vector<Insert> cases{
+        {"Hi ", "there", false, "Hi you", "Hi there", {"you", "there"}},
+        {"make it formal\n", "", false, "you\n", "make it formal\n", {"you\n", "make it formal\n"}},
+        // A field whose deletions do nothing: the result goes to the caret.
+        {"formal 👍🏽", "", true, "formal 👍🏽you", "formal 👍🏽", {"you", ""}},
+    };
+    for (const Insert& c : cases) {
+        Habits habits;
+        habits.ignoresDeletions = c.ignoresDeletions;
+        auto f = field(habits, c.before, c.selected);
+        resultIn(f, "you");
+        run->insert();
+        EXPECT_EQ(f->field().text(), c.after);
+        EXPECT_EQ(run->undoable(), c.undoable);
+        EXPECT_TRUE(run->phase().is(Case::idle));
+        const int edits = run->edits();
+        run->undo();
+        if (!c.ignoresDeletions) {
+            EXPECT_EQ(f->field().text(), c.undone) << c.before;
+            EXPECT_FALSE(run->undoable());
+            EXPECT_EQ(run->edits(), edits + 1);
+        }
+    }
+    EXPECT_EQ(captured.back().first, "result_inserted");
+}
+
+TEST_F(InsertTest, UndoAfterTypingOnlyRenewsTheOffer) {
+    auto f = field(Habits{}, "fix this");
+    resultIn(f, "Fixed.");
+    run->insert();
+    f->field().insertText("x");
+    run->undo();
+    EXPECT_EQ(f->field().text(), "Fixed.x");
+    EXPECT_TRUE(run->undoable());
+}
+
+TEST_F(InsertTest, UndoWindowGrowsWithWhatWasReplaced) {
+    struct Window {
+        std::string request;
+        platform::Clock::Duration stays, gone;
+    };
+    const std::vector<Window> cases{
+        {"fix", 5990ms, 6010ms},
+        {std::string(2000, 'a'), 7090ms, 7110ms},
+    };
+    for (const Window& c : cases) {
+        auto f = field(Habits{}, c.request);
+        resultIn(f, "Done.");
+        run->insert();
+        serve();
+        clock->advance(c.stays);
+        serve();
+        EXPECT_TRUE(run->undoable()) << c.request.size();
+        clock->advance(c.gone - c.stays);
+        serve();
+        EXPECT_FALSE(run->undoable()) << c.request.size();
+    }
+}
+
+TEST_F(InsertTest, RefusedWhileRefiningOrWithoutAField) {
+    auto f = field(Habits{}, "fix this");
+    resultIn(f, "Fixed.");
+    run->refine(Refinement::kind(Refinement::Kind::shorter));
+    run->insert();
+    EXPECT_EQ(f->field().text(), "fix this");
+    run->versions()->stop();
+    run->setTarget(nullptr);
+    run->insert();
+    EXPECT_TRUE(run->phase().is(Case::result));
+    run->setTarget(f);
+    run->insert();
+    EXPECT_EQ(f->field().text(), "Fixed.");
+    run->dropUndo();
+    EXPECT_FALSE(run->undoable());
+}
+
+TEST_F(InsertTest, RemoteFieldIsSteppedThrough) {
+    Habits habits;
+    habits.remote = true;
+    habits.window = 6;
+    auto f = field(habits, "please fix 👍🏽");
+    resultIn(f, "Fixed.");
+    run->insert();
+    EXPECT_TRUE(run->busy());
+    ASSERT_TRUE(settle([&] { return !run->busy(); }));
+    EXPECT_EQ(f->field().text(), "Fixed.");
+    ASSERT_TRUE(settle([&] { return run->undoable().has_value(); }));
+    run->undo();
+    ASSERT_TRUE(settle([&] { return !run->busy(); }));
+    EXPECT_EQ(f->field().text(), "please fix 👍🏽");
+}
+
+TEST_F(InsertTest, LeavingMidTakeBackPutsTheTextBack) {
+    for (const bool leftField : {false, true}) {
+        Habits habits;
+        habits.remote = true;
+        habits.window = 4;
+        auto f = field(habits, "please fix this 👍🏽");
+        resultIn(f, "Fixed.");
+        run->insert();
+        ASSERT_TRUE(run->taking());
+        clock->advance(30ms);
+        platform::MainQueue::shared().runUntil([] { return false; }, std::chrono::milliseconds(5));
+        if (leftField) {
+            run->leftField();
+        } else {
+            run->leave();
+        }
+        ASSERT_TRUE(settle([&] { return !run->busy(); }));
+        EXPECT_EQ(f->field().text().find("Fixed."), std::string::npos);
+        if (!leftField) {
+            EXPECT_EQ(f->field().text(), "please fix this 👍🏽");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmoran
