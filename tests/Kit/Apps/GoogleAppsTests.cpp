@@ -26,6 +26,8 @@
 #include "tests/support/AccountsFixture.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/support/ToolDoubles.hpp"
+#include "VelmoranKit/Engine/Tools.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "VelmoranKit/Apps/MeetFinder.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
@@ -669,6 +671,55 @@ TEST_F(MeetFinderTest, recordsOfTheLastMatchedMeeting) {
     draft.text = "weekly sync meet recording";
     draft.language = "en";
     EXPECT_FALSE(MeetFinder(off).reads(draft).has_value());
+}
+
+TEST_F(MeetFinderTest, aRunReadsThePhoneAndTheAccountCalendarAsOne) {
+    AccountRecord record;
+    record.provider = "google";
+    record.subject = "h";
+    record.email = "h@example.test";
+    for (const char* app : {"google-calendar", "google-meet"}) {
+        const auto row = AppService::of(app);
+        record.scopes.insert(row->needs.begin(), row->needs.end());
+        record.scopes.insert(row->asks.begin(), row->asks.end());
+    }
+    record.chosen = std::vector<AccountCalendar>{AccountCalendar("primary@example.test", "Mine", true, true, std::nullopt)};
+    record.refresh = Secret("refresh-h");
+    record.access = Secret("good");
+    record.accessFrom = platform::Date::now().adding(-60);
+    record.accessUntil = platform::Date::now().adding(3600);
+    testing::store(hub->keepers().at("google")->book(), record);
+
+    const auto now = platform::Date::now();
+    const auto today = platform::CalendarMath(RunRequest::newCalendar()).startOfDay(now);
+    auto review = meeting("g1", "Design review", today.adding(15 * 3600.0), 30);
+    review["iCalUID"] = "dr-1";
+    calendar.shown = json::array({review});
+    auto phone = std::make_shared<testing::MemoryCalendar>(std::vector<CalendarEvent>{
+        CalendarEvent{"Dentist", today.adding(10 * 3600.0), today.adding(11 * 3600.0), false, "", std::nullopt}});
+    ToolBox box;
+    box.calendar = phone;
+    box.events = phone;
+    Runner runner;
+    runner.tools = box.withAccounts(hub);
+    runner.request = planner::request(planner::builtIn("auto"), "what's on my calendar today?", std::nullopt, {"en"});
+    runner.request.now = now;
+    runner.request.calendar = RunRequest::newCalendar();
+    const auto answer = [&] {
+        try {
+            return runner.run([](const RunEvent&) {}, {}).value_or("");
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        return std::string();
+    };
+    const auto both = answer();
+    EXPECT_NE(both.find("Dentist"), std::string::npos) << both;
+    EXPECT_NE(both.find("Design review"), std::string::npos) << both;
+    runner.tools = runner.tools.skipping({"google-calendar"});
+    const auto phoneOnly = answer();
+    EXPECT_NE(phoneOnly.find("Dentist"), std::string::npos) << phoneOnly;
+    EXPECT_EQ(phoneOnly.find("Design review"), std::string::npos) << phoneOnly;
 }
 
 TEST_F(MeetFinderTest, aRunFindsTheNextMeetLink) {
