@@ -12,6 +12,7 @@
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MailDraftAction.hpp"
+#include "VelmoranKit/Apps/MeetFinder.hpp"
 #include "VelmoranKit/Apps/NotionActions.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/TaskAction.hpp"
@@ -87,6 +88,13 @@ std::vector<std::shared_ptr<FindSource>> Connections::finders() {
         out.push_back(std::make_shared<AppFinder>(row.app, self, reads));
     }
     for (auto& finder : mailFinders()) out.push_back(std::move(finder));
+    return out;
+}
+
+std::vector<std::shared_ptr<FindSource>> Connections::meetingFinders() {
+    std::vector<std::shared_ptr<FindSource>> out;
+    auto meet = std::make_shared<MeetFinder>(shared_from_this());
+    if (isAvailable(meet->app())) out.push_back(std::move(meet));
     return out;
 }
 

@@ -18,6 +18,7 @@ struct ActionDesk::Attempt {
     bool over = false;
     std::optional<ActionReceipt> receipt;
     std::exception_ptr error;
+    int waiting = 0;  // callers inside `confirm`, for `waiting(id)`
 };
 
 namespace {
@@ -113,9 +114,23 @@ ActionReceipt ActionDesk::confirm(const Proposal& proposal, std::stop_token toke
     }
 
     std::unique_lock wait(attempt->lock);
-    if (!attempt->ended.wait(wait, token, [&] { return attempt->over; })) throw platform::Cancelled{};
+    ++attempt->waiting;
+    const bool over = attempt->ended.wait(wait, token, [&] { return attempt->over; });
+    --attempt->waiting;
+    if (!over) throw platform::Cancelled{};
     if (attempt->error) std::rethrow_exception(attempt->error);
     return *attempt->receipt;
+}
+
+int ActionDesk::waiting(std::string_view id) const {
+    std::shared_ptr<Attempt> attempt;
+    {
+        std::lock_guard guard(lock_);
+        if (auto it = running_.find(std::string(id)); it != running_.end()) attempt = it->second;
+    }
+    if (!attempt) return 0;
+    std::lock_guard guard(attempt->lock);
+    return attempt->waiting;
 }
 
 template <typename Call>

@@ -51,6 +51,9 @@ public:
     // A caller whose token fires stops waiting (platform::Cancelled) while
     // the attempt goes on and records its outcome.
     ActionReceipt confirm(const Proposal& proposal, std::stop_token token = {});
+    // How many callers wait on the attempt running for proposal `id` (0 when
+    // none runs): a caller that joins late starts an attempt of its own.
+    int waiting(std::string_view id) const;
     void undo(const ActionReceipt& receipt, std::stop_token token = {});
     // Receipts of done actions still within their undo window, newest first.
     std::vector<ActionReceipt> undoable() const;

@@ -17,6 +17,7 @@ ToolBox ToolBox::withAccounts(const std::shared_ptr<Connections>& hub) const {
     if (!hub) return box;
     for (auto& performer : hub->performers()) box.actions.push_back(std::move(performer));
     for (auto& finder : hub->finders()) box.finders.push_back(std::move(finder));
+    for (auto& finder : hub->meetingFinders()) box.finders.push_back(std::move(finder));
     const std::string google(Connections::calendarApp);
     const bool googleCalendar = hub->isAvailable(google);
     if (hub->config().googleWrites && googleCalendar) box = box.addingEventHome(std::make_shared<GoogleEventHome>(hub));

@@ -1,5 +1,7 @@
 #include "VelmoranKit/Find/MapRecords.hpp"
 
+#include "Platform/Foundation/PosixDecimal.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -7,6 +9,12 @@
 #include <nlohmann/json.hpp>
 
 namespace velmoran {
+
+std::string Coordinate::idText(double value) {
+    std::string text = platform::shortestDecimal(value);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
 
 double Coordinate::distance(const Coordinate& to) const {
     constexpr double radians = 0.017453292519943295;

@@ -21,6 +21,10 @@ struct Coordinate {
     // 6,371 km); never fails, antipodes included.
     double distance(const Coordinate& to) const;
 
+    // A latitude or longitude as an item's id writes it: the shortest
+    // decimal that reads back as the same value, "40.0" for a whole number.
+    static std::string idText(double value);
+
     friend bool operator==(const Coordinate&, const Coordinate&) = default;
 };
 

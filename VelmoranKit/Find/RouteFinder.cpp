@@ -1,8 +1,7 @@
 #include "VelmoranKit/Find/RouteFinder.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "Platform/Foundation/Locale.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
@@ -42,20 +41,17 @@ const Mode& mode(Travel travel) {
     return car;
 }
 
-std::string shortest(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc{}) return "0";
-    return std::string(buffer, end);
-}
 
 std::string distance(double metres, bool korean) {
     const bool miles = !korean && platform::Locale{platform::Calendar::current().locale}.measurementSystem() ==
                                       platform::Locale::Measurement::us;
     const double amount = miles ? metres / metresPerMile : metres / 1000;
+    // Written without the C locale's say, always with a full stop.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, amount < 10 ? "%.1f %s" : "%.0f %s", amount, miles ? "mi" : "km");
-    return buffer;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, amount < 10 ? 1 : 0);
+    if (error != std::errc{}) return "";
+    return std::string(buffer, end) + (miles ? " mi" : " km");
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ std::vector<FoundItem> RouteFinder::find(const FindAsk& ask, platform::Date, std
         std::vector<FoundItem::Form> forms{FoundItem::Form(FoundItem::Form::Kind::whole, sentence),
                                            FoundItem::Form(FoundItem::Form::Kind::text, brief)};
         if (directions) forms.emplace_back(FoundItem::Form::Kind::link, *directions);
-        FoundItem item("way/" + shortest(there->latitude) + "," + shortest(there->longitude) + "/" +
+        FoundItem item("way/" + Coordinate::idText(there->latitude) + "," + Coordinate::idText(there->longitude) + "/" +
                            std::string(mode(travel).word),
                        app(), name, to.address, brief, directions, std::nullopt, std::nullopt, to, std::move(forms),
                        true);
@@ -131,7 +127,9 @@ std::string RouteFinder::say(const Way& way, const std::optional<std::string>& t
     }
     const auto& phrase = mode(travel);
     std::optional<std::string> far;
-    if (way.metres && std::isfinite(*way.metres) && *way.metres > 0) far = distance(*way.metres, korean);
+    if (way.metres && std::isfinite(*way.metres) && *way.metres > 0) {
+        if (auto written = distance(*way.metres, korean); !written.empty()) far = std::move(written);
+    }
     std::optional<std::string> when;
     if (way.arrival) when = Say::time(*way.arrival, korean, calendar);
 

@@ -1,6 +1,5 @@
 #include "VelmoranKit/Find/WeatherFinder.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <unicode/uchar.h>
@@ -25,16 +24,6 @@ namespace {
 constexpr double searchRadius = 2000000;  // metres: a named city anywhere near the user's country
 constexpr auto patienceOfALookUp = std::chrono::seconds(6);
 
-// The shortest decimal that reads back as the same double, with ".0" on a
-// whole number (40.0).
-std::string shortest(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc{}) return "0.0";
-    std::string text(buffer, end);
-    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
-}
 
 // Upper-cases the first character and leaves the rest.
 std::string capitalised(std::string_view text) {
@@ -107,7 +96,7 @@ std::vector<FoundItem> WeatherFinder::find(const FindAsk& ask, platform::Date no
         const std::string sentence = say(forecast, when, name, korean, now, calendar);
         if (sentence.empty()) throw EngineError::refused("There's no forecast for that day yet.");
         const std::string plain = say(forecast, when, std::nullopt, korean, now, calendar);
-        FoundItem item("weather/" + shortest(at->latitude) + "," + shortest(at->longitude), app(), name,
+        FoundItem item("weather/" + Coordinate::idText(at->latitude) + "," + Coordinate::idText(at->longitude), app(), name,
                        forecast.source == Forecast::Source::nws ? "National Weather Service" : " Weather", "",
                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        {FoundItem::Form(FoundItem::Form::Kind::whole, sentence),

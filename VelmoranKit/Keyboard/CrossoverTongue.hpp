@@ -15,11 +15,11 @@
 #include "Platform/Foundation/Geometry.hpp"
 #include "VelmoranKit/Keyboard/CrossoverWords.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Keyboard/TouchCalibration.hpp"
 
 namespace velmoran {
 
 class LanguageLayout;
-struct TouchCalibration;
 
 namespace CrossoverWordTables {
 // The packed text of a table, or nothing for a name it does not hold.

@@ -66,6 +66,8 @@ class SnippetShortcuts;
 class TouchEngine;
 class TypingPredictor;
 struct FieldAsks;
+struct Snippet;
+struct SnippetFill;
 struct SnippetHit;
 
 // A plain field: read and written, telling nobody.
@@ -293,7 +295,12 @@ public:
     bool overSelection() const;
     // Types an alternate picked from a key's long-press popup.
     void insert(const std::string& alternate, const Key& of);
-    void autocorrectWord();
+    // Replaces the word before the caret by its pending correction; false when there is none.
+    bool autocorrectWord();
+    // The first delete after a correction brings the typed word back.
+    bool revertCorrection();
+    // The word before the caret is whole: after white space or an opener, before white space or a closer.
+    bool standsAlone(const std::string& word) const;
     void returnToPage(KeyPage page);
     void tapShift(double at);
     void shiftUp(bool chorded);
@@ -325,18 +332,24 @@ public:
     void deleteOne(bool repeated);
     void deleteWord();
     void readForBar();
-    std::optional<std::string> pendingCorrection(const std::string& typed) const;
+    std::optional<std::string> pendingCorrection(const std::string& word) const;
     void useSuggestion(const std::string& word, bool space);
     void keepTyped();
-    void undoCorrection();
-    void useSnippet();
+    // The bar's snippet offer: the typed shortcut replaced by the filled snippet.
+    void useSnippet(const SnippetHit& hit, const std::optional<std::string>& copied);
+    // The shelf's pick, filled and put at the caret.
+    void insertSnippet(const Snippet& snippet, const std::optional<std::string>& copied);
 
     // ---- paste --------------------------------------------------------------
-    void offerPaste(const std::string& text, std::int64_t change, double copiedAt, double now);
-    void offerUnreadPaste(std::int64_t change, double copiedAt, bool link, double now);
-    std::optional<PasteOffer> pasteOffered(double now) const;
-    void handPaste(const std::string& text);
+    static constexpr double pasteLasts = 180;
+    void offerPaste(const std::string& text, std::int64_t change, platform::Date copiedAt, platform::Date now);
+    void offerUnreadPaste(std::int64_t change, platform::Date copiedAt, bool link, platform::Date now);
+    std::optional<PasteOffer> pasteOffered(platform::Date now) const;
+    void handPaste(const std::optional<std::string>& text);
     void tapPaste();
+    // Pastes the given text for the offer; none or white space dismisses it.
+    void usePaste(const std::optional<std::string>& text);
+    void usePaste();
     void dropPaste();
     void paste(const std::string& text);
 
@@ -485,6 +498,9 @@ private:
     platform::MainTask preparation();
     // What every typed character ends with: shift `once` spent, the edit counted.
     void typedTail(bool autoShifts);
+    // The word being typed at the end of `before`, for the bar.
+    std::optional<std::string> word(const std::string& before);
+    void put(const SnippetFill& fill);
 
     platform::Observers observers_;
 };

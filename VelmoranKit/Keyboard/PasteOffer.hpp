@@ -6,15 +6,22 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/Date.hpp"
+
 namespace velmoran {
 
 struct PasteOffer {
-    std::string text;  // empty while the copy has not been read
+    std::string text;         // empty while the copy has not been read
     std::int64_t change = 0;  // the pasteboard's change count of this copy
-    double at = 0;            // when the copy was made (uptime seconds)
+    platform::Date at;        // when the copy was made
     bool saysLink = false;    // for an unread copy: the host says it holds a link
 
     bool isRead() const { return !text.empty(); }
+    // A read copy is a link when its trimmed text is one http(s) URL with a host.
+    bool isLink() const;
+    // The chip's label: a link's host without "www.", else the first
+    // non-empty line with its white space made single; "" while unread.
+    std::string shown() const;
 
     friend bool operator==(const PasteOffer&, const PasteOffer&) = default;
 };

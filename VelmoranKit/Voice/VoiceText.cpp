@@ -47,4 +47,10 @@ std::string VoiceText::joining(std::string_view text, std::string_view before) {
     return " " + std::string(piece);
 }
 
+std::string VoiceText::join(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    return std::string(a) + joining(b, a);
+}
+
 }  // namespace velmoran

@@ -16,6 +16,9 @@ struct VoiceText {
     // line breaks, with one space in front unless `before` is empty or ends
     // in white space, or either neighbouring character is unspaced.
     static std::string joining(std::string_view text, std::string_view before);
+    // `a` then `b` spaced as joining says; either alone, untrimmed, when the
+    // other is empty.
+    static std::string join(std::string_view a, std::string_view b);
 };
 
 }  // namespace velmoran

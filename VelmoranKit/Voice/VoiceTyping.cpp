@@ -3,6 +3,11 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
+#include <unicode/uloc.h>
+
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
 
@@ -24,6 +29,62 @@ constexpr std::array<std::pair<C, std::string_view>, 11> names{{
 }};
 
 }  // namespace
+
+namespace {
+
+// A locale identifier run through one of ICU's likely-subtags operations;
+// nothing when ICU cannot read it.
+std::optional<std::string> likely(const std::string& tag, bool add) {
+    UErrorCode status = U_ZERO_ERROR;
+    char id[ULOC_FULLNAME_CAPACITY] = {};
+    int32_t parsed = 0;
+    uloc_forLanguageTag(tag.c_str(), id, sizeof id, &parsed, &status);
+    // A tag ICU reads only in part names nothing it can expand.
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || parsed != static_cast<int32_t>(tag.size()))
+        return std::nullopt;
+    char out[ULOC_FULLNAME_CAPACITY] = {};
+    status = U_ZERO_ERROR;
+    if (add)
+        uloc_addLikelySubtags(id, out, sizeof out, &status);
+    else
+        uloc_minimizeSubtags(id, out, sizeof out, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return std::nullopt;
+    return std::string(out);
+}
+
+std::string part(const std::string& id, int32_t (*get)(const char*, char*, int32_t, UErrorCode*)) {
+    UErrorCode status = U_ZERO_ERROR;
+    char out[ULOC_FULLNAME_CAPACITY] = {};
+    get(id.c_str(), out, sizeof out, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return {};
+    return out;
+}
+
+}  // namespace
+
+VoiceLanguage::VoiceLanguage(const KeyboardLanguage& keyboard) {
+    const std::string expanded = likely(keyboard.code, true).value_or(std::string());
+    std::string language = part(expanded, uloc_getLanguage);
+    if (language.empty()) language = keyboard.base();
+    const std::string region = part(expanded, uloc_getCountry);
+    rawValue = region.empty() ? language : language + "-" + region;
+}
+
+std::vector<VoiceLanguage> VoiceLanguage::typed(const std::vector<std::string>& codes) {
+    std::vector<VoiceLanguage> out;
+    for (const auto& code : codes) {
+        if (LanguageCatalog::info(code)) out.emplace_back(KeyboardLanguage{code});
+    }
+    return out;
+}
+
+std::string VoiceLanguage::name() const {
+    if (auto minimal = likely(rawValue, false)) {
+        std::string tag = platform::replacedAll(*minimal, "_", "-");
+        if (auto shown = platform::Locale{Words::locale()}.tagName(tag)) return *shown;
+    }
+    return rawValue;
+}
 
 void to_json(nlohmann::json& json, const VoiceLanguage& language) { json = language.rawValue; }
 

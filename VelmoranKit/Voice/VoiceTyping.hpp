@@ -9,9 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Foundation/Locale.hpp"
+
 namespace velmoran {
+
+struct KeyboardLanguage;
 
 // A dictation language by its code ("en-US", "ko-KR"), taken as given
 // without checking; equal, ordered and hashed by that code.
@@ -21,7 +27,19 @@ struct VoiceLanguage {
     VoiceLanguage() = default;
     explicit VoiceLanguage(std::string code) : rawValue(std::move(code)) {}
 
+    // The dictation language of a keyboard language: its likely language and
+    // region ("en" gives "en-US", "ko" gives "ko-KR"), never a script.
+    explicit VoiceLanguage(const KeyboardLanguage& keyboard);
+
     static VoiceLanguage english() { return VoiceLanguage("en-US"); }
+    static VoiceLanguage korean() { return VoiceLanguage("ko-KR"); }
+    // The dictation languages of typing languages the catalogue knows, in order.
+    static std::vector<VoiceLanguage> typed(const std::vector<std::string>& codes);
+
+    platform::Locale locale() const { return platform::Locale{rawValue}; }
+    // The language's name in the interface language ("English" for "en-US",
+    // "British English" for "en-GB"); the tag itself when there is none.
+    std::string name() const;
 
     friend bool operator==(const VoiceLanguage&, const VoiceLanguage&) = default;
     friend auto operator<=>(const VoiceLanguage&, const VoiceLanguage&) = default;

@@ -113,9 +113,11 @@ public:
                 const auto shifted = level(keymap, code, 1);
                 if (!shifted) throw Failure(row + ": " + spec + " " + name + " has a shift level without a Unicode keysym");
                 // A phone page's shift types letters: a shifted digit or
-                // mark of punctuation stays on the numbers pages.
+                // mark of punctuation stays on the numbers pages, and a letter
+                // with case shifts to its capital, not to another letter.
                 const bool letter = !shifted->empty() && isLetterOrMark(platform::toUtf32(*shifted)[0]);
-                keys.push_back({*plain, *shifted == *plain || !letter ? std::string() : *shifted});
+                const bool cased = u_hasBinaryProperty(static_cast<UChar32>(platform::toUtf32(*plain)[0]), UCHAR_CASED);
+                keys.push_back({*plain, *shifted == *plain || !letter || cased ? std::string() : *shifted});
             }
             out.push_back(std::move(keys));
         }

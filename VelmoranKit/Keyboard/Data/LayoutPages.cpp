@@ -1214,7 +1214,7 @@ q s d f g h j k l m
 =c c ç
 =n n ñ)page"},
         {"p101", R"page(у е и ш щ к с д з ц
-ь⇧ѝ я а о ж г т н в м ч
+ь я а о ж г т н в м ч
 ⇧35.7 ю й ъ ф х п р л б ⌫36
 =е е ѐ ё э
 =и и ѝ)page"},
@@ -1232,7 +1232,7 @@ q s d f g h j k l m
 =„ „ “ « » ")page"},
         {"p103", R"page(я в е р т ъ у и о п ш щ
 а с д ф г х й к л ю
-⇧42.7 ѝ з ь⇧ѝ ц ж б н м ⌫43
+⇧42.7 ѝ з ь ц ж б н м ⌫43
 =е е ѐ ё)page"},
         {"p104", R"page(q w e r t z u i o p š đ
 a s d f g h j k l č ć ž
@@ -1543,7 +1543,16 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =! ! ¡
 =' ` ‘ ’ '
 =૦ ૦ 0 °)page"},
-        {"p131", R"page(઼ ૐ ં ઁ ઃ અ આ ઇ ઈ ઉ ઊ ઋ
+        {"p131", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ૰
+⇧51.3 । , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=। । ॥ . …)page"},
+        {"p132", R"page(઼ ૐ ં ઁ ઃ અ આ ઇ ઈ ઉ ઊ ઋ
 ૠ ઍ એ ઐ ઑ ઓ ઔ ક ખ ગ ઘ ઙ
 ચ છ જ ઝ ઞ ટ ઠ ડ ઢ ણ ત થ
 દ ધ ન પ ફ બ ભ મ ય ર લ વ
@@ -1561,7 +1570,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =ઓ ઓ ો
 =ઔ ઔ ૌ
 =ક ક ્)page"},
-        {"p132", R"page(૧ ૨ ૩ ૪ ૫ ૬ ૭ ૮ ૯ ૦
+        {"p133", R"page(૧ ૨ ૩ ૪ ૫ ૬ ૭ ૮ ૯ ૦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1585,10 +1594,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p133", R"page(ೌ⇧ಔ ೈ⇧ಐ ಾ⇧ಆ ೀ⇧ಈ ೂ⇧ಊ ಬ⇧ಭ ಹ⇧ಙ ಗ⇧ಘ ದ⇧ಧ ಜ⇧ಝ ಡ⇧ಢ ಼⇧ಞ
+        {"p134", R"page(ೌ⇧ಔ ೈ⇧ಐ ಾ⇧ಆ ೀ⇧ಈ ೂ⇧ಊ ಬ⇧ಭ ಹ⇧ಙ ಗ⇧ಘ ದ⇧ಧ ಜ⇧ಝ ಡ⇧ಢ ಼⇧ಞ
 ೋ⇧ಓ ೇ⇧ಏ ್⇧ಅ ಿ⇧ಇ ು⇧ಉ ಪ⇧ಫ ರ⇧ಱ ಕ⇧ಖ ತ⇧ಥ ಚ⇧ಛ ಟ⇧ಠ
 ⇧42.7 ೆ⇧ಎ ಂ ಮ⇧ಣ ನ ವ ಲ⇧ಳ ಸ⇧ಶ ಯ ⌫43)page"},
-        {"p134", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
+        {"p135", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1600,7 +1609,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =! ! ¡
 =' ` ‘ ’ '
 =೦ ೦ 0 °)page"},
-        {"p135", R"page(಼ ಅ ಆ ಇ ಈ ಉ ಊ ಋ ೠ ಌ ೡ ಎ
+        {"p136", R"page(಼ ಅ ಆ ಇ ಈ ಉ ಊ ಋ ೠ ಌ ೡ ಎ
 ಏ ಐ ಒ ಓ ಔ ಂ ಃ ಕ ಖ ಗ ಘ ಙ
 ಚ ಛ ಜ ಝ ಞ ಟ ಠ ಡ ಢ ಣ ತ ಥ
 ದ ಧ ನ ಪ ಫ ಬ ಭ ಮ ಯ ರ ಱ ಲ
@@ -1621,7 +1630,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =ಕ ಕ ್
 =ಝ ಝ ೕ
 =ಞ ಞ ೖ)page"},
-        {"p136", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
+        {"p137", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1645,10 +1654,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p137", R"page(ൌ⇧ഔ ൈ⇧ഐ ാ⇧ആ ീ⇧ഈ ൂ⇧ഊ ബ⇧ഭ ഹ⇧ങ ഗ⇧ഘ ദ⇧ധ ജ⇧ഝ ഡ⇧ഢ
+        {"p138", R"page(ൌ⇧ഔ ൈ⇧ഐ ാ⇧ആ ീ⇧ഈ ൂ⇧ഊ ബ⇧ഭ ഹ⇧ങ ഗ⇧ഘ ദ⇧ധ ജ⇧ഝ ഡ⇧ഢ
 ോ⇧ഓ േ⇧ഏ ്⇧അ ി⇧ഇ ു⇧ഉ പ⇧ഫ ര⇧റ ക⇧ഖ ത⇧ഥ ച⇧ഛ ട⇧ഠ
 ⇧50 െ⇧എ ം മ⇧ണ ന വ⇧ഴ ല⇧ള സ⇧ശ യ ⌫50.3)page"},
-        {"p138", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
+        {"p139", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1660,7 +1669,16 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =! ! ¡
 =' ` ‘ ’ '
 =൦ ൦ 0 °)page"},
-        {"p139", R"page(ഃ അ ആ ഇ ഈ ഉ ഊ ഋ ൠ ഌ ൡ എ ഏ
+        {"p140", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ൹
+⇧51.3 । , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=। । ॥ . …)page"},
+        {"p141", R"page(ഃ അ ആ ഇ ഈ ഉ ഊ ഋ ൠ ഌ ൡ എ ഏ
 ഐ ഒ ഓ ഔ ക ൿ ഖ ഗ ഘ ങ ച ഛ ജ
 ഝ ഞ ട ഠ ഡ ഢ ണ ൺ ത ഥ ദ ധ ന
 ൻ പ ഫ ബ ഭ മ ം യ ര ർ ല ൽ വ
@@ -1679,7 +1697,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =ഔ ഔ ൌ
 =ക ക ്
 =ട ട ൗ)page"},
-        {"p140", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
+        {"p142", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1703,10 +1721,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p141", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਰ⇧ੜ ਦ⇧ਧ ਗ⇧ਘ ਤ⇧ਟ ਪ⇧ਫ਼ ਡ⇧ਢ ਙ⇧ਞ ੍ਰ ੍ਹ ਼
+        {"p143", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਰ⇧ੜ ਦ⇧ਧ ਗ⇧ਘ ਤ⇧ਟ ਪ⇧ਫ਼ ਡ⇧ਢ ਙ⇧ਞ ੍ਰ ੍ਹ ਼
 ੋ⇧ਓ ੇ⇧ਏ ੍⇧ਅ ਿ⇧ਇ ੁ⇧ਉ ਹ⇧ਠ ਜ⇧ਝ ਕ⇧ਖ ਲ⇧ਥ ਸ
 ⇧42.7 ੱ⇧਼ ਂ⇧ੰ ਚ⇧ਛ ਵ⇧ਯ ਬ⇧ਭ ਨ⇧ਣ ਮ ⌫43)page"},
-        {"p142", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
+        {"p144", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1718,7 +1736,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =! ! ¡
 =' ` ‘ ’ '
 =੦ ੦ 0 °)page"},
-        {"p143", R"page([ ] { } # % ^ * + =
+        {"p145", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -1727,10 +1745,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p144", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਬ⇧ਭ ਹ⇧ਙ ਗ⇧ਘ ਦ⇧ਧ ਜ⇧ਝ ਡ⇧ਢ ਼⇧ਞ ੍ਰ ੍ਹ
+        {"p146", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਬ⇧ਭ ਹ⇧ਙ ਗ⇧ਘ ਦ⇧ਧ ਜ⇧ਝ ਡ⇧ਢ ਼⇧ਞ ੍ਰ ੍ਹ
 ੋ⇧ਓ ੇ⇧ਏ ੍⇧ਅ ਿ⇧ਇ ੁ⇧ਉ ਪ⇧ਫ ਰ⇧ੜ ਕ⇧ਖ ਤ⇧ਥ ਚ⇧ਛ ਟ⇧ਠ
 ⇧42.7 ਂ⇧ੰ ਮ⇧ਣ ਨ ਵ ਲ⇧ਲ਼ ਸ⇧ਸ਼ ਯ ⌫43)page"},
-        {"p145", R"page(਼ ੴ ੳ ਉ ਊ ਓ ਅ ਆ ਐ ਔ
+        {"p147", R"page(਼ ੴ ੳ ਉ ਊ ਓ ਅ ਆ ਐ ਔ
 ੲ ਇ ਈ ਏ ਸ ਹ ਕ ਖ ਗ ਘ
 ਙ ਚ ਛ ਜ ਝ ਞ ਟ ਠ ਡ ਢ
 ਣ ਤ ਥ ਦ ਧ ਨ ਪ ਫ ਬ ਭ
@@ -1747,7 +1765,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 =ਸ ਸ ੰ
 =ਹ ਹ ੱ
 =ਕ ਕ ੍)page"},
-        {"p146", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
+        {"p148", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1771,16 +1789,16 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p147", R"page(q w e r t y u i o p
+        {"p149", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7)page"},
-        {"p148", R"page(q w e r t z u i o p
+        {"p150", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7)page"},
-        {"p149", R"page(a z e r t y u i o p
+        {"p151", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7)page"},
-        {"p150", R"page(q w e r t y u i o p
+        {"p152", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê
@@ -1789,7 +1807,7 @@ a s d f g h j k l
 =o o ó ò ô
 =a a á à â
 =n n ñ)page"},
-        {"p151", R"page(q w e r t y u i o p
+        {"p153", R"page(q w e r t y u i o p
 a s d f g h j k l ñ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê
@@ -1798,7 +1816,7 @@ a s d f g h j k l ñ
 =o o ó ò ô
 =a a á à â
 =c c ç)page"},
-        {"p152", R"page(a z e r t y u i o p
+        {"p154", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â
@@ -1807,7 +1825,7 @@ q s d f g h j k l m
 =i i í ì î
 =o o ó ò ô
 =n n ñ)page"},
-        {"p153", R"page(q w e r t z u i o p
+        {"p155", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê
@@ -1816,13 +1834,13 @@ a s d f g h j k l
 =o o ó ò ô
 =a a á à â
 =n n ñ)page"},
-        {"p154", R"page(a z e r t y u i o p
+        {"p156", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à â
 =e e é è ê
 =o o ò ô)page"},
-        {"p155", R"page(q w e r t y u i o p
+        {"p157", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë
@@ -1832,7 +1850,7 @@ a s d f g h j k l
 =o o ó ò ô ö
 =a a á à â å ä ã æ
 =c c ç)page"},
-        {"p156", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p158", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -1844,7 +1862,7 @@ a s d f g h j k l
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p157", R"page(q w e r t z u i o p
+        {"p159", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë
@@ -1854,7 +1872,7 @@ a s d f g h j k l
 =a a á à â å ä ã æ
 =y y ý
 =c c ç)page"},
-        {"p158", R"page(a z e r t y u i o p
+        {"p160", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â å ä ã æ
@@ -1864,10 +1882,10 @@ q s d f g h j k l m
 =i i í ì î ï
 =o o ó ò ô ö
 =c c ç)page"},
-        {"p159", R"page(q w e r t y u i o p
+        {"p161", R"page(q w e r t y u i o p
 a s d f g h j k l ɛ ɔ
 ⇧50 z x c v b n m ⌫50.3)page"},
-        {"p160", R"page(ቀ ወ ኤ ረ ተ የ ኡ ኢ ኦ ፐ
+        {"p162", R"page(ቀ ወ ኤ ረ ተ የ ኡ ኢ ኦ ፐ
 ኣ ሰ ደ ፈ ገ ሀ ጀ ከ ለ
 ⇧51.3 ዘ ሸ ቸ ቨ በ ነ መ ⌫51.7
 =ቀ ቀ ቐ
@@ -1881,7 +1899,7 @@ a s d f g h j k l ɛ ɔ
 =ዘ ዘ ዠ
 =ቸ ቸ ጨ
 =ነ ነ ኘ)page"},
-        {"p161", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p163", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 ። ፣ ፧ ! '│’ ⌫51.7
 =0 ° 0
@@ -1893,25 +1911,35 @@ a s d f g h j k l ɛ ɔ
 =' ` ‘ ’ '
 =። ። ፡ .
 =፧ ፧ ?)page"},
-        {"p162", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
+        {"p164", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ፨
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=፨ ፨ ፠)page"},
+        {"p165", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
 a s d f g h j k l ł
 ⇧42.7 z x c v b n m ⌫43
 =e e é ę
 =i i í į
 =o o ó ǫ
 =a a á ą)page"},
-        {"p163", R"page(ৌ⇧ঔ ৈ⇧ঐ া⇧আ ী⇧ঈ ূ⇧ঊ ব⇧ভ হ⇧ঙ গ⇧ঘ দ⇧ধ জ⇧ঝ ড⇧ঢ ়⇧ঞ ৰ ৱ
+        {"p166", R"page(ৌ⇧ঔ ৈ⇧ঐ া⇧আ ী⇧ঈ ূ⇧ঊ ব⇧ভ হ⇧ঙ গ⇧ঘ দ⇧ধ জ⇧ঝ ড⇧ঢ ়⇧ঞ ৰ ৱ
 ো⇧ও ে⇧এ ্⇧অ ি⇧ই ু⇧উ প⇧ফ র⇧ঢ় ক⇧খ ত⇧থ চ⇧ছ ট⇧ঠ
 ⇧42.7 ং⇧ঁ ম⇧ণ ন ল স⇧শ য়⇧য ⌫43)page"},
-        {"p164", R"page(q ü e r t y u i o p ö ğ
+        {"p167", R"page(q ü e r t y u i o p ö ğ
 a s d f g h j k l ı ə
 ⇧42.7 z x c v b n m ç ş ⌫43
 =i i i̇)page"},
-        {"p165", R"page(й ц у к е н г ш ў з х
+        {"p168", R"page(й ц у к е н г ш ў з х
 ф ы в а п р о л д ж э
 ⇧35.7 я ч с м і т ь б ю ⌫36
 =е е ё)page"},
-        {"p166", R"page(q w e r t y u i o p
+        {"p169", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è
@@ -1919,7 +1947,7 @@ a s d f g h j k l ʼ
 =i i í ì
 =o o ó ò
 =a a á à)page"},
-        {"p167", R"page(q w e r t y u i o p
+        {"p170", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =r r ṛ ṝ
@@ -1933,7 +1961,7 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p168", R"page(a z e r t y u i o p
+        {"p171", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -1947,7 +1975,7 @@ q s d f g h j k l m
 =l l ḷ
 =m m ṃ
 =n n ṅ ñ ṇ)page"},
-        {"p169", R"page(q w e r t z u i o p
+        {"p172", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =r r ṛ ṝ
@@ -1961,10 +1989,10 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p170", R"page(ཅ ཆ ེ ར⇧ྼ ཏ⇧ཊ ཡ⇧ྻ ུ⇧༘ ི⇧༙ ོ ཕ ཙ ཚ ྄
+        {"p173", R"page(ཅ ཆ ེ ར⇧ྼ ཏ⇧ཊ ཡ⇧ྻ ུ⇧༘ ི⇧༙ ོ ཕ ཙ ཚ ྄
 འ⇧ཱ ས ད⇧ཌ བ⇧༾ ང⇧༿ མ ག ལ ཞ ཛ
 ⇧42.7 ཟ ཤ⇧ཥ ཀ⇧ཀྵ ཁ⇧྇ པ⇧྆ ན⇧ཎ ཐ⇧ཋ ཇ ཉ ⌫43)page"},
-        {"p171", R"page(༡ ༢ ༣ ༤ ༥ ༦ ༧ ༨ ༩ ༠
+        {"p174", R"page(༡ ༢ ༣ ༤ ༥ ༦ ༧ ༨ ༩ ༠
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1976,7 +2004,7 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =༠ ༠ 0 °)page"},
-        {"p172", R"page([ ] { } # % ^ * + =
+        {"p175", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ། ་ ? ! '│’ ⌫51.7
 =% % ‰
@@ -1985,7 +2013,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =' ` ‘ ’ '
 =། ། ༎ .
 =? ? ༔)page"},
-        {"p173", R"page(q w e r t y u i o p
+        {"p176", R"page(q w e r t y u i o p
 a s d f g h j k l ç
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -1996,7 +2024,7 @@ a s d f g h j k l ç
 =a a á à ă â ⏎ å ä ã ā æ
 =l l ŀ
 =n n ñ)page"},
-        {"p174", R"page(q w e r t y u i o p
+        {"p177", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2008,7 +2036,7 @@ a s d f g h j k l
 =l l ŀ
 =c c ç
 =n n ñ)page"},
-        {"p175", R"page(a z e r t y u i o p
+        {"p178", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2020,7 +2048,7 @@ q s d f g h j k l m
 =l l ŀ
 =c c ç
 =n n ñ)page"},
-        {"p176", R"page(q w e r t z u i o p
+        {"p179", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2032,17 +2060,17 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p177", R"page(q w e r t y u i o p
+        {"p180", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =i i i̱ í
 =o o o̱ ó
 =a a a̱ á
 =l l ł)page"},
-        {"p178", R"page(Ꭺ⇧Ꮖ Ꮃ⇧Ꮻ Ꭱ⇧Ꮳ Ꮫ⇧Ꮟ Ꮤ⇧Ꮨ Ꮿ⇧Ᏺ Ꭴ⇧Ꭽ Ꭲ⇧Ᏹ Ꭳ⇧Ꮼ Ꮑ⇧Ꮺ Ꮥ⇧Ꮡ Ꮆ⇧Ꮴ
-Ꭰ⇧Ꮜ Ꮝ⇧Ꮞ Ꮧ⇧Ꮠ Ꭹ⇧Ꮘ Ꭶ⇧Ꮵ Ꭿ⇧Ꮂ Ꮪ⇧Ꭻ Ꮈ⇧Ꭷ Ꮅ⇧Ꭾ Ꮸ⇧Ꮰ Ꮹ⇧Ꮾ
-⇧42.7 Ꭼ⇧Ꮓ Ᏼ⇧Ꮽ Ꮣ⇧Ꮯ Ꭵ⇧Ꮮ Ꭸ⇧Ᏸ Ꮎ⇧Ꮋ Ꮕ⇧Ꮇ Ꮒ⇧Ꮙ ⌫43)page"},
-        {"p179", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p181", R"page(Ꭺ Ꮃ Ꭱ Ꮫ Ꮤ Ꮿ Ꭴ Ꭲ Ꭳ Ꮑ Ꮥ Ꮆ
+Ꭰ Ꮝ Ꮧ Ꭹ Ꭶ Ꭿ Ꮪ Ꮈ Ꮅ Ꮸ Ꮹ
+⇧42.7 Ꭼ Ᏼ Ꮣ Ꭵ Ꭸ Ꮎ Ꮕ Ꮒ ⌫43)page"},
+        {"p182", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! ꭰ '│’ ⌫51.7
 =0 ° 0
@@ -2054,21 +2082,21 @@ a s d f g h j k l ʼ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p180", R"page(q w e r t y u i o p
+        {"p183", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =i i i̱ í
 =o o o̱ ó
 =a a a̱ á)page"},
-        {"p181", R"page(ق⇧X و⇧X ە⇧ه ر⇧ڕ ت⇧ط ی⇧ێ ئ⇧ء ح⇧ع ۆ⇧ؤ پ⇧ث
+        {"p184", R"page(ق⇧X و⇧X ە⇧ه ر⇧ڕ ت⇧ط ی⇧ێ ئ⇧ء ح⇧ع ۆ⇧ؤ پ⇧ث
 ا⇧آ س⇧ش د⇧ذ ف⇧إ گ⇧غ ه ژ⇧أ ک⇧ك ل⇧ڵ
 ⇧51.3 ز⇧ض خ⇧ص ج⇧چ ڤ⇧ظ ب⇧ى ن⇧ة م⇧ـ ⌫51.7)page"},
-        {"p182", R"page(q w e r t y u i o p ́│◌́
+        {"p185", R"page(q w e r t y u i o p ́│◌́
 a s d f g h j k l ʉ ʼ
 ⇧50 z x c v b n m ⌫50.3
 =u u ʉ
 =i i ɨ)page"},
-        {"p183", R"page(q w e r t y u i o p
+        {"p186", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é
@@ -2076,14 +2104,14 @@ a s d f g h j k l ʼ
 =i i í
 =o o ó
 =a a á)page"},
-        {"p184", R"page(й ц у к е н г ш щ з х
+        {"p187", R"page(й ц у к е н г ш щ з х
 ф ы в а п р о л д ж э
 ⇧35.7 я ч с м и т ь б ю ⌫36
 =у у ӳ
 =е е ӗ ё
 =а а ӑ
 =ь ь ъ)page"},
-        {"p185", R"page(q w e r t y u i o p
+        {"p188", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =w w ẃ ẁ ŵ ẅ
@@ -2095,7 +2123,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p186", R"page(a z e r t y u i o p
+        {"p189", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2107,7 +2135,7 @@ q s d f g h j k l m
 =w w ẃ ẁ ŵ ẅ
 =c c ç
 =n n ñ)page"},
-        {"p187", R"page(q w e r t z u i o p
+        {"p190", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =w w ẃ ẁ ŵ ẅ
@@ -2119,10 +2147,62 @@ a s d f g h j k l
 =y y ý ỳ ŷ ÿ
 =c c ç
 =n n ñ)page"},
-        {"p188", R"page(ް⇧ޤ އ⇧ޢ ެ⇧ޭ ރ⇧ޜ ތ⇧ޓ ޔ⇧ޠ ު⇧ޫ ި⇧ީ ޮ⇧ޯ ޕ
+        {"p191", R"page(q w e r t z u i o p ü
+a s d f g h j k l ö ä
+⇧50 y x c v b n m ⌫50.3
+=e e é è ĕ ê ë ē
+=u u ú ù ŭ û ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ø ō œ
+=a a á à ă â ⏎ å ã ā æ
+=s s ş
+=g g ğ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p192", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=s s ş
+=g g ğ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p193", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=s s ş
+=g g ğ
+=c c ç
+=n n ñ)page"},
+        {"p194", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à ă â ⏎ å ä ã ā æ
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=s s ş
+=g g ğ
+=c c ç
+=n n ñ)page"},
+        {"p195", R"page(ް⇧ޤ އ⇧ޢ ެ⇧ޭ ރ⇧ޜ ތ⇧ޓ ޔ⇧ޠ ު⇧ޫ ި⇧ީ ޮ⇧ޯ ޕ
 ަ⇧ާ ސ⇧ށ ދ⇧ޑ ފ⇧ﷲ ގ⇧ޣ ހ⇧ޙ ޖ⇧ޛ ކ⇧ޚ ލ⇧ޅ
 ⇧51.3 ޒ⇧ޡ ޗ⇧ޝ ވ⇧ޥ ބ⇧ޞ ނ⇧ޏ މ⇧ޟ ⌫51.7)page"},
-        {"p189", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p196", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ؛ )│( (│) ¤ & @ "│”
 ⇧51.3 . ، ؟ ! '│’ ⌫51.7
 =0 ° 0
@@ -2134,10 +2214,55 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =؟ ؟ ?)page"},
-        {"p190", R"page(ཀ⇧ྐ ཁ⇧ྑ ག⇧ྒ ང⇧ྔ ི⇧ྀ ུ⇧྄ ེ⇧ཻ ོ⇧ཽ ཅ⇧ྕ ཆ⇧ྖ ཇ⇧ྗ ཉ⇧ྙ ྄
+        {"p197", R"page(ཀ⇧ྐ ཁ⇧ྑ ག⇧ྒ ང⇧ྔ ི⇧ྀ ུ⇧྄ ེ⇧ཻ ོ⇧ཽ ཅ⇧ྕ ཆ⇧ྖ ཇ⇧ྗ ཉ⇧ྙ ྄
 ཏ⇧ྟ ཐ⇧ྠ ད⇧ྡ ན⇧ྣ པ⇧ྤ ཕ⇧ྥ བ⇧ྦ མ⇧ྨ ཙ⇧ྩ ཚ⇧ྪ ཛ⇧ྫ ཝ⇧ྭ
 ⇧42.7 ཞ⇧ྮ ཟ⇧ྯ འ⇧ཱ ཡ⇧ྱ ར⇧ྲ ལ⇧ླ ཤ⇧ྴ ས⇧ྶ ཧ⇧ྷ ཨ⇧ྸ ⌫43)page"},
-        {"p191", R"page(q w e r t y u i o p
+        {"p198", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=t t ṱ
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ā æ
+=s s š
+=d d ḓ
+=l l ḽ
+=c c ç
+=n n ñ ṅ ṋ)page"},
+        {"p199", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à ă â ⏎ å ä ā æ
+=e e é è ĕ ê ë ē
+=t t ṱ
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=s s š
+=d d ḓ
+=l l ḽ
+=c c ç
+=n n ñ ṅ ṋ)page"},
+        {"p200", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=t t ṱ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ā æ
+=s s š
+=d d ḓ
+=l l ḽ
+=y y ÿ
+=c c ç
+=n n ñ ṅ ṋ)page"},
+        {"p201", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =u u ŭ
@@ -2146,7 +2271,7 @@ a s d f g h j k l
 =h h ĥ
 =j j ĵ
 =c c ĉ)page"},
-        {"p192", R"page(q w e r t z u i o p
+        {"p202", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =u u ŭ
@@ -2155,7 +2280,7 @@ a s d f g h j k l
 =h h ĥ
 =j j ĵ
 =c c ĉ)page"},
-        {"p193", R"page(a z e r t y u i o p
+        {"p203", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =u u ŭ
@@ -2164,7 +2289,7 @@ q s d f g h j k l m
 =h h ĥ
 =j j ĵ
 =c c ĉ)page"},
-        {"p194", R"page(q w e r t y u i o p ü õ
+        {"p204", R"page(q w e r t y u i o p ü õ
 a s d f g h j k l ö ä
 ⇧42.7 z x c v b n m ⌫43
 =e e é è ê ë ē
@@ -2176,7 +2301,7 @@ a s d f g h j k l ö ä
 =z z ž
 =c c ç
 =n n ñ)page"},
-        {"p195", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p205", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ „
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -2188,7 +2313,7 @@ a s d f g h j k l ö ä
 =! ! ¡
 =' ` ‘ ’ '
 =„ „ “ " ”)page"},
-        {"p196", R"page(q w e r t y u i o p
+        {"p206", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë ē
@@ -2200,7 +2325,7 @@ a s d f g h j k l
 =z z ž
 =c c ç
 =n n ñ)page"},
-        {"p197", R"page(q w e r t z u i o p
+        {"p207", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë ē
@@ -2212,7 +2337,7 @@ a s d f g h j k l
 =s s š
 =c c ç
 =n n ñ)page"},
-        {"p198", R"page(a z e r t y u i o p
+        {"p208", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â å ⏎ ã ā æ ä
@@ -2224,7 +2349,7 @@ q s d f g h j k l m
 =s s š
 =c c ç
 =n n ñ)page"},
-        {"p199", R"page(q w e r t y u i o p
+        {"p209", R"page(q w e r t y u i o p
 a s d f g h j k l ñ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2234,11 +2359,11 @@ a s d f g h j k l ñ
 =o o ó ò ŏ ô ⏎ ö ø ō œ
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç)page"},
-        {"p200", R"page(𞥄 𞥅 𞥆 𞤢 𞤣 𞤤 𞤥 𞤦 𞤧 𞤨
+        {"p210", R"page(𞥄 𞥅 𞥆 𞤢 𞤣 𞤤 𞤥 𞤦 𞤧 𞤨
 𞤩 𞤪 𞤫 𞤬 𞤭 𞤮 𞤯 𞤰 𞤱 𞤲
 𞤳 𞤴 𞤵 𞤶 𞤷 𞤸 𞤹 𞤺 𞤻 𞤼
 @-0 𞤽 𞥋 ⌫59.2)page"},
-        {"p201", R"page(𞥑 𞥒 𞥓 𞥔 𞥕 𞥖 𞥗 𞥘 𞥙 𞥐
+        {"p211", R"page(𞥑 𞥒 𞥓 𞥔 𞥕 𞥖 𞥗 𞥘 𞥙 𞥐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , 𞥟 𞥞 '│’ ⌫51.7
 =- - – — •
@@ -2250,10 +2375,10 @@ a s d f g h j k l ñ
 =𞥐 𞥐 0 °
 =𞥟 𞥟 ?
 =𞥞 𞥞 !)page"},
-        {"p202", R"page(ᜀ ᜁ ᜂ ᜃ ᜄ ᜅ ᜆ ᜇ ᜈ ᜉ
+        {"p212", R"page(ᜀ ᜁ ᜂ ᜃ ᜄ ᜅ ᜆ ᜇ ᜈ ᜉ
 ᜊ ᜋ ᜌ ᜍ ᜎ ᜏ ᜐ ᜑ ᜒ ᜓ
 @-0 ᜔ ᜕ ᜟ ⌫59.2)page"},
-        {"p203", R"page(a c č e h i k l ł m ʼ
+        {"p213", R"page(a c č e h i k l ł m ʼ
 n o p q s š t u w x
 y ʔ ʷ ⌫51.7
 =a a á
@@ -2261,7 +2386,7 @@ y ʔ ʷ ⌫51.7
 =i i í
 =o o ó
 =u u ú)page"},
-        {"p204", R"page(q w e r t y u i o p
+        {"p214", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ ʔ
 ⇧50 z x c v b n m ⌫50.3
 =w w ʷ
@@ -2273,7 +2398,7 @@ a s d f g h j k l ʼ ʔ
 =s s š
 =l l ł
 =c c č)page"},
-        {"p205", R"page(q w e r t y u i o p å ð ´
+        {"p215", R"page(q w e r t y u i o p å ð ´
 a s d f g h j k l æ ø
 ⇧42.7 z x c v b n m ⌫43
 =y y ý
@@ -2281,7 +2406,51 @@ a s d f g h j k l æ ø
 =i i í
 =o o ó
 =a a á)page"},
-        {"p206", R"page(é è ê à ç ù ô î
+        {"p216", R"page(é è ê à ç ù ô î
+q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e ë ē
+=y y ÿ
+=u u ú û ǔ ü
+=i i í ì ï ī
+=o o ó ò ö ø œ
+=a a á â å ä ã ā æ
+=n n ñ)page"},
+        {"p217", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ê ë ē
+=y y ÿ
+=u u ú ù û ǔ ü
+=i i í ì î ï ī
+=o o ó ò ô ö ø œ
+=a a á à â å ⏎ ä ã ā æ
+=c c ç
+=n n ñ)page"},
+        {"p218", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à â å ⏎ ä ã ā æ
+=e e é è ê ë ē
+=y y ÿ
+=u u ú ù û ǔ ü
+=i i í ì î ï ī
+=o o ó ò ô ö ø œ
+=c c ç
+=n n ñ)page"},
+        {"p219", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ê ë ē
+=u u ú ù û ǔ ü
+=i i í ì î ï ī
+=o o ó ò ô ö ø œ
+=a a á à â å ⏎ ä ã ā æ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p220", R"page(é è ê à ç ù ô î
 q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
@@ -2295,7 +2464,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ć
 =n n ñ)page"},
-        {"p207", R"page(q w e r t y u i o p
+        {"p221", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é
@@ -2312,7 +2481,7 @@ a s d f g h j k l
 =c c ċ
 =b b ḃ
 =m m ṁ)page"},
-        {"p208", R"page(a z e r t y u i o p
+        {"p222", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á å
@@ -2329,7 +2498,7 @@ q s d f g h j k l m
 =m m ṁ
 =c c ċ
 =b b ḃ)page"},
-        {"p209", R"page(q w e r t z u i o p
+        {"p223", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é
@@ -2346,13 +2515,13 @@ a s d f g h j k l
 =c c ċ
 =b b ḃ
 =m m ṁ)page"},
-        {"p210", R"page(a z e r t y u i o p
+        {"p224", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à
 =e e é è
 =o o ò)page"},
-        {"p211", R"page(q w e r t y u i o p
+        {"p225", R"page(q w e r t y u i o p
 a s d f g h j k l ñ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2361,7 +2530,7 @@ a s d f g h j k l ñ
 =o o ó ò ŏ ô ⏎ ö õ ø ō œ
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç)page"},
-        {"p212", R"page(q w e r t y u i o p
+        {"p226", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2371,7 +2540,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p213", R"page(a z e r t y u i o p
+        {"p227", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2381,7 +2550,7 @@ q s d f g h j k l m
 =o o ó ò ŏ ô ⏎ ö õ ø ō œ
 =c c ç
 =n n ñ)page"},
-        {"p214", R"page(q w e r t z u i o p
+        {"p228", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2391,7 +2560,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p215", R"page(q w e r t y u i o p ˜ ʼ
+        {"p229", R"page(q w e r t y u i o p ˜ ʼ
 a s d f g h j k l ñ
 ⇧42.7 z x c v b n m ⌫43
 =e e ẽ é
@@ -2401,7 +2570,7 @@ a s d f g h j k l ñ
 =o o õ ó
 =a a ã á
 =g g g̃)page"},
-        {"p216", R"page(q w e r t y u i o p
+        {"p230", R"page(q w e r t y u i o p
 a s d f g h j k l ɓ ɗ ƙ
 ⇧42.7 z x c v b n m ⌫43
 =e e é è ê
@@ -2409,7 +2578,7 @@ a s d f g h j k l ɓ ɗ ƙ
 =i i í ì î
 =o o ó ò ô
 =a a á à â)page"},
-        {"p217", R"page(q w e r t y u i o p
+        {"p231", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê
@@ -2417,7 +2586,7 @@ a s d f g h j k l
 =i i í ì î
 =o o ó ò ô
 =a a á à â)page"},
-        {"p218", R"page(a z e r t y u i o p
+        {"p232", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â
@@ -2425,7 +2594,7 @@ q s d f g h j k l m
 =u u ú ù û
 =i i í ì î
 =o o ó ò ô)page"},
-        {"p219", R"page(q w e r t z u i o p
+        {"p233", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê
@@ -2433,7 +2602,7 @@ a s d f g h j k l
 =i i í ì î
 =o o ó ò ô
 =a a á à â)page"},
-        {"p220", R"page(q w e r t y u i o p ¯
+        {"p234", R"page(q w e r t y u i o p ¯
 a s d f g h j k l ʻ
 ⇧50 z x c v b n m ⌫50.3
 =e e ē
@@ -2441,31 +2610,31 @@ a s d f g h j k l ʻ
 =i i ī
 =o o ō
 =a a ā)page"},
-        {"p221", R"page(q w e r t y u i o p
+        {"p235", R"page(q w e r t y u i o p
 a s d f g h j k l ɨ ʼ
 ⇧50 z x c v b n m ⌫50.3
 =i i ɨ)page"},
-        {"p222", R"page(q w e r t y u i o p
+        {"p236", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =u u ü
 =i i ɨ)page"},
-        {"p223", R"page(a z e r t y u i o p
+        {"p237", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =u u ü
 =i i ɨ)page"},
-        {"p224", R"page(q w e r t z u i o p
+        {"p238", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =u u ü
 =i i ɨ)page"},
-        {"p225", R"page(𖬀 𖬁 𖬂 𖬃 𖬄 𖬅 𖬆 𖬇 𖬈 𖬉 𖬊 𖬋 𖬌 𖬍 𖬎 𖬏 𖬐 𖬑 𖬒 𖬓
+        {"p239", R"page(𖬀 𖬁 𖬂 𖬃 𖬄 𖬅 𖬆 𖬇 𖬈 𖬉 𖬊 𖬋 𖬌 𖬍 𖬎 𖬏 𖬐 𖬑 𖬒 𖬓
 𖬔 𖬕 𖬖 𖬗 𖬘 𖬙 𖬚 𖬛 𖬜 𖬝 𖬞 𖬟 𖬠 𖬡 𖬢 𖬣 𖬤 𖬥 𖬦 𖬧
 𖬨 𖬩 𖬪 𖬫 𖬬 𖬭 𖬮 𖬯 𖬰 𖬱 𖬲 𖬳 𖬴 𖬵 𖬶 𖭀 𖭁 𖭂 𖭃 𖭣
 𖭤 𖭥 𖭦 𖭧 𖭨 𖭩 𖭪 𖭫 𖭬 𖭭 𖭮 𖭯 𖭰 𖭱 𖭲 𖭳 𖭴 𖭵 𖭶 𖭷
 @-0 𖭽 𖭾 𖭿 𖮀 𖮁 𖮂 𖮃 𖮄 𖮅 𖮆 𖮇 𖮈 𖮉 𖮊 𖮋 𖮌 𖮍 𖮎 𖮏 ⌫19.7)page"},
-        {"p226", R"page(𖭑 𖭒 𖭓 𖭔 𖭕 𖭖 𖭗 𖭘 𖭙 𖭐
+        {"p240", R"page(𖭑 𖭒 𖭓 𖭔 𖭕 𖭖 𖭗 𖭘 𖭙 𖭐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2477,33 +2646,33 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =𖭐 𖭐 0 °)page"},
-        {"p227", R"page(q w e r t y u i o p
+        {"p241", R"page(q w e r t y u i o p
 a s d f g h j k l è ò
 ⇧50 z x c v b n m ⌫50.3
 =e e é
 =o o ó)page"},
-        {"p228", R"page(q w e r t y u i o p
+        {"p242", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e è
 =o o ò
 =a a à)page"},
-        {"p229", R"page(a z e r t y u i o p
+        {"p243", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à
 =e e è
 =o o ò)page"},
-        {"p230", R"page(q w e r t z u i o p
+        {"p244", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e è
 =o o ò
 =a a à)page"},
-        {"p231", R"page(ճ փ բ ս մ ո ւ կ ը թ ծ ց
+        {"p245", R"page(ճ փ բ ս մ ո ւ կ ը թ ծ ց
 ջ վ գ ե ա ն ի տ հ պ ր
 ⇧32.7 ժ դ չ յ զ լ ք խ շ ռ ⌫33)page"},
-        {"p232", R"page(։ ՝ ՜ ՞ ՛ ՚ ֊ « » ՟
+        {"p246", R"page(։ ՝ ՜ ՞ ՛ ՚ ֊ « » ՟
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -2527,7 +2696,7 @@ a s d f g h j k l
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p233", R"page(ị w e r t y u i o p ọ
+        {"p247", R"page(ị w e r t y u i o p ọ
 a s d f g h j k l ụ
 ⇧50 z ṅ c v b n m ⌫50.3
 =e e é è ē ẹ
@@ -2537,12 +2706,12 @@ a s d f g h j k l ụ
 =a a á à ā
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p234", R"page(й ц у к е н г ш щ з х ъ ӏ
+        {"p248", R"page(й ц у к е н г ш щ з х ъ ӏ
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =е е ё
 =ь ь ъ)page"},
-        {"p235", R"page(q w e r t y u i o p ð
+        {"p249", R"page(q w e r t y u i o p ð
 a s d f g h j k l æ
 ⇧50 z x c v b n m þ ⌫50.3
 =e e é
@@ -2551,7 +2720,7 @@ a s d f g h j k l æ
 =i i í
 =o o ó ö
 =a a á)page"},
-        {"p236", R"page(q w e r t y u i o p
+        {"p250", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é
@@ -2562,7 +2731,7 @@ a s d f g h j k l
 =o o ó ö
 =a a á æ
 =d d ð)page"},
-        {"p237", R"page(q w e r t z u i o p
+        {"p251", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é
@@ -2573,7 +2742,7 @@ a s d f g h j k l
 =a a á æ
 =d d ð
 =y y ý)page"},
-        {"p238", R"page(a z e r t y u i o p
+        {"p252", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á æ
@@ -2584,19 +2753,19 @@ q s d f g h j k l m
 =i i í
 =o o ó ö
 =d d ð)page"},
-        {"p239", R"page(a b ch e h i ɨ j k m
+        {"p253", R"page(a b ch e h i ɨ j k m
 n o p r s sh t ts u w
 y ⌫51.7
 =e e ë)page"},
-        {"p240", R"page(q w e r t y u i o p
+        {"p254", R"page(q w e r t y u i o p
 a s d f g h j k l ł ŋ
 ⇧50 z x c v b n m ⌫50.3
 =l l ł
 =n n ŋ)page"},
-        {"p241", R"page(ქ⇧Q წ⇧ჭ ე⇧E რ⇧ღ ტ⇧თ ყ⇧Y უ⇧U ი⇧I ო⇧O პ⇧P
-ა⇧A ს⇧შ დ⇧D ფ⇧F გ⇧G ჰ⇧H ჯ⇧ჟ კ⇧K ლ⇧L
-⇧51.3 ზ⇧ძ ხ⇧X ც⇧ჩ ვ⇧V ბ⇧B ნ⇧N მ⇧M ⌫51.7)page"},
-        {"p242", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p255", R"page(ქ წ ე რ ტ ყ უ ი ო პ
+ა ს დ ფ გ ჰ ჯ კ ლ
+⇧51.3 ზ ხ ც ვ ბ ნ მ ⌫51.7)page"},
+        {"p256", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! „ '│’ ⌫51.7
 =0 ° 0
@@ -2609,7 +2778,16 @@ a s d f g h j k l ł ŋ
 =! ! ¡
 =' ` ‘ ’ '
 =„ „ “)page"},
-        {"p243", R"page(a z e r t y u i o p ̣│◌̣
+        {"p257", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ჻
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p258", R"page(a z e r t y u i o p ̣│◌̣
 q s d f g h j k l m ɛ ɣ
 ⇧42.7 w x c v b n ⌫43
 =z z ẓ
@@ -2620,7 +2798,7 @@ q s d f g h j k l m ɛ ɣ
 =g g ǧ
 =h h ḥ
 =c c č)page"},
-        {"p244", R"page(q w e r t y u i o p ̣│◌̣
+        {"p259", R"page(q w e r t y u i o p ̣│◌̣
 a s d f g h j k l ɛ ɣ
 ⇧50 z x c v b n m ⌫50.3
 =r r ṛ
@@ -2631,7 +2809,7 @@ a s d f g h j k l ɛ ɣ
 =h h ḥ
 =z z ẓ
 =c c č)page"},
-        {"p245", R"page(q w e r t y u i o p ˜
+        {"p260", R"page(q w e r t y u i o p ˜
 a s d f g h j k l ỹ
 ⇧50 z x c v b n m ⌫50.3
 =e e ẽ
@@ -2639,7 +2817,7 @@ a s d f g h j k l ỹ
 =i i ĩ
 =o o õ
 =a a ã)page"},
-        {"p246", R"page(q w e r t y u i o p
+        {"p261", R"page(q w e r t y u i o p
 a s d f g h j k l ɔ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ē ę
@@ -2647,12 +2825,12 @@ a s d f g h j k l ɔ
 =i i í ì ī į
 =o o ó ò ō ǫ
 =a a á à ā ą)page"},
-        {"p247", R"page(й ц у к е н г ш щ з х ә і ң ғ ү ұ қ ө һ
+        {"p262", R"page(й ц у к е н г ш щ з х ә і ң ғ ү ұ қ ө һ
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =е е ё
 =ь ь ъ)page"},
-        {"p248", R"page(q w e r t y u i o p
+        {"p263", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é ê ẽ
@@ -2660,7 +2838,7 @@ a s d f g h j k l
 =i i í î ĩ
 =o o ô õ ø
 =a a á â ã æ å)page"},
-        {"p249", R"page(a z e r t y u i o p
+        {"p264", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á â ã æ å
@@ -2668,7 +2846,7 @@ q s d f g h j k l m
 =u u ú û ũ
 =i i í î ĩ
 =o o ô õ ø)page"},
-        {"p250", R"page(q w e r t z u i o p
+        {"p265", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é ê ẽ
@@ -2676,10 +2854,10 @@ a s d f g h j k l
 =i i í î ĩ
 =o o ô õ ø
 =a a á â ã æ å)page"},
-        {"p251", R"page(ឆ⇧ឈ ឹ⇧ឺ េ⇧ែ រ⇧ឬ ត⇧ទ យ⇧ួ ុ⇧ូ ិ⇧ី ោ⇧ៅ ផ⇧ភ ៀ⇧ឿ ឪ⇧ឧ
+        {"p266", R"page(ឆ⇧ឈ ឹ⇧ឺ េ⇧ែ រ⇧ឬ ត⇧ទ យ⇧ួ ុ⇧ូ ិ⇧ី ោ⇧ៅ ផ⇧ភ ៀ⇧ឿ ឪ⇧ឧ
 ា ស⇧ៃ ដ⇧ឌ ថ⇧ធ ង⇧អ ហ⇧ះ ្⇧ញ ក⇧គ ល⇧ឡ ើ ់⇧៉ ឮ⇧ឭ
 ⇧42.7 ឋ⇧ឍ ខ⇧ឃ ច⇧ជ វ ប⇧ព ន⇧ណ ម⇧ំ ៊ ⌫43)page"},
-        {"p252", R"page(១ ២ ៣ ៤ ៥ ៦ ៧ ៨ ៩ ០
+        {"p267", R"page(១ ២ ៣ ៤ ៥ ៦ ៧ ៨ ៩ ០
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2691,7 +2869,7 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =០ ០ 0 °)page"},
-        {"p253", R"page([ ] { } # % ^ * + =
+        {"p268", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ។ ៕ ? ! '│’ ⌫51.7
 =% % ‰
@@ -2700,7 +2878,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =! ! ¡
 =' ` ‘ ’ '
 =។ ។ ៕ .)page"},
-        {"p254", R"page(q w e r t y u i o p x û
+        {"p269", R"page(q w e r t y u i o p x û
 a s d f g h j k l ş î
 ⇧42.7 z c v b n m ê ç ⌫43
 =e e è ĕ ë ē é
@@ -2711,7 +2889,7 @@ a s d f g h j k l ş î
 =a a á à ă â ⏎ å ä ã ā æ
 =s s ß
 =n n ñ)page"},
-        {"p255", R"page(q w e r t z u i o p ü
+        {"p270", R"page(q w e r t z u i o p ü
 a s d f g h j k l é ä
 ⇧50 y x c v b n m ⌫50.3
 =e e è ĕ ê ë ē
@@ -2724,10 +2902,10 @@ a s d f g h j k l é ä
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p256", R"page(ົ ໄ ຳ ພ ະ ິ ີ ຣ⇧ຮ ນ ຍ⇧ຽ ບ ລ
+        {"p271", R"page(ົ ໄ ຳ ພ ະ ິ ີ ຣ⇧ຮ ນ ຍ⇧ຽ ບ ລ
 ັ ຫ ກ ດ ເ ້⇧໊ ່⇧໋ າ ສ ວ ງ ໜ⇧ໝ
 ⇧32.7 ຜ ປ ແ⇧ຯ ອ ຶ ື ທ⇧ໆ ມ ໃ ຝ ⌫33)page"},
-        {"p257", R"page(໑ ໒ ໓ ໔ ໕ ໖ ໗ ໘ ໙ ໐
+        {"p272", R"page(໑ ໒ ໓ ໔ ໕ ໖ ໗ ໘ ໙ ໐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2739,7 +2917,16 @@ a s d f g h j k l é ä
 =! ! ¡
 =' ` ‘ ’ '
 =໐ ໐ 0 °)page"},
-        {"p258", R"page(q w e r t y u i o p
+        {"p273", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ຯ
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p274", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ẽ ę ė
@@ -2751,7 +2938,7 @@ a s d f g h j k l
 =z z ž
 =c c č
 =n n ñ)page"},
-        {"p259", R"page(q w e r t y u i o p
+        {"p275", R"page(q w e r t y u i o p
 a s d f g h j k l ə ʔ
 ⇧50 z x c v b n m ⌫50.3
 =w w ʷ
@@ -2759,7 +2946,7 @@ a s d f g h j k l ə ʔ
 =l l ł ƛ
 =x x x̌
 =c c č)page"},
-        {"p260", R"page(q w e r t y u i o p
+        {"p276", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -2775,7 +2962,7 @@ a s d f g h j k l
 =z z ž
 =c c č
 =n n ņ)page"},
-        {"p261", R"page(q w e r t z u i o p
+        {"p277", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e ē
@@ -2791,7 +2978,7 @@ a s d f g h j k l
 =l l ļ
 =c c č
 =n n ņ)page"},
-        {"p262", R"page(a z e r t y u i o p
+        {"p278", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -2807,7 +2994,7 @@ q s d f g h j k l m
 =l l ļ
 =c c č
 =n n ņ)page"},
-        {"p263", R"page(a z e r t y u i o p
+        {"p279", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à â
@@ -2815,7 +3002,7 @@ q s d f g h j k l m
 =i i ì î ï
 =o o ô
 =n n ñ)page"},
-        {"p264", R"page(q w e r t y u i o p
+        {"p280", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë
@@ -2823,7 +3010,7 @@ a s d f g h j k l
 =o o ô
 =a a à â
 =n n ñ)page"},
-        {"p265", R"page(q w e r t z u i o p
+        {"p281", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë
@@ -2831,7 +3018,7 @@ a s d f g h j k l
 =o o ô
 =a a à â
 =n n ñ)page"},
-        {"p266", R"page(q w e r t y u i o p
+        {"p282", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -2839,7 +3026,7 @@ a s d f g h j k l
 =i i ī
 =o o ō
 =a a ā)page"},
-        {"p267", R"page(q w e r t y u i o p
+        {"p283", R"page(q w e r t y u i o p
 a s d f g h j k l ɨ ʼ
 ⇧50 z x c v b n m ⌫50.3
 =e e é
@@ -2847,23 +3034,23 @@ a s d f g h j k l ɨ ʼ
 =i i í ɨ
 =o o ó
 =a a á)page"},
-        {"p268", R"page(ࡀ ࡁ ࡂ ࡃ ࡄ ࡅ ࡆ ࡇ ࡈ ࡉ
+        {"p284", R"page(ࡀ ࡁ ࡂ ࡃ ࡄ ࡅ ࡆ ࡇ ࡈ ࡉ
 ࡊ ࡋ ࡌ ࡍ ࡎ ࡏ ࡐ ࡑ ࡒ ࡓ
 @-0 ࡔ ࡕ ࡖ ࡗ ࡘ ࡙ ࡚ ࡛ ⌫59.2)page"},
-        {"p269", R"page(љ њ е р т ѕ у и о п ш ѓ
+        {"p285", R"page(љ њ е р т ѕ у и о п ш ѓ
 а с д ф г х ј к л ч ќ ж
 ⇧42.7 з џ ц в б н м ⌫43
 =е е ѐ
 =и и ѝ)page"},
-        {"p270", R"page(ф ц у ж э н г ш ү з к ъ
+        {"p286", R"page(ф ц у ж э н г ш ү з к ъ
 й ы б ө а х р о л д п
 ⇧32.7 я ч ё с м и т ь в ю ⌫33)page"},
-        {"p271", R"page(ꫠ ꫡ ꫢ ꫣ ꫤ ꫥ ꫦ ꫧ ꫨ ꫩ ꫪ ꫫ ꫬ ꫭ
+        {"p287", R"page(ꫠ ꫡ ꫢ ꫣ ꫤ ꫥ ꫦ ꫧ ꫨ ꫩ ꫪ ꫫ ꫬ ꫭ
 ꫮ ꫯ ꫲ ꫳ ꫴ ꫵ ꫶ ꯀ ꯁ ꯂ ꯃ ꯄ ꯅ ꯆ
 ꯇ ꯈ ꯉ ꯊ ꯋ ꯌ ꯍ ꯎ ꯏ ꯐ ꯑ ꯒ ꯓ ꯔ
 ꯕ ꯖ ꯗ ꯘ ꯙ ꯚ ꯛ ꯜ ꯝ ꯞ ꯟ ꯠ ꯡ ꯢ
 @-0 ꯣ ꯤ ꯥ ꯦ ꯧ ꯨ ꯩ ꯪ ꯬ ꯭ ⌫42.3)page"},
-        {"p272", R"page(꯱ ꯲ ꯳ ꯴ ꯵ ꯶ ꯷ ꯸ ꯹ ꯰
+        {"p288", R"page(꯱ ꯲ ꯳ ꯴ ꯵ ꯶ ꯷ ꯸ ꯹ ꯰
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 ꯫ , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2875,14 +3062,23 @@ a s d f g h j k l ɨ ʼ
 =' ` ‘ ’ '
 =꯰ ꯰ 0 °
 =꯫ ꯫ .)page"},
-        {"p273", R"page(ض ص ث ق ف غ ع ه خ ح ج چ
+        {"p289", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ꫰
+⇧51.3 ꯫ , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=꯫ ꯫ .)page"},
+        {"p290", R"page(ض ص ث ق ف غ ع ه خ ح ج چ
 ش س ي ب ل ا ت ن م ك ڠ
 ظ ط ذ د ز ر و ڤ ڽ ݢ ⌫51.7
 =ه ه ة
 =ي ي ى ئ
 =ا ا أ إ آ
 =و و ؤ)page"},
-        {"p274", R"page(q w e r t y u i o p ġ ħ
+        {"p291", R"page(q w e r t y u i o p ġ ħ
 a s d f g h j k l
 ⇧42.7 ż z x c v b n m ⌫43
 =e e è
@@ -2891,7 +3087,7 @@ a s d f g h j k l
 =o o ò
 =a a à
 =c c ċ)page"},
-        {"p275", R"page(q w e r t y u i o p
+        {"p292", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -2899,10 +3095,10 @@ a s d f g h j k l ʼ
 =i i ī
 =o o ō
 =a a ā)page"},
-        {"p276", R"page(ဆ⇧ဈ တ⇧ဝ န⇧ဣ မ အ⇧ဤ ပ က⇧ဥ င သ⇧ဿ စ⇧ဏ ဟ⇧ဧ ဩ⇧ဪ
+        {"p293", R"page(ဆ⇧ဈ တ⇧ဝ န⇧ဣ မ အ⇧ဤ ပ က⇧ဥ င သ⇧ဿ စ⇧ဏ ဟ⇧ဧ ဩ⇧ဪ
 ေ⇧ဗ ျ⇧ှ ိ⇧ီ ်⇧္ ါ⇧ွ ့⇧ံ ြ⇧ဲ ု⇧ဒ ူ⇧ဓ း⇧ဂ
 ⇧42.7 ဖ⇧ဇ ထ⇧ဌ ခ⇧ဃ လ⇧ဠ ဘ⇧ယ ည⇧ဉ ာ⇧ဦ ⌫43)page"},
-        {"p277", R"page(၁ ၂ ၃ ၄ ၅ ၆ ၇ ၈ ၉ ၀
+        {"p294", R"page(၁ ၂ ၃ ၄ ၅ ၆ ၇ ၈ ၉ ၀
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2914,7 +3110,7 @@ a s d f g h j k l ʼ
 =! ! ¡
 =' ` ‘ ’ '
 =၀ ၀ 0 °)page"},
-        {"p278", R"page([ ] { } # % ^ * + =
+        {"p295", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ။ ၊ ? ! '│’ ⌫51.7
 =% % ‰
@@ -2923,13 +3119,13 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =! ! ¡
 =' ` ‘ ’ '
 =။ ။ ၏ .)page"},
-        {"p279", R"page(q w e r t y u i o p
+        {"p296", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =l l ł ƛ
 =x x x̣
 =c c ċ)page"},
-        {"p280", R"page(q w e r t y u i o p å
+        {"p297", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =e e é è ê
@@ -2942,12 +3138,12 @@ a s d f g h j k l ø æ
 =z z ž
 =c c č ç
 =n n ń ñ)page"},
-        {"p281", R"page(𞋀 𞋁 𞋂 𞋃 𞋄 𞋅 𞋆 𞋇 𞋈 𞋉
+        {"p298", R"page(𞋀 𞋁 𞋂 𞋃 𞋄 𞋅 𞋆 𞋇 𞋈 𞋉
 𞋊 𞋋 𞋌 𞋍 𞋎 𞋏 𞋐 𞋑 𞋒 𞋓
 𞋔 𞋕 𞋖 𞋗 𞋘 𞋙 𞋚 𞋛 𞋜 𞋝
 𞋞 𞋟 𞋠 𞋡 𞋢 𞋣 𞋤 𞋥 𞋦 𞋧
 @-0 𞋨 𞋩 𞋪 𞋫 𞋬 𞋭 𞋮 𞋯 ⌫59.2)page"},
-        {"p282", R"page(𞋱 𞋲 𞋳 𞋴 𞋵 𞋶 𞋷 𞋸 𞋹 𞋰
+        {"p299", R"page(𞋱 𞋲 𞋳 𞋴 𞋵 𞋶 𞋷 𞋸 𞋹 𞋰
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2959,12 +3155,12 @@ a s d f g h j k l ø æ
 =! ! ¡
 =' ` ‘ ’ '
 =𞋰 𞋰 0 °)page"},
-        {"p283", R"page(ߊ ߋ ߌ ߍ ߎ ߏ ߐ ߑ ߒ ߓ
+        {"p300", R"page(ߊ ߋ ߌ ߍ ߎ ߏ ߐ ߑ ߒ ߓ
 ߔ ߕ ߖ ߗ ߘ ߙ ߚ ߛ ߜ ߝ
 ߞ ߟ ߠ ߡ ߢ ߣ ߤ ߥ ߦ ߧ
 ߨ ߩ ߪ ߫ ߬ ߭ ߮ ߯ ߰ ߱
 @-0 ߲ ߳ ߴ ߵ ߺ ߽ ⌫59.2)page"},
-        {"p284", R"page(߁ ߂ ߃ ߄ ߅ ߆ ߇ ߈ ߉ ߀
+        {"p301", R"page(߁ ߂ ߃ ߄ ߅ ߆ ߇ ߈ ߉ ߀
 - / : ؛ )│( (│) ¤ & @ "│”
 ⇧51.3 . ߸ ߹ ! '│’ ⌫51.7
 =- - – — •
@@ -2976,7 +3172,16 @@ a s d f g h j k l ø æ
 =' ` ‘ ’ '
 =߀ ߀ 0 °
 =߹ ߹ ?)page"},
-        {"p285", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
+        {"p302", R"page(]│[ [│] }│{ {│} # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ߷
+⇧51.3 . ߸ ߹ ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=! ! ¡
+=' ` ‘ ’ '
+=߹ ߹ ?)page"},
+        {"p303", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
 a s d f g h j k l
 ⇧42.7 z x c v b n m ⌫43
 =e e é ę
@@ -2984,10 +3189,10 @@ a s d f g h j k l
 =o o ó ǫ
 =a a á ą
 =l l ł)page"},
-        {"p286", R"page(ୌ⇧ଔ ୈ⇧ଐ ା⇧ଆ ୀ⇧ଈ ୂ⇧ଊ ବ⇧ଭ ହ⇧ଙ ଗ⇧ଘ ଦ⇧ଧ ଜ⇧ଝ ଡ⇧ଢ ଼⇧ଞ
+        {"p304", R"page(ୌ⇧ଔ ୈ⇧ଐ ା⇧ଆ ୀ⇧ଈ ୂ⇧ଊ ବ⇧ଭ ହ⇧ଙ ଗ⇧ଘ ଦ⇧ଧ ଜ⇧ଝ ଡ⇧ଢ ଼⇧ଞ
 ୋ⇧ଓ େ⇧ଏ ୍⇧ଅ ି⇧ଇ ୁ⇧ଉ ପ⇧ଫ ର କ⇧ଖ ତ⇧ଥ ଚ⇧ଛ ଟ⇧ଠ
 ⇧42.7 ଂ⇧ଁ ମ⇧ଣ ନ ଵ ଲ⇧ଳ ସ⇧ଶ ଯ ⌫43)page"},
-        {"p287", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
+        {"p305", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2999,7 +3204,16 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =୦ ୦ 0 °)page"},
-        {"p288", R"page(଼ ଅ ଆ ଇ ଈ ଉ ଊ ଋ ଏ ଐ ଓ
+        {"p306", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ୰
+⇧51.3 । , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=। । ॥ . …)page"},
+        {"p307", R"page(଼ ଅ ଆ ଇ ଈ ଉ ଊ ଋ ଏ ଐ ଓ
 ଔ ଁ ଂ ଃ କ ଖ ଗ ଘ ଙ ଚ ଛ
 ଜ ଝ ଞ ଟ ଠ ଡ ଢ ଣ ତ ଥ ଦ
 ଧ ନ ପ ଫ ବ ଭ ମ ଯ ୟ ର ଲ
@@ -3015,7 +3229,7 @@ a s d f g h j k l
 =ଓ ଓ ୋ
 =ଔ ଔ ୌ
 =କ କ ୍)page"},
-        {"p289", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
+        {"p308", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -3039,11 +3253,11 @@ a s d f g h j k l
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p290", R"page(𐓘 𐓙 𐓚 𐓛 𐓜 𐓝 𐓞 𐓟 𐓠 𐓡
+        {"p309", R"page(𐓘 𐓙 𐓚 𐓛 𐓜 𐓝 𐓞 𐓟 𐓠 𐓡
 𐓢 𐓣 𐓤 𐓥 𐓦 𐓧 𐓨 𐓩 𐓪 𐓫
 𐓬 𐓭 𐓮 𐓯 𐓰 𐓱 𐓲 𐓳 𐓴 𐓵
 @-0 𐓶 𐓷 𐓸 𐓹 𐓺 𐓻 ⌫59.2)page"},
-        {"p291", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p310", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! 𐓘 '│’ ⌫51.7
 =0 ° 0
@@ -3055,7 +3269,7 @@ a s d f g h j k l
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p292", R"page(q w e r t y u i o p
+        {"p311", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é ə
@@ -3063,12 +3277,12 @@ a s d f g h j k l ʼ
 =i i í
 =o o ó
 =a a á)page"},
-        {"p293", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ⇧ځ ح⇧څ ج چ
+        {"p312", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ⇧ځ ح⇧څ ج چ
 ش⇧ښ س⇧ئ ی⇧ي ب⇧پ ل⇧أ ا⇧آ ت⇧ټ ن⇧ڼ م⇧ة ک ګ
 ⇧42.7 ۍ⇧ظ ې⇧ط ز⇧ژ ر⇧ء ذ د⇧ډ ړ⇧ؤ و ږ ⌫43
 =ا ا آ أ
 =و و ؤ)page"},
-        {"p294", R"page(۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹ ۰
+        {"p313", R"page(۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹ ۰
 - / : ؛ )│( (│) ¤ & @ «
 ⇧51.3 ۔ ، ؟ ! '│’ ⌫51.7
 =- - – — •
@@ -3080,16 +3294,25 @@ a s d f g h j k l ʼ
 =؟ ؟ ?
 =« « » " “ ”
 =۔ ۔ . …)page"},
-        {"p295", R"page(ꤰ ꤱ ꤲ ꤳ ꤴ ꤵ ꤶ ꤷ ꤸ ꤹ
+        {"p314", R"page(]│[ [│] }│{ {│} # ٪ ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 •
+⇧51.3 ۔ ، ؟ ! '│’ ⌫51.7
+== ≈ ≠ =
+=! ! ¡
+=' ` ‘ ’ '
+=٪ ٪ % ‰
+=؟ ؟ ?
+=۔ ۔ . …)page"},
+        {"p315", R"page(ꤰ ꤱ ꤲ ꤳ ꤴ ꤵ ꤶ ꤷ ꤸ ꤹ
 ꤺ ꤻ ꤼ ꤽ ꤾ ꤿ ꥀ ꥁ ꥂ ꥃ
 ꥄ ꥅ ꥆ ꥇ ꥈ ꥉ ꥊ ꥋ ꥌ ꥍ
 @-0 ꥎ ꥏ ꥐ ꥑ ꥒ ꥓ ⌫59.2)page"},
-        {"p296", R"page(𐴀 𐴁 𐴂 𐴃 𐴄 𐴅 𐴆 𐴇 𐴈 𐴉
+        {"p316", R"page(𐴀 𐴁 𐴂 𐴃 𐴄 𐴅 𐴆 𐴇 𐴈 𐴉
 𐴊 𐴋 𐴌 𐴍 𐴎 𐴏 𐴐 𐴑 𐴒 𐴓
 𐴔 𐴕 𐴖 𐴗 𐴘 𐴙 𐴚 𐴛 𐴜 𐴝
 𐴞 𐴟 𐴠 𐴡 𐴢 𐴣 𐴤 𐴥 𐴦 𐴧
 @-0 ⌫39)page"},
-        {"p297", R"page(𐴱 𐴲 𐴳 𐴴 𐴵 𐴶 𐴷 𐴸 𐴹 𐴰
+        {"p317", R"page(𐴱 𐴲 𐴳 𐴴 𐴵 𐴶 𐴷 𐴸 𐴹 𐴰
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3101,7 +3324,7 @@ a s d f g h j k l ʼ
 =! ! ¡
 =' ` ‘ ’ '
 =𐴰 𐴰 0 °)page"},
-        {"p298", R"page(q w e r t z u i o p
+        {"p318", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3112,7 +3335,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p299", R"page(q w e r t y u i o p
+        {"p319", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3123,7 +3346,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ā æ
 =c c ç
 =n n ñ)page"},
-        {"p300", R"page(a z e r t y u i o p
+        {"p320", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ā æ
@@ -3134,7 +3357,7 @@ q s d f g h j k l m
 =o o ó ò ŏ ô ⏎ ö ø ō œ
 =c c ç
 =n n ñ)page"},
-        {"p301", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p321", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ ”
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -3146,7 +3369,7 @@ q s d f g h j k l m
 =! ! ¡
 =' ` ‘ ’ '
 =” ” " “)page"},
-        {"p302", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p322", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ «
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -3158,10 +3381,10 @@ q s d f g h j k l m
 =! ! ¡
 =' ` ‘ ’ '
 =« « » " “ ”)page"},
-        {"p303", R"page(ᱧ ᱣ ᱮ ᱨ ᱴ⇧ᱛ ᱭ ᱩ ᱤ ᱚ⇧ᱳ ᱯ
+        {"p323", R"page(ᱧ ᱣ ᱮ ᱨ ᱴ⇧ᱛ ᱭ ᱩ ᱤ ᱚ⇧ᱳ ᱯ
 ᱟ ᱥ ᱰ⇧ᱫ ᱝ ᱜ ᱦ⇧ᱷ ᱡ ᱠ ᱞ
 ⇧35.7 ᱲ ᱽ ᱪ ᱶ ᱵ ᱱ⇧ᱸ ᱢ⇧ᱬ ᱹ ⌫36)page"},
-        {"p304", R"page(᱑ ᱒ ᱓ ᱔ ᱕ ᱖ ᱗ ᱘ ᱙ ᱐
+        {"p324", R"page(᱑ ᱒ ᱓ ᱔ ᱕ ᱖ ᱗ ᱘ ᱙ ᱐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 ᱾ , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3173,11 +3396,20 @@ q s d f g h j k l m
 =' ` ‘ ’ '
 =᱐ ᱐ 0 °
 =᱾ ᱾ ᱿ .)page"},
-        {"p305", R"page(ق⇧َ ص⇧ض ي⇧ِ ر⇧ڙ ت⇧ٽ ٿ⇧ث ع⇧غ ڳ⇧ھ و⇧ُ پ⇧ڦ ڇ⇧ڃ چ⇧ڄ
+        {"p325", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ᱿
+⇧51.3 ᱾ , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=᱾ ᱾ ᱿ .)page"},
+        {"p326", R"page(ق⇧َ ص⇧ض ي⇧ِ ر⇧ڙ ت⇧ٽ ٿ⇧ث ع⇧غ ڳ⇧ھ و⇧ُ پ⇧ڦ ڇ⇧ڃ چ⇧ڄ
 ا⇧آ س⇧ش د⇧ڊ ف⇧ڦ گ ه⇧ح ج ڪ⇧ۡ ل ک ڱ⇧ـ ڍ⇧ٺ
 ⇧42.7 ز⇧ذ خ⇧ّ ط⇧ظ ڀ⇧ء ب⇧ٻ ن⇧ڻ م ئ ⌫43
 =ا ا آ)page"},
-        {"p306", R"page(á š e r t y u i o p å ŋ
+        {"p327", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ø æ đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e é è
@@ -3188,7 +3420,7 @@ a s d f g h j k l ø æ đ
 =a a à ä ã
 =c c ç
 =n n ń ñ)page"},
-        {"p307", R"page(q w e r t y u i o p å
+        {"p328", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e é è
@@ -3202,7 +3434,7 @@ a s d f g h j k l ö ä
 =z z ž
 =c c ç č
 =n n ń ñ)page"},
-        {"p308", R"page(q w e r t y u i o p å
+        {"p329", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =e e é è
@@ -3216,14 +3448,14 @@ a s d f g h j k l ø æ
 =z z ž
 =c c ç č
 =n n ń ñ)page"},
-        {"p309", R"page(a b ch e i j k m n o
+        {"p330", R"page(a b ch e i j k m n o
 p r s sh t ts w x y
 ë ⌫51.7
 =e e ë)page"},
-        {"p310", R"page(ඍ⇧ඎ ඇ⇧ඈ එ⇧ඒ ර⇧් ත⇧ථ ය⇧් උ⇧ඌ ඉ⇧ඊ ඔ⇧ඕ ප⇧ඵ
+        {"p331", R"page(ඍ⇧ඎ ඇ⇧ඈ එ⇧ඒ ර⇧් ත⇧ථ ය⇧් උ⇧ඌ ඉ⇧ඊ ඔ⇧ඕ ප⇧ඵ
 අ⇧ආ ස⇧ශ ද⇧ධ ෆ⇧F ග⇧ඝ හ⇧ඃ ජ⇧ඣ ක⇧ඛ ල⇧ළ
 ⇧51.3 ඤ⇧ඥ ඳ⇧ඬ ච⇧ඡ ව⇧V බ⇧භ න⇧ණ ම⇧ඹ ⌫51.7)page"},
-        {"p311", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p332", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! ෴ '│’ ⌫51.7
 =0 ° 0
@@ -3235,7 +3467,7 @@ p r s sh t ts w x y
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p312", R"page(й ц у к е н г ш щ з х ъ һ ӆ ӎ ӊ ӈ ҋ
+        {"p333", R"page(й ц у к е н г ш щ з х ъ һ ӆ ӎ ӊ ӈ ҋ
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =у у ӯ
@@ -3246,28 +3478,28 @@ p r s sh t ts w x y
 =я я ӣ
 =и и ӣ
 =ю ю ӯ)page"},
-        {"p313", R"page(á š e r t y u i o p å ŋ
+        {"p334", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =t t ŧ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p314", R"page(q w e r t y u i o p å
+        {"p335", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p315", R"page(q w e r t y u i o p å
+        {"p336", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p316", R"page(á š e r t y u i o p å ŋ
+        {"p337", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =t t ŧ
@@ -3277,7 +3509,7 @@ a s d f g h j k l ö ä đ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p317", R"page(q w e r t y u i o p å
+        {"p338", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
@@ -3286,7 +3518,7 @@ a s d f g h j k l ö ä
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p318", R"page(q w e r t y u i o p å
+        {"p339", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
@@ -3296,7 +3528,7 @@ a s d f g h j k l ø æ
 =a a á ä
 =d d đ
 =n n ŋ)page"},
-        {"p319", R"page(q w e r t z u i o p š đ
+        {"p340", R"page(q w e r t z u i o p š đ
 a s d f g h j k l č ć ž
 ⇧42.7 y x c v b n m ⌫43
 =e e é è ĕ ê ë ē
@@ -3307,7 +3539,7 @@ a s d f g h j k l č ć ž
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p320", R"page(q w e r t z u i o p
+        {"p341", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3321,7 +3553,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ç č ć
 =n n ñ)page"},
-        {"p321", R"page(q w e r t y u i o p
+        {"p342", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3335,7 +3567,7 @@ a s d f g h j k l
 =z z ž
 =c c ç č ć
 =n n ñ)page"},
-        {"p322", R"page(a z e r t y u i o p
+        {"p343", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ā æ
@@ -3349,7 +3581,7 @@ q s d f g h j k l m
 =d d đ
 =c c ç č ć
 =n n ñ)page"},
-        {"p323", R"page(á š e r t y u i o p å ŋ
+        {"p344", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ø æ đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e ë
@@ -3357,7 +3589,7 @@ a s d f g h j k l ø æ đ
 =i i ï
 =o o ö
 =a a ä)page"},
-        {"p324", R"page(q w e r t y u i o p å
+        {"p345", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e ë
@@ -3365,7 +3597,7 @@ a s d f g h j k l ö ä
 =i i ï
 =o o ö
 =a a ä)page"},
-        {"p325", R"page(q w e r t y u i o p å
+        {"p346", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =e e ë
@@ -3373,31 +3605,31 @@ a s d f g h j k l ø æ
 =i i ï
 =o o ö
 =a a ä)page"},
-        {"p326", R"page(á š e r t y u i o p å ŋ
+        {"p347", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p327", R"page(á š e r t y u i o p å ŋ
+        {"p348", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ø æ đ
 ⇧42.7 ž z č c v b n m ⌫43
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p328", R"page(q w e r t y u i o p å
+        {"p349", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p329", R"page(q w e r t y u i o p å
+        {"p350", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p330", R"page(á š e r t y u i o p å ŋ
+        {"p351", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e é è
@@ -3407,7 +3639,7 @@ a s d f g h j k l ö ä đ
 =a a â à æ ã
 =c c ç
 =n n ñ ń)page"},
-        {"p331", R"page(q w e r t y u i o p å
+        {"p352", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e é è
@@ -3420,7 +3652,7 @@ a s d f g h j k l ö ä
 =z z ž
 =c c ç č
 =n n ñ ń)page"},
-        {"p332", R"page(á š e r t y u i o p å ŋ
+        {"p353", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e ê
@@ -3430,7 +3662,7 @@ a s d f g h j k l ö ä đ
 =g g ǧ ǥ
 =k k ǩ
 =z z ʒ ǯ)page"},
-        {"p333", R"page(q w e r t y u i o p å
+        {"p354", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e ê
@@ -3441,10 +3673,10 @@ a s d f g h j k l ö ä
 =k k ǩ
 =z z ž ʒ ǯ
 =n n ŋ)page"},
-        {"p334", R"page(q w e r t z u i o p ç
+        {"p355", R"page(q w e r t z u i o p ç
 a s d f g h j k l ë
 ⇧50 y x c v b n m ⌫50.3)page"},
-        {"p335", R"page(q w e r t y u i o p
+        {"p356", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =a a å
@@ -3452,7 +3684,7 @@ a s d f g h j k l
 =d d đ
 =z z ž
 =c c č ć)page"},
-        {"p336", R"page(q w e r t z u i o p
+        {"p357", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =z z ž
@@ -3460,7 +3692,7 @@ a s d f g h j k l
 =s s š
 =d d đ
 =c c č ć)page"},
-        {"p337", R"page(a z e r t y u i o p
+        {"p358", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a å
@@ -3468,17 +3700,17 @@ q s d f g h j k l m
 =s s š
 =d d đ
 =c c č ć)page"},
-        {"p338", R"page(q w e r t y u i o p ́│◌́ ̀│◌̀ ̄│◌̄
+        {"p359", R"page(q w e r t y u i o p ́│◌́ ̀│◌̀ ̄│◌̄
 a s d f g h j k l ł ʼ
 ⇧42.7 z x c v b n m ⌫43
 =u u ú ù ū
 =i i í ì ī
 =o o ó ò ō
 =a a á à ā)page"},
-        {"p339", R"page(ܔ ܨ ܖ ܩ ܦ ܜ ܥ ܗ ܞ ܚ ܓ ܕ
+        {"p360", R"page(ܔ ܨ ܖ ܩ ܦ ܜ ܥ ܗ ܞ ܚ ܓ ܕ
 ܫ ܣ ܝ ܒ ܠ ܐ ܬ ܢ ܡ ܟ ܛ
 ܤ ܪ ܧ ܘ ܙ ⌫51.7)page"},
-        {"p340", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p361", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ؛ )│( (│) ¤ & @ "│”
 ⇧51.3 ܂ ، ؟ ! '│’ ⌫51.7
 =0 ° 0
@@ -3490,7 +3722,16 @@ a s d f g h j k l ł ʼ
 =' ` ‘ ’ '
 =؟ ؟ ?
 =܂ ܂ ܀ . …)page"},
-        {"p341", R"page(q w e r t y u i o p
+        {"p362", R"page(]│[ [│] }│{ {│} # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ܀
+⇧51.3 ܂ ، ؟ ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=! ! ¡
+=' ` ‘ ’ '
+=؟ ؟ ?
+=܂ ܂ ܀ . …)page"},
+        {"p363", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -3504,7 +3745,7 @@ a s d f g h j k l
 =k k ḵ
 =l l ḷ ḻ
 =n n ṅ ñ ṇ ṉ)page"},
-        {"p342", R"page(a z e r t y u i o p
+        {"p364", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -3518,7 +3759,7 @@ q s d f g h j k l m
 =k k ḵ
 =l l ḷ ḻ
 =n n ṅ ñ ṇ ṉ)page"},
-        {"p343", R"page(q w e r t z u i o p
+        {"p365", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e ē
@@ -3532,7 +3773,7 @@ a s d f g h j k l
 =k k ḵ
 =l l ḷ ḻ
 =n n ṅ ñ ṇ ṉ)page"},
-        {"p344", R"page(q w e r t y u i o p
+        {"p366", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -3548,7 +3789,7 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p345", R"page(a z e r t y u i o p
+        {"p367", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -3564,7 +3805,7 @@ q s d f g h j k l m
 =l l ḷ
 =m m ṃ
 =n n ṅ ñ ṇ)page"},
-        {"p346", R"page(q w e r t z u i o p
+        {"p368", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e ē
@@ -3580,16 +3821,16 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p347", R"page(й қ у к е н г ш ҳ з х ъ
+        {"p369", R"page(й қ у к е н г ш ҳ з х ъ
 ф ҷ в а п р о л д ж э
 ⇧42.7 я ч с м и т ӣ б ю ⌫43
 =у у ӯ
 =е е ё)page"},
-        {"p348", R"page(ä w e r t y u i o p ň ö
+        {"p370", R"page(ä w e r t y u i o p ň ö
 a s d f g h j k l ş
 ⇧42.7 z ü ç ý b n m ⌫43
 =z z ž)page"},
-        {"p349", R"page(q w e r t y u i o p ´ ¯
+        {"p371", R"page(q w e r t y u i o p ´ ¯
 a s d f g h j k l ʻ
 ⇧42.7 z x c v b n m ⌫43
 =e e è ĕ ê ë é ē
@@ -3600,7 +3841,7 @@ a s d f g h j k l ʻ
 =a a à ă â å ⏎ ä á ā æ
 =c c ç
 =n n ñ)page"},
-        {"p350", R"page(й ц у к е н г ш щ з х ө ң ү
+        {"p372", R"page(й ц у к е н г ш щ з х ө ң ү
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =у у ү
@@ -3608,10 +3849,10 @@ a s d f g h j k l ʻ
 =н н ң
 =о о ө
 =ь ь ъ)page"},
-        {"p351", R"page(چ ۋ ې ر ت ي ۇ ڭ و پ
+        {"p373", R"page(چ ۋ ې ر ت ي ۇ ڭ و پ
 ھ س د ا ە ى ق ك ل
 ز ش غ ۈ ب ن م ئ ⌫51.7)page"},
-        {"p352", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p374", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ؛ )│( (│) ¤ & @ «
 ⇧51.3 . ، ؟ ! '│’ ⌫51.7
 =0 ° 0
@@ -3623,7 +3864,7 @@ a s d f g h j k l ʻ
 =' ` ‘ ’ '
 =؟ ؟ ?
 =« « » ‹ ›)page"},
-        {"p353", R"page(q w e r t y u i o p ʻ
+        {"p375", R"page(q w e r t y u i o p ʻ
 a s d f g h j k l
 ⇧50 z x c v b n m ⌫50.3
 =e e é è ĕ ê ë ē
@@ -3634,7 +3875,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p354", R"page(a z e r t y u i o p ʻ
+        {"p376", R"page(a z e r t y u i o p ʻ
 q s d f g h j k l m
 ⇧50 w x c v b n ⌫50.3
 =a a á à ă â ⏎ å ä ã ā æ
@@ -3645,7 +3886,7 @@ q s d f g h j k l m
 =o o ó ò ŏ ô ⏎ ö ø ō œ
 =c c ç
 =n n ñ)page"},
-        {"p355", R"page(q w e r t z u i o p ʻ
+        {"p377", R"page(q w e r t z u i o p ʻ
 a s d f g h j k l
 ⇧50 y x c v b n m ⌫50.3
 =e e é è ĕ ê ë ē
@@ -3656,16 +3897,16 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p356", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ ح ج چ
+        {"p378", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ ح ج چ
 ش⇧ؤ س⇧ئ ی⇧ي ب⇧ې ل⇧أ ا⇧آ ت⇧ة ن م ک گ
 ⇧42.7 ظ⇧ۉ ط⇧ۇ ز⇧ژ ر⇧إ ذ د⇧ٔ پ⇧ء و ⌫43
 =ا ا آ أ
 =و و ؤ)page"},
-        {"p357", R"page(й ц у к е н г ш ў з х ъ
+        {"p379", R"page(й ц у к е н г ш ў з х ъ
 ф қ в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =е е ё)page"},
-        {"p358", R"page(ẹ w e r t y u i o p
+        {"p380", R"page(ẹ w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z ọ c ṣ b n m ⌫51.7
 =e e é è
@@ -3675,7 +3916,7 @@ a s d f g h j k l
 =a a á à
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p359", R"page(q w e r t y u i o p
+        {"p381", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ẹ
@@ -3686,7 +3927,7 @@ a s d f g h j k l
 =s s ṣ
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p360", R"page(a z e r t y u i o p
+        {"p382", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à
@@ -3697,7 +3938,7 @@ q s d f g h j k l m
 =s s ṣ
 =m m ḿ
 =n n ń ǹ)page"},
-        {"p361", R"page(q w e r t z u i o p
+        {"p383", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ẹ
@@ -3708,7 +3949,7 @@ a s d f g h j k l
 =s s ṣ
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p362", R"page(q w e r t y u i o p ˜
+        {"p384", R"page(q w e r t y u i o p ˜
 a s d f g h j k l
 ⇧50 z x c v b n m ⌫50.3
 =e e ẽ
@@ -3717,10 +3958,10 @@ a s d f g h j k l
 =i i ĩ
 =o o õ
 =a a ã)page"},
-        {"p363", R"page(ⴰ ⵣ⇧ⵥ ⴻ ⵔ⇧ⵕ ⵜ⇧ⵟ ⵢ ⵓ ⵉ ⵄ ⵃ ⵯ
+        {"p385", R"page(ⴰ ⵣ⇧ⵥ ⴻ ⵔ⇧ⵕ ⵜ⇧ⵟ ⵢ ⵓ ⵉ ⵄ ⵃ ⵯ
 ⵇ ⵙ⇧ⵚ ⴷ⇧ⴹ ⴼ ⴳ ⵀ ⵊ ⴽ ⵍ ⵎ
 ⇧50 ⵡ ⵅ ⵛ ⵖ ⴱ ⵏ ⌫50.3)page"},
-        {"p364", R"page([ ] { } # % ^ * + =
+        {"p386", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ⵿
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -3729,7 +3970,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ⵿
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p365", R"page(ⴰ ⴱ ⴳ ⴷ ⴹ ⴻ ⴼ ⴽ ⵀ ⵃ
+        {"p387", R"page(ⴰ ⴱ ⴳ ⴷ ⴹ ⴻ ⴼ ⴽ ⵀ ⵃ
 ⵄ ⵅ ⵇ ⵉ ⵊ ⵍ ⵎ ⵏ ⵓ ⵔ
 ⵕ ⵖ ⵙ ⵚ ⵛ ⵜ ⵟ ⵡ ⵢ ⵣ
 @-0 ⵥ ⌫59.2)page"},

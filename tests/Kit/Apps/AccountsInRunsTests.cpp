@@ -196,7 +196,7 @@ TEST(AccountsInRuns, toolBoxWithAccountsAndSkipping) {
         box.calendar = phone;
         const auto reached = box.withAccounts(hub.hub);
         EXPECT_EQ(reached.actions.size(), hub.hub->performers().size()) << c.name;
-        EXPECT_EQ(reached.finders.size(), hub.hub->finders().size()) << c.name;
+        EXPECT_EQ(reached.finders.size(), hub.hub->finders().size() + hub.hub->meetingFinders().size()) << c.name;
         const auto merged = std::dynamic_pointer_cast<MergedCalendar>(reached.calendar);
         EXPECT_EQ(merged != nullptr, c.merged) << c.name;
         if (!merged) {

@@ -26,6 +26,13 @@
 #include "tests/support/AccountsFixture.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/Kit/Engine/PlannerFixture.hpp"
+#include "VelmoranKit/Apps/MeetFinder.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/RunEvent.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/RunRequest.hpp"
+#include "Platform/Foundation/CalendarMath.hpp"
 #include "tests/support/FakeServices.hpp"
 
 namespace velmoran {
@@ -509,6 +516,155 @@ TEST_F(GoogleMeetTest, RecordsOfAMeetingKeepOnlyAllowedExportLinks) {
     const GoogleMeetApp off("google-meet", keeper, false);
     EXPECT_TRUE(off.records("https://meet.google.com/abc-mnop-xyz", "Weekly sync", account, patience()).empty());
     EXPECT_TRUE(meet.seen.empty());
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+// The Meet finder over a hub whose Google account reads the fake calendar.
+class MeetFinderTest : public GoogleTasksTest {
+protected:
+    MeetFinderTest() {
+        auto info = testing::everyService();
+        info["VLGoogleMeetRecords"] = "YES";
+        hub = std::make_shared<Connections>(Connections::Config(info), std::make_shared<MemoryStore>(),
+                                            testing::netToServices(google.server.port()), TokenKeeper::Now{}, clock);
+    }
+    void connect() {
+        AccountRecord record;
+        record.provider = "google";
+        record.subject = "h";
+        record.email = "h@example.test";
+        const auto row = AppService::of("google-meet");
+        record.scopes = row->needs;
+        record.scopes.insert(row->asks.begin(), row->asks.end());
+        record.scopes.insert(GoogleScope::meetRecords);
+        record.refresh = Secret("refresh-h");
+        record.access = Secret("good");
+        record.accessFrom = platform::Date::now().adding(-60);
+        record.accessUntil = platform::Date::now().adding(3600);
+        testing::store(hub->keepers().at("google")->book(), record);
+    }
+    static json meeting(const std::string& id, const std::string& title, platform::Date start, double minutes,
+                        const std::string& link = "https://meet.google.com/abc-mnop-xyz") {
+        json out{{"id", id},
+                 {"summary", title},
+                 {"start", {{"dateTime", platform::iso8601::format(start, false)}}},
+                 {"end", {{"dateTime", platform::iso8601::format(start.adding(minutes * 60), false)}}}};
+        if (link.starts_with("https://meet.google.com/")) out["hangoutLink"] = link;
+        else if (!link.empty())
+            out["conferenceData"] = {{"entryPoints", json::array({{{"entryPointType", "video"}, {"uri", link}}})}};
+        return out;
+    }
+    std::optional<FindAsk> reads(const std::string& text) {
+        AskedDraft draft;
+        draft.text = text;
+        draft.language = "en";
+        draft.now = platform::Date::now();
+        draft.calendar = RunRequest::newCalendar();
+        return MeetFinder(hub).reads(draft);
+    }
+    std::vector<FoundItem> find(const std::string& text) {
+        const auto ask = reads(text);
+        if (!ask) throw std::runtime_error("not read: " + text);
+        return MeetFinder(hub).find(*ask, platform::Date::now(), {});
+    }
+    static std::string refusal(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const EngineError& error) {
+            return error.text();
+        }
+        return "no refusal";
+    }
+
+    std::shared_ptr<Connections> hub;
+};
+
+TEST_F(MeetFinderTest, readsAndOffersWhatIsConnected) {
+    EXPECT_TRUE(reads("next meet link").has_value());  // names Meet: taken unconnected
+    EXPECT_FALSE(reads("next meeting link").has_value());
+    EXPECT_EQ(hub->meetingFinders().size(), 1u);
+    auto info = testing::everyService();
+    info.erase("VLGoogleClientID");
+    const auto without = std::make_shared<Connections>(Connections::Config(info), std::make_shared<MemoryStore>(),
+                                                       ConnectionNet());
+    EXPECT_TRUE(without->meetingFinders().empty());
+    connect();
+    EXPECT_TRUE(hub->isConnected("google-meet"));
+    // Named but not connected: the hub asks for the app.
+    const auto unconnected = std::make_shared<Connections>(Connections::Config(testing::everyService()),
+                                                           std::make_shared<MemoryStore>(),
+                                                           testing::netToServices(google.server.port()));
+    EXPECT_THROW(MeetFinder(unconnected).find(*reads("next meet link"), platform::Date::now(), {}), AccessNeeded);
+}
+
+TEST_F(MeetFinderTest, nextDayAndNamedMeetings) {
+    connect();
+    const auto now = platform::Date::now();
+    calendar.shown = json::array({meeting("z1", "Vendor call", now.adding(-3600), 90, "https://acme.zoom.us/j/81234567890"),
+                                  meeting("m1", "Weekly sync", now.adding(-3600), 90),
+                                  meeting("m2", "Design review", now.adding(7200), 30),
+                                  meeting("m3", "Offsite", now.adding(10800), 60, "")});
+    // Started an hour ago and not over: still the next meeting.
+    const auto next = find("next meet link");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].title, "Weekly sync");
+    EXPECT_EQ(next[0].id, "google:h/m1");
+    EXPECT_EQ(next[0].link, "https://meet.google.com/abc-mnop-xyz");
+    EXPECT_EQ(next[0].forms.front().kind, FoundItem::Form::Kind::link);
+    // Not asked for Meet in so many words: another service's link serves.
+    FindAsk any;
+    any.app = "google-meet";
+    any.draft = "next meeting link";
+    any.want = FindAsk::Want::link;
+    EXPECT_EQ(MeetFinder(hub).find(any, now, {}).at(0).title, "Vendor call");
+
+    EXPECT_EQ(find("link for the design review").at(0).title, "Design review");
+    EXPECT_EQ(refusal([&] { find("link for the offsite"); }), MeetFinder::eventNoLinkLine);
+    EXPECT_EQ(refusal([&] { find("link for the board meeting"); }), MeetFinder::notThereLine);
+}
+
+TEST_F(MeetFinderTest, aDaysLinksInTwelveLines) {
+    connect();
+    const auto calendarNow = RunRequest::newCalendar();
+    const auto today = platform::CalendarMath(calendarNow).startOfDay(platform::Date::now());
+    json shown = json::array();
+    for (int i = 0; i < 15; ++i) shown.push_back(meeting("d" + std::to_string(i), "Slot " + std::to_string(i),
+                                                         today.adding(3600 + 60.0 * i), 10));
+    calendar.shown = shown;
+    const auto found = find("today's meet links");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].detail, "15");
+    EXPECT_EQ(found[0].id, "meet-day-" + std::to_string(static_cast<long long>(today.unixSeconds())));
+    const auto& text = found[0].forms.at(0).text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    EXPECT_NE(text.find("Slot 0 https://meet.google.com/"), std::string::npos);
+}
+
+TEST_F(MeetFinderTest, aRunFindsTheNextMeetLink) {
+    connect();
+    calendar.shown = json::array({meeting("m1", "Weekly sync", platform::Date::now().adding(600), 30)});
+    Runner runner;
+    runner.tools = ToolBox().withAccounts(hub);
+    runner.request = planner::request(planner::builtIn("auto"), "next meet link", std::nullopt, {"en"});
+    runner.request.now = platform::Date::now();
+    runner.request.calendar = RunRequest::newCalendar();
+    std::vector<FoundItem> found;
+    try {
+        runner.run(
+            [&](const RunEvent& event) {
+                if (const auto* item = event.as<RunEvent::Found>()) found.push_back(item->item);
+            },
+            {});
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].title, "Weekly sync");
 }
 
 }  // namespace

@@ -255,6 +255,7 @@ TEST(ActionDesk, concurrentConfirmationsShareOneAttempt) {
     EXPECT_TRUE(desk->undoable().empty());
     EXPECT_TRUE(desk->settle().empty());
     auto second = std::async(std::launch::async, [&] { return desk->confirm(proposal()); });
+    ASSERT_TRUE(testing::eventually([&] { return desk->waiting(proposal().id) == 2; }));
     // A caller that stops waiting leaves the attempt running.
     std::stop_source impatient;
     auto third = std::async(std::launch::async, [&] { return desk->confirm(proposal(), impatient.get_token()); });
@@ -275,6 +276,8 @@ TEST(ActionDesk, concurrentConfirmationsShareOneAttempt) {
     auto a = std::async(std::launch::async, [&] { return other->confirm(proposal()); });
     ASSERT_TRUE(shut.reached());
     auto b = std::async(std::launch::async, [&] { return other->confirm(proposal()); });
+    // Only a caller already waiting shares the failure; one coming after it would try again.
+    ASSERT_TRUE(testing::eventually([&] { return other->waiting(proposal().id) == 2; }));
     shut.open();
     EXPECT_THROW(a.get(), ActionError);
     EXPECT_THROW(b.get(), ActionError);

@@ -243,6 +243,9 @@ TEST(WeatherFinderFind, placesFormsAndFailures) {
     // The weather source's own refusal passes as it is.
     sky->error = std::make_exception_ptr(EngineError::refused("Weather isn't on in this version of Velmoran yet."));
     EXPECT_EQ(refusalOf([&] { finder.find(*ask, tuesday, {}); }), "Weather isn't on in this version of Velmoran yet.");
+    sky->error = std::make_exception_ptr(NetError(NetError::offline));
+    EXPECT_EQ(refusalOf([&] { finder.find(*ask, tuesday, {}); }),
+              "Weather couldn't be reached. Check the connection and try again.");
 }
 
 TEST(RouteSentences, durationsDistancesAndLinks) {
@@ -369,6 +372,9 @@ TEST_F(RouteFinderTest, everyFailureSaysWhy) {
 
     RouteFinder finder(here, nullptr, maps, ways);
     service->etaFails(std::make_exception_ptr(platform::MapKit::MapError(platform::MapKit::MapError::Code::loadingThrottled)));
+    EXPECT_EQ(refusalOf([&] { served(finder, "how long to Gangnam Station"); }),
+              "Apple Maps couldn't answer just now. Try again in a moment.");
+    service->etaFails(std::make_exception_ptr(std::runtime_error("the estimate broke")));
     EXPECT_EQ(refusalOf([&] { served(finder, "how long to Gangnam Station"); }),
               "Apple Maps couldn't answer just now. Try again in a moment.");
 

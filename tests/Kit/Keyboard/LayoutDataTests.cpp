@@ -62,7 +62,7 @@ TEST(LayoutData, IndexAnchorsAndGivenPages) {
             ASSERT_LE(number, next) << row[0];
             if (number == next) ++next;
         }
-    EXPECT_EQ(next, 366u);  // as SOURCES.md records
+    EXPECT_EQ(next, 388u);  // as SOURCES.md records
     for (std::size_t i = 0; i < next; ++i) EXPECT_TRUE(LanguageTables::page("p" + std::to_string(i))) << i;
     EXPECT_FALSE(LanguageTables::page("p" + std::to_string(next)));
     // Rows 1 to 82 and the pages they introduce are those of the first part.
@@ -197,6 +197,19 @@ TEST(LayoutData, TheKeysTheScriptRulesRead) {
             EXPECT_TRUE(held) << code << " lacks " << key;
         }
     }
+    // Swiss German writes no ß; German does.
+    auto writesSharpS = [](const char* id) {
+        const auto& page = LanguageCatalog::layout(id, CurrencyKeys::dollar())->page(KeyPage::letters);
+        for (const auto& [key, rows] : page.alternates)
+            for (const auto& row : rows)
+                for (const auto& text : row)
+                    if (text == "ß") return true;
+        return false;
+    };
+    EXPECT_TRUE(writesSharpS("de_DE.QWERTZ-German"));
+    EXPECT_FALSE(writesSharpS("de_CH.QWERTZ-German"));
+    // A letter with case shifts to its capital on a phone page.
+    EXPECT_EQ(LanguageCatalog::layout("de_CH.QWERTZ-German", CurrencyKeys::dollar())->page(KeyPage::letters).cap("ü")->shifted, "Ü");
     // The Salish key is on the layout its rule names.
     const auto salish = LanguageCatalog::layout("fla.Salish-Alphabetic", CurrencyKeys::dollar());
     EXPECT_TRUE(salish->page(KeyPage::letters).cap("ʼ"));
@@ -222,11 +235,11 @@ TEST(LayoutData, CountsAsRecorded) {
         std::size_t written, recorded;
     };
     const std::vector<Count> counts{
-        {"letters pages", letters.size(), 282}, {"numbers pages", numbers.size(), 63},
-        {"symbols pages", symbols.size(), 32},  {"double-duty pages", both.size(), 11},
-        {"layouts using p1", static_cast<std::size_t>(p1), 172}, {"layouts using p2", static_cast<std::size_t>(p2), 262},
-        {"layouts on p0", static_cast<std::size_t>(layoutsOf["p0"]), 10},
-        {"index bytes", KeyboardData::layoutIndex().size(), 11410},
+        {"letters pages", letters.size(), 293}, {"numbers pages", numbers.size(), 63},
+        {"symbols pages", symbols.size(), 43},  {"double-duty pages", both.size(), 11},
+        {"layouts using p1", static_cast<std::size_t>(p1), 172}, {"layouts using p2", static_cast<std::size_t>(p2), 248},
+        {"layouts on p0", static_cast<std::size_t>(layoutsOf["p0"]), 9},
+        {"index bytes", KeyboardData::layoutIndex().size(), 11449},
     };
     for (const auto& c : counts) EXPECT_EQ(c.written, c.recorded) << c.name;
 }
