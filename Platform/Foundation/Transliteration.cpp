@@ -28,6 +28,11 @@ const icu::Transliterator* latinToHangul() {
     return transform.get();
 }
 
+const icu::Transliterator* anyToLatin() {
+    thread_local const std::unique_ptr<icu::Transliterator> transform = made("Any-Latin");
+    return transform.get();
+}
+
 std::string through(const icu::Transliterator* transform, std::string_view text) {
     if (transform == nullptr) return std::string(text);
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
@@ -42,5 +47,7 @@ std::string through(const icu::Transliterator* transform, std::string_view text)
 std::string mandarinLatin(std::string_view text) { return through(hanLatin(), text); }
 
 std::string latinHangul(std::string_view text) { return through(latinToHangul(), text); }
+
+std::string anyLatin(std::string_view text) { return through(anyToLatin(), text); }
 
 }  // namespace velmoran::platform

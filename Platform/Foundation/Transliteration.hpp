@@ -12,5 +12,8 @@ std::string mandarinLatin(std::string_view text);
 // Latin letters written in Hangul by the Unicode "Latin-Hangul" transform;
 // the text unchanged when ICU lacks it.
 std::string latinHangul(std::string_view text);
+// Every script written in Latin letters by the "Any-Latin" transform; the
+// text unchanged when ICU lacks it. Costly to make: one per thread.
+std::string anyLatin(std::string_view text);
 
 }  // namespace velmoran::platform

@@ -198,8 +198,8 @@ public:
     // be asked by and is available, in the table's order, sharing one set
     // of reads; then the mail finders. Built anew at each call.
     std::vector<std::shared_ptr<FindSource>> finders();
-    // The meeting finders of the available apps: Google Meet's. Built anew
-    // at each call.
+    // The meeting finders of the available apps: Google Meet's, then
+    // Calendly's. Built anew at each call.
     std::vector<std::shared_ptr<FindSource>> meetingFinders();
 
     // ---- mail

@@ -3,6 +3,7 @@
 
 #include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
+#include "VelmoranKit/Apps/CalendlyFinder.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Apps/GitHubApp.hpp"
@@ -93,8 +94,10 @@ std::vector<std::shared_ptr<FindSource>> Connections::finders() {
 
 std::vector<std::shared_ptr<FindSource>> Connections::meetingFinders() {
     std::vector<std::shared_ptr<FindSource>> out;
-    auto meet = std::make_shared<MeetFinder>(shared_from_this());
-    if (isAvailable(meet->app())) out.push_back(std::move(meet));
+    const std::vector<std::shared_ptr<FindSource>> all{std::make_shared<MeetFinder>(shared_from_this()),
+                                                       std::make_shared<CalendlyFinder>(shared_from_this())};
+    for (const auto& finder : all)
+        if (isAvailable(finder->app())) out.push_back(finder);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
+#include "VelmoranKit/Keyboard/KeyRows.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
@@ -60,11 +61,32 @@ std::vector<KeyFrame> KeyboardModel::frames(double width) const {
     return KeyboardGeometry::frames(page_, width, *layout_, bottomRow(), compact_);
 }
 
-void KeyboardModel::switchLanguage() {
-    if (languages_.size() < 2) return;
+KeyboardLanguage KeyboardModel::nextLanguage() const {
+    if (languages_.size() < 2) return language_;
     auto at = std::find(languages_.begin(), languages_.end(), language_);
     auto next = (at == languages_.end() || at + 1 == languages_.end()) ? languages_.begin() : at + 1;
-    setLanguage(*next);
+    return *next;
+}
+
+std::string KeyboardModel::languageKeyLabel() const { return nextLanguage().info().shortLabel; }
+
+std::string KeyboardModel::capitalLabel(const std::string& text) const {
+    std::string shown = label(text);
+    if (page_ != KeyPage::letters || !info_.hasCapitals) return shown;
+    return KeyAlternates::capital(shown, info_.capitalLocale());
+}
+
+std::optional<std::string> KeyboardModel::hint(const std::string& text) const {
+    // Only the tablet's punctuation keys carry flicks.
+    if (!tablet_) return std::nullopt;
+    const auto& flicks = TabletKeys::markFlicks();
+    if (const auto found = flicks.find(text); found != flicks.end()) return found->second;
+    return std::nullopt;
+}
+
+void KeyboardModel::switchLanguage() {
+    if (languages_.size() < 2) return;
+    setLanguage(nextLanguage());
 }
 
 std::shared_ptr<const KoreanWords> KeyboardModel::koreanWordsNow() { return koreanWords_; }
@@ -138,6 +160,14 @@ std::optional<std::string> KeyboardModel::skillLetter(const std::string& key) co
     const auto& letters = layout_->skillLetters();
     if (auto found = letters.find(key); found != letters.end()) return found->second;
     return std::nullopt;
+}
+
+std::optional<Skill> KeyboardModel::skillOn(const std::string& key) const {
+    const auto letter = skillLetter(key);
+    if (!letter) return std::nullopt;
+    const auto found = keySkills_.find(*letter);
+    if (found == keySkills_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<std::string> KeyboardModel::topRowNumber(const std::string& key) const {

@@ -215,6 +215,13 @@ public:
     void layoutChanged();
     std::vector<KeyFrame> frames(double width) const;
     void switchLanguage();
+    // The language the language key turns to, and that key's caption.
+    KeyboardLanguage nextLanguage() const;
+    std::string languageKeyLabel() const;
+    // `label`, upper-cased in the language's capital locale on a letters page with capitals.
+    std::string capitalLabel(const std::string& text) const;
+    // The small flick character drawn over a key's caption.
+    std::optional<std::string> hint(const std::string& text) const;
     std::shared_ptr<const KoreanWords> koreanWordsNow();
     void prepareKoreanWords();
     std::optional<LetterEdit> letterEdit(const std::string& text);
@@ -224,6 +231,8 @@ public:
     void dropSoftSpace(const std::string& before);
     bool hasSkill(const std::string& key) const;
     std::optional<std::string> skillLetter(const std::string& key) const;
+    // The skill a letter key carries through its skill letter.
+    std::optional<Skill> skillOn(const std::string& key) const;
     std::optional<std::string> topRowNumber(const std::string& key) const;
     void openLanguageMenu(platform::Rect keyRect);
     void moveLanguageMenu(platform::Point to);

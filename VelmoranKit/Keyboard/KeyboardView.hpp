@@ -3,11 +3,20 @@
 // fade the keys view hands each key, and the environment values through which
 // a host tells the key views how much room lies above the keys, whether the
 // keyboard is a still picture, and which key's callout to show.
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Platform/Foundation/Geometry.hpp"
+#include "Platform/Runtime/Observers.hpp"
 #include "Platform/UI/Color.hpp"
 #include "Platform/UI/Env.hpp"
+#include "Platform/UI/Node.hpp"
+#include "VelmoranKit/Keyboard/KeyHold.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Skills/SettingEnums.hpp"
 
 namespace velmoran {
 
@@ -37,5 +46,142 @@ const platform::ui::Color& onLabel();
 inline const platform::ui::EnvKey<bool> keyboardIsPicture{"keyboardIsPicture", false};
 inline const platform::ui::EnvKey<double> keyboardHeadroom{"keyboardHeadroom", 0};
 inline const platform::ui::EnvKey<std::optional<Key>> keyCalloutPreview{"keyCalloutPreview", std::nullopt};
+// The keyboard draws its own plate and key colours (the container turns it
+// off where the system draws them).
+inline const platform::ui::EnvKey<bool> keyboardPlate{"keyboardPlate", true};
+
+class KeyboardModel;
+
+// One key's pressed state, which only that key's view follows.
+class KeyPress {
+public:
+    platform::Observers& observers() { return observers_; }
+    bool down() const { return down_; }
+    void setDown(bool down) {
+        if (down_ == down) return;
+        down_ = down;
+        observers_.tell("down");
+    }
+
+private:
+    platform::Observers observers_;
+    bool down_ = false;
+};
+
+// The spoken names of the special keys, in the interface language.
+namespace KeyWords {
+const std::string& shift();
+const std::string& deleteKey();
+const std::string& space();
+const std::string& returnKey();
+const std::string& letters();
+const std::string& numbers();
+const std::string& symbols();
+const std::string& globe();
+const std::string& tab();
+const std::string& capsLock();
+const std::string& dismiss();
+// A keyboard language's name in the interface locale, else its own; an
+// unknown language is named as English is. Cached per language.
+std::string name(const KeyboardLanguage& language);
+}  // namespace KeyWords
+
+// The floating views' shared shadow.
+platform::ui::Node popupShadow(platform::ui::Node node);
+
+// The preview bubble above a pressed letter key.
+struct KeyCallout {
+    std::string text;
+    platform::Rect key;
+    double width = 0;
+    double headroom = 0;
+    KeyLabelWeight weight = KeyLabelWeight::regular;
+
+    // The bubble over `key`, kept inside `width` and below `top`.
+    static platform::Rect bubble(platform::Rect key, double width, double top);
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// The popup of a held key: its options, one lit.
+struct KeyHoldPopup {
+    KeyHold hold;
+    std::shared_ptr<KeyboardModel> model;
+
+    // The cells' corner radius: half the first cell's height, at most 10.5.
+    double radius() const;
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// The rail's menu above the space bar, the lit stop highlighted.
+struct HoldMenu {
+    std::shared_ptr<KeyboardModel> model;
+    platform::Rect space;
+    double bar = 0;
+    platform::ui::LayoutDirection direction = platform::ui::LayoutDirection::leftToRight;
+
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// The space bar: its plate and the product mark, and the rail's stops as
+// named accessibility actions.
+struct SpaceKey {
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPress> press;
+    KeyFade fade;
+
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// A key's opacity while a menu is open or the space bar is a trackpad.
+double menuDim(const KeyboardModel& model, const Key& key, KeyFade fade);
+
+// The keys' pressed states, one object per key, and the bubble published
+// for a pressed letter.
+class KeyPresses {
+public:
+    struct Callout {
+        Key key;
+        platform::Rect rect;
+        friend bool operator==(const Callout&, const Callout&) = default;
+    };
+
+    // The one press object of a key, made on first use.
+    std::shared_ptr<KeyPress> press(const Key& key);
+    // Marks exactly the keys of `down` as down.
+    void show(const std::vector<Key>& down);
+    // Lifts every key and drops the bubble.
+    void reset();
+    const std::optional<Callout>& callout() const { return callout_; }
+    void setCallout(std::optional<Callout> callout) { callout_ = std::move(callout); }
+
+private:
+    std::vector<std::pair<Key, std::shared_ptr<KeyPress>>> presses_;
+    std::optional<Callout> callout_;
+};
+
+// One key other than the space bar: plate, caption, skill mark and its
+// accessibility element.
+struct KeyFace {
+    Key key;
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPress> press;
+    KeyFade fade;
+    bool second = false;
+    bool wide = false;
+
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// The on-screen keys: one view per key frame, the menus, the bubble and the
+// hold popup over them; it writes the keys' width, headroom and the rail's
+// rows back to the model.
+struct KeyboardView {
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPresses> presses = std::make_shared<KeyPresses>();
+
+    // How long the keys take to turn into a trackpad and back.
+    static double trackpadAnimation(bool isTrackpad, bool fromMenu);
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
 
 }  // namespace velmoran

@@ -2,6 +2,7 @@
 // What one skill run did: its steps, the model's thinking text, and when it
 // began and ended. Run history keeps a shortened, masked copy of it inside
 // each run record, so its JSON form is a stored format.
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,18 @@ struct RunTrace {
         friend bool operator==(const Live&, const Live&) = default;
     };
 
+    // Folds one event of the run in, at time `at`.
+    void apply(const RunEvent& event, platform::Date at);
+    // The run ended at `at`, unless it had already.
+    void end(platform::Date at);
+    // The run failed: every working step fails with the reason of the error.
+    // A cancellation changes nothing.
+    void stop(const std::exception_ptr& error, platform::Date at);
+    // The short reason written into a step a failure stopped.
+    static std::string why(const std::exception_ptr& error);
+    // Seconds from the first event to the end, never below 0.
+    std::optional<double> duration() const;
+
     // No steps and no thinking text.
     bool isEmpty() const { return steps.empty() && thinking.empty(); }
     // Some step failed.
@@ -67,6 +80,10 @@ struct RunTrace {
     RunTrace kept(bool mail) const;
 
     friend bool operator==(const RunTrace&, const RunTrace&) = default;
+
+private:
+    void put(RunStep step, platform::Date at);
+    void stop(std::size_t index, const std::string& reason, platform::Date at);
 };
 
 // "steps" and "thinking" always, "began" and "ended" when set. Reading

@@ -94,6 +94,9 @@ void KeyboardSettings::store(std::string_view key, const std::optional<DefaultsV
 bool KeyboardSettings::shareUsage() const { return objectBool("shareUsage", true); }
 void KeyboardSettings::setShareUsage(bool value) const { store("shareUsage", value); }
 
+bool KeyboardSettings::chatLetters() const { return objectBool("chatLetters", true); }
+void KeyboardSettings::setChatLetters(bool value) const { store("chatLetters", value); }
+
 std::string KeyboardSettings::analyticsID() const {
     if (auto stored = text("analyticsID")) return *stored;
     std::string made = platform::uuidString(false);

@@ -41,6 +41,9 @@ public:
     // --- usage ---------------------------------------------------------------
     bool shareUsage() const;
     void setShareUsage(bool value) const;
+    // Whether the crossover engine weighs readings with downloaded letter packs.
+    bool chatLetters() const;
+    void setChatLetters(bool value) const;
     // A lower-case UUID made and stored by the first read.
     std::string analyticsID() const;
 

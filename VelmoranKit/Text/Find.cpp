@@ -384,4 +384,9 @@ std::size_t cacheCount() {
     return cache().size();
 }
 
+void dropCache() {
+    std::lock_guard guard(lock());
+    cache().clear();
+}
+
 }  // namespace velmoran::Find

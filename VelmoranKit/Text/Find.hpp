@@ -140,5 +140,7 @@ std::string escapedTemplate(std::string_view text);
 
 // How many compiled patterns the cache holds (for tests and diagnostics).
 std::size_t cacheCount();
+// Empties the cache (under its lock); patterns compile again when next asked.
+void dropCache();
 
 }  // namespace velmoran::Find

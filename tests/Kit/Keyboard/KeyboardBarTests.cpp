@@ -2,6 +2,8 @@
 // delete, the bar's reading, autocorrection, the paste offer and snippets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,7 +43,7 @@ protected:
         model = KeyboardModel::make(host);
         model->meet(FieldAsks(Capitals::none, true, false, CrossoverField::text, false, FieldKeys::text()));
         auto lexicon = std::make_shared<GuessingLexicon>();
-        lexicon->guessed = {{"teh", {"the"}}, {"kg", {"king"}}};
+        lexicon->guessed = {{"teh", {"the"}}, {"kg", {"king"}}, {"thre", {"three"}}, {"tje", {"the"}}};
         model->setAutocorrector(std::make_shared<Autocorrector>(lexicon, "en"));
     }
     void TearDown() override {
@@ -178,6 +180,37 @@ TEST_F(KeyboardBarTest, AutocorrectionAndItsRevert) {
     EXPECT_EQ(model->pendingCorrection("teh"), "the") << "after an opener";
 }
 
+TEST_F(KeyboardBarTest, AfterAnInnerDeleteOnlyCompletions) {
+    type("tjex");
+    model->deleteOne(false);
+    ASSERT_EQ(text(), "tje");
+    EXPECT_TRUE(model->deletedInWord());
+    EXPECT_EQ(model->pendingCorrection("tje"), std::nullopt) << "a different word is not offered";
+    model->tapSpace(0);
+    EXPECT_EQ(text(), "tje ");
+
+    type("threx");
+    model->deleteOne(false);
+    EXPECT_EQ(model->pendingCorrection("thre"), "three") << "a completion of what was typed still is";
+
+    model->setAutocorrect(false);
+    EXPECT_EQ(model->pendingCorrection("thre"), std::nullopt);
+}
+
+TEST_F(KeyboardBarTest, LanguagesWithoutSpacesAndKorean) {
+    model->setLanguage(KeyboardLanguage{"th"});
+    put("\u0E2A\u0E27");
+    model->useSuggestion("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", true);
+    EXPECT_EQ(model->barPicked(), "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
+    EXPECT_EQ(text().back(), '\xB5') << "no space after a word of a language without spaces";
+    EXPECT_EQ(model->barWord(), std::nullopt) << "the word just used is not offered again";
+
+    model->setLanguage(KeyboardLanguage::korean());
+    put("\uC548\uB155");
+    model->keepTyped();
+    EXPECT_EQ(text(), "\uC548\uB155") << "in Korean keeping only ends the syllable";
+}
+
 TEST_F(KeyboardBarTest, ReadsTheWordTheNextKeyAndTheDraft) {
     struct Case {
         const char* before;
@@ -304,6 +337,17 @@ TEST_F(KeyboardBarTest, PasteOffers) {
     model->offerPaste("chip", 5, copied, at(7));
     EXPECT_FALSE(model->pasteOffer());
 
+    // Change counts at the ends of their range, repeated, and going back.
+    for (const std::int64_t change : {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                                      std::int64_t{7}}) {
+        model->offerPaste("text", change, copied, at(9));
+        ASSERT_TRUE(model->pasteOffer());
+        EXPECT_EQ(model->pasteOffer()->change, change);
+        model->dropPaste();
+    }
+    model->offerPaste("again", 7, copied, at(9));
+    EXPECT_FALSE(model->pasteOffer()) << "the last dismissed copy stays dismissed";
+
     const std::string big(10 * 1024 * 1024, 'x');
     model->offerPaste(big, 6, copied, at(8));
     EXPECT_EQ(model->pasteOffer()->shown().size(), big.size());
@@ -329,6 +373,15 @@ TEST_F(KeyboardBarTest, SnippetsByShortcutAndFromTheShelf) {
     put("moved on");
     model->useSnippet(hit, std::nullopt);
     EXPECT_EQ(text(), "moved on") << "the shortcut is no longer before the caret";
+
+    Snippet dated;
+    dated.text = "{date}|{time}|{day}";
+    put("");
+    model->insertSnippet(dated, std::nullopt);
+    const std::string filled = text();
+    EXPECT_EQ(filled.find('{'), std::string::npos) << filled;
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), '|'), 2);
+    put("moved on");
 
     Snippet copiedIn;
     copiedIn.text = "[{clipboard}]";

@@ -1,0 +1,379 @@
+// The keys view and its key faces, with the bubble and popup layers.
+#include <algorithm>
+
+#include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Uptime.hpp"
+#include "VelmoranKit/Design/KeyFont.hpp"
+#include "VelmoranKit/Design/KeyboardColors.hpp"
+#include "VelmoranKit/Design/KeyboardLight.hpp"
+#include "VelmoranKit/Design/KeyboardLook.hpp"
+#include "VelmoranKit/Design/LightRenderer.hpp"
+#include "VelmoranKit/Keyboard/KeyLabel.hpp"
+#include "VelmoranKit/Keyboard/KeyRows.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/RailModel.hpp"
+
+namespace velmoran {
+
+namespace ui = platform::ui;
+using platform::Rect;
+
+// ---- presses --------------------------------------------------------------
+
+std::shared_ptr<KeyPress> KeyPresses::press(const Key& key) {
+    for (const auto& [k, p] : presses_) {
+        if (k == key) return p;
+    }
+    presses_.emplace_back(key, std::make_shared<KeyPress>());
+    return presses_.back().second;
+}
+
+void KeyPresses::show(const std::vector<Key>& down) {
+    for (const auto& [k, p] : presses_) p->setDown(std::find(down.begin(), down.end(), k) != down.end());
+    for (const Key& k : down) press(k)->setDown(true);
+}
+
+void KeyPresses::reset() {
+    for (const auto& [k, p] : presses_) p->setDown(false);
+    callout_.reset();
+}
+
+// ---- a key ----------------------------------------------------------------
+
+namespace {
+
+bool allNumbers(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char32_t c : platform::toUtf32(text)) {
+        if (c < U'0' || c > U'9') return false;
+    }
+    return true;
+}
+
+std::optional<ui::Alignment> corner(const Key& key, bool second) {
+    switch (key.kind()) {
+    case Key::Kind::page:
+    case Key::Kind::morePage:
+    case Key::Kind::shift:
+        return second ? ui::Alignment::bottomTrailing() : ui::Alignment::bottomLeading();
+    case Key::Kind::deleteKey:
+    case Key::Kind::returnKey:
+    case Key::Kind::dismiss:
+        return ui::Alignment::bottomTrailing();
+    case Key::Kind::language:
+    case Key::Kind::globe:
+    case Key::Kind::tab:
+    case Key::Kind::capsLock:
+        return ui::Alignment::bottomLeading();
+    case Key::Kind::charKey:
+    case Key::Kind::space:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ui::Node fitted(ui::Node text) { return std::move(text).lineLimit(1).minimumScaleFactor(0.6); }
+
+}  // namespace
+
+ui::Node KeyFace::body(const ui::Env& env) const {
+    if (!model) return ui::EmptyView();
+    const auto& colors = env[keyboardColors];
+    const auto look = env[keyboardLook];
+    const auto weight = look ? look->labelWeight() : KeyLabelWeight::regular;
+    const bool upper = look && look->alwaysUppercase();
+    const bool down = press && press->down();
+    const LanguageInfo& info = model->info();
+    const ui::Color face = colors.key.value_or(env[keyboardPlate] ? KeyboardMetrics::key() : ui::Color(0, 0, 0, 0));
+    const bool isChar = key.is(Key::Kind::charKey);
+    const bool skilled = isChar && model->hasSkill(key.text());
+    const std::string t = isChar ? (upper ? model->capitalLabel(key.text()) : model->label(key.text())) : std::string();
+
+    ui::Color fill = face;
+    if (isChar) {
+        fill = down ? colors.pressed : skilled && model->skillKeyHint() == SkillKeyHint::brighter ? colors.marked : face;
+    } else if (key.is(Key::Kind::language) && model->languageTurned()) {
+        fill = colors.label;
+    } else {
+        fill = down ? colors.specialPressed : colors.special.value_or(face);
+    }
+
+    const auto text = [&](std::string s, double size) {
+        return ui::Text(std::move(s), KeyFont::compact(size, weight)).foregroundColor(colors.label);
+    };
+    const auto symbol = [&](const char* name) { return ui::Symbol(name, 19).foregroundColor(colors.label); };
+    ui::Node label = ui::EmptyView();
+    std::string spoken;
+    switch (key.kind()) {
+    case Key::Kind::page:
+        if (key.target() == KeyPage::letters) {
+            label = fitted(text(info.abc, 19)).padding(ui::Insets::horizontal(2)).offset(0, -1);
+            spoken = KeyWords::letters();
+        } else {
+            label = fitted(text(wide ? ".?" + info.digits : info.digits, 19))
+                        .padding(ui::Insets::horizontal(2))
+                        .offset(0, -1);
+            spoken = KeyWords::numbers();
+        }
+        break;
+    case Key::Kind::morePage:
+        if (key.target() == KeyPage::symbols) {
+            label = text("#+=", 17).offset(0, -1);
+            spoken = KeyWords::symbols();
+        } else {
+            label = text(info.digits, 17).offset(0, -1);
+            spoken = KeyWords::numbers();
+        }
+        break;
+    case Key::Kind::language:
+        label = fitted(ui::Text(model->languageKeyLabel(), KeyFont::compact(19, weight))
+                           .foregroundColor(model->languageTurned() ? colors.onLabel : colors.label))
+                    .padding(ui::Insets::horizontal(2));
+        spoken = KeyWords::name(model->nextLanguage());
+        break;
+    case Key::Kind::shift:
+        label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill"
+                       : model->shift() == KeyboardModel::Shift::once ? "shift.fill"
+                                                                      : "shift");
+        spoken = KeyWords::shift();
+        break;
+    case Key::Kind::capsLock:
+        label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill" : "capslock");
+        spoken = KeyWords::capsLock();
+        break;
+    case Key::Kind::deleteKey:
+        label = symbol(info.rightToLeft ? "delete.right" : "delete.left");
+        spoken = KeyWords::deleteKey();
+        break;
+    case Key::Kind::returnKey:
+        label = symbol(info.rightToLeft ? "return.right" : "return.left");
+        spoken = KeyWords::returnKey();
+        break;
+    case Key::Kind::globe:
+        label = symbol("globe");
+        spoken = KeyWords::globe();
+        break;
+    case Key::Kind::tab:
+        label = symbol("arrow.right.to.line");
+        spoken = KeyWords::tab();
+        break;
+    case Key::Kind::dismiss:
+        label = symbol("keyboard.chevron.compact.down");
+        spoken = KeyWords::dismiss();
+        break;
+    case Key::Kind::space:
+        spoken = KeyWords::space();
+        break;
+    case Key::Kind::charKey: {
+        spoken = t;
+        const std::string& raw = key.text();
+        const auto bottom = model->fieldKeys().bottomKeys();
+        if (model->fieldKeys().kind == FieldKeys::Kind::pad && allNumbers(raw)) {
+            const auto letters = FieldKeys::padLetters(raw).value_or(" ");
+            label = ui::VStack({text(raw, 26), ui::Text(letters, KeyFont::compact(10, KeyLabelWeight::semibold))
+                                                   .foregroundColor(colors.label)},
+                               0)
+                        .offset(0, -1);
+        } else if (model->page() == KeyPage::letters && bottom &&
+                   std::find(bottom->begin(), bottom->end(), raw) != bottom->end() && (raw == ".com" || raw == ".")) {
+            label = text(raw, raw == ".com" ? 19 : 23).lineLimit(1).offset(0, raw == ".com" ? -1 : -7);
+        } else if (auto hint = model->hint(raw)) {
+            const bool marked = TabletKeys::markFlicks().contains(raw);
+            const bool tablet = model->tablet();
+            const double size = KeyLabel::size(t);
+            ui::Node over = ui::Text(*hint, KeyFont::compact(marked ? size * 0.8 : tablet ? 14 : 10, weight))
+                                .foregroundColor(marked ? colors.label : colors.label.opacity(0.42));
+            ui::Node main = fitted(ui::Text(KeyLabel::drawn(t),
+                                            KeyFont::compact(size * (marked ? 0.8 : tablet ? 1.08 : 0.92), weight))
+                                       .foregroundColor(colors.label));
+            label = ui::VStack({std::move(over), std::move(main)}, tablet ? 2 : 0).offset(0, tablet ? 1 : 0);
+        } else {
+            const double size = KeyLabel::size(t) * (model->tablet() ? 1.08 : 1);
+            label = fitted(text(KeyLabel::drawn(t), size)).offset(0, -KeyLabel::lift(t));
+        }
+        break;
+    }
+    }
+
+    ui::Node placed = std::move(label);
+    if (wide) {
+        if (auto at = corner(key, second)) {
+            ui::FrameSpec whole;
+            whole.maxWidth = ui::infinity;
+            whole.maxHeight = ui::infinity;
+            whole.alignment = *at;
+            placed = std::move(placed).framed(whole).padding(ui::Insets{9, 12, 9, 12});
+        }
+    }
+
+    ui::Node node = ui::RoundedRectangle(KeyboardMetrics::corner).fill(fill).overlay(std::move(placed).opacity(fade.blank ? 0 : 1));
+    if (skilled && !fade.blank) {
+        switch (model->skillKeyHint()) {
+        case SkillKeyHint::dot:
+            node = std::move(node).overlay(ui::Circle().fill(colors.dot).framed(4, 4).padding(5.5),
+                                           ui::Alignment::topTrailing());
+            break;
+        case SkillKeyHint::line:
+            node = std::move(node).overlay(
+                ui::Capsule().fill(colors.label.opacity(0.55)).framed(12, 2).padding(ui::Insets{0, 0, 5, 0}),
+                ui::Alignment::bottom());
+            break;
+        case SkillKeyHint::light: {
+            const auto& renderer = env[lightRenderer];
+            if (renderer.key) {
+                ui::Gradient fadeUp;
+                fadeUp.stops = {{ui::Color(0, 0, 0, 0), 0}, {ui::Color(0, 0, 0, 1), 1}};
+                node = std::move(node).overlay(renderer.key(model->light(), model->lightPalette(), KeyboardMetrics::corner)
+                                                   .gradientMask(fadeUp)
+                                                   .opacity(0.5)
+                                                   .allowsHitTesting(false));
+            }
+            break;
+        }
+        case SkillKeyHint::brighter:
+        case SkillKeyHint::none:
+            break;
+        }
+    }
+    std::weak_ptr<KeyboardModel> weak = model;
+    const Key k = key;
+    std::move(node)
+               .element(ui::ElementMode::ignore)
+               .identifier(env[keyboardIsPicture] ? "" : key.id())
+               .label(spoken)
+               .button()
+               .action("default", [weak, k] {
+                   if (auto m = weak.lock()) m->activate(k, platform::Uptime::now());
+               });
+    if (isChar) {
+        if (auto skill = model->skillOn(key.text())) {
+            const std::string raw = key.text();
+            std::move(node).action(skill->shownName(), [weak, raw] {
+                auto m = weak.lock();
+                if (m && m->onRunKey()) m->onRunKey()(m->skillLetter(raw).value_or(raw));
+            });
+        }
+    }
+    return node;
+}
+
+// ---- the keys view --------------------------------------------------------
+
+namespace {
+
+struct RailRows {
+    std::vector<std::string> names;
+    Rect space;
+    double bar = 0;
+    friend bool operator==(const RailRows&, const RailRows&) = default;
+};
+
+// The bubble over a pressed letter, or the standing preview of a key.
+struct CalloutLayer {
+    std::shared_ptr<KeyboardModel> m;
+    std::shared_ptr<KeyPresses> p;
+    std::vector<KeyFrame> frames;
+    double width = 0;
+    double headroom = 0;
+    ui::Node body(const ui::Env& env) const;
+};
+
+ui::Node CalloutLayer::body(const ui::Env& env) const {
+    const KeyboardModel& model = *m;
+    const KeyPresses& presses = *p;
+    const auto look = env[keyboardLook];
+    std::optional<std::pair<Key, Rect>> chosen;
+    if (look && look->characterPreview() && !model.tablet() && presses.callout()) {
+        chosen = std::pair{presses.callout()->key, presses.callout()->rect};
+    } else if (const auto& preview = env[keyCalloutPreview]) {
+        for (const auto& f : frames) {
+            if (f.key == *preview) {
+                chosen = std::pair{f.key, f.rect};
+                break;
+            }
+        }
+    }
+    if (!chosen || model.heldKey() || model.fieldKeys().kind == FieldKeys::Kind::pad ||
+        !chosen->first.is(Key::Kind::charKey))
+        return ui::EmptyView();
+    const std::string& c = chosen->first.text();
+    const std::string text = look && look->alwaysUppercase() ? model.capitalLabel(c) : model.label(c);
+    return ui::view(KeyCallout{text, chosen->second, width, headroom, look ? look->labelWeight() : KeyLabelWeight::regular})
+        .allowsHitTesting(false);
+}
+
+}  // namespace
+
+double KeyboardView::trackpadAnimation(bool isTrackpad, bool fromMenu) {
+    if (!isTrackpad) return 0.24;
+    return fromMenu ? 0.12 : 0.22;
+}
+
+ui::Node KeyboardView::body(const ui::Env& env) const {
+    if (!model) return ui::EmptyView();
+    const auto direction = env[ui::layoutDirection];
+    const double headroom = env[keyboardHeadroom];
+    auto m = model;
+    auto p = presses;
+    return ui::GeometryReader([m, p, direction, headroom](platform::Size size) {
+               const double width = size.width;
+               const auto frames = m->frames(width);
+               Rect space;
+               for (const auto& f : frames) {
+                   if (f.key.is(Key::Kind::space)) {
+                       space = f.rect;
+                       break;
+                   }
+               }
+               const bool isTrackpad = m->rail().isTrackpad();
+               const KeyFade fade{isTrackpad, isTrackpad && m->rail().menuWasUp()};
+               const bool wide = m->tablet() && width >= 800;
+               std::vector<ui::Node> layers;
+               for (const auto& f : frames) {
+                   ui::Node key = f.key.is(Key::Kind::space)
+                                      ? ui::view(SpaceKey{m, p->press(f.key), fade})
+                                      : ui::view(KeyFace{f.key, m, p->press(f.key), fade, f.second, wide});
+                   layers.push_back(std::move(key)
+                                        .framed(f.rect.width(), f.rect.height())
+                                        .opacity(menuDim(*m, f.key, fade))
+                                        .animate("menuSpring", 0.26)
+                                        .position(f.rect.midX(), f.rect.midY())
+                                        .id(f.id()));
+               }
+               ui::Node menus = ui::EmptyView();
+               if (m->rail().isOpen() || fade.fromMenu) {
+                   menus = ui::view(HoldMenu{m, space, headroom, direction})
+                               .opacity(fade.blank ? 0 : 1)
+                               .animate("easeOut", 0.15)
+                               .transition("opacityScale", 0.26);
+               }
+               layers.push_back(std::move(menus).zIndexed(4));
+               layers.push_back(ui::view(CalloutLayer{m, p, frames, width, headroom}).zIndexed(3));
+               ui::Node hold = ui::EmptyView();
+               if (const auto& h = m->hold()) hold = ui::view(KeyHoldPopup{*h, m}).allowsHitTesting(false);
+               layers.push_back(std::move(hold).zIndexed(5));
+               ui::FrameSpec box;
+               box.width = width;
+               box.height = size.height;
+               box.alignment = ui::Alignment::topLeading();
+               const RailRows rows{m->railStops(), space, headroom};
+               const std::vector<double> measures{width, headroom};
+               return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
+                   .framed(box)
+                   .animate("easeInOut", trackpadAnimation(isTrackpad, fade.fromMenu))
+                   .onChange<RailRows>(rows, true,
+                             [m](const RailRows&, const RailRows& now) {
+                                 m->rail().setRows(HoldMenuLayout::rows(now.names, now.space, now.bar));
+                             })
+                   .onChange<std::vector<double>>(measures, true,
+                             [m](const std::vector<double>&, const std::vector<double>& now) {
+                                 m->setKeysWidth(now[0]);
+                                 m->setKeysHeadroom(now[1]);
+                             })
+                   .onChange<int>(m->resets(), false, [p](const int&, const int&) { p->reset(); });
+           })
+        .environment(ui::layoutDirection, ui::LayoutDirection::leftToRight);
+}
+
+}  // namespace velmoran

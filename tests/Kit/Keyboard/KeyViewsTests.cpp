@@ -1,0 +1,236 @@
+// The keys view and its floating views, as trees over model states.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/UI/Host.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/RailModel.hpp"
+#include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Skills/BuiltInSkills.hpp"
+
+namespace velmoran {
+namespace {
+
+namespace ui = platform::ui;
+using platform::Rect;
+
+const ui::Node* within(const ui::Node& node, const std::function<bool(const ui::Node&)>& pred) {
+    if (pred(node)) return &node;
+    for (const auto& child : node.children) {
+        if (const auto* found = within(child, pred)) return found;
+    }
+    return nullptr;
+}
+
+TEST(KeyCallout, BubbleGeometry) {
+    struct Case {
+        const char* name;
+        Rect key;
+        double top;
+        Rect expected;
+    };
+    const std::vector<Case> cases{
+        {"centred", {{100, 120}, {34, 43}}, -44, {{88, 120 - 3 - 65.7}, {58, 65.7}}},
+        {"left edge", {{2, 120}, {34, 43}}, -44, {{0, 120 - 3 - 65.7}, {58, 65.7}}},
+        {"right edge", {{380, 120}, {34, 43}}, -44, {{402 - 58, 120 - 3 - 65.7}, {58, 65.7}}},
+        {"top row, no headroom", {{100, 10}, {34, 43}}, 0, {{88, 1}, {58, 30.5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect b = KeyCallout::bubble(c.key, 402, c.top);
+        EXPECT_NEAR(b.minX(), c.expected.minX(), 1e-9);
+        EXPECT_NEAR(b.minY(), c.expected.minY(), 1e-9);
+        EXPECT_NEAR(b.width(), c.expected.width(), 1e-9);
+        EXPECT_NEAR(b.height(), c.expected.height(), 1e-9);
+    }
+}
+
+class KeyViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = KeyboardModel::make(field);
+        std::vector<Skill> skills;
+        for (const char* id : {"polish", "translate", "auto", "reply", "shorter"}) {
+            if (auto skill = BuiltInSkills::seed(id)) skills.push_back(*skill);
+        }
+        model->load(skills);
+    }
+    std::unique_ptr<ui::Host> keys(double width = 402) {
+        auto host = std::make_unique<ui::Host>([m = model, p = presses](const ui::Env& env) {
+            return KeyboardView{m, p}.body(env);
+        }, platform::Size{width, 260}, ui::Env().with(keyboardHeadroom, 44.0));
+        host->observe(model->observers());
+        host->observe(model->rail().observers());
+        return host;
+    }
+    std::shared_ptr<ScriptedField> field = std::make_shared<ScriptedField>();
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPresses> presses = std::make_shared<KeyPresses>();
+};
+
+TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
+    auto host = keys();
+    host->update();
+    EXPECT_EQ(model->keysWidth(), 402);
+    EXPECT_EQ(model->keysHeadroom(), 44);
+    ASSERT_EQ(model->rail().rows().size(), 5u);
+    EXPECT_EQ(model->rail().rows().back().stop, 2);
+    ASSERT_NE(host->find("key-space"), nullptr);
+    ASSERT_NE(host->find("key-q"), nullptr);
+    EXPECT_EQ(host->find("key-q")->a11y.label, "Q");
+
+    presses->press(Key::charKey("q"))->setDown(true);
+    host->update();
+    EXPECT_TRUE(presses->press(Key::charKey("q"))->down()) << "the first appearance keeps touches";
+    model->setResets(model->resets() + 1);
+    host->update();
+    EXPECT_FALSE(presses->press(Key::charKey("q"))->down()) << "a reset lifts every key";
+
+    presses->show({Key::charKey("a"), Key::shift()});
+    EXPECT_TRUE(presses->press(Key::shift())->down());
+    presses->show({Key::charKey("a")});
+    EXPECT_FALSE(presses->press(Key::shift())->down());
+
+    EXPECT_EQ(KeyboardView::trackpadAnimation(true, true), 0.12);
+    EXPECT_EQ(KeyboardView::trackpadAnimation(true, false), 0.22);
+    EXPECT_EQ(KeyboardView::trackpadAnimation(false, true), 0.24);
+}
+
+TEST_F(KeyViewsTest, MenusDimTheOtherKeys) {
+    const KeyFade none{};
+    EXPECT_EQ(menuDim(*model, Key::charKey("q"), none), 1);
+    model->rail().down(0, platform::Point{200, 200});
+    model->rail().move({200, 200}, 0.5);
+    ASSERT_TRUE(model->rail().isOpen());
+    EXPECT_EQ(menuDim(*model, Key::space(), none), 1);
+    EXPECT_EQ(menuDim(*model, Key::charKey("q"), none), 0.25);
+    EXPECT_EQ(menuDim(*model, Key::space(), KeyFade{true, true}), 0.6);
+}
+
+TEST_F(KeyViewsTest, TheRailMenuLightsAndDims) {
+    const Rect space{{105, 216}, {192, 39}};
+    auto& rail = model->rail();
+    rail.setRows(HoldMenuLayout::rows(model->railStops(), space, 44));
+    rail.down(0, platform::Point{200, 230});
+    rail.move({200, 230}, 0.4);
+    for (const auto& row : rail.rows()) {
+        if (row.stop == 3) rail.move({row.rect.midX(), row.rect.midY()}, 0.5);
+    }
+    auto names = model->railStops();
+    names[2] = "";
+    model->setRailStops(names);
+    auto skills = model->railSkills();
+    skills[2].reset();
+    model->setRailSkills(skills);
+    auto host = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::rightToLeft}, {402, 260});
+    ASSERT_NE(host->find("rail-3"), nullptr);
+    EXPECT_TRUE(host->find("rail-3")->a11y.isSelected);
+    EXPECT_FALSE(host->find("rail-0")->a11y.isSelected);
+    const auto* autoRow = host->find("rail-2");
+    ASSERT_NE(autoRow, nullptr);
+    const auto* name = within(*autoRow, [](const ui::Node& n) { return n.text.has_value(); });
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text->text, BuiltInSkills::seed("auto")->shownName()) << "an unnamed stop 2 reads as the auto skill";
+    EXPECT_EQ(host->find("rail")->opacityValue, 1);
+
+    rail.move({0, rail.rows().front().rect.midY()}, 0.6);
+    ASSERT_TRUE(rail.cancelled());
+    auto dimmed = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::leftToRight}, {402, 260});
+    EXPECT_EQ(dimmed->find("rail")->opacityValue, 0.5);
+    EXPECT_FALSE(dimmed->find("rail-3")->a11y.isSelected);
+}
+
+TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
+    KeyHold hold;
+    hold.key = "e";
+    hold.options = {KeyHold::Option::base("e"), KeyHold::Option::text("\u00E9"), KeyHold::Option::number("3")};
+    hold.cells = {Rect{{10, 10}, {30, 36}}, Rect{{40, 10}, {30, 36}}};
+    hold.panel = Rect{{5, 5}, {80, 46}};
+    hold.lit = 1;
+    EXPECT_EQ((KeyHoldPopup{hold, model}).radius(), 10.5);
+    KeyHold small = hold;
+    small.cells = {Rect{{10, 10}, {30, 12}}};
+    EXPECT_EQ((KeyHoldPopup{small, model}).radius(), 6);
+
+    auto host = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260});
+    EXPECT_NE(host->find("key-popup"), nullptr);
+    EXPECT_NE(host->find("key-alt-e"), nullptr);
+    EXPECT_TRUE(host->find("key-alt-\u00E9")->a11y.isSelected);
+    EXPECT_NE(within(host->tree(), [](const ui::Node& n) { return n.tag == "background"; }), nullptr);
+    EXPECT_EQ(host->find("key-bubble-number"), nullptr) << "an option without a cell draws nothing";
+
+    model->setHoldCalledOff(true);
+    auto off = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260});
+    EXPECT_TRUE(off->find("key-alt-\u00E9")->a11y.isSelected) << "the last lit cell keeps its trait";
+    EXPECT_NE(within(off->tree(), [](const ui::Node& n) { return n.opacityValue == 0.45; }), nullptr);
+    EXPECT_EQ(within(off->tree(), [](const ui::Node& n) { return n.tag == "background"; }), nullptr)
+        << "no cell is lit once the hold is called off";
+}
+
+TEST_F(KeyViewsTest, TheSpaceKeysMarkAndActions) {
+    auto press = std::make_shared<KeyPress>();
+    const auto markOpacity = [&](const ui::Env& env = {}) {
+        auto host = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39}, env);
+        const auto* space = host->find("key-space");
+        if (!space) return -1.0;
+        const auto* mark = within(*space, [](const ui::Node& n) { return n.opacityValue != 1; });
+        return mark ? mark->opacityValue : 1.0;
+    };
+    EXPECT_EQ(markOpacity(), 0.32);
+    model->pen()->insertText("one two three");
+    model->readForBar();
+    EXPECT_EQ(markOpacity(), 0.7);
+    press->setDown(true);
+    EXPECT_EQ(markOpacity(), 1);
+
+    std::vector<int> ran;
+    model->setOnRun([&](int stop) { ran.push_back(stop); });
+    auto host = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39});
+    EXPECT_EQ(host->find("key-space")->handlers.actions.size(), 5u + 1);
+    EXPECT_TRUE(host->perform("key-space", "Polish"));
+    EXPECT_EQ(ran, std::vector<int>{0});
+
+    auto picture = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39}, ui::Env().with(keyboardIsPicture, true));
+    EXPECT_EQ(picture->find("key-space"), nullptr);
+}
+
+TEST_F(KeyViewsTest, KeyFacesCaptionsAndIds) {
+    const auto caption = [&](const Key& key, bool wide, const ui::Env& env = {}) {
+        auto host = ui::Host::of(KeyFace{key, model, std::make_shared<KeyPress>(), KeyFade{}, false, wide}, {60, 43}, env);
+        return host;
+    };
+    auto phone = caption(Key::deleteKey(), false);
+    const auto* symbol = within(phone->tree(), [](const ui::Node& n) { return !n.symbol.empty(); });
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->symbol, "delete.left");
+    EXPECT_EQ(phone->find("key-delete")->a11y.label, KeyWords::deleteKey());
+
+    auto wide = caption(Key::deleteKey(), true);
+    const auto* placed = within(wide->tree(), [](const ui::Node& n) {
+        return n.frameSpec.alignment == ui::Alignment::bottomTrailing() && n.frameSpec.maxWidth;
+    });
+    EXPECT_NE(placed, nullptr) << "a wide layout puts delete in its bottom trailing corner";
+
+    model->setFieldKeys(FieldKeys::pad(std::nullopt));
+    model->setPage(KeyPage::numbers);
+    auto seven = caption(Key::charKey("7"), false);
+    EXPECT_NE(within(seven->tree(), [](const ui::Node& n) { return n.text && n.text->text == "PQRS"; }), nullptr);
+
+    auto picture = caption(Key::charKey("7"), false, ui::Env().with(keyboardIsPicture, true));
+    EXPECT_EQ(picture->find("key-7"), nullptr);
+
+    model->setLanguage(KeyboardLanguage{"he"});
+    if (model->info().rightToLeft) {
+        auto rtl = caption(Key::returnKey(), false);
+        EXPECT_NE(within(rtl->tree(), [](const ui::Node& n) { return n.symbol == "return.right"; }), nullptr);
+    }
+    EXPECT_EQ(KeyWords::name(KeyboardLanguage{"zz-unknown"}), KeyWords::name(KeyboardLanguage{"zz-unknown"}));
+    EXPECT_EQ(KeyFrame({Key::shift(), {}, 0, std::nullopt, true}).id(), "key-shift-2");
+}
+
+}  // namespace
+}  // namespace velmoran
