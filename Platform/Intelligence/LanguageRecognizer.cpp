@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Published.hpp"
 #include "Platform/Foundation/Utf8.hpp"
@@ -118,6 +119,13 @@ void Cld2LanguageRecognizer::setLanguageHints(LanguageHints hints) { hints_ = st
 void Cld2LanguageRecognizer::processString(std::string_view text) { detected_ = detected(text); }
 
 LanguageHypotheses Cld2LanguageRecognizer::detected(std::string_view text) {
+    // CLD2's answer depends on the text alone, and a run asks about the same
+    // draft and candidates many times over.
+    thread_local RecentResults<LanguageHypotheses> recent;
+    return recent.get(text, [&] { return read(text); });
+}
+
+LanguageHypotheses Cld2LanguageRecognizer::read(std::string_view text) {
     std::string repaired;
     if (!isValidUtf8(text)) {
         repaired = repairUtf8(text);

@@ -60,6 +60,7 @@ public:
     static LanguageHypotheses detected(std::string_view text);
 
 private:
+    static LanguageHypotheses read(std::string_view text);
     std::vector<std::string> constraints_;
     LanguageHints hints_;
     LanguageHypotheses detected_;

@@ -13,6 +13,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/uchar.h>
 
+#include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 
@@ -366,7 +367,9 @@ const Find::Pattern standingNumber{
 
 }  // namespace
 
-std::vector<Amount> all(std::string_view in) {
+namespace {
+
+std::vector<Amount> allOf(std::string_view in) {
     const std::string repaired = p::repairUtf8(in);
     const std::string text = p::lowercased(p::prefixCharacters(repaired, readLimit));
     if (!Find::has(gatePattern, text)) return {};
@@ -397,6 +400,14 @@ std::vector<Amount> all(std::string_view in) {
     std::stable_sort(out.begin(), out.end(),
                      [](const Amount& a, const Amount& b) { return a.range.location < b.range.location; });
     return out;
+}
+
+}  // namespace
+
+std::vector<Amount> all(std::string_view in) {
+    // Every check of every candidate asks again for the draft's amounts.
+    thread_local platform::RecentResults<std::vector<Amount>> recent;
+    return recent.get(in, [&] { return allOf(in); });
 }
 
 std::optional<double> korean(std::string_view text) {

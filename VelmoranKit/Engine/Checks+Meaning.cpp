@@ -2,6 +2,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <unicode/uchar.h>
@@ -212,8 +213,9 @@ bool negationLost(std::string_view rawResult, std::string_view rawDraft, std::st
 bool turnedAbout(std::string_view rawResult, std::string_view rawDraft) {
     const std::string draft = platform::nfc(rawDraft);
     const std::string result = platform::nfc(rawResult);
-    const std::string lowerDraft = platform::lowercased(draft);
-    const std::string lowerResult = platform::lowercased(result);
+    // Lower-cased only once both texts turn a phrase about: most never do.
+    std::optional<std::string> lowerDraft;
+    std::optional<std::string> lowerResult;
     for (const Find::Pattern* pattern : {&notThisButKo, &notThisEn}) {
         const auto inDraft = Find::first(*pattern, draft);
         const auto inResult = Find::first(*pattern, result);
@@ -223,7 +225,9 @@ bool turnedAbout(std::string_view rawResult, std::string_view rawDraft) {
         const std::string xd = platform::lowercased(*(*inDraft)[1]);
         const std::string xr = platform::lowercased(*(*inResult)[1]);
         if (platform::prefixCharacters(xd, 2) == platform::prefixCharacters(xr, 2)) continue;
-        if (startsAWord(lowerDraft, xr) && startsAWord(lowerResult, xd)) return true;
+        if (!lowerDraft) lowerDraft = platform::lowercased(draft);
+        if (!lowerResult) lowerResult = platform::lowercased(result);
+        if (startsAWord(*lowerDraft, xr) && startsAWord(*lowerResult, xd)) return true;
     }
     return false;
 }

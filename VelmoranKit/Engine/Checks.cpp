@@ -173,7 +173,9 @@ bool recites(std::string_view result, const Writing& writing) {
     const std::u32string draft = platform::toUtf32(platform::nfc(writing.draftKey()));
     for (std::size_t start = 0; start + window <= k.size(); start += 4) {
         const std::u32string_view piece = std::u32string_view(k).substr(start, window);
-        if (prompt.find(piece) != std::u32string::npos && draft.find(piece) == std::u32string::npos) return true;
+        // The draft is the shorter text and most windows of an answer are in
+        // it: asking it first settles them without searching the prompt.
+        if (draft.find(piece) == std::u32string::npos && prompt.find(piece) != std::u32string::npos) return true;
     }
     return false;
 }

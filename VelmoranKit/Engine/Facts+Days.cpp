@@ -8,6 +8,7 @@
 
 #include <unicode/uchar.h>
 
+#include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -88,7 +89,9 @@ std::map<std::string, std::size_t> weekdayPlaces(const std::string& lower, std::
 
 }  // namespace
 
-Days days(std::string_view in, std::string_view language) {
+namespace {
+
+Days daysOf(std::string_view in, std::string_view language) {
     Days found;
     const auto* table = entriesFor(language);
     if (!table) return found;
@@ -127,6 +130,17 @@ Days days(std::string_view in, std::string_view language) {
         if (!entry->maybe.empty() && Find::has(entry->maybe, work)) found.maybe.insert(entry->key);
     }
     return found;
+}
+
+}  // namespace
+
+Days days(std::string_view in, std::string_view language) {
+    // Every check of every candidate asks again for the draft's days.
+    thread_local platform::RecentResults<Days> recent;
+    std::string key(language);
+    key += '\0';
+    key += in;
+    return recent.get(key, [&] { return daysOf(in, language); });
 }
 
 Days anyDays(std::string_view in) {

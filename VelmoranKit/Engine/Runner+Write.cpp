@@ -59,7 +59,7 @@ public:
         std::optional<std::string> a = job_.first(token_);
         if (!a) return std::nullopt;
         platform::checkCancelled(token_);
-        Candidate c = plain(tidied(*a));
+        Candidate c = tidied(*a);
         emit_(RunEvent::partial(c.text));
         if (c.problems.empty()) return c.text;
         firstAnswer_ = std::move(c);
@@ -87,7 +87,7 @@ public:
         if (!current.problems.empty() && job_.second) {
             if (std::optional<std::string> b = job_.second(token_)) {
                 platform::checkCancelled(token_);
-                keepLighter(current, plain(tidied(*b)));
+                keepLighter(current, tidied(*b));
             }
         }
         return current;
@@ -116,7 +116,7 @@ public:
         const std::string from = Lang::detect(current.text, {"en", "ko"});
         if (std::optional<std::string> t = translator_->translate(current.text, from, *to, token_)) {
             platform::checkCancelled(token_);
-            keepLighter(current, plain(tidied(*t)));
+            keepLighter(current, tidied(*t));
         }
     }
 
@@ -129,25 +129,30 @@ private:
     std::vector<Problem> checked(const std::string& text) const {
         return job_.checks ? job_.checks(text) : std::vector<Problem>{};
     }
-    std::string tidied(const std::string& text) const {
+    // The candidate tidied, with the problems of the tidied text: the check
+    // that decides whether blanks come out is the candidate's own check
+    // unless taking them out changed the text.
+    Candidate tidied(const std::string& text) const {
         std::string u = Checks::humble(Prompts::clean(text, job_.draft), job_.draft);
         if (job_.tidy) u = job_.tidy(u);
-        if (has(checked(u), Problem::Kind::blank)) u = Checks::withoutBlanks(u);
-        return u;
+        std::vector<Problem> problems = checked(u);
+        if (has(problems, Problem::Kind::blank)) {
+            std::string without = Checks::withoutBlanks(u);
+            if (without != u) {
+                u = std::move(without);
+                problems = checked(u);
+            }
+        }
+        Candidate c{std::move(u), std::move(problems), 0};
+        c.weight = Problem::total(c.problems);
+        return c;
     }
     // Only the model's own texts can recite the prompt they were given.
-    Candidate judged(std::string text) const {
-        Candidate c = plain(std::move(text));
+    Candidate judged(Candidate c) const {
         if (Checks::recites(c.text, job_.writing)) {
             c.problems.push_back(Problem::leak());
             c.weight = Problem::total(c.problems);
         }
-        return c;
-    }
-    Candidate plain(std::string text) const {
-        Candidate c{std::move(text), {}, 0};
-        c.problems = checked(c.text);
-        c.weight = Problem::total(c.problems);
         return c;
     }
     static void keepLighter(Candidate& current, Candidate other) {

@@ -645,6 +645,32 @@ TEST_F(MeetFinderTest, aDaysLinksInTwelveLines) {
     EXPECT_NE(text.find("Slot 0 https://meet.google.com/"), std::string::npos);
 }
 
+TEST_F(MeetFinderTest, recordsOfTheLastMatchedMeeting) {
+    connect();
+    const auto now = platform::Date::now();
+    calendar.shown = json::array({meeting("w1", "Weekly sync", now.adding(-8 * 86400.0), 30, "https://meet.google.com/old-oldd-old"),
+                                  meeting("w2", "Weekly sync", now.adding(-86400.0), 30)});
+    meet.meetings["abc-mnop-xyz"] = {"r1"};
+    meet.files["r1/transcripts"] = json::array(
+        {{{"name", "conferenceRecords/r1/transcripts/t1"},
+          {"docsDestination", {{"document", "d1"}, {"exportUri", "https://docs.google.com/document/d/d1/edit"}}}}});
+    const auto found = find("transcript of the weekly sync");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].link, "https://docs.google.com/document/d/d1/edit");
+    EXPECT_EQ(found[0].subtitle, "transcript");
+    // A meeting without records, and one not on the calendar.
+    meet.meetings.clear();
+    EXPECT_EQ(refusal([&] { find("transcript of the weekly sync"); }).find("Nothing like that is in"), 0u);
+    EXPECT_EQ(refusal([&] { find("transcript of the board meeting"); }), MeetFinder::notThereLine);
+    // Records switched off: not taken.
+    const auto off = std::make_shared<Connections>(Connections::Config(testing::everyService()),
+                                                   std::make_shared<MemoryStore>(), ConnectionNet());
+    AskedDraft draft;
+    draft.text = "weekly sync meet recording";
+    draft.language = "en";
+    EXPECT_FALSE(MeetFinder(off).reads(draft).has_value());
+}
+
 TEST_F(MeetFinderTest, aRunFindsTheNextMeetLink) {
     connect();
     calendar.shown = json::array({meeting("m1", "Weekly sync", platform::Date::now().adding(600), 30)});
