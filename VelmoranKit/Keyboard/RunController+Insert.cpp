@@ -161,8 +161,11 @@ void RunController::settle() {
 
 platform::MainTask RunController::settling() {
     const std::shared_ptr<ActionDesk> desk = desk_;
-    const std::vector<ActionDesk::Settled> settled =
-        co_await platform::MainTask::offMain([desk](std::stop_token token) { return desk->settle(token); });
+    std::function<std::vector<ActionDesk::Settled>(std::stop_token)> work = [desk](std::stop_token token) {
+        return desk->settle(token);
+    };
+    auto waiting = platform::MainTask::offMain(std::move(work));
+    const std::vector<ActionDesk::Settled> settled = co_await waiting;
     for (const auto& [proposal, receipt] : settled) {
         if (!phase_.is(Case::idle)) co_return;
         if (receipt) {

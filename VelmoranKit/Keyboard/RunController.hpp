@@ -22,6 +22,7 @@
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
+#include "VelmoranKit/Doing/ActionPerformer.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
 #include "VelmoranKit/Doing/Proposal.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
@@ -183,6 +184,26 @@ public:
     // Goes on with a paused run, then settles actions left half done.
     void settle();
 
+    // ---- proposals and actions ---------------------------------------------
+    // The words of an action kind; none for a kind the desk does not know.
+    std::optional<ActionWords> words(std::string_view kind) const;
+    // A known kind whose done actions cannot be taken back from the keyboard.
+    bool staysDone(std::string_view kind) const;
+    bool canTakeBack(const ActionReceipt& receipt) const { return !staysDone(receipt.kind); }
+    void change(const std::string& id, Proposal::Value value);
+    void type(std::shared_ptr<PanelLine> line);
+    void endTyping();
+    void confirm();
+    void undoAction();
+    // Keeps the proposal for the app and opens it there through `open`,
+    // which takes an app path.
+    void openDraft(const std::function<void(const std::string&)>& open);
+    bool canWriteInstead() const { return skill_ && skill_->id == Skill::autoID; }
+    void writeInstead();
+    void insertSentence();
+    bool hasDraft() const;
+    void clearDraft();
+
     // ---- refining ---------------------------------------------------------
     std::vector<Refinement> refinements() const;
     void refine(const Refinement& refinement);
@@ -278,6 +299,8 @@ private:
     platform::MainTask undoingWatched(FieldWork worker, std::string inserted, std::string replaced);
     platform::MainTask takeBackWindow();
     platform::MainTask settling();
+    platform::MainTask confirming(Proposal proposal, int id);
+    platform::MainTask undoing(ActionReceipt receipt, int id, std::optional<ActionWords> words);
     void working(const Skill& skill);
     void clearLeftovers();
     void begin(const Skill& skill, const FieldWork::Reading& reading);

@@ -670,3 +670,156 @@ TEST_F(InsertTest, LeavingMidTakeBackPutsTheTextBack) {
 
 }  // namespace
 }  // namespace velmoran
+
+// ---- proposals and actions ------------------------------------------------------
+
+#include "VelmoranKit/Doing/ActionDesk.hpp"
+#include "VelmoranKit/Keyboard/PanelLine.hpp"
+#include "tests/support/TempHome.hpp"
+#include "tests/support/ToolDoubles.hpp"
+
+namespace velmoran {
+namespace {
+
+constexpr const char* proposalID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+ActionKind eventKind() {
+    return ActionKind{"calendar.event", "calendar",
+                      ActionWords{"Add event", "Adding", "In your calendar", "Taken out of your calendar", "Look first."},
+                      600};
+}
+
+Proposal lunch(std::string title) {
+    Proposal p;
+    p.id = proposalID;
+    p.kind = "calendar.event";
+    p.app = "calendar";
+    p.draft = "Lunch with Mina";
+    p.language = "en";
+    p.fields = {{"title", Proposal::Text{std::move(title)}, true, false, false, std::nullopt},
+                {"notes", Proposal::Long{""}, false, false, false, std::nullopt}};
+    p.madeAt = Date{800000000};
+    return p;
+}
+
+class ActionsTest : public RunControllerTest {
+protected:
+    void SetUp() override {
+        RunControllerTest::SetUp();
+        desk = std::make_shared<ActionDesk>(std::vector<std::shared_ptr<ActionPerformer>>{performer},
+                                            ActionLedger::shared());
+        run = RunController::make(engine, nullptr, desk);
+        run->setReports({[](const std::string&) {}, [](const std::string&, Analytics::Properties) {}});
+        run->setNotice([this](const std::string& text) { notices.push_back(text); });
+    }
+    void proposed(Proposal p, const Skill& by) {
+        const auto n = engine->feeds.size();
+        run->start(by);
+        ASSERT_EQ(engine->feeds.size(), n + 1);
+        feed().yield(RunEvent::propose(std::move(p)));
+        ASSERT_TRUE(at(Case::proposed));
+    }
+    testing::TempHome home;
+    std::shared_ptr<testing::ScriptedPerformer> performer = std::make_shared<testing::ScriptedPerformer>(eventKind());
+    std::shared_ptr<ActionDesk> desk;
+    std::vector<std::string> notices;
+};
+
+TEST_F(ActionsTest, TroubleTypingConfirmingAndTakingBack) {
+    proposed(lunch(""), mine);
+    run->confirm();
+    EXPECT_EQ(run->trouble(), (RunController::Trouble{"title", "Fill this in first."}));
+    EXPECT_TRUE(run->phase().is(Case::proposed));
+    run->change("notes", Proposal::Long{"bring cake"});
+    EXPECT_TRUE(run->trouble()) << "a note about another field stays";
+
+    auto line = std::make_shared<PanelLine>("title", "  Lunch\t");
+    run->type(line);
+    run->confirm();
+    EXPECT_TRUE(run->phase().is(Case::proposed)) << "no confirming while a line is typed";
+    line->onDone();
+    EXPECT_FALSE(run->line());
+    EXPECT_FALSE(run->trouble());
+    EXPECT_EQ(run->phase().proposal()->text("title"), "Lunch");
+
+    run->confirm();
+    EXPECT_TRUE(run->phase().is(Case::doing));
+    ASSERT_TRUE(at(Case::done));
+    EXPECT_EQ(performer->performed(), 1);
+    EXPECT_TRUE(run->takeBack());
+    EXPECT_TRUE(run->canTakeBack(*run->phase().receipt()));
+    run->undoAction();
+    EXPECT_FALSE(run->takeBack());
+    ASSERT_TRUE(at(Case::idle));
+    EXPECT_EQ(notices, (std::vector<std::string>{"Taken out of your calendar"}));
+}
+
+TEST_F(ActionsTest, AnswersAfterThePanelClosed) {
+    proposed(lunch("Lunch"), mine);
+    run->confirm();
+    run->close();
+    ASSERT_TRUE(settle([&] { return run->takeBack().has_value(); }));
+    EXPECT_TRUE(run->phase().is(Case::idle));
+    ASSERT_TRUE(run->takeBackTimer());
+    serve();
+    clock->advance(60s);
+    serve();
+    EXPECT_FALSE(run->takeBack());
+
+    performer->performError = std::make_exception_ptr(ActionError::refused("Not today."));
+    Proposal other = lunch("Tea");
+    other.id = "1f8fad5b-d9cb-469f-a165-70867728950e";
+    proposed(other, mine);
+    run->confirm();
+    run->close();
+    ASSERT_TRUE(settle([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices.back(), "Not today.");
+
+    proposed(other, mine);
+    run->confirm();
+    ASSERT_TRUE(at(Case::proposed));
+    EXPECT_EQ(run->trouble(), (RunController::Trouble{std::nullopt, "Not today."}));
+}
+
+TEST_F(ActionsTest, HandingOverAndWritingInstead) {
+    proposed(lunch("Lunch"), mine);
+    std::vector<std::string> opened;
+    run->openDraft([&](const std::string& path) { opened.push_back(path); });
+    EXPECT_EQ(opened, (std::vector<std::string>{"do/0F8FAD5B-D9CB-469F-A165-70867728950E"}));
+    run->writeInstead();
+    EXPECT_EQ(engine->requests.back().mode, RunRequest::Mode::decide) << "only the automatic skill writes instead";
+    run->close();
+    const Skill automatic = skill("auto", "Auto", true);
+    proposed(lunch("Lunch"), automatic);
+    run->writeInstead();
+    EXPECT_EQ(engine->requests.back().mode, RunRequest::Mode::write);
+}
+
+TEST_F(ActionsTest, SentenceAndClearingTheDraft) {
+    for (const bool clear : {false, true}) {
+        auto f = field(Habits{}, "lunch with Mina at noon ");
+        run->setTarget(f);
+        proposed(lunch("Lunch"), mine);
+        run->confirm();
+        ASSERT_TRUE(at(Case::done));
+        EXPECT_TRUE(run->hasDraft());
+        if (clear) {
+            run->clearDraft();
+            EXPECT_EQ(f->field().text(), " ");
+        } else {
+            run->setSentence(std::nullopt);
+            run->insertSentence();
+            EXPECT_TRUE(run->phase().is(Case::done)) << "no sentence, nothing to insert";
+            run->setSentence("Lunch is in your calendar.");
+            run->insertSentence();
+            EXPECT_EQ(f->field().text(), "Lunch is in your calendar. ");
+        }
+        EXPECT_TRUE(run->phase().is(Case::idle));
+        EXPECT_TRUE(run->takeBackTimer());
+        run->undo();
+        EXPECT_EQ(f->field().text(), "lunch with Mina at noon ");
+    }
+}
+
+}  // namespace
+}  // namespace velmoran
