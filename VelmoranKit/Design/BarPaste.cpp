@@ -31,7 +31,15 @@ Look look(const KeyboardTheme& theme, ColorScheme scheme, KeyboardTintFill tint)
 
 platform::ui::Node BarPasteStyle::body(std::string label, bool pressed) const {
     namespace ui = platform::ui;
-    return ui::Text(std::move(label), ui::Font{15, ui::FontWeight::semibold, ui::FontDesign::standard})
+    return body(ui::Text(std::move(label)), pressed);
+}
+
+platform::ui::Node BarPasteStyle::body(platform::ui::Node label, bool pressed) const {
+    namespace ui = platform::ui;
+    ui::forEachText(label, [](ui::TextContent& text) {
+        if (text.font == ui::Font{}) text.font = ui::Font{15, ui::FontWeight::semibold, ui::FontDesign::standard};
+    });
+    return std::move(label)
         .foregroundColor(ink)
         .lineLimit(1)
         .padding(ui::Insets{0, 16, 0, 16})

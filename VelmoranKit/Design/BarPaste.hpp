@@ -30,6 +30,8 @@ struct BarPasteStyle {
     platform::ui::Color ink;
 
     platform::ui::Node body(std::string label, bool pressed) const;
+    // Any label: its texts in the style's font and ink.
+    platform::ui::Node body(platform::ui::Node label, bool pressed) const;
 };
 
 }  // namespace velmoran

@@ -50,8 +50,8 @@ ui::Node barWords(ui::Node content, const ui::Env& env) {
 
 ui::Node SlotStyle::operator()(ui::Node label, bool pressed, const ui::Env& env) const {
     const KeyboardColors& colors = env[keyboardColors];
+    // Texts without a font of their own are in the system font at 17.
     ui::forEachText(label, [](ui::TextContent& text) {
-        text.font = ui::Font{17};
         text.lineLimit = 1;
         text.minimumScale = 0.7;
     });

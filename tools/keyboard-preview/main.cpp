@@ -3,6 +3,7 @@
 //   keyboard-preview --list
 //   keyboard-preview NAME --out FILE.png [--width W] [--height H] [--scale S] [--dark]
 //   keyboard-preview NAME --tree [--width W] [--height H] [--dark]
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/UI/Fixtures.hpp"
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
@@ -145,6 +147,18 @@ int main(int argc, char** argv) {
 
 namespace {
 
+// What the views' tasks compute (words off the main thread, say) is shown:
+// the queue is served until the tree has stayed put for a while, two
+// seconds at most.
+void settle(ui::Host& host) {
+    auto& queue = velmoran::platform::MainQueue::shared();
+    int quiet = 0;
+    for (int round = 0; round < 200 && quiet < 5; ++round) {
+        queue.runUntil([] { return false; }, std::chrono::milliseconds(10));
+        quiet = host.update() == 0 ? quiet + 1 : 0;
+    }
+}
+
 int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, bool tree, bool dark, double width,
          double height, double scale) {
     ui::Env env = ui::Env().with(ui::colorScheme, dark ? ui::ColorScheme::dark : ui::ColorScheme::light);
@@ -152,6 +166,7 @@ int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, boo
     env = env.with(velmoran::lightRenderer, previewLight());
     ui::Host host(root, {width, height}, env);
     host.setMeasurer(ui::fontMeasurer());
+    settle(host);
     const ui::Node& laidOut = host.tree();
     if (tree) std::cout << describe(laidOut, 0).dump() << "\n";
     if (out) {
