@@ -19,26 +19,6 @@ namespace velmoran {
 namespace ui = platform::ui;
 using platform::Rect;
 
-// ---- presses --------------------------------------------------------------
-
-std::shared_ptr<KeyPress> KeyPresses::press(const Key& key) {
-    for (const auto& [k, p] : presses_) {
-        if (k == key) return p;
-    }
-    presses_.emplace_back(key, std::make_shared<KeyPress>());
-    return presses_.back().second;
-}
-
-void KeyPresses::show(const std::vector<Key>& down) {
-    for (const auto& [k, p] : presses_) p->setDown(std::find(down.begin(), down.end(), k) != down.end());
-    for (const Key& k : down) press(k)->setDown(true);
-}
-
-void KeyPresses::reset() {
-    for (const auto& [k, p] : presses_) p->setDown(false);
-    callout_.reset();
-}
-
 // ---- a key ----------------------------------------------------------------
 
 namespace {
@@ -359,8 +339,21 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                box.alignment = ui::Alignment::topLeading();
                const RailRows rows{m->railStops(), space, headroom};
                const std::vector<double> measures{width, headroom};
+               // Every finger goes to the bridge; a collection with no finger
+               // still down is the gesture's end.
+               const auto touched = [m, p, width](const std::vector<ui::SpatialTouch>& events) {
+                   const bool down = std::any_of(events.begin(), events.end(), [](const ui::SpatialTouch& e) {
+                       return e.phase == ui::TouchPhase::active;
+                   });
+                   if (down)
+                       p->update(events, width, *m);
+                   else
+                       p->finish(events, *m);
+               };
                return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
                    .framed(box)
+                   .onSpatialTouches(touched)
+                   .identifier("keyboard-keys")
                    .animate("easeInOut", trackpadAnimation(isTrackpad, fade.fromMenu))
                    .onChange<RailRows>(rows, true,
                              [m](const RailRows&, const RailRows& now) {

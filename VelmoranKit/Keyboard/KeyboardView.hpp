@@ -3,6 +3,7 @@
 // fade the keys view hands each key, and the environment values through which
 // a host tells the key views how much room lies above the keys, whether the
 // keyboard is a still picture, and which key's callout to show.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Geometry.hpp"
+#include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/UI/Color.hpp"
 #include "Platform/UI/Env.hpp"
@@ -51,6 +53,7 @@ inline const platform::ui::EnvKey<std::optional<Key>> keyCalloutPreview{"keyCall
 inline const platform::ui::EnvKey<bool> keyboardPlate{"keyboardPlate", true};
 
 class KeyboardModel;
+class TouchEngine;
 
 // One key's pressed state, which only that key's view follows.
 class KeyPress {
@@ -135,28 +138,62 @@ struct SpaceKey {
 // A key's opacity while a menu is open or the space bar is a trackpad.
 double menuDim(const KeyboardModel& model, const Key& key, KeyFade fade);
 
-// The keys' pressed states, one object per key, and the bubble published
-// for a pressed letter.
-class KeyPresses {
+// The bridge between fingers and the touch engine: every touch event of the
+// keys view goes to the engine it owns, the engine is woken at the deadlines
+// it asks for, and what it reports is published for the views: one pressed
+// state per key and the bubble of a pressed letter.
+class KeyPresses final : public std::enable_shared_from_this<KeyPresses> {
 public:
+    using TouchID = std::uint64_t;
     struct Callout {
         Key key;
         platform::Rect rect;
         friend bool operator==(const Callout&, const Callout&) = default;
     };
 
+    static std::shared_ptr<KeyPresses> make();
+    explicit KeyPresses(std::shared_ptr<TouchEngine> engine);
+    ~KeyPresses();
+    KeyPresses(const KeyPresses&) = delete;
+    KeyPresses& operator=(const KeyPresses&) = delete;
+
+    platform::Observers& observers() { return observers_; }
+    const std::shared_ptr<TouchEngine>& engine() const { return engine_; }
+
     // The one press object of a key, made on first use.
     std::shared_ptr<KeyPress> press(const Key& key);
-    // Marks exactly the keys of `down` as down.
-    void show(const std::vector<Key>& down);
-    // Lifts every key and drops the bubble.
+    // The gesture's events of the moment, each handed to the engine.
+    void update(const std::vector<platform::ui::SpatialTouch>& events, double width, KeyboardModel& model);
+    // The gesture ended: every event's touch ends (or is cancelled) on the engine.
+    void finish(const std::vector<platform::ui::SpatialTouch>& events, KeyboardModel& model);
+    // Drops every touch: keys lift, the bubble goes, no wake-up is left.
     void reset();
+    // Observed ("callout"): told only when it really changes.
     const std::optional<Callout>& callout() const { return callout_; }
-    void setCallout(std::optional<Callout> callout) { callout_ = std::move(callout); }
+    const std::vector<TouchID>& begun() const { return begun_; }
+    // Whether a wake-up of the engine is waiting.
+    bool waking() const { return timer_.has_value() && !timer_->isFinished(); }
+
+    // One touch step each; a time of none is the uptime when the step runs.
+    void touchBegan(TouchID id, platform::Point at, std::optional<double> time, double width, KeyboardModel& model);
+    void touchMoved(TouchID id, platform::Point to, std::optional<double> time, KeyboardModel& model);
+    void touchEnded(TouchID id, std::optional<double> time, KeyboardModel& model);
+    void touchCancelled(TouchID id, std::optional<double> time, KeyboardModel& model);
 
 private:
-    std::vector<std::pair<Key, std::shared_ptr<KeyPress>>> presses_;
+    void show();
+    void watch();
+    void schedule(KeyboardModel& model);
+    void forget(TouchID id);
+
+    std::shared_ptr<TouchEngine> engine_;
+    std::optional<platform::MainTask> timer_;
+    std::vector<std::pair<Key, std::shared_ptr<KeyPress>>> keys_;
+    std::vector<Key> shown_;
     std::optional<Callout> callout_;
+    std::vector<TouchID> begun_;
+    platform::Observers::Subscription watching_;
+    platform::Observers observers_;
 };
 
 // One key other than the space bar: plate, caption, skill mark and its
@@ -177,7 +214,7 @@ struct KeyFace {
 // rows back to the model.
 struct KeyboardView {
     std::shared_ptr<KeyboardModel> model;
-    std::shared_ptr<KeyPresses> presses = std::make_shared<KeyPresses>();
+    std::shared_ptr<KeyPresses> presses = KeyPresses::make();
 
     // How long the keys take to turn into a trackpad and back.
     static double trackpadAnimation(bool isTrackpad, bool fromMenu);

@@ -69,7 +69,7 @@ protected:
     }
     std::shared_ptr<ScriptedField> field = std::make_shared<ScriptedField>();
     std::shared_ptr<KeyboardModel> model;
-    std::shared_ptr<KeyPresses> presses = std::make_shared<KeyPresses>();
+    std::shared_ptr<KeyPresses> presses = KeyPresses::make();
 };
 
 TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
@@ -83,17 +83,15 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
     ASSERT_NE(host->find("key-q"), nullptr);
     EXPECT_EQ(host->find("key-q")->a11y.label, "Q");
 
-    presses->press(Key::charKey("q"))->setDown(true);
+    const auto* q = host->find("key-q");
+    ASSERT_NE(q, nullptr);
+    const platform::Point middle{q->frame.midX(), q->frame.midY()};
+    ASSERT_TRUE(host->touch("keyboard-keys", {ui::SpatialTouch{1, ui::TouchPhase::active, middle}}));
     host->update();
     EXPECT_TRUE(presses->press(Key::charKey("q"))->down()) << "the first appearance keeps touches";
     model->setResets(model->resets() + 1);
     host->update();
     EXPECT_FALSE(presses->press(Key::charKey("q"))->down()) << "a reset lifts every key";
-
-    presses->show({Key::charKey("a"), Key::shift()});
-    EXPECT_TRUE(presses->press(Key::shift())->down());
-    presses->show({Key::charKey("a")});
-    EXPECT_FALSE(presses->press(Key::shift())->down());
 
     EXPECT_EQ(KeyboardView::trackpadAnimation(true, true), 0.12);
     EXPECT_EQ(KeyboardView::trackpadAnimation(true, false), 0.22);
