@@ -34,9 +34,11 @@ namespace {
 
 // ---- the model's word side ------------------------------------------------------
 
-// The words the bar may offer for a typed word, asked on the main thread and
-// run anywhere: the language's own list and the host's system completion,
-// without duplicates by case and without the typed word itself.
+// What the bar asks of the keyboard model's word side and of the crossover
+// side, whichever of those members the model has; where it has none yet,
+// the small forms below stand in: the language's own list and the host's
+// system words, merged without duplicates by case and without the typed
+// word; next words from the loaded list.
 struct WordAsk {
     std::string word;
     KeyboardLanguage language;
@@ -79,47 +81,103 @@ struct AfterAsk {
     }
 };
 
-std::shared_ptr<const PredictionWords> listOf(const KeyboardModel& model, const KeyboardLanguage& language) {
+template <class M>
+std::shared_ptr<const PredictionWords> listOf(const M& model, const KeyboardLanguage& language) {
     const auto& lists = model.wordLists();
     const auto found = lists.find(language.code);
     return found == lists.end() ? nullptr : found->second;
 }
 
-bool offersWords(const KeyboardModel& model) {
-    const KeyboardLanguage in = model.wordLanguage();
-    if (in.code == "ko") return true;
-    return model.fixer() != nullptr || listOf(model, in) != nullptr;
+template <class M>
+bool offersWords(const M& model) {
+    if constexpr (requires { model.offersWords(); }) {
+        return model.offersWords();
+    } else {
+        const KeyboardLanguage in = model.wordLanguage();
+        if (in.code == "ko") return true;
+        return model.fixer() != nullptr || listOf(model, in) != nullptr;
+    }
 }
 
-WordAsk barAsk(const KeyboardModel& model, const std::string& word, SuggestionBar::Predict system) {
-    const KeyboardLanguage in = model.wordLanguage();
-    return WordAsk{word, in, listOf(model, in), std::move(system), model.touchLearning() ? 10u : 2u};
+template <class M>
+auto barAsk(M& model, const std::string& word, SuggestionBar::Predict system) {
+    if constexpr (requires { model.barAsk(word, system); }) {
+        return model.barAsk(word, std::move(system));
+    } else {
+        const KeyboardLanguage in = model.wordLanguage();
+        return WordAsk{word, in, listOf(model, in), std::move(system), model.touchLearning() ? 10u : 2u};
+    }
 }
 
-std::vector<std::string> koreanWords(KeyboardModel& model, const std::string& word) {
-    auto table = model.koreanWordsNow();
-    return table ? table->completions(word, 3) : std::vector<std::string>{};
+// The learnt re-ranking of the computed words.
+template <class M>
+std::vector<std::string> ranked(M& model, std::vector<std::string> words, const std::string& word) {
+    if constexpr (requires { model.barWords(words, word); })
+        return model.barWords(words, word);
+    else
+        return words;
 }
 
-std::optional<AfterAsk> nextAsk(const KeyboardModel& model) {
-    if (!model.barAfter()) return std::nullopt;
-    const KeyboardLanguage in = model.wordLanguage();
-    if (in.code == "ko") return std::nullopt;
-    auto list = listOf(model, in);
-    if (!list) return std::nullopt;
-    const std::string& after = *model.barAfter();
-    return AfterAsk{after.empty() ? std::nullopt : std::optional<std::string>(after), std::move(list), 2};
+// Korean words come from the keyboard's own table on the main queue; the
+// host's words are never asked.
+template <class M>
+std::vector<std::string> koreanWords(M& model, const std::string& word) {
+    const SuggestionBar::Predict none = [](const std::string&, const KeyboardLanguage&) {
+        return std::vector<std::string>{};
+    };
+    if constexpr (requires { model.barWords(word, none); }) {
+        return model.barWords(word, none);
+    } else {
+        auto table = model.koreanWordsNow();
+        return table ? table->completions(word, 3) : std::vector<std::string>{};
+    }
+}
+
+template <class M>
+auto nextAsk(const M& model) {
+    if constexpr (requires { model.nextAsk(); }) {
+        return model.nextAsk();
+    } else {
+        std::optional<AfterAsk> none;
+        if (!model.barAfter()) return none;
+        const KeyboardLanguage in = model.wordLanguage();
+        if (in.code == "ko") return none;
+        auto list = listOf(model, in);
+        if (!list) return none;
+        const std::string& after = *model.barAfter();
+        return std::optional<AfterAsk>(
+            AfterAsk{after.empty() ? std::nullopt : std::optional<std::string>(after), std::move(list), 2});
+    }
+}
+
+template <class I>
+std::string quoted(const I& info, const std::string& text) {
+    if constexpr (requires { info.quoted(text); })
+        return info.quoted(text);
+    else
+        return "\u201C" + text + "\u201D";
 }
 
 // An offered crossing taken: the typed text gives way to the meant one; a
 // done crossing stays as it is.
-void takeCrossing(KeyboardModel& model, const Crossing& crossing) {
-    if (!crossing.done) model.useSuggestion(crossing.meant, false);
+template <class M>
+void takeCrossing(M& model, const Crossing& crossing) {
+    if constexpr (requires { model.takeCrossing(); }) {
+        model.takeCrossing();
+    } else {
+        if (!crossing.done) model.useSuggestion(crossing.meant, false);
+    }
 }
 
-void undoCrossing(KeyboardModel& model) { model.takeBackCrossing(); }
+template <class M>
+void undoCrossing(M& model) {
+    if constexpr (requires { model.undoCrossing(); })
+        model.undoCrossing();
+    else
+        model.takeBackCrossing();
+}
 
-std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
+std::string curly(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
 // ---- small pieces -------------------------------------------------------------------
 
@@ -209,7 +267,7 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
     if (model->wordLanguage().code == "ko") {
         words = koreanWords(*model, *word);
     } else {
-        WordAsk ask = barAsk(*model, *word, std::move(predict));
+        auto ask = barAsk(*model, *word, std::move(predict));
         model.reset();
         auto answers = compute(*group, [ask = std::move(ask)] { return ask.run(); });
         try {
@@ -220,6 +278,7 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
         }
         model = weak.lock();
         if (!model) co_return;
+        words = ranked(*model, std::move(words), *word);
     }
     put(predicted, Predicted{*word, std::move(words), model->pendingCorrection(*word)});
 }
@@ -227,7 +286,7 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
 platform::MainTask nextTask(std::weak_ptr<KeyboardModel> weak, bool enabled, Group group,
                             ui::StateRef<Following> following) {
     auto model = weak.lock();
-    std::optional<AfterAsk> ask;
+    decltype(nextAsk(*model)) ask;
     if (model && enabled && !model->barWord() && model->barAfter()) ask = nextAsk(*model);
     if (!ask) {
         put(following, Following{});
@@ -398,7 +457,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
 
     if (auto crossed = crossing()) {
         const Crossing c = *crossed;
-        ui::Node first = slotButton(slotText(quoted(c.typed), ui::Truncation::head), false,
+        ui::Node first = slotButton(slotText(curly(c.typed), ui::Truncation::head), false,
                                     c.done ? "bar-putback" : "bar-typed", [self, done = c.done] {
                                         if (done)
                                             undoCrossing(*self);
@@ -421,7 +480,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
         const SnippetHit h = *hit;
         const std::string named(platform::trimWhitespaceAndNewlines(h.snippet.name));
         const std::string label = named.empty() ? FoundItem::line(h.snippet.text, 40) : named;
-        ui::Node first = slotButton(slotText(quoted(h.typed)), false, "bar-typed", [self] { self->keepTyped(); });
+        ui::Node first = slotButton(slotText(curly(h.typed)), false, "bar-typed", [self] { self->keepTyped(); });
         ui::Node icon = ui::Symbol(std::string(symbol(h.snippet.kind)), 15)
                             .font(ui::Font{15, ui::FontWeight::semibold, ui::FontDesign::standard});
         ui::Node middle = slotButton(ui::HStack({std::move(icon), ui::Text(label)}, 5), false, "bar-snippet",
@@ -450,7 +509,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
         }
         const LanguageInfo facts = factsOf(m.wordLanguage());
         const bool lit = predicted.correction.has_value();
-        ui::Node first = slotButton(slotText(quoted(typed)), false, "bar-typed", [self] { self->keepTyped(); });
+        ui::Node first = slotButton(slotText(quoted(facts, typed)), false, "bar-typed", [self] { self->keepTyped(); });
         ui::Node middle = clear();
         if (middleWord) {
             const std::string label = matchCase(*middleWord, typed);

@@ -42,8 +42,46 @@ std::optional<double> finiteTime(std::optional<double> t) {
     return t;
 }
 
-// The model's flick text of a key: what a downward stroke on it types.
-std::optional<std::string> flickOf(const KeyboardModel&, const std::string&) { return std::nullopt; }
+// The model's language side as this engine asks it, whichever of its
+// member names the model has: the flick text of a key (what a downward
+// stroke types) and the language menu of a held language key.
+template <class M>
+std::optional<std::string> flickOf(const M& model, const std::string& text) {
+    if constexpr (requires { model.flick(text); })
+        return model.flick(text);
+    else
+        return std::nullopt;
+}
+
+template <class M>
+bool showMenu(M& model, const platform::Rect& key) {
+    if constexpr (requires { model.showLanguageMenu(key); }) {
+        return model.showLanguageMenu(key);
+    } else {
+        if (!model.languageMenu()) model.openLanguageMenu(key);
+        return model.languageMenu().has_value();
+    }
+}
+
+template <class M>
+void menuMoved(M& model, Point to, const platform::Rect& key) {
+    if constexpr (requires { model.languageMenuMoved(to, key); })
+        model.languageMenuMoved(to, key);
+    else
+        model.moveLanguageMenu(to);
+}
+
+template <class M>
+void menuEnded(M& model, bool choose) {
+    if constexpr (requires { model.languageMenuEnded(); }) {
+        if (choose)
+            model.languageMenuEnded();
+        else
+            model.cancelLanguageMenu();
+    } else {
+        model.closeLanguageMenu(choose);
+    }
+}
 
 }  // namespace
 
@@ -374,8 +412,7 @@ void TouchEngine::advance(double now, KeyboardModel& model) {
             if (auto opens = finiteTime(model.rail().opensAt()); opens && *opens > now) press.holdAt = opens;
             break;
         case Kind::language:
-            if (!model.languageMenu()) model.openLanguageMenu(press.rect);
-            if (model.languageMenu() && model.haptics() && feedback) feedback(Feedback::hold);
+            if (showMenu(model, press.rect) && model.haptics() && feedback) feedback(Feedback::hold);
             break;
         default:
             break;
@@ -479,7 +516,7 @@ void TouchEngine::moved(TouchID id, Point point, double time, KeyboardModel& mod
         if (auto opens = finiteTime(model.rail().opensAt()); opens && *opens > time) press.holdAt = opens;
         break;
     case Kind::language:
-        if (model.languageMenu()) model.moveLanguageMenu(point);
+        menuMoved(model, point, press.rect);
         break;
     default:
         break;
@@ -531,7 +568,7 @@ void TouchEngine::ended(TouchID id, double time, KeyboardModel& model) {
     }
     case Kind::language:
         if (model.languageMenu()) {
-            model.closeLanguageMenu(true);
+            menuEnded(model, true);
             wordEnded(model);
         } else {
             model.keyUp(key, time);
@@ -583,7 +620,7 @@ void TouchEngine::cancelled(TouchID id, double time, KeyboardModel& model) {
     case Kind::deleteKey:
         return commonEnd();
     case Kind::language:
-        if (model.languageMenu()) model.closeLanguageMenu(false);
+        if (model.languageMenu()) menuEnded(model, false);
         return remove(id);
     case Kind::charKey:
         if (model.heldKey() == press.key.text()) {
