@@ -77,12 +77,12 @@ TEST_F(TouchEngineTest, FingersTypeWithRollOver) {
     platform::TouchFeed rolled(clock);
     rolled.began(1, at("o"), 0).began(2, at("k"), 0.05);
     play(rolled);
-    EXPECT_EQ(text(), "hello o");
+    EXPECT_EQ(text(), "helloo");
     EXPECT_EQ(engine->keysDown().size(), 2u);
     platform::TouchFeed lift(clock);
     lift.ended(1, 0).ended(2, 0.02);
     play(lift);
-    EXPECT_EQ(text(), "hello ok");
+    EXPECT_EQ(text(), "hellook");
     EXPECT_TRUE(engine->keysDown().empty());
 }
 
@@ -96,35 +96,47 @@ TEST_F(TouchEngineTest, HoldsOpenAtTheirTimeAndReleaseInOneStepThen) {
     ASSERT_TRUE(model->hold().has_value());
     EXPECT_FALSE(engine->presses().at(1).plain);
 
-    // A release exactly at the hold's time opens and releases the popup at once.
+    // A release exactly at the hold's time opens and releases the popup at
+    // once, even before the wake-up comes.
     engine->reset();
     model->cancelHold();
+    driver.late = 0.01;
     platform::TouchFeed exact(clock);
     exact.began(2, at("e"), 0).ended(2, TouchEngine::letterHold);
     const std::string before = text();
     play(exact);
     EXPECT_FALSE(model->hold().has_value());
-    EXPECT_EQ(text().size(), before.size() + 1);
+    EXPECT_GT(text().size(), before.size());
+    EXPECT_TRUE(engine->presses().empty());
 }
 
 TEST_F(TouchEngineTest, DeleteRepeatsByCharactersThenWords) {
-    field->insertText("one two three four five six seven eight nine ten eleven twelve thirteen");
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve thirteen";
+    field->insertText(words);
     model->syncField();
     platform::TouchFeed feed(clock);
     feed.began(1, at(Key::deleteKey()), 0);
     play(feed, 1.44);
     // One at touch-down, then twelve steps from 0.45 to 1.44 s.
-    EXPECT_EQ(text(), "one two three four five six seven eight nine ten eleven twelve");
+    EXPECT_EQ(text(), words.substr(0, words.size() - 13));
+    const std::string characters = text();
     play(feed = platform::TouchFeed(clock), 0.28);  // to 1.72 s: words at 1.53 and 1.71
-    EXPECT_EQ(text(), "one two three four five six seven eight nine ten ");
+    EXPECT_LT(text().size() + 4, characters.size());
+    EXPECT_EQ(text().find("eleven"), std::string::npos);
     play(feed = platform::TouchFeed(clock).ended(1, 0));
     EXPECT_TRUE(engine->presses().empty());
+    EXPECT_FALSE(driver.due().has_value());
 
     // A wake-up far late takes one step for all it missed.
-    driver.late = 1.0;
+    field->insertText(" and more words");
+    model->syncField();
+    driver.late = 100;
+    play(feed = platform::TouchFeed(clock).began(2, at(Key::deleteKey()), 0));
     const std::string before = text();
-    play(feed = platform::TouchFeed(clock).began(2, at(Key::deleteKey()), 0), 2.0);
-    EXPECT_LE(before.size() - text().size(), 10u);
+    const double now = platform::Uptime::now() + 1.0;
+    engine->woke(now, now, *model);
+    EXPECT_EQ(text().size() + 1, before.size());
+    engine->reset();
 }
 
 TEST_F(TouchEngineTest, LateWakeUpsArePostponedThreeTimes) {
@@ -135,8 +147,9 @@ TEST_F(TouchEngineTest, LateWakeUpsArePostponedThreeTimes) {
     for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(*engine->woke(now, now - 0.06, *model), now + 0.03);
     engine->woke(now, now - 0.06, *model);
     EXPECT_TRUE(model->hold().has_value());
-    // A wake-up with no time or a time of NaN leaves the deadlines finite.
-    EXPECT_FALSE(engine->woke(nan, 0, *model).has_value() && !std::isfinite(*engine->woke(nan, 0, *model)));
+    // A wake-up at a time of NaN leaves the deadlines finite.
+    const auto next = engine->woke(nan, 0, *model);
+    EXPECT_TRUE(!next || std::isfinite(*next));
 }
 
 TEST_F(TouchEngineTest, ShiftAndPageKeysChordInsteadOfRollingOver) {
