@@ -361,11 +361,12 @@ ui::Node SuggestionBar::body(const ui::Env& env) const {
 
     const auto wordID = wordTaskID(predictive);
     ui::Node content = slots(barWord, env).framed(fill()).environment(barLift, lift(model->fit()));
-    content = std::move(content).task(taskID(wordID), [weak, wordID, group, predict = predict, predicted] {
+    // The setters hand back the node itself: move it into a new one.
+    ui::Node words = std::move(content).task(taskID(wordID), [weak, wordID, group, predict = predict, predicted] {
         return wordTask(weak, wordID, group, predict, predicted);
     });
     const auto nextID = nextTaskID(predictive);
-    content = std::move(content).framed(fill()).task(taskID(nextID), [weak, on = nextID.has_value(), group, following] {
+    content = std::move(words).framed(fill()).task(taskID(nextID), [weak, on = nextID.has_value(), group, following] {
         return nextTask(weak, on, group, following);
     });
 
@@ -444,7 +445,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
         const auto text = [&](std::optional<int> lines) {
             ui::Node t = ui::Text(*m.notice(), ui::Font{15}).foregroundColor(colors.note).multilineTextAlignment(
                 ui::TextAlignment::center);
-            if (lines) t = std::move(t).lineLimit(*lines);
+            if (lines) t.text->lineLimit = *lines;
             return t;
         };
         ui::Node natural = barWords(text(1).fixedSize(), env);
