@@ -3,6 +3,8 @@
 // through the keys view into a scripted field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +48,11 @@ protected:
     }
     Point at(const char* letter) { return at(Key::charKey(letter)); }
     void events(std::vector<ui::SpatialTouch> e) { presses->update(e, width, *model); }
+    // Lets time pass as a device does, in small steps.
     void run(double seconds) {
-        platform::TouchFeed(clock).runTo(platform::Uptime::now() + seconds);
+        const double end = platform::Uptime::now() + seconds;
+        platform::TouchFeed feed(clock);
+        while (platform::Uptime::now() < end) feed.runTo(std::min(end, platform::Uptime::now() + 0.01));
     }
     std::string text() const { return field->field().text(); }
 
@@ -78,8 +83,9 @@ TEST_F(KeyPressesTest, TwoFingersAreFollowedEachOnItsOwn) {
 }
 
 TEST_F(KeyPressesTest, IgnoredTouchesStayIgnoredAndResetStartsThemAnew) {
-    // A touch the engine refused (off the keys) is not begun again.
-    events({{1, Phase::active, Point{-500, -500}}});
+    // A touch the engine refused (at no place) is not begun again.
+    const double nowhere = std::numeric_limits<double>::quiet_NaN();
+    events({{1, Phase::active, Point{nowhere, nowhere}}});
     events({{1, Phase::active, at("d")}});
     EXPECT_FALSE(presses->engine()->presses().contains(1));
     EXPECT_EQ(presses->begun().size(), 1u);
