@@ -16,7 +16,8 @@ constexpr int mostStops = 100000;
 
 Clock::Duration seconds(double s) {
     if (!std::isfinite(s) || s <= 0) return Clock::Duration::zero();
-    return std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(s));
+    // Rounded up: a clock stopped a tick short of a deadline would wait for it forever.
+    return std::chrono::ceil<Clock::Duration>(std::chrono::duration<double>(s));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ double stamped(std::optional<double> time) { return time ? *time : platform::Upt
 platform::Clock::Duration until(double due) {
     const double wait = due - platform::Uptime::now();
     if (!std::isfinite(wait) || wait <= 0) return platform::Clock::Duration::zero();
-    return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(wait));
+    // Rounded up, so the wake-up never comes a tick before its deadline.
+    return std::chrono::ceil<platform::Clock::Duration>(std::chrono::duration<double>(wait));
 }
 
 // Wakes the engine at each deadline it names, until it names none.

@@ -26,7 +26,7 @@ void TouchDriver::schedule(std::optional<double> at) {
     const double wait = std::max(0.0, when - platform::Uptime::now());
     std::weak_ptr<bool> alive = alive_;
     wakeUp_ = platform::MainQueue::shared().after(
-        std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(wait)), [this, alive, asked] {
+        std::chrono::ceil<platform::Clock::Duration>(std::chrono::duration<double>(wait)), [this, alive, asked] {
             if (auto live = alive.lock(); !live || !*live) return;
             due_.reset();
             schedule(engine_->woke(platform::Uptime::now(), asked, *model_));
