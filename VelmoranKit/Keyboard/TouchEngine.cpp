@@ -365,10 +365,18 @@ void TouchEngine::chord() {
 
 // ---- deadlines ---------------------------------------------------------------------------
 
+namespace {
+
+// The time of the k-th repeat step, counted in hundredths so that no sum
+// drifts past a step: 0.45 … 1.44 s by 0.09, then 1.53 s on by 0.18.
+double stepTime(long k) { return k < 12 ? (45 + 9 * k) / 100.0 : (153 + 18 * (k - 12)) / 100.0; }
+
+}  // namespace
+
 double TouchEngine::nextStep(double after) {
-    double t = repeatFrom;
-    while (t <= after) t += t < wordsFrom ? charStep : wordStep;
-    return t;
+    long k = 0;
+    while (stepTime(k) <= after) ++k;
+    return stepTime(k);
 }
 
 void TouchEngine::advance(double now, KeyboardModel& model) {
@@ -383,9 +391,9 @@ void TouchEngine::advance(double now, KeyboardModel& model) {
             if (!(press.repeated < d)) continue;
             enum class Step { none, character, word } last = Step::none;
             // A wake-up far late takes one step, not every step it missed.
-            for (double t = nextStep(press.repeated); t <= d; t += t < wordsFrom ? charStep : wordStep) {
-                last = t >= wordsFrom ? Step::word : Step::character;
-            }
+            long k = 0;
+            while (stepTime(k) <= press.repeated) ++k;
+            for (; stepTime(k) <= d; ++k) last = stepTime(k) >= wordsFrom ? Step::word : Step::character;
             press.repeated = d;
             store(id, press);
             if (last == Step::character) {
