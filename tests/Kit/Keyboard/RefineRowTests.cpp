@@ -180,7 +180,7 @@ TEST_F(RefineViews, WhileRefiningHoldsItsContentStill) {
 TEST_F(RefineViews, ResultTextDimsStreamsAndAnnounces) {
     ui::Host& text = host(RefinedText{run});
     const auto result = [&] { return text.find("run-result"); };
-    const auto opacity = [&] { return text.findTag("RefinedText")->children.at(0).opacityValue; };
+    const auto opacity = [&] { return text.findTag("PanelText")->opacityValue; };
     ASSERT_TRUE(result());
     EXPECT_EQ(opacity(), 1);
     run->refine(shorter);
@@ -236,7 +236,7 @@ TEST_F(RefineViews, VersionArrowsByState) {
         corner.update();
         const ui::Node* counter = corner.find("run-version");
         ASSERT_TRUE(counter) << c.name;
-        EXPECT_EQ(counter->text->text, c.counter) << c.name;
+        EXPECT_EQ(textIn(*counter)->text->text, c.counter) << c.name;
         const ui::Node* back = corner.find("run-version-back");
         const ui::Node* forward = corner.find("run-version-forward");
         EXPECT_EQ(!back->disabledFlag, c.back) << c.name;
