@@ -15,6 +15,8 @@
 #include "VelmoranKit/Voice/ScriptedMicrophone.hpp"
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
 #include "VelmoranKit/Voice/VoiceService.hpp"
+#include "VelmoranKit/Voice/VoiceStarter.hpp"
+#include "tests/support/SelfProcess.hpp"
 #include "tests/support/TempHome.hpp"
 
 namespace velmoran {
@@ -433,6 +435,66 @@ TEST_F(VoiceServiceTest, NothingRunsOnceTheServiceIsGone) {
     advance(400s, 10s);
     EXPECT_TRUE(written.empty());
     EXPECT_FALSE(microphone->onEvent);
+}
+
+// ---- keyboard and app in two processes ---------------------------------------
+
+constexpr const char* roleVariable = "VELMORAN_VOICE_APP_ROLE";
+constexpr const char* finishedKey = "test.keyboardFinished";
+
+// The containing app: its service and starter over the shared suite, the
+// command notification wired to the service, a microphone that hears a
+// buffer every 50 ms.
+TEST(VoiceAppChild, app) {
+    if (testing::childSetting(roleVariable) != "app") GTEST_SKIP() << "run by VoiceService.KeyboardAndAppInTwoProcesses";
+    auto& queue = platform::MainQueue::shared();
+    auto channel = VoiceChannel::shared();
+    auto microphone = ScriptedMicrophone::make(50ms);
+    auto ears = std::make_shared<ScriptedRecogniser>(ScriptedRecogniser::sample());
+    const auto allowed = [] { return true; };
+    auto service = VoiceService::make(channel, microphone, ears, allowed);
+    auto starter = VoiceStarter::make(
+        service, channel, ears, allowed, [] { return VoiceRoute::app; },
+        [] { return std::vector<VoiceLanguage>{english}; },
+        [](VoiceRoute, std::stop_token) { return std::optional<VoiceStarter::Step>(); }, [] { return true; });
+    auto listener = VoiceChannel::listener(VoiceChannel::commandNotification, [&] { service->commandArrived(); });
+    bool on = false;
+    starter->turnOn(std::nullopt, std::nullopt, [&] { on = true; });
+    ASSERT_TRUE(queue.runUntil([&] { return on; }, 20s));
+    ASSERT_EQ(starter->step(), VoiceStarter::Step::of(VoiceStarter::Step::Kind::on));
+    EXPECT_TRUE(queue.runUntil([&] { return channel.defaults()->object(finishedKey).has_value(); }, 30s));
+    starter->turnOff();
+    queue.drain();
+}
+
+TEST(VoiceService, KeyboardAndAppInTwoProcesses) {
+    testing::TempHome home;
+    auto& queue = platform::MainQueue::shared();
+    auto channel = VoiceChannel::shared();
+    std::optional<VoiceReport> heard;
+    std::int64_t beats = 0;
+    const std::string id = "9D2B5C4E-0F3A-4B7D-8E21-6C5A9B0D1E2F";
+    auto reports = VoiceChannel::listener(VoiceChannel::reportNotification, [&] {
+        heard = channel.report(id);
+        channel.beat(VoiceEnd::keyboard, id, ++beats);
+    });
+    testing::SelfProcess app("VoiceAppChild.app", {{roleVariable, "app"}});
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        for (int i = 0; i < 400 && !condition(); ++i) queue.runUntil([] { return false; }, 50ms);
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return channel.status().kind == VoiceStatus::Kind::ready; })) << "the app turned voice on";
+
+    channel.send(VoiceCommand::Kind::start, id, english, Date::now());
+    const std::string all = "Hi Sam, I'm running about ten minutes late. Could we move our three o'clock to four?";
+    ASSERT_TRUE(waitFor([&] { return heard && heard->text == all; })) << "the app's words arrive as reports";
+    EXPECT_EQ(heard->kind, Kind::listening);
+    channel.send(VoiceCommand::Kind::done, id, english, Date::now());
+    ASSERT_TRUE(waitFor([&] { return heard && heard->kind == Kind::final; }));
+    EXPECT_EQ(heard->text, all);
+    EXPECT_FALSE(heard->problem);
+    channel.defaults()->set(finishedKey, true);
+    EXPECT_EQ(app.wait(), 0);
 }
 
 }  // namespace

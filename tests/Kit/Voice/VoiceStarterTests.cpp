@@ -245,7 +245,9 @@ TEST_F(VoiceStarterTest, WhereStartsStopAndWhatTheKeyboardIsTold) {
         } else {
             EXPECT_TRUE(statuses.empty());
         }
-        if (c.step.kind == K::noLanguage) EXPECT_EQ(starter->notHere(), c.step.language);
+        if (c.step.kind == K::noLanguage) {
+            EXPECT_EQ(starter->notHere(), c.step.language);
+        }
         starter->leave();
     }
 }
