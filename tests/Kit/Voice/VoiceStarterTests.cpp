@@ -82,9 +82,9 @@ public:
         released = true;
         changed.notify_all();
     }
-    bool waitingInFetch() {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 5s, [&] { return inFetch; });
+    bool isInFetch() {
+        std::lock_guard lock(mutex);
+        return inFetch;
     }
 
     std::mutex mutex;
@@ -308,7 +308,7 @@ TEST_F(VoiceStarterTest, AnOpenServiceStaysOnWithoutAsking) {
     ears->ready[en] = R::needsDownload;
     ears->holds = true;
     starter->turnOn(std::nullopt, std::nullopt);
-    ASSERT_TRUE(ears->waitingInFetch());
+    ASSERT_TRUE(queue.runUntil([&] { return ears->isInFetch(); }));
     queue.drain();
     EXPECT_EQ(starter->step(), Step::getting(en, 1.0));
     ears->release();
@@ -397,7 +397,7 @@ TEST_F(VoiceStarterTest, TurningOffDuringAFetchDropsItsLateProgress) {
     ears->holds = true;
     languages = {fr, en};
     starter->turnOn(fr, std::nullopt);
-    ASSERT_TRUE(ears->waitingInFetch());
+    ASSERT_TRUE(queue.runUntil([&] { return ears->isInFetch(); }));
     queue.drain();
     EXPECT_EQ(starter->unheard(), fr);
     EXPECT_EQ(starter->step(), Step::getting(en, 1.0));
