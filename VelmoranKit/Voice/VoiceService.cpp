@@ -35,6 +35,40 @@ P problemOf(std::exception_ptr error, std::optional<P> ending) {
     return ending.value_or(P::failed);
 }
 
+// The recogniser's answer about a language, or what it threw, asked off the
+// main queue. Made outside the coroutine so that no temporary with a
+// destructor and no exception crosses a suspension.
+struct Asked {
+    VoiceReadiness readiness = VoiceReadiness::ready;
+    std::exception_ptr failure;
+};
+MainTask::OffMain<Asked> askReadiness(std::shared_ptr<VoiceRecogniser> recogniser, VoiceLanguage language) {
+    return MainTask::offMain([recogniser = std::move(recogniser), language = std::move(language)](std::stop_token token) {
+        Asked asked;
+        try {
+            asked.readiness = recogniser->readiness(language, token);
+        } catch (...) {
+            asked.failure = std::current_exception();
+        }
+        return asked;
+    });
+}
+
+// A transcription's stream, or what starting it threw.
+struct Transcription {
+    std::optional<VoiceTranscriptStream> stream;
+    std::exception_ptr failure;
+};
+Transcription transcribing(VoiceRecogniser& recogniser, VoiceAudioStream audio, const VoiceLanguage& language) {
+    Transcription out;
+    try {
+        out.stream.emplace(recogniser.transcribe(std::move(audio), language));
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<VoiceService> VoiceService::make(VoiceChannel channel, std::shared_ptr<VoiceMicrophone> microphone,
@@ -253,14 +287,10 @@ MainTask VoiceService::hear(std::string id, std::uint64_t serial, std::shared_pt
     std::exception_ptr error;
     std::optional<P> unready;
 
-    VoiceReadiness readiness = VoiceReadiness::ready;
-    try {
-        readiness = co_await MainTask::offMain(
-            [recogniser, language](std::stop_token token) { return recogniser->readiness(language, token); });
-    } catch (...) {
-        error = std::current_exception();
-    }
-    switch (readiness) {
+    auto asking = askReadiness(recogniser, language);
+    const Asked asked = co_await asking;
+    error = asked.failure;
+    switch (asked.readiness) {
         case VoiceReadiness::ready:
             break;
         case VoiceReadiness::needsDownload:
@@ -276,18 +306,25 @@ MainTask VoiceService::hear(std::string id, std::uint64_t serial, std::shared_pt
 
     if (!unready && !error) {
         if (!current()) co_return;
-        try {
-            auto transcripts = recogniser->transcribe(std::move(audio), language);
-            while (auto transcript = co_await MainTask::next(transcripts)) {
-                if (!current()) co_return;
-                const Kind kind = transcript->isFinal ? Kind::final : Kind::listening;
-                report(id, kind, transcript->text, transcript->isFinal ? ending_ : std::nullopt);
-                last = transcript->text;
-                lastFinal = transcript->isFinal;
-                lastHeard_ = last;
+        Transcription transcription = transcribing(*recogniser, std::move(audio), language);
+        error = transcription.failure;
+        if (transcription.stream) {
+            auto& transcripts = *transcription.stream;
+            try {
+                for (;;) {
+                    auto reading = MainTask::next(transcripts);
+                    std::optional<VoiceTranscript> transcript = co_await reading;
+                    if (!transcript) break;
+                    if (!current()) co_return;
+                    const Kind kind = transcript->isFinal ? Kind::final : Kind::listening;
+                    report(id, kind, transcript->text, transcript->isFinal ? ending_ : std::nullopt);
+                    last = transcript->text;
+                    lastFinal = transcript->isFinal;
+                    lastHeard_ = last;
+                }
+            } catch (...) {
+                error = std::current_exception();
             }
-        } catch (...) {
-            error = std::current_exception();
         }
         if (!error) {
             if (!current()) co_return;

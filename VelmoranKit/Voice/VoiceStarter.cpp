@@ -26,6 +26,49 @@ struct Finally {
     }
 };
 
+// The blocking calls of a start, made outside the coroutine so that no
+// temporary with a destructor and no exception crosses a suspension. A
+// permission request that throws is a stop at off.
+MainTask::OffMain<std::optional<VoiceStarter::Step>> asking(VoiceStarter::Permission permission, VoiceRoute route) {
+    return MainTask::offMain([permission = std::move(permission), route](std::stop_token token) {
+        try {
+            return permission(route, token);
+        } catch (...) {
+            return std::optional(VoiceStarter::Step::of(Kind::off));
+        }
+    });
+}
+
+MainTask::OffMain<VoiceReadiness> readinessOf(std::shared_ptr<VoiceRecogniser> recogniser, VoiceLanguage language) {
+    return MainTask::offMain([recogniser = std::move(recogniser), language = std::move(language)](std::stop_token token) {
+        try {
+            return recogniser->readiness(language, token);
+        } catch (...) {
+            return VoiceReadiness::unsupported;
+        }
+    });
+}
+
+MainTask::OffMain<bool> betterOf(std::shared_ptr<VoiceRecogniser> recogniser, VoiceLanguage language) {
+    return MainTask::offMain([recogniser = std::move(recogniser), language = std::move(language)](std::stop_token) {
+        try {
+            return recogniser->hasBetter(language);
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+MainTask::OffMain<bool> keeping(std::shared_ptr<VoiceRecogniser> recogniser, std::vector<VoiceLanguage> languages) {
+    return MainTask::offMain([recogniser = std::move(recogniser), languages = std::move(languages)](std::stop_token) {
+        try {
+            recogniser->keep(languages);
+        } catch (...) {
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 bool operator==(const VoiceStarter::Step& a, const VoiceStarter::Step& b) {
@@ -264,8 +307,7 @@ void VoiceStarter::beginGet(const VoiceLanguage& language, bool quietly) {
         setStored(Step::getting(language, 0));
 }
 
-std::function<void(std::stop_token)> VoiceStarter::preparing(const VoiceLanguage& language, std::int64_t number,
-                                                             bool quietly) {
+MainTask::OffMain<bool> VoiceStarter::preparing(const VoiceLanguage& language, std::int64_t number, bool quietly) {
     std::weak_ptr<VoiceStarter> weak = weak_from_this();
     auto progress = [weak, language, number, quietly](double fraction) {
         platform::MainQueue::shared().async([weak, language, number, quietly, fraction] {
@@ -279,9 +321,14 @@ std::function<void(std::stop_token)> VoiceStarter::preparing(const VoiceLanguage
             }
         });
     };
-    return [recogniser = recogniser_, language, progress](std::stop_token token) {
-        recogniser->prepare(language, progress, token);
-    };
+    return MainTask::offMain([recogniser = recogniser_, language, progress](std::stop_token token) {
+        try {
+            recogniser->prepare(language, progress, token);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    });
 }
 
 void VoiceStarter::endGet(std::int64_t number) {
@@ -317,8 +364,8 @@ MainTask runStart(std::shared_ptr<VoiceStarter> self, std::shared_ptr<VoiceStart
         }
     } else {
         s.setStored(VoiceStarter::Step::of(Kind::asking));
-        auto answer = co_await MainTask::offMain(
-            [permission = s.permission_, route](std::stop_token token) { return permission(route, token); });
+        auto permission = asking(s.permission_, route);
+        const std::optional<VoiceStarter::Step> answer = co_await permission;
         if (!s.current(n)) co_return;
         if (answer) {
             s.stop(*answer);
@@ -332,16 +379,17 @@ MainTask runStart(std::shared_ptr<VoiceStarter> self, std::shared_ptr<VoiceStart
     std::optional<VoiceLanguage> unheard;
     for (;;) {
         std::optional<VoiceLanguage> language;
-        for (auto& wanted : s.wantedLanguages()) {
-            if (!tried.count(wanted)) {
-                language = std::move(wanted);
+        const auto wanted = s.wantedLanguages();
+        for (const auto& candidate : wanted) {
+            if (!tried.count(candidate)) {
+                language = candidate;
                 break;
             }
         }
         if (!language) break;
         tried.insert(*language);
-        const auto readiness = co_await MainTask::offMain(
-            [recogniser, l = *language](std::stop_token token) { return recogniser->readiness(l, token); });
+        auto readinessAsked = readinessOf(recogniser, *language);
+        const VoiceReadiness readiness = co_await readinessAsked;
         if (!s.current(n)) co_return;
         const bool missing = service->missing().count(*language) > 0;
 
@@ -352,12 +400,8 @@ MainTask runStart(std::shared_ptr<VoiceStarter> self, std::shared_ptr<VoiceStart
             opened = true;
         } else if (readiness == VoiceReadiness::needsDownload || readiness == VoiceReadiness::ready) {
             s.beginGet(*language, opened);
-            bool got = true;
-            try {
-                co_await MainTask::offMain(s.preparing(*language, n, opened));
-            } catch (...) {
-                got = false;
-            }
+            auto fetch = s.preparing(*language, n, opened);
+            const bool got = co_await fetch;
             s.endGet(n);
             if (got) {
                 if (!s.current(n)) co_return;
@@ -390,22 +434,21 @@ MainTask runStart(std::shared_ptr<VoiceStarter> self, std::shared_ptr<VoiceStart
             s.stop(VoiceStarter::Step::of(Kind::unavailable));
         co_return;
     }
-    for (const auto& language : s.wantedLanguages()) {
+    const auto again = s.wantedLanguages();
+    for (const auto& language : again) {
         if (!tried.count(language)) continue;
-        const bool better = co_await MainTask::offMain(
-            [recogniser, language](std::stop_token) { return recogniser->hasBetter(language); });
+        auto betterAsked = betterOf(recogniser, language);
+        const bool better = co_await betterAsked;
         if (!better || !s.current(n)) continue;
         s.beginGet(language, true);
-        try {
-            co_await MainTask::offMain(s.preparing(language, n, true));
-        } catch (...) {
-            // A better model that does not come leaves the one in use.
-        }
+        // A better model that does not come leaves the one in use.
+        auto fetch = s.preparing(language, n, true);
+        co_await fetch;
         s.endGet(n);
         if (!s.current(n)) co_return;
     }
-    co_await MainTask::offMain(
-        [recogniser, languages = s.languages_()](std::stop_token) { recogniser->keep(languages); });
+    auto kept = keeping(recogniser, s.languages_());
+    co_await kept;
 }
 
 }  // namespace velmoran

@@ -133,8 +133,8 @@ private:
     void stop(const Step& step);
     // A fetch in three parts around the recogniser's blocking work.
     void beginGet(const VoiceLanguage& language, bool quietly);
-    std::function<void(std::stop_token)> preparing(const VoiceLanguage& language, std::int64_t number,
-                                                   bool quietly);
+    // The fetch itself, off the main queue: true when the language is ready.
+    platform::MainTask::OffMain<bool> preparing(const VoiceLanguage& language, std::int64_t number, bool quietly);
     void endGet(std::int64_t number);
     void ended(const std::shared_ptr<Start>& start);
 

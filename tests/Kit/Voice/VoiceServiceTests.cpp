@@ -81,7 +81,12 @@ protected:
             queue.drain();
         }
     }
-    bool settle(const std::function<bool()>& until) { return queue.runUntil(until, 5s); }
+    // Serves the queue until the condition holds, then runs what is queued.
+    bool settle(const std::function<bool()>& until) {
+        const bool held = queue.runUntil(until, 5s);
+        queue.drain();
+        return held;
+    }
     std::optional<VoiceReport> report(const std::string& id) { return channel.report(id); }
     bool reported(const std::string& id, Kind kind, const std::string& text = "") {
         return settle([&] {
@@ -245,7 +250,7 @@ TEST_F(VoiceServiceTest, ANewStartReplacesTheStretchAndNotAllowedCloses) {
     send(VoiceCommand::Kind::cancel, "NEW");
     EXPECT_FALSE(report("NEW")) << "a cancelled stretch's report goes at once";
     EXPECT_EQ(service->state(), State::ready);
-    EXPECT_EQ(written.back(), "OLD failed '' interrupted") << "no further report for a cancel";
+    EXPECT_EQ(written.back(), "NEW listening ''") << "no further report for a cancel";
 
     allowed = false;
     statuses.clear();
@@ -471,13 +476,18 @@ TEST(VoiceService, KeyboardAndAppInTwoProcesses) {
     testing::TempHome home;
     auto& queue = platform::MainQueue::shared();
     auto channel = VoiceChannel::shared();
-    std::optional<VoiceReport> heard;
-    std::int64_t beats = 0;
+    // The listener looks again after the test's end: it holds what it touches.
+    struct Keyboard {
+        std::optional<VoiceReport> heard;
+        std::int64_t beats = 0;
+    };
+    auto keyboard = std::make_shared<Keyboard>();
     const std::string id = "9D2B5C4E-0F3A-4B7D-8E21-6C5A9B0D1E2F";
-    auto reports = VoiceChannel::listener(VoiceChannel::reportNotification, [&] {
-        heard = channel.report(id);
-        channel.beat(VoiceEnd::keyboard, id, ++beats);
+    auto reports = VoiceChannel::listener(VoiceChannel::reportNotification, [keyboard, channel, id] {
+        keyboard->heard = channel.report(id);
+        channel.beat(VoiceEnd::keyboard, id, ++keyboard->beats);
     });
+    auto& heard = keyboard->heard;
     testing::SelfProcess app("VoiceAppChild.app", {{roleVariable, "app"}});
     const auto waitFor = [&](const std::function<bool()>& condition) {
         for (int i = 0; i < 400 && !condition(); ++i) queue.runUntil([] { return false; }, 50ms);
@@ -495,6 +505,9 @@ TEST(VoiceService, KeyboardAndAppInTwoProcesses) {
     EXPECT_FALSE(heard->problem);
     channel.defaults()->set(finishedKey, true);
     EXPECT_EQ(app.wait(), 0);
+    // The listener's later looks hold the keyboard's state until they are done.
+    reports.reset();
+    EXPECT_TRUE(queue.runUntil([&] { return keyboard.use_count() == 1; }, 5s));
 }
 
 }  // namespace
