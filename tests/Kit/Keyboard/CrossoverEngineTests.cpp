@@ -81,6 +81,7 @@ TEST(CrossoverEngineFlow, PressesFollowTheFieldUntilTheWordIsLeft) {
     Typist t;
     t.press(testing::markPress("."));
     EXPECT_TRUE(t.engine.run.presses.empty());
+    t.before = "";
 
     t.type("hi");
     EXPECT_EQ(t.engine.run.text, "hi");
@@ -396,23 +397,23 @@ TEST(CrossoverEngineWords, NamesNumbersAndGluedWords) {
 
 TEST(CrossoverEngineWords, AKoreanEndingGluedToAForeignWord) {
     Typist t;
-    t.type("hellosms");  // hello + 는
+    t.type("hellofmf");  // hello + 를
     const auto glued = t.engine.gluedEnd(en);
     ASSERT_TRUE(glued);
-    EXPECT_EQ(glued->meant, "hello는");
+    EXPECT_EQ(glued->meant, "hello를");
     EXPECT_EQ(glued->to, ko);
 
     const struct {
         std::string typed;
         std::string reason;
-    } absent[] = {{"sms", "three letters"}, {"hisms", "a two-letter head that is no unit"}};
+    } absent[] = {{"fmf", "three letters"}, {"hifmf", "a two-letter head that is no unit"}};
     for (const auto& c : absent) {
         Typist a;
         a.type(c.typed);
         EXPECT_FALSE(a.engine.gluedEnd(en)) << c.reason;
     }
     Typist name;
-    auto presses = typing("hellosms");
+    auto presses = typing("hellofmf");
     presses[0].text = "H";
     presses[2].text = "L";
     for (const auto& p : presses) name.press(p);
