@@ -89,15 +89,17 @@ CrossoverEngine::Tongue makeOne(const CrossoverEngine::Keys& keys, const Crossov
                                                    shape.width, shape.compact, shape.globe, touches);
 }
 
-// A background build: its owner is the engine's life token.
-platform::MainTask tonguesOffMain(std::weak_ptr<int> life, std::vector<CrossoverEngine::Keys> keys,
-                            CrossoverEngine::Shape shape, std::optional<TouchCalibration> touches,
-                            std::function<void(CrossoverEngine::Tongues)> install) {
-    auto result = co_await platform::MainTask::offMain(
-        [keys, shape, touches](std::stop_token) { return CrossoverEngine::make(keys, shape, touches); });
+// A later build: its owner is the engine's life token. Building a tongue
+// fills tables that are made on first use and are not safe to make from two
+// threads at once, so the build runs in a later turn of the main queue, never
+// beside the scorer or another build.
+platform::MainTask tonguesLater(std::weak_ptr<int> life, std::vector<CrossoverEngine::Keys> keys,
+                                CrossoverEngine::Shape shape, std::optional<TouchCalibration> touches,
+                                std::function<void(CrossoverEngine::Tongues)> install) {
+    co_await platform::MainTask::sleep(platform::Clock::Duration::zero());
     // Reached only while the engine lives and the build was not cancelled.
     (void)life;
-    install(std::move(result));
+    install(CrossoverEngine::make(keys, shape, touches));
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ void CrossoverEngine::prepare(double width, bool compact, bool globe) {
     }
     if (making_) making_->cancel();
     const Shape started = shape_;
-    making_ = tonguesOffMain(life_, keys_, shape_, touches, [this, started](Tongues result) {
+    making_ = tonguesLater(life_, keys_, shape_, touches, [this, started](Tongues result) {
         if (shape_.width != started.width || shape_.compact != started.compact) return;
         tongues_ = std::move(result);
         making_.reset();
