@@ -162,7 +162,11 @@ struct Case {
 class SlotCases : public SuggestionBarTest {};
 
 TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
-    const Crossing offered{"Teh", "ㅅ됴", KeyboardLanguage::english(), KeyboardLanguage::korean(), false, ""};
+    Crossing offered;
+    offered.typed = "Teh";
+    offered.meant = "ㅅ됴";
+    offered.from = KeyboardLanguage::english();
+    offered.to = KeyboardLanguage::korean();
     Crossing done = offered;
     done.done = true;
     const std::vector<Case> cases{
@@ -443,7 +447,11 @@ TEST_F(SuggestionBarTest, ThePasteOfferEndsWithinItsTime) {
 
 TEST_F(SuggestionBarTest, AnnouncesCrossingsCarriedOutAndTakenBack) {
     show();
-    Crossing c{"dkssud", "안녕", KeyboardLanguage::english(), KeyboardLanguage::korean(), false, ""};
+    Crossing c;
+    c.typed = "dkssud";
+    c.meant = "안녕";
+    c.from = KeyboardLanguage::english();
+    c.to = KeyboardLanguage::korean();
     model->setCrossing(c);
     host->update();
     EXPECT_TRUE(host->announcements().empty());
