@@ -140,6 +140,14 @@ protected:
         host->observe(run->observers());
         return *host;
     }
+    // Serves the main queue, moving the clock in small steps, until `done`.
+    bool settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i) {
+            if (platform::MainQueue::shared().runUntil(done, std::chrono::milliseconds(5))) return true;
+            clock->advance(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
     ui::Host& show(ui::Node node) {
         host = std::make_unique<ui::Host>([node](const ui::Env&) { return node; }, platform::Size{402, 320});
         host->observe(run->observers());
@@ -461,12 +469,11 @@ TEST_F(ActionPanelsTest, ClearWhatIWroteOnlyWhileTheDraftStands) {
     p.fields = {{"title", Proposal::Text{"Lunch"}, true, false, false, std::nullopt}};
     p.madeAt = platform::Date{800000000};
     run->start(ownSkill());
+    ASSERT_TRUE(settle([&] { return !engine->feeds.empty(); }));
     engine->feeds.back().yield(RunEvent::propose(p));
-    ASSERT_TRUE(platform::MainQueue::shared().runUntil(
-        [&] { return run->phase().is(RunController::Phase::Case::proposed); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(settle([&] { return run->phase().is(RunController::Phase::Case::proposed); }));
     run->confirm();
-    ASSERT_TRUE(platform::MainQueue::shared().runUntil(
-        [&] { return run->phase().is(RunController::Phase::Case::done); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(settle([&] { return run->phase().is(RunController::Phase::Case::done); }));
     show(DonePanel{run, *run->phase().receipt()});
     EXPECT_TRUE(host->find("done-clear"));
     field->field().set("lunch with Mina at noon and more", "");
