@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdio>
+#include <set>
 #include <utility>
 
 #include "Platform/UI/Button.hpp"
@@ -116,13 +117,17 @@ ui::Node ChoosingPanel::body(const ui::Env& env) const {
                        .foregroundColor(colors.note)
                        .framed(wide())
                        .padding(ui::Insets{6, 16, 2, 16}));
+    std::set<std::string> seen;
     for (const FoundItem& item : list.items) {
         std::vector<ui::Node> row{rowButton(ui::view(FoundRow{item}), "choose-" + item.id, [run, item] { run->pick(item); })};
         if (const std::optional<OpenRequest> request = run->openable(item)) {
             row.push_back(openButton(colors, request->label(), "choose-open-" + item.id,
                                      [run, request = *request] { run->open(request); }));
         }
-        rows.push_back(ui::HStack(std::move(row), 0).id(item.id));
+        // A repeated id would share one row's state with another.
+        std::string identity = item.id;
+        while (!seen.insert(identity).second) identity += "'";
+        rows.push_back(ui::HStack(std::move(row), 0).id(std::move(identity)));
     }
     if (list.elsewhere) {
         rows.push_back(rowButton(ui::view(PanelRow{"map", Words::shown("Use a map search link"), false}),

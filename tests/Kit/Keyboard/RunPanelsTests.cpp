@@ -213,6 +213,11 @@ TEST_F(RunPanelsTest, ChoosingListsItemsThenElsewhereThenNone) {
         EXPECT_EQ(textOf("choose-b"), "Layered") << c.name << ": no second line";
         EXPECT_NE(textOf("choose-list").find("Pick a café"), std::string::npos) << "unknown titles stay";
     }
+    // Repeated ids keep both rows.
+    const Choosing twice("q", "t", {item("a", "One"), item("a", "Two")});
+    show(ChoosingPanel{run, twice});
+    EXPECT_EQ(buttons(), (std::vector<std::string>{"choose-a", "choose-a", "choose-none"}));
+
     // An item with only a detail keeps the empty subtitle before it.
     const Choosing detailOnly("q", "t", {item("c", "Corner", "", "1 km")});
     show(ChoosingPanel{run, detailOnly});
