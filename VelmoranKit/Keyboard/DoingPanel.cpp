@@ -130,9 +130,9 @@ ui::Node LineBar::body(const ui::Env& env) const {
 
     ui::Node caret = ui::Rectangle()
                          .fill(ui::Paint(colors.done))
-                         .framed(2, 20)
                          .opacity(on.get() ? 1 : 0)
                          .animate("easeInOut", blink)
+                         .framed(2, 20)
                          .padding(ui::Insets::horizontal(0.5))
                          .id("line-caret")
                          .task("blink", [on] { return blinking(on); });

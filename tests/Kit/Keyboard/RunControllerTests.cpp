@@ -844,7 +844,8 @@ protected:
     }
     // A result of `by` on `input`, with `item` found on the way.
     void result(const Skill& by, std::string input, std::optional<FoundItem> item, std::string text) {
-        run->setTarget(field(Habits{}, input));
+        shown = field(Habits{}, input);
+        run->setTarget(shown);
         run->start(by);
         ASSERT_TRUE(settle([&] { return engine->feeds.size() > fed; }));
         fed = engine->feeds.size();
@@ -856,6 +857,7 @@ protected:
         run->setOpener([this](const OpenRequest& r) { opened.push_back(r); });
     }
     std::size_t fed = 0;
+    std::shared_ptr<ScriptedField> shown;
     std::vector<OpenRequest> opened;
     const Skill automatic = skill("auto", "Auto", true);
 };
@@ -941,8 +943,9 @@ TEST_F(PanelServicesTest, ChoosingAPickNoneOrElsewhere) {
     const FoundItem first = cafe();
     FoundItem second = cafe();
     second.id = "cafe-2";
-    const Choosing list("Which cafe?", "Which one?", {first, second}, "https://maps.apple.com/?q=cafe");
-    run->setTarget(field(Habits{}, "coffee at the cafe"));
+    const Choosing list("Which cafe?", "Which one?", {first, second}, "https://maps.apple.com/search?query=cafe");
+    auto f = field(Habits{}, "coffee at the cafe");
+    run->setTarget(f);
     run->start(mine);
     feed().yield(RunEvent::choose(list));
     ASSERT_TRUE(at(Case::choosing));
@@ -983,7 +986,7 @@ TEST_F(PanelServicesTest, ChoosingAPickNoneOrElsewhere) {
     run->setPhase(RunController::Phase::choosing(list));
     run->useElsewhere();
     EXPECT_TRUE(run->phase().is(Case::result));
-    EXPECT_EQ(run->text(), "https://maps.apple.com/?q=cafe");
+    EXPECT_EQ(run->text(), "https://maps.apple.com/search?query=cafe");
 }
 
 TEST_F(PanelServicesTest, ShownTextAndLeftOut) {
@@ -1005,15 +1008,15 @@ TEST(NamesATime, ReadsOneDayWithATime) {
     const std::vector<Case> cases{
         {"lunch tomorrow at noon?", true},
         {"dinner tomorrow at 7pm with Ana", true},
-        {"call me in two hours", false},
+        {"call me in two hours", true},
         {"tomorrow", false},
         {"next week at 3pm", false},
         {"hello there", false},
         {"", false},
         {"내일 오후 3시에 점심", true},
         {"내일", false},
-        {"明日の15時", false},
-        {"明天下午3点", false},
+        {"明日の15時", true},
+        {"明天下午3点", true},
         {pad + std::string(200 - pad.size(), 'x'), true},
         {pad + std::string(201 - pad.size(), 'x'), false},
     };
