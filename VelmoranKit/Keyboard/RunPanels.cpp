@@ -3,6 +3,7 @@
 #include "VelmoranKit/Keyboard/AccessPanel.hpp"
 #include "VelmoranKit/Keyboard/ChoosingPanel.hpp"
 #include "VelmoranKit/Keyboard/DoingPanel.hpp"
+#include "VelmoranKit/Keyboard/ResultPanel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 
 namespace velmoran {
@@ -21,7 +22,7 @@ std::optional<ui::Node> runPanel(const std::shared_ptr<RunController>& run,
         case Case::needsPlace: return ui::view(NeedsPlacePanel{run, *phase.text(), openApp});
         case Case::doing: return ui::view(DoingPanel{run, *phase.proposal()});
         case Case::done: return ui::view(DonePanel{run, *phase.receipt()});
-        case Case::result:
+        case Case::result: return ui::view(ResultPanel{run});
         case Case::idle:
         case Case::running:
         case Case::proposed: return std::nullopt;

@@ -21,7 +21,10 @@
 #include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
 #include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
+#include "VelmoranKit/Keyboard/ResultPanel.hpp"
 #include "VelmoranKit/Keyboard/RunPanels.hpp"
+#include "VelmoranKit/Keyboard/Coach.hpp"
+#include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/ToolDoubles.hpp"
@@ -541,6 +544,7 @@ TEST_F(RunPanelsTest, EachFinishedPhaseHasItsPanel) {
         {Phase::needsPlace("home"), "NeedsPlacePanel"},
         {Phase::doing(p), "DoingPanel"},
         {Phase::done(receipt), "DonePanel"},
+        {Phase::result(), "ResultPanel"},
         {Phase::idle(), ""},
         {Phase::running(), ""},
         {Phase::proposed(p), ""},
@@ -555,6 +559,80 @@ TEST_F(RunPanelsTest, EachFinishedPhaseHasItsPanel) {
     ASSERT_TRUE(host->tap("needs-place-open"));
     EXPECT_EQ(pages, (std::vector<std::string>{"places/home"}));
     EXPECT_FALSE(runPanel(nullptr, openApp));
+}
+
+TEST(FoundLine, TitleAndDetailLeaveOutWhatTheTextSays) {
+    const FoundItem cafe = item("c", "Onion", "Seongsu", "0.4 km");
+    EXPECT_EQ(FoundLine::detail(cafe, "Meet at Onion"), "Seongsu · 0.4 km");
+    EXPECT_EQ(FoundLine::detail(cafe, "Onion in Seongsu"), "0.4 km");
+    EXPECT_EQ(FoundLine::detail(cafe, "Onion in Seongsu, 0.4 km away"), "");
+    FoundItem search = item("s", "cafe near me", "", "", "https://www.google.com/search?q=cafe");
+    search.app = "google";
+    EXPECT_EQ(FoundLine::title(search), "Search Google");
+    EXPECT_EQ(FoundLine::detail(search, ""), "“cafe near me”");
+    EXPECT_TRUE(FoundLine::shows(search));
+    EXPECT_FALSE(FoundLine::shows(cafe)) << "no link to open";
+}
+
+TEST_F(RunPanelsTest, ResultShowsItsLinesAndOrdersItsButtons) {
+    const std::string link = "https://maps.apple.com/?q=onion";
+    FoundItem cafe = item("c", "Onion", "Seongsu", "0.4 km", link);
+    cafe.forms = {{FoundItem::Form::Kind::title, "Onion"}, {FoundItem::Form::Kind::link, link}};
+    run->setText("Onion");
+    run->setFound(cafe);
+    CopiedMessage copied;
+    copied.text = "lunch\ntomorrow?";
+    run->setCopiedUsed(copied);
+    run->setPhase(RunController::Phase::result());
+    show(ResultPanel{run});
+    EXPECT_EQ(textOf("run-copied"), "“lunch tomorrow?”");
+    EXPECT_EQ(host->find("run-copied")->a11y.label, "Copied message: lunch\ntomorrow?");
+    EXPECT_FALSE(host->find("run-found")) << "no opener, nothing to open";
+    EXPECT_TRUE(host->find("run-result"));
+    std::vector<std::string> ids = buttons();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids[0], "run-insert");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "run-form-title"), 0) << "the form the text already is";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "run-form-link"), 1);
+
+    withOpener();
+    show(ResultPanel{run});
+    EXPECT_EQ(textOf("run-found").find("Onion|Seongsu · 0.4 km"), 0u);
+    ids = buttons();
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(ids[0], "run-insert");
+    EXPECT_EQ(ids[1], "run-open") << "another skill inserts first";
+    ASSERT_TRUE(host->tap("run-open"));
+    EXPECT_EQ(opened.size(), 1u);
+
+    // A web search opens first and shows no result text.
+    FoundItem search = item("s", "cafe", "", "", "https://www.google.com/search?q=cafe");
+    search.app = "google";
+    run->setFound(search);
+    show(ResultPanel{run});
+    ids = buttons();
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(ids[0], "run-open");
+    EXPECT_EQ(ids[1], "run-insert");
+    EXPECT_FALSE(host->find("run-result"));
+    EXPECT_EQ(textOf("run-insert"), "Insert search link");
+}
+
+TEST_F(RunPanelsTest, CoachedHidesTheRefinePillsInPlace) {
+    run->setText("Hello");
+    run->setPhase(RunController::Phase::result());
+    for (const bool coach : {false, true}) {
+        host = ui::Host::of(ResultPanel{run}, {402, 320}, ui::Env().with(coached, coach));
+        const auto refine = RefinePills{run}.pills();
+        ASSERT_FALSE(refine.empty());
+        const std::string id = refine.front().a11y.identifier;
+        const ui::Node* pill = host->find(id);
+        ASSERT_TRUE(pill) << id;
+        EXPECT_EQ(pill->opacityValue, coach ? 0 : 1);
+        EXPECT_EQ(pill->a11y.hidden, coach);
+        EXPECT_EQ(pill->hitTesting, !coach);
+        EXPECT_TRUE(host->find("run-insert"));
+    }
 }
 
 }  // namespace
