@@ -232,6 +232,7 @@ void RunController::working(const Skill& skill) {
     versions_->end();
     setReadFrom(std::nullopt);
     setCopiedUsed(std::nullopt);
+    setNamesATime(false);
     clearLeftovers();
     setPhase(Phase::running());
     ++runID_;
@@ -355,6 +356,7 @@ void RunController::handle(const RunEvent& event) {
     } else if (const auto* e = event.as<RunEvent::Result>()) {
         setText(e->text);
         versions_->start(e->text);
+        setNamesATime(namesATime(lastInput_, now_()));
         setPhase(Phase::result());
         record(RunRecord::Outcome::result);
     } else if (const auto* e = event.as<RunEvent::Found>()) {
@@ -380,6 +382,7 @@ void RunController::ended() {
     setTrace(std::move(done));
     versions_->start(text_);
     if (!text_.empty()) {
+        setNamesATime(namesATime(lastInput_, now_()));
         setPhase(Phase::result());
         record(RunRecord::Outcome::result);
     } else {

@@ -204,6 +204,31 @@ public:
     bool hasDraft() const;
     void clearDraft();
 
+    // ---- what the run panels show and offer ---------------------------------
+    // The line naming the apps skipped for this input.
+    std::optional<std::string> leftOut() const;
+    // The refinement being written while there is some, else the result.
+    std::string shown() const;
+    // The found item's open request in phase result; none without an opener.
+    std::optional<OpenRequest> openable() const;
+    std::optional<OpenRequest> openable(const FoundItem& item) const;
+    std::optional<OpenRequest> openable(const ActionReceipt& receipt) const;
+    // Where else to search for a choosing's question.
+    std::optional<OpenRequest> openable(const Choosing& elsewhere) const;
+    void open(const OpenRequest& request);
+    // Whether the result panel's first button opens rather than inserts.
+    bool opensFirst() const;
+    std::string insertLabel() const;
+    void use(const FoundItem::Form& form);
+    bool canMake() const;
+    void makeOfIt();
+    void pick(const FoundItem& item);
+    void pickNone();
+    void useElsewhere();
+    // Whether a request names one day with a time of it.
+    static bool namesATime(std::string_view text);
+    static bool namesATime(std::string_view text, platform::Date now);
+
     // ---- refining ---------------------------------------------------------
     std::vector<Refinement> refinements() const;
     void refine(const Refinement& refinement);

@@ -71,6 +71,12 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
         {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
         {"snippets-empty", {"\"snippets-empty\""}},
         {"result-buttons", {"\"picture-result\"", "\"Insert\""}},
+        {"access-calendar", {"\"access-card\"", "\"access-open\"", "\"access-skip\""}},
+        {"failed-panel", {"\"run-error\"", "\"run-retry\""}},
+        {"choosing", {"\"choose-onion\"", "\"choose-open-layered\"", "\"choose-elsewhere\"", "\"choose-none\""}},
+        {"doing-panel", {"\"StepRow\""}},
+        {"done-panel", {"\"done-what\"", "\"done-sentence\"", "\"done-insert\"", "\"done-open\"", "\"done-undo\""}},
+        {"line-bar", {"\"line-text\"", "\"line-done\""}},
     });
 }
 

@@ -823,3 +823,205 @@ TEST_F(ActionsTest, SentenceAndClearingTheDraft) {
 
 }  // namespace
 }  // namespace velmoran
+
+#include "VelmoranKit/Find/PlaceFinder.hpp"
+
+namespace velmoran {
+namespace {
+
+FoundItem cafe(std::vector<FoundItem::Form> forms = {}) {
+    return FoundItem("cafe-1", "maps", "Cafe Onion", "Seongsu", "0.4 km", "https://maps.apple.com/?q=cafe",
+                     std::nullopt, std::nullopt, std::nullopt, std::move(forms), true);
+}
+
+class PanelServicesTest : public ActionsTest {
+protected:
+    void SetUp() override {
+        ActionsTest::SetUp();
+        run->setReports({[](const std::string&) {}, [this](const std::string& name, Analytics::Properties p) {
+                             captured.emplace_back(name, p);
+                         }});
+    }
+    // A result of `by` on `input`, with `item` found on the way.
+    void result(const Skill& by, std::string input, std::optional<FoundItem> item, std::string text) {
+        shown = field(Habits{}, input);
+        run->setTarget(shown);
+        run->start(by);
+        ASSERT_TRUE(settle([&] { return engine->feeds.size() > fed; }));
+        fed = engine->feeds.size();
+        if (item) feed().yield(RunEvent::found(*item));
+        feed().yield(RunEvent::result(std::move(text)));
+        ASSERT_TRUE(at(Case::result));
+    }
+    void withOpener() {
+        run->setOpener([this](const OpenRequest& r) { opened.push_back(r); });
+    }
+    std::size_t fed = 0;
+    std::shared_ptr<ScriptedField> shown;
+    std::vector<OpenRequest> opened;
+    const Skill automatic = skill("auto", "Auto", true);
+};
+
+TEST_F(PanelServicesTest, OpeningFoundItemsAndTheFirstButton) {
+    result(automatic, "open the cafe", cafe({{FoundItem::Form::Kind::link, "https://maps.apple.com/?q=cafe"}}),
+           "https://maps.apple.com/?q=cafe");
+    EXPECT_FALSE(run->openable()) << "no opener, nothing opens";
+    EXPECT_FALSE(run->opensFirst());
+    EXPECT_EQ(run->insertLabel(), "Insert");
+
+    withOpener();
+    ASSERT_TRUE(run->openable());
+    EXPECT_EQ(run->openable()->app, "maps");
+    EXPECT_TRUE(run->opensFirst()) << "the input asked to open";
+    EXPECT_EQ(run->insertLabel(), "Insert link");
+    run->open(*run->openable());
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(captured.back().first, "result_opened");
+    EXPECT_EQ(*captured.back().second.at("skill").text(), "auto");
+
+    // A request whose link its app may not open: nothing opens, nothing is told.
+    const auto told = captured.size();
+    run->open(OpenRequest{"0F8FAD5B-D9CB-469F-A165-70867728950E", "maps", "x", "https://evil.example/"});
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(captured.size(), told);
+
+    // Another skill inserts first; the input not asking to open does too.
+    result(mine, "open the cafe", cafe(), "Cafe Onion");
+    EXPECT_FALSE(run->opensFirst());
+    result(automatic, "where was that cafe", cafe(), "Cafe Onion");
+    EXPECT_TRUE(run->openable());
+    EXPECT_FALSE(run->opensFirst());
+
+    // A web search opens first with any skill and inserts its link.
+    const FoundItem search("search", "google", "cafe", "", "", "https://www.google.com/search?q=cafe", std::nullopt,
+                           std::nullopt, std::nullopt, {}, false);
+    result(mine, "cafe", search, "https://www.google.com/search?q=cafe");
+    EXPECT_TRUE(run->opensFirst());
+    EXPECT_EQ(run->insertLabel(), "Insert search link");
+
+    // Done actions and found items answer by the opener alone.
+    EXPECT_TRUE(run->openable(cafe()));
+    run->setOpener(nullptr);
+    EXPECT_FALSE(run->openable(cafe()));
+    EXPECT_FALSE(run->openable(ActionReceipt{}));
+}
+
+TEST_F(PanelServicesTest, FormsAndEvents) {
+    const FoundItem::Form name{FoundItem::Form::Kind::title, "Cafe Onion"};
+    const FoundItem::Form address{FoundItem::Form::Kind::address, "Achasan-ro 9-gil 8"};
+    result(automatic, "lunch tomorrow at 3 pm at the cafe", cafe({name, address}), "Cafe Onion");
+    run->use(address);
+    EXPECT_EQ(run->text(), "Achasan-ro 9-gil 8");
+    run->use(FoundItem::Form{FoundItem::Form::Kind::phone, "02-000"});
+    EXPECT_EQ(run->text(), "Achasan-ro 9-gil 8") << "a form the item does not hold";
+
+    EXPECT_TRUE(run->namesATime());
+    EXPECT_TRUE(run->canMake());
+    run->setPicked({{"Which cafe?", cafe()}});
+    run->makeOfIt();
+    EXPECT_EQ(engine->requests.back().mode, RunRequest::Mode::make);
+    EXPECT_TRUE(engine->requests.back().picked.empty());
+    EXPECT_FALSE(engine->requests.back().copied);
+
+    result(mine, "lunch tomorrow at 3 pm", std::nullopt, "Sure");
+    EXPECT_FALSE(run->canMake()) << "only the automatic skill makes events";
+    result(automatic, "lunch tomorrow at 3 pm " + std::string(178, 'x'), std::nullopt, "Sure");
+    EXPECT_FALSE(run->canMake()) << "201 characters name no time";
+    const auto asked = engine->requests.size();
+    run->makeOfIt();
+    EXPECT_EQ(engine->requests.size(), asked);
+
+    auto bare = RunController::make(engine, nullptr, nullptr);
+    bare->setSkill(automatic);
+    bare->setNamesATime(true);
+    bare->setPhase(RunController::Phase::result());
+    EXPECT_FALSE(bare->canMake()) << "no desk knows calendar events";
+}
+
+TEST_F(PanelServicesTest, ChoosingAPickNoneOrElsewhere) {
+    const FoundItem first = cafe();
+    FoundItem second = cafe();
+    second.id = "cafe-2";
+    const Choosing list("Which cafe?", "Which one?", {first, second}, "https://maps.apple.com/search?query=cafe");
+    auto f = field(Habits{}, "coffee at the cafe");
+    run->setTarget(f);
+    run->start(mine);
+    feed().yield(RunEvent::choose(list));
+    ASSERT_TRUE(at(Case::choosing));
+
+    const auto asked = engine->requests.size();
+    FoundItem stranger = cafe();
+    stranger.id = "cafe-9";
+    run->pick(stranger);
+    EXPECT_EQ(engine->requests.size(), asked) << "not among the choices";
+    run->pick(second);
+    ASSERT_EQ(engine->requests.size(), asked + 1);
+    EXPECT_EQ(engine->requests.back().picked.at("Which cafe?"), second);
+    EXPECT_EQ(engine->requests.back().text, "coffee at the cafe");
+
+    run->setPhase(RunController::Phase::choosing(list));
+    run->pickNone();
+    EXPECT_EQ(engine->requests.back().picked.at("Which cafe?"), PlaceFinder::none());
+    run->setPhase(RunController::Phase::choosing(Choosing("Which cafe?", "None found", {})));
+    const auto before = engine->requests.size();
+    run->pickNone();
+    EXPECT_EQ(engine->requests.size(), before) << "nothing to pick none of";
+    run->useElsewhere();
+    EXPECT_TRUE(run->phase().is(Case::choosing)) << "no link to use";
+
+    // Elsewhere: map words for a map link, the title for another app's link.
+    EXPECT_FALSE(run->openable(list)) << "no opener";
+    withOpener();
+    ASSERT_TRUE(run->openable(list));
+    EXPECT_EQ(run->openable(list)->app, "maps");
+    EXPECT_EQ(run->openable(list)->title, "cafe");
+    const Choosing notes("notion", "Pick a page", {}, "https://acme.notion.site/page");
+    ASSERT_TRUE(run->openable(notes));
+    EXPECT_EQ(run->openable(notes)->app, "notion");
+    EXPECT_EQ(run->openable(notes)->title, "Pick a page");
+    EXPECT_FALSE(run->openable(Choosing("nothing-app", "x", {}, "https://acme.notion.site/page")));
+    EXPECT_NE(run->openable(list)->id, run->openable(list)->id) << "a new request each time";
+
+    run->setPhase(RunController::Phase::choosing(list));
+    run->useElsewhere();
+    EXPECT_TRUE(run->phase().is(Case::result));
+    EXPECT_EQ(run->text(), "https://maps.apple.com/search?query=cafe");
+}
+
+TEST_F(PanelServicesTest, ShownTextAndLeftOut) {
+    result(mine, "hi", std::nullopt, "Hello");
+    EXPECT_EQ(run->shown(), "Hello");
+    EXPECT_FALSE(run->leftOut());
+    run->setSkipped({"notion"});
+    ASSERT_TRUE(run->leftOut());
+    EXPECT_NE(run->leftOut()->find("Notion"), std::string::npos);
+}
+
+TEST(NamesATime, ReadsOneDayWithATime) {
+    const Date now{800000000};
+    struct Case {
+        std::string text;
+        bool names;
+    };
+    const std::string pad = "lunch tomorrow at 3 pm ";
+    const std::vector<Case> cases{
+        {"lunch tomorrow at noon?", true},
+        {"dinner tomorrow at 7pm with Ana", true},
+        {"call me in two hours", true},
+        {"tomorrow", false},
+        {"next week at 3pm", false},
+        {"hello there", false},
+        {"", false},
+        {"내일 오후 3시에 점심", true},
+        {"내일", false},
+        {"明日の15時", true},
+        {"明天下午3点", true},
+        {pad + std::string(200 - pad.size(), 'x'), true},
+        {pad + std::string(201 - pad.size(), 'x'), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunController::namesATime(c.text, now), c.names) << c.text;
+}
+
+}  // namespace
+}  // namespace velmoran
