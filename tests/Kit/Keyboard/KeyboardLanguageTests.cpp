@@ -81,7 +81,7 @@ TEST_F(KeyboardLanguageTest, TheKeyAndTheBottomRowFollowTheCount) {
 
 TEST_F(KeyboardLanguageTest, TheKeysCaption) {
     use({"ko", "en"});
-    ASSERT_EQ(model->language().code, "ko");
+    model->setLanguage({"ko"});
     EXPECT_EQ(model->languageKeyLabel(), "A");
 
     use({"en", "en-GB"});

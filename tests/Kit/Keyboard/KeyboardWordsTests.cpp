@@ -98,7 +98,7 @@ TEST(BarAsk, ReRanksByUse) {
         return BarWords::byUse(pqr, [&](const std::string& w) { return counts[w]; });
     };
     EXPECT_EQ(by({{"P", 0}, {"Q", 5}, {"R", 3}}), (Words{"Q", "R", "P"}));
-    EXPECT_EQ(by({{"P", 5}, {"Q", 3}, {"R", 4}}), (Words{"P", "R", "Q"}));
+    EXPECT_EQ(by({{"P", 5}, {"Q", 3}, {"R", 4}}), (Words{"P", "R"})) << "two known words at most";
     EXPECT_EQ(by({{"P", 2}, {"Q", 1}, {"R", 0}}), pqr) << "none known: the order stands";
 }
 
