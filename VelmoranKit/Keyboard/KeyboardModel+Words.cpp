@@ -38,6 +38,17 @@ bool isNewline(std::string_view c) {
     return c == "\n" || c == "\r" || c == "\r\n" || c == "\u2028" || c == "\u2029" || c == "\u0085";
 }
 
+// The table builds, made outside the coroutines so that no temporary with a
+// destructor crosses a suspension.
+platform::MainTask::OffMain<std::shared_ptr<const PredictionWords>> building(std::string code) {
+    return platform::MainTask::offMain(
+        [code = std::move(code)](std::stop_token) { return PredictionWords::table(code); });
+}
+
+platform::MainTask::OffMain<std::shared_ptr<const KoreanWords>> buildingKorean() {
+    return platform::MainTask::offMain([](std::stop_token) { return KoreanWords::table(); });
+}
+
 char32_t firstScalar(std::string_view c) {
     const auto scalars = platform::toUtf32(platform::prefixCharacters(c, 1).substr(0, 16));
     return scalars.empty() ? U'\0' : scalars.front();
@@ -179,9 +190,8 @@ void KeyboardModel::prepareWordList(const KeyboardLanguage& language) {
 // The list is built off the main queue; the task ends at that wait, storing
 // nothing, when the model goes or the load is cancelled.
 platform::MainTask KeyboardModel::loadWordList(KeyboardLanguage language) {
-    const std::string code = language.code;
-    auto table =
-        co_await platform::MainTask::offMain([code](std::stop_token) { return PredictionWords::table(code); });
+    auto table = co_await building(language.code);
+    const std::string& code = language.code;
     wordListLoading_.erase(code);
     if (!table || !isOn(languages_, language)) co_return;
     auto lists = wordLists_;
@@ -202,7 +212,7 @@ void KeyboardModel::prepareKoreanWords() {
 }
 
 platform::MainTask KeyboardModel::loadKoreanWords() {
-    auto table = co_await platform::MainTask::offMain([](std::stop_token) { return KoreanWords::table(); });
+    auto table = co_await buildingKorean();
     setKoreanWords(std::move(table));
     koreanLoading_.reset();
 }
