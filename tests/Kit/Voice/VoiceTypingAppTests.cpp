@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/CrossProcess.hpp"
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
 #include "tests/Kit/Voice/VoiceTypingFixture.hpp"
 
@@ -331,6 +332,26 @@ TEST_F(VoiceTypingAppTest, TheSilenceTimerWaitsLongerBeforeTheFirstWords) {
     startInApp();
     time.advance(60s);
     EXPECT_EQ(voice->phase(), Phase::listening()) << "no silence setting: no timer";
+}
+
+TEST_F(VoiceTypingAppTest, TheHostsListenersCarryTheAppsReportsAndStatus) {
+    // The app's side of the channel posts the real notifications.
+    VoiceChannel app(channel.defaults(), CrossProcess::post);
+    auto reports = VoiceChannel::listener(VoiceChannel::reportNotification, [&] { voice->reportArrived(); });
+    auto statuses = VoiceChannel::listener(VoiceChannel::statusNotification, [&] { voice->statusArrived(); });
+    startInApp(false);
+    app.report(VoiceReport{dictation, Kind::listening, "through the wire", std::nullopt, time.now()});
+    time.until([&] { return voice->isListening(); });
+    EXPECT_EQ(voice->text(), "through the wire");
+    voice->cancel();
+
+    channel.setStatus(VoiceStatus::off(P::asleep));
+    voice->tap();
+    ASSERT_EQ(voice->phase(), Phase::needs(Need::of(NeedKind::asleep)));
+    voice->goToApp();
+    app.setStatus(VoiceStatus::ready(time.now().adding(600)));
+    time.until([&] { return voice->phase() == Phase::starting(); });
+    EXPECT_FALSE(channel.wish());
 }
 
 }  // namespace
