@@ -180,10 +180,12 @@ TEST_F(VoiceHereTest, ATurnMakesASecondPassJoinedToTheFirst) {
     second.yield(VoiceTranscript("안녕", false, ""));
     time.until([&] { return events.size() == 2; });
     EXPECT_EQ(events[1], heard("hello 안녕", false, "hel")) << "the settled text stops at the first open part";
-    first.finish();
-    second.yield(VoiceTranscript("안녕", false, "안녕"));
+    first.finish();  // the first pass ends: its text is taken as final
     time.until([&] { return events.size() == 3; });
-    EXPECT_EQ(events[2], heard("hello 안녕", false, "hello 안녕"));
+    EXPECT_EQ(events[2], heard("hello 안녕", false, "hello"));
+    second.yield(VoiceTranscript("안녕", false, "안녕"));
+    time.until([&] { return events.size() == 4; });
+    EXPECT_EQ(events[3], heard("hello 안녕", false, "hello 안녕"));
 }
 
 TEST_F(VoiceHereTest, TurningWhileCollectingDoesNothing) {
