@@ -141,10 +141,12 @@ MainJob<std::optional<std::string>> RunController::translated(std::string text, 
     platform::TaskGroup group;
     Alive alive;  // after the group: goes first
     std::optional<std::string> translated;
+    // Awaiters are named: g++ 12 destroys temporaries of a co_await twice.
+    OffMain<std::optional<std::string>> device{
+        group, [text, source, to](std::stop_token token) { return AppleTranslator().translate(text, source, to, token); },
+        alive.flag};
     try {
-        translated = co_await OffMain<std::optional<std::string>>{
-            group, [text, source, to](std::stop_token token) { return AppleTranslator().translate(text, source, to, token); },
-            alive.flag};
+        translated = co_await device;
     } catch (...) {
         translated.reset();  // the engine is asked instead
     }
@@ -159,10 +161,11 @@ MainJob<std::optional<std::string>> RunController::translated(std::string text, 
     request.calendar = RunRequest::newCalendar();
     auto engine = this->engine();
     if (!engine) co_return std::nullopt;
+    std::optional<std::string> answer;
     try {
         auto events = std::make_shared<platform::Stream<RunEvent>>(engine->run(request));
         // The first result is the answer; reading stops there, which ends the run.
-        co_return co_await OffMain<std::optional<std::string>>{
+        OffMain<std::optional<std::string>> reading{
             group,
             [events](std::stop_token token) -> std::optional<std::string> {
                 std::stop_callback stop(token, [events] { events->cancel(); });
@@ -175,9 +178,11 @@ MainJob<std::optional<std::string>> RunController::translated(std::string text, 
                 return std::nullopt;
             },
             alive.flag};
+        answer = co_await reading;
     } catch (...) {
-        co_return std::nullopt;  // a run that fails gives nothing
+        answer.reset();  // a run that fails gives nothing
     }
+    co_return answer;
 }
 
 // ---- following the settings ----------------------------------------------------------------
@@ -188,7 +193,8 @@ MainJob<std::optional<std::string>> translatedBy(std::weak_ptr<RunController> ru
                                                 std::string to) {
     auto controller = run.lock();
     if (!controller) co_return std::nullopt;
-    co_return co_await controller->translated(std::move(text), std::move(from), std::move(to));
+    auto job = controller->translated(std::move(text), std::move(from), std::move(to));
+    co_return co_await job;
 }
 
 }  // namespace

@@ -191,8 +191,12 @@ MainTask VoiceHere::opening(int round, int attempt) {
     });
     std::optional<VoiceAudioStream> stream;
     std::exception_ptr error;
+    // Awaiters are named: g++ 12 destroys temporaries of a co_await
+    // expression twice.
+    auto answer = [slot](std::stop_token token) { return slot->wait(token); };
+    auto waiting = MainTask::offMain(std::move(answer));
     try {
-        stream.emplace(co_await MainTask::offMain([slot](std::stop_token token) { return slot->wait(token); }));
+        stream.emplace(co_await waiting);
     } catch (...) {
         error = std::current_exception();
     }
@@ -290,8 +294,9 @@ void VoiceHere::hear(const VoiceLanguage& language, int round, std::optional<std
 MainTask VoiceHere::hearing(VoiceLanguage language, int round, std::optional<VoiceAudioStream> live,
                             std::vector<VoiceAudio> recording, std::size_t index) {
     auto recogniser = recogniser_;
-    const auto readiness = co_await MainTask::offMain(
-        [recogniser, language](std::stop_token token) { return recogniser->readiness(language, token); });
+    auto ask = [recogniser, language](std::stop_token token) { return recogniser->readiness(language, token); };
+    auto asking = MainTask::offMain(std::move(ask));
+    const auto readiness = co_await asking;
     note(std::string(readinessName(readiness)));
     std::optional<P> problem;
     if (readiness != VoiceReadiness::ready) {
@@ -326,8 +331,9 @@ MainTask VoiceHere::hearing(VoiceLanguage language, int round, std::optional<Voi
 
 MainTask VoiceHere::checkReady(VoiceLanguage language, int round) {
     auto recogniser = recogniser_;
-    const auto readiness = co_await MainTask::offMain(
-        [recogniser, language](std::stop_token token) { return recogniser->readiness(language, token); });
+    auto ask = [recogniser, language](std::stop_token token) { return recogniser->readiness(language, token); };
+    auto asking = MainTask::offMain(std::move(ask));
+    const auto readiness = co_await asking;
     if (round != round_) co_return;
     note(std::string(readinessName(readiness)));
     if (readiness != VoiceReadiness::ready) fail(problemOf(readiness));

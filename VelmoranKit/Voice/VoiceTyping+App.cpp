@@ -253,9 +253,13 @@ MainTask VoiceTyping::getting(std::shared_ptr<VoiceHere> listener, VoiceLanguage
         });
     };
     bool ready = true;
+    // A named awaiter: g++ 12 destroys temporaries of a co_await twice.
+    auto fetch = [recogniser, language, progress](std::stop_token token) {
+        recogniser->prepare(language, progress, token);
+    };
+    auto fetching = MainTask::offMain(std::move(fetch));
     try {
-        co_await MainTask::offMain(
-            [recogniser, language, progress](std::stop_token token) { recogniser->prepare(language, progress, token); });
+        co_await fetching;
     } catch (...) {
         ready = false;  // why it failed is not shown
     }

@@ -133,8 +133,10 @@ MainTask VoiceTyping::cleanUp(std::string ruled, std::string heard, bool transla
     std::optional<std::string> language;
     if (translates) {
         std::optional<std::string> given;
+        // Jobs are named: g++ 12 destroys temporaries of a co_await twice.
         try {
-            given = co_await translate(ruled, hearing);
+            auto job = translate(ruled, hearing);
+            given = co_await job;
         } catch (...) {
             given.reset();  // a translation that fails gives none
         }
@@ -146,7 +148,8 @@ MainTask VoiceTyping::cleanUp(std::string ruled, std::string heard, bool transla
     if (clean) {
         std::optional<std::string> given;
         try {
-            given = co_await clean(result);
+            auto job = clean(result);
+            given = co_await job;
         } catch (...) {
             given.reset();
         }

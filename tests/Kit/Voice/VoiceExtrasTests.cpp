@@ -45,7 +45,8 @@ public:
 
 platform::MainTask awaitTranslation(std::shared_ptr<RunController> run, std::string text, std::string from,
                                     std::string to, std::optional<std::optional<std::string>>* out) {
-    *out = co_await run->translated(std::move(text), std::move(from), std::move(to));
+    auto job = run->translated(std::move(text), std::move(from), std::move(to));
+    *out = co_await job;
 }
 
 class VoiceExtrasTest : public testing::VoiceTypingFixture {

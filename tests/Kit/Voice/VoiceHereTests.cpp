@@ -190,7 +190,8 @@ TEST_F(VoiceHereTest, ATurnMakesASecondPassJoinedToTheFirst) {
 
 TEST_F(VoiceHereTest, TurningWhileCollectingDoesNothing) {
     here->collects = true;
-    startOpen();
+    start();
+    time.until([&] { return events.size() == 1; });
     here->turn(VoiceLanguage::korean());
     time.briefly();
     EXPECT_EQ(recogniser->passes(), 0u);

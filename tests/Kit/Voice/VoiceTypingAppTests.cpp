@@ -249,6 +249,7 @@ TEST_F(VoiceTypingAppTest, FetchingALanguageHereBeginsAgainOrOffersTheApp) {
     scripted->ready[korean] = VoiceReadiness::needsDownload;
     scripted->downloadFails = std::make_exception_ptr(std::runtime_error("no network"));
     voice->take(Remedy::get(korean));
+    time.until([&] { return voice->phase() == Phase::getting(korean, 0.4); });
     ASSERT_TRUE(time.clock->waitForSleepers(1));
     time.advance(10s);
     time.until([&] { return voice->phase().is(Phase::Kind::needs); });
@@ -352,6 +353,8 @@ TEST_F(VoiceTypingAppTest, TheHostsListenersCarryTheAppsReportsAndStatus) {
     app.setStatus(VoiceStatus::ready(time.now().adding(600)));
     time.until([&] { return voice->phase() == Phase::starting(); });
     EXPECT_FALSE(channel.wish());
+    voice->cancel();
+    time.advanceBy(2s, 100ms);  // the listeners' later looks run out
 }
 
 }  // namespace

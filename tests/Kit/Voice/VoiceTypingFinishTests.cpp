@@ -175,7 +175,7 @@ TEST_F(VoiceTypingFinishTest, TranslationAndCleanUpRunInOrderWithinTheirPatience
         appSays(Kind::final, "hello");
         ASSERT_EQ(voice->phase(), Phase::cleaning()) << c.name;
         EXPECT_EQ(voice->isTranslating(), c.translation.has_value()) << c.name;
-        time.advance(c.waited - 1ms);
+        time.advanceBy(c.waited - 1ms, 100ms);
         EXPECT_EQ(voice->phase(), Phase::cleaning()) << c.name;
         time.advance(1ms);
         EXPECT_EQ(voice->phase(), Phase::off()) << c.name;
@@ -376,8 +376,8 @@ TEST_F(VoiceKeptTest, TheFieldIsKnownByItsIdentifierOrTheTextBeforeTheCaret) {
     const std::string longBefore = std::string(300, 'x') + "Dear Sam, ";
     const std::vector<Case> cases{
         {"same identifier", std::string("FIELD-1"), std::string("other"), true, false},
-        {"no identifier, same text", std::nullopt, std::string("Dear Sam, "), true, false},
-        {"other identifier, same text", std::string("FIELD-2"), std::string("Dear Sam, "), true, false},
+        {"no identifier, same text", std::nullopt, "more before " + longBefore, true, false},
+        {"other identifier, same text", std::string("FIELD-2"), "more before " + longBefore, true, false},
         {"another field", std::string("FIELD-2"), std::string("Hello"), false, false},
         {"nothing known", std::nullopt, std::nullopt, false, true},
         {"identifier, no text", std::string("FIELD-2"), std::nullopt, false, true},

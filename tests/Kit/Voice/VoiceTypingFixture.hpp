@@ -27,6 +27,7 @@ protected:
 
     void SetUp() override { make(); }
     void TearDown() override {
+        if (voice) voice->cancel();
         time.advance(std::chrono::hours(1));
         voice.reset();
         here.reset();

@@ -26,11 +26,12 @@ TEST_F(VoiceTypingTest, ATapListensHereWhenItMayAndThroughTheAppOtherwise) {
 
     notes.clear();
     withHere();
+    const auto sent = posted.size();
     voice->tap();
     EXPECT_EQ(voice->phase(), Phase::starting());
     EXPECT_EQ(note("voice.tap")->tags, (std::map<std::string, std::string>{{"route", "keyboard"}, {"here", "yes"}}));
     EXPECT_EQ(note("voice.starting")->tags.at("by"), "keyboard");
-    EXPECT_FALSE(channel.command(time.now())) << "nothing goes to the app";
+    EXPECT_EQ(posted.size(), sent) << "nothing goes to the app";
     time.until([&] { return voice->isListening(); });
     EXPECT_TRUE(voice->listeningAt());
 }
