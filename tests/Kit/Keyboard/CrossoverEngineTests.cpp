@@ -421,6 +421,30 @@ TEST(CrossoverEngineWords, AKoreanEndingGluedToAForeignWord) {
     EXPECT_FALSE(name.engine.gluedEnd(ko)) << "never on the Korean keyboard";
 }
 
+TEST(CrossoverEngineSplits, AKoreanParticleTypedOnAnEnglishWordIsSplitOff) {
+    Typist t;
+    t.type("hellofmf");  // hello + 를
+    const auto split = t.engine.split(en, true);
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->meant, "hello를");
+    EXPECT_EQ(split->to, ko);
+    EXPECT_FALSE(split->headIsOther);
+    EXPECT_EQ(split->stands, "hello");
+
+    Typist three;
+    three.type("fmf");
+    EXPECT_FALSE(three.engine.split(en, true)) << "three letters never split";
+    Typist marked;
+    marked.type("hello");
+    marked.press(testing::markPress("'"));
+    marked.type("fmf");
+    EXPECT_FALSE(marked.engine.split(en, true)) << "a mark never splits";
+    Typist off;
+    off.engine.mode = LanguageSwitching::off;
+    off.type("hellofmf");
+    EXPECT_FALSE(off.engine.split(en, true));
+}
+
 // ---- reactions ---------------------------------------------------------------------------
 
 Crossing crossingOf(const std::string& typed, const std::string& meant, bool done) {
