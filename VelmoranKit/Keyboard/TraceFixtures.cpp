@@ -43,8 +43,12 @@ RunTrace runningTrace() {
     trace.steps.pop_back();
     trace.steps.back().state = State::working;
     trace.steps.back().ended.reset();
-    trace.steps.insert(trace.steps.begin() + 4, RunStep("contacts", "Finding Mina", State::done, std::nullopt,
-                                                        std::nullopt, at(2.3), at(2.4)));
+    trace.steps.insert(trace.steps.begin() + 4,
+                       {RunStep("contacts", "Finding Mina", State::done, std::nullopt, std::nullopt, at(2.3), at(2.4)),
+                        RunStep("weather", "Checking the weather", State::done, std::nullopt, "Clear, 18°", at(2.4),
+                                at(2.45)),
+                        RunStep("notes", "Reading your notes", State::done, std::nullopt, std::nullopt, at(2.45),
+                                at(2.5))});
     trace.ended.reset();
     return trace;
 }

@@ -71,6 +71,10 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
         {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
         {"snippets-empty", {"\"snippets-empty\""}},
         {"result-buttons", {"\"picture-result\"", "\"Insert\""}},
+        {"proposal-event", {"\"proposal-card\"", "\"proposal-trouble\"", "\"proposal-remove-place\""}},
+        {"span-editor", {"\"span-day-value\"", "\"span-all-day\"", "\"proposal-edit-done\""}},
+        {"due-editor", {"\"due-date\"", "\"due-at-value\""}},
+        {"choice-editor", {"\"option-Home\"", "\"option-Work\"", "\"option-Someday\""}},
     });
 }
 
