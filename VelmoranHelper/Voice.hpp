@@ -22,7 +22,7 @@
 #include "Platform/Audio/Microphone.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Voice/VoiceLanguage.hpp"
 
 namespace velmoran::helper {
 

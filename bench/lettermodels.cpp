@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
+#include "VelmoranKit/Keyboard/KoreanWords.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 #include "VelmoranKit/Keyboard/LetterModel.hpp"
 #include "VelmoranKit/Keyboard/LetterTables.hpp"
@@ -41,8 +42,10 @@ void MakeWeightFunctions(benchmark::State& state) {
     const auto fr = LanguageCatalog::layout("fr_FR.AZERTY", CurrencyKeys::dollar());
     const auto info = *LanguageCatalog::info("fr");
     TypingPredictor predictor;
+    const auto korean = KoreanWords::table();
     for (auto _ : state) {
         benchmark::DoNotOptimize(predictor.english("the quick bro"));
+        benchmark::DoNotOptimize(TypingPredictor::korean("대한민", HangulComposer::ShapeEmpty{}, false, korean.get()));
         benchmark::DoNotOptimize(predictor.letters("le petit ch", fr, info, LanguageInfo::Composing::none, false));
         benchmark::DoNotOptimize(TypingPredictor::korean("한국", HangulComposer::ShapeEmpty{}, false));
     }

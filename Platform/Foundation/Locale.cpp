@@ -117,4 +117,45 @@ Locale::Measurement Locale::measurementSystem() const {
     return Measurement::metric;
 }
 
+namespace {
+
+// A locale of an ICU identifier ("pt_PT") or of a BCP 47 tag ("pt-PT").
+icu::Locale readLocale(const std::string& identifier) {
+    if (identifier.find('-') == std::string::npos) return icu::Locale(icuIdentifier(identifier));
+    UErrorCode error = U_ZERO_ERROR;
+    icu::Locale made = icu::Locale::forLanguageTag(identifier, error);
+    if (U_FAILURE(error) || made.isBogus()) return icu::Locale::getRoot();
+    return made;
+}
+
+std::optional<std::string> delimiter(const std::string& identifier, ULocaleDataDelimiterType type) {
+    UErrorCode status = U_ZERO_ERROR;
+    ULocaleData* data = ulocdata_open(readLocale(identifier).getName(), &status);
+    if (U_FAILURE(status) || !data) return std::nullopt;
+    UChar mark[16] = {};
+    status = U_ZERO_ERROR;
+    const int32_t length = ulocdata_getDelimiter(data, type, mark, 16, &status);
+    ulocdata_close(data);
+    if (U_FAILURE(status) || length <= 0 || length > 16) return std::nullopt;
+    std::string out;
+    icu::UnicodeString(mark, length).toUTF8String(out);
+    return out;
+}
+
+}  // namespace
+
+std::string Locale::lowercased(std::string_view text) const {
+    icu::Locale made = readLocale(identifier);
+    if (made.isBogus()) made = icu::Locale::getRoot();
+    auto units = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    units.toLower(made);
+    std::string out;
+    units.toUTF8String(out);
+    return out;
+}
+
+std::optional<std::string> Locale::quotationStart() const { return delimiter(identifier, ULOCDATA_QUOTATION_START); }
+
+std::optional<std::string> Locale::quotationEnd() const { return delimiter(identifier, ULOCDATA_QUOTATION_END); }
+
 }  // namespace velmoran::platform

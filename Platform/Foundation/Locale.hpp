@@ -33,6 +33,14 @@ struct Locale {
     enum class Measurement { metric, us, uk };
     Measurement measurementSystem() const;
 
+    // The text in lower case by the locale's rules (Turkish dotless i); the
+    // identifier may be a BCP 47 tag ("tr", "pt-PT").
+    std::string lowercased(std::string_view text) const;
+    // The marks that open and close a quotation; nothing where the locale
+    // data gives none.
+    std::optional<std::string> quotationStart() const;
+    std::optional<std::string> quotationEnd() const;
+
     friend bool operator==(const Locale&, const Locale&) = default;
 };
 

@@ -1,6 +1,7 @@
 // The keyboard model's language side: the languages, the layout in use and
 // the language menu.
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
@@ -10,19 +11,38 @@
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 
 namespace velmoran {
+namespace {
 
-void KeyboardModel::setLanguages(std::vector<KeyboardLanguage> languages, LayoutChoices layouts,
-                                 CurrencyKeys currency) {
+// Whether the engine's word run still holds a word it crossed to another language.
+bool holdsCrossedWord(const CrossoverEngine&) { return false; }
+
+}  // namespace
+
+void KeyboardModel::setLanguages(std::vector<KeyboardLanguage> codes, LayoutChoices layouts, CurrencyKeys currency) {
     std::vector<KeyboardLanguage> known;
-    for (auto& language : languages) {
+    for (auto& language : codes) {
         if (!LanguageCatalog::info(language.code)) continue;
+        // A language listed twice would be offered twice in the menu.
         if (std::find(known.begin(), known.end(), language) == known.end()) known.push_back(std::move(language));
     }
+    // The keyboard needs a language: with none the catalogue knows, English.
     if (known.empty()) known.push_back(KeyboardLanguage::english());
-    if (known != languages_) setLanguages(known);
+    setLanguages(std::move(known));
     if (layouts != layoutChoices_) setLayoutChoices(std::move(layouts));
     if (!(currency == currency_)) setCurrency(std::move(currency));
     if (std::find(languages_.begin(), languages_.end(), language_) == languages_.end()) setLanguage(languages_.front());
+    auto recent = recentLanguages_;
+    std::erase_if(recent, [&](const KeyboardLanguage& l) {
+        return std::find(languages_.begin(), languages_.end(), l) == languages_.end();
+    });
+    if (recent != recentLanguages_) setRecentLanguages(std::move(recent));
+    std::set<std::string> inUse;
+    for (const auto& language : languages_) {
+        const auto found = layoutChoices_.find(language.code);
+        inUse.insert(language.info().layout(found == layoutChoices_.end() ? std::nullopt
+                                                                          : std::optional<std::string>(found->second)));
+    }
+    LanguageCatalog::trim(inUse);
 }
 
 void KeyboardModel::languageChanged(const KeyboardLanguage& from) {
@@ -32,43 +52,98 @@ void KeyboardModel::languageChanged(const KeyboardLanguage& from) {
     setRecentLanguages(std::move(recent));
     setComposer(HangulComposer());
     setSoftSpace(false);
-    setAssistLanguage(std::nullopt);
+    if (assistLanguage_) setAssistLanguage(std::nullopt);
     if (!turning_) {
         settleCrossing(false);
         setLanguageTurned(false);
     }
-    setInfo(language_.info());
-    layoutChanged();
-    if (helpers_) {
-        auto [predictor, autocorrector] = helpers_(language_);
-        setPredictor(std::move(predictor));
-        setAutocorrector(std::move(autocorrector));
-    } else {
-        setPredictor(nullptr);
-        setAutocorrector(nullptr);
-    }
-    prepareKoreanWords();
-    prepareWordList(language_);
+    useLanguage();
 }
 
-// Every language types on the built-in English layout until layouts are built.
-void KeyboardModel::layoutChanged() {
-    setLayout(LanguageLayout::english());
-    setComposing(LanguageInfo::Composing::none);
+void KeyboardModel::useLanguage() {
+    setInfo(language_.info());
+    layoutChanged();
+    useHelpers();
+    prepareKoreanWords();
+    prepareWordList(language_);
+    for (const auto& other : languages_) {
+        if (other != language_) prepareWordList(other);
+    }
 }
+
+void KeyboardModel::useHelpers() {
+    if (!helpers_) return;
+    auto [predictor, autocorrector] = helpers_(language_);
+    setPredictor(std::move(predictor));
+    setAutocorrector(std::move(autocorrector));
+}
+
+void KeyboardModel::layoutChanged() {
+    const auto choice = layoutChoices_.find(language_.code);
+    const std::string id =
+        info_.layout(choice == layoutChoices_.end() ? std::nullopt : std::optional<std::string>(choice->second));
+    setComposing(info_.composing(id));
+    if (layout_ && layout_->id() == id && layout_->currency() == currency_) return;
+    if (auto built = LanguageCatalog::layout(id, currency_)) setLayout(std::move(built));
+}
+
+bool KeyboardModel::hasLanguageKey() const { return languages_.size() > 1; }
 
 std::vector<KeyFrame> KeyboardModel::frames(double width) const {
     return KeyboardGeometry::frames(page_, width, *layout_, bottomRow(), compact_);
 }
 
-KeyboardLanguage KeyboardModel::nextLanguage() const {
-    if (languages_.size() < 2) return language_;
-    auto at = std::find(languages_.begin(), languages_.end(), language_);
-    auto next = (at == languages_.end() || at + 1 == languages_.end()) ? languages_.begin() : at + 1;
-    return *next;
+std::optional<KeyboardLanguage> KeyboardModel::next(const std::vector<KeyboardLanguage>& list) const {
+    if (list.empty()) return std::nullopt;
+    auto at = std::find(list.begin(), list.end(), language_);
+    if (at == list.end() || list.size() < 2) return list.front();
+    ++at;
+    return at == list.end() ? list.front() : *at;
 }
 
-std::string KeyboardModel::languageKeyLabel() const { return nextLanguage().info().shortLabel; }
+KeyboardLanguage KeyboardModel::nextLanguage() const {
+    // The language used last comes first, so that taps toggle between two.
+    for (const auto& recent : recentLanguages_) {
+        if (recent == language_) continue;
+        if (std::find(languages_.begin(), languages_.end(), recent) != languages_.end()) return recent;
+    }
+    if (auto n = next(languages_)) return *n;
+    return language_;
+}
+
+void KeyboardModel::switchLanguage() {
+    const KeyboardLanguage to = nextLanguage();
+    if (languageTurned_ && crossing_ && crossing_->done && crossing_->to == language_ && to == crossing_->from &&
+        holdsCrossedWord(*crossover_)) {
+        // The first tap after the engine turned the language only keeps it.
+        setLanguageTurned(false);
+        return;
+    }
+    setLanguage(to);
+}
+
+std::string KeyboardModel::languageKeyLabel() const {
+    const KeyboardLanguage n = nextLanguage();
+    if (n.code == "en" && language_.code == "ko") return "A";
+    const LanguageInfo shown = n.info();
+    const bool shared = std::any_of(languages_.begin(), languages_.end(), [&](const KeyboardLanguage& l) {
+        return l != n && l.info().shortLabel == shown.shortLabel;
+    });
+    if (shared) {
+        // "en" and "en-GB" both read "EN": the region tells them apart.
+        std::vector<std::string_view> parts;
+        std::string_view rest = n.code;
+        while (!rest.empty()) {
+            const auto dash = rest.find('-');
+            const auto part = rest.substr(0, dash);
+            if (!part.empty()) parts.push_back(part);
+            if (dash == std::string_view::npos) break;
+            rest.remove_prefix(dash + 1);
+        }
+        if (parts.size() > 1) return platform::uppercased(parts.back());
+    }
+    return shown.shortLabel;
+}
 
 std::string KeyboardModel::capitalLabel(const std::string& text) const {
     std::string shown = label(text);
@@ -76,22 +151,35 @@ std::string KeyboardModel::capitalLabel(const std::string& text) const {
     return KeyAlternates::capital(shown, info_.capitalLocale());
 }
 
-std::optional<std::string> KeyboardModel::hint(const std::string& text) const {
-    // Only the tablet's punctuation keys carry flicks.
-    if (!tablet_) return std::nullopt;
-    const auto& flicks = TabletKeys::markFlicks();
-    if (const auto found = flicks.find(text); found != flicks.end()) return found->second;
+std::optional<std::string> KeyboardModel::flick(const std::string& key) const {
+    if (page_ != KeyPage::letters) return std::nullopt;
+    if (!tablet_) return topRowNumber(key);
+    const auto& marks = TabletKeys::markFlicks();
+    if (const auto found = marks.find(key); found != marks.end()) return found->second;
+    static const std::array<std::vector<std::string>, 3> flicks{
+        std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"},
+        std::vector<std::string>{"@", "#", "$", "&", "*", "(", ")", "'", "\""},
+        std::vector<std::string>{"%", "-", "+", "=", "/", ";", ":"},
+    };
+    const auto& rows = layout_->letters().rows;
+    for (std::size_t r = 0; r < rows.size() && r < flicks.size(); ++r) {
+        std::size_t i = 0;
+        for (const Key& each : rows[r].keys) {
+            if (!each.is(Key::Kind::charKey)) continue;
+            if (each.text() == key) {
+                if (i < flicks[r].size()) return flicks[r][i];
+                return std::nullopt;
+            }
+            ++i;
+        }
+    }
     return std::nullopt;
 }
 
-void KeyboardModel::switchLanguage() {
-    if (languages_.size() < 2) return;
-    setLanguage(nextLanguage());
+std::optional<std::string> KeyboardModel::hint(const std::string& key) const {
+    if (!keyHints_ && !TabletKeys::markFlicks().contains(key)) return std::nullopt;
+    return flick(key);
 }
-
-std::shared_ptr<const KoreanWords> KeyboardModel::koreanWordsNow() { return koreanWords_; }
-
-void KeyboardModel::prepareKoreanWords() {}
 
 std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
     const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
@@ -172,20 +260,45 @@ std::optional<Skill> KeyboardModel::skillOn(const std::string& key) const {
 
 std::optional<std::string> KeyboardModel::topRowNumber(const std::string& key) const {
     if (page_ != KeyPage::letters || layout_->letters().rows.empty()) return std::nullopt;
-    int place = 0;
+    // Every key of the row counts for the place, character keys or not.
+    std::size_t place = 0;
     for (const Key& each : layout_->letters().rows.front().keys) {
-        if (!each.is(Key::Kind::charKey)) continue;
-        place += 1;
-        if (place > 10) break;
-        if (each.text() == key) return std::to_string(place % 10);
+        if (each.is(Key::Kind::charKey) && each.text() == key) {
+            if (place > 9) return std::nullopt;
+            return std::to_string((place + 1) % 10);
+        }
+        ++place;
     }
     return std::nullopt;
 }
 
-void KeyboardModel::openLanguageMenu(platform::Rect) {}
+// ---- the language menu ------------------------------------------------------
 
-void KeyboardModel::moveLanguageMenu(platform::Point) {}
+bool KeyboardModel::showLanguageMenu(platform::Rect key) {
+    if (languages_.size() <= 2) return false;
+    setComposer(HangulComposer());
+    setLanguageMenu(LanguageMenu(languages_, language_, key, keysWidth_, -keysHeadroom_));
+    return true;
+}
 
-void KeyboardModel::closeLanguageMenu(bool) { setLanguageMenu(std::nullopt); }
+void KeyboardModel::languageMenuMoved(platform::Point to, platform::Rect key) {
+    if (!languageMenu_) return;
+    LanguageMenu moved = *languageMenu_;
+    moved.move(to, key, language_);
+    setLanguageMenu(std::move(moved));
+}
+
+void KeyboardModel::languageMenuEnded() {
+    if (!languageMenu_) return;
+    const LanguageMenu menu = *languageMenu_;
+    setLanguageMenu(std::nullopt);
+    if (menu.lit && *menu.lit >= 0 && static_cast<std::size_t>(*menu.lit) < menu.languages.size()) {
+        setLanguage(menu.languages[static_cast<std::size_t>(*menu.lit)]);
+    }
+}
+
+void KeyboardModel::cancelLanguageMenu() {
+    if (languageMenu_) setLanguageMenu(std::nullopt);
+}
 
 }  // namespace velmoran

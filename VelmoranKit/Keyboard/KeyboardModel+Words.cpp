@@ -1,33 +1,238 @@
-// The keyboard model's word lists, next-word reading and the space-bar trackpad.
+// The keyboard model's words: the suggestion bar's requests and re-ranking,
+// Korean suggestions, the previous word that next words follow, the word
+// lists and the Korean table loaded in the background, and the letter
+// weights of the next key.
 #include <algorithm>
+#include <set>
 
+#include <unicode/uchar.h>
+
+#include "Platform/Foundation/Locale.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/Autocorrector.hpp"
+#include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Keyboard/KoreanWords.hpp"
+#include "VelmoranKit/Keyboard/PredictionWords.hpp"
 #include "VelmoranKit/Keyboard/TypingPredictor.hpp"
 
 namespace velmoran {
+namespace {
 
-void KeyboardModel::prepareWordList(const KeyboardLanguage&) { dropWordLists(); }
+constexpr std::size_t wantedLearning = 10;
+constexpr std::size_t wantedPlain = 2;
+constexpr std::size_t shown = 2;
 
-void KeyboardModel::dropWordLists() {
-    if (wordLists_.empty()) return;
-    auto kept = wordLists_;
-    std::erase_if(kept, [&](const auto& entry) {
-        return std::find(languages_.begin(), languages_.end(), KeyboardLanguage{entry.first}) == languages_.end();
-    });
-    if (kept.size() != wordLists_.size()) setWordLists(std::move(kept));
+// How often the learnt memory saw the word in the language; 0 while learning is off.
+int seenTimes(const CrossoverEngine& engine, const std::string& word, const KeyboardLanguage& in) {
+    if (!engine.learns) return 0;
+    return engine.memory.times(engine.secret.number(CrossoverTongue::canonical(word, in, false), in.code), in);
 }
 
-std::optional<std::string> KeyboardModel::readAfter(const std::string&) const { return std::nullopt; }
+bool isOn(const std::vector<KeyboardLanguage>& languages, const KeyboardLanguage& language) {
+    return std::find(languages.begin(), languages.end(), language) != languages.end();
+}
 
-std::optional<std::string> KeyboardModel::typedEnd(const std::string&) const { return std::nullopt; }
+bool isNewline(std::string_view c) {
+    return c == "\n" || c == "\r" || c == "\r\n" || c == "\u2028" || c == "\u2029" || c == "\u0085";
+}
+
+// The table builds, made outside the coroutines so that no temporary with a
+// destructor crosses a suspension.
+platform::MainTask::OffMain<std::shared_ptr<const PredictionWords>> building(std::string code) {
+    return platform::MainTask::offMain(
+        [code = std::move(code)](std::stop_token) { return PredictionWords::table(code); });
+}
+
+platform::MainTask::OffMain<std::shared_ptr<const KoreanWords>> buildingKorean() {
+    return platform::MainTask::offMain([](std::stop_token) { return KoreanWords::table(); });
+}
+
+char32_t firstScalar(std::string_view c) {
+    const auto scalars = platform::toUtf32(platform::prefixCharacters(c, 1).substr(0, 16));
+    return scalars.empty() ? U'\0' : scalars.front();
+}
+
+}  // namespace
+
+// ---- the bar's words ---------------------------------------------------------
+
+bool KeyboardModel::offersWords() const {
+    if (assistLanguage_) {
+        const auto fix = fixer();
+        if (fix && fix->language() == assistLanguage_->base()) return true;
+        return wordLists_.contains(assistLanguage_->code);
+    }
+    if (language_.code == "ko") return koreanWords_ != nullptr;
+    if (language_.code == "en") return true;
+    if (wordLists_.contains(language_.code)) return true;
+    if (!info_.spaces) return false;
+    return autocorrector_ && autocorrector_->language() == language_.base();
+}
+
+std::vector<std::string> KeyboardModel::barWords(const std::string& word, const Predict& predict) {
+    if (wordLanguage().code == "ko") return koreanSuggestions(word);
+    return barWords(barAsk(word, predict).run(), word);
+}
+
+BarAsk KeyboardModel::barAsk(const std::string& word, Predict system) {
+    const KeyboardLanguage language = wordLanguage();
+    auto found = wordLists_.find(language.code);
+    // This request goes without the list; a later one finds it loaded.
+    if (found == wordLists_.end()) prepareWordList(language);
+    found = wordLists_.find(language.code);
+    return BarAsk{word, language, found == wordLists_.end() ? nullptr : found->second, std::move(system),
+                  crossover_->learns ? wantedLearning : wantedPlain};
+}
+
+std::vector<std::string> KeyboardModel::barWords(const std::vector<std::string>& words, const std::string& word) const {
+    const std::string typed = platform::lowercased(word);
+    std::vector<std::string> candidates;
+    for (const auto& w : words) {
+        if (platform::lowercased(w) != typed) candidates.push_back(w);
+    }
+    if (crossover_->learns && candidates.size() >= 3) {
+        const KeyboardLanguage in = wordLanguage();
+        candidates = BarWords::byUse(candidates, [&](const std::string& w) { return seenTimes(*crossover_, w, in); });
+    }
+    if (candidates.size() > shown) candidates.resize(shown);
+    return candidates;
+}
+
+std::vector<std::string> KeyboardModel::koreanSuggestions(const std::string& word) const {
+    if (!koreanWords_) return {};
+    auto top = koreanWords_->completions(word, crossover_->learns ? wantedLearning : wantedPlain);
+    if (crossover_->learns && top.size() >= 3) {
+        const KeyboardLanguage korean = KeyboardLanguage::korean();
+        top = BarWords::byUse(top, [&](const std::string& w) { return seenTimes(*crossover_, w, korean); });
+    }
+    if (top.size() > shown) top.resize(shown);
+    if (top.size() < shown) {
+        for (auto& slip : koreanWords_->slips(word, shown - top.size())) {
+            if (std::find(top.begin(), top.end(), slip) == top.end()) top.push_back(std::move(slip));
+        }
+    }
+    return top;
+}
+
+std::optional<NextAsk> KeyboardModel::nextAsk() const {
+    if (!barAfter_) return std::nullopt;
+    const KeyboardLanguage language = wordLanguage();
+    if (language.code == "ko") return std::nullopt;
+    const auto found = wordLists_.find(language.code);
+    if (found == wordLists_.end()) return std::nullopt;
+    return NextAsk{barAfter_->empty() ? std::nullopt : barAfter_, found->second, language.info(), 2};
+}
+
+std::optional<std::string> KeyboardModel::readAfter(const std::string& text) const {
+    if (wordLanguage().code == "ko") return std::nullopt;
+    if (pen_ && pen_->hasSelection()) return std::nullopt;
+    if (!info_.spaces) {
+        if (barPicked_ && !barPicked_->empty() && text.ends_with(*barPicked_)) return platform::lowercased(*barPicked_);
+        return std::nullopt;
+    }
+    if (text.empty() || isNewline(platform::suffixCharacters(text, 1))) return std::string();
+    if (!text.ends_with(' ') || text.ends_with("  ")) return std::nullopt;
+    std::string_view s(text);
+    s.remove_suffix(1);
+    if (s.empty()) return std::nullopt;
+    const std::string_view c = platform::suffixCharacters(s, 1);
+    if (isNewline(c)) return std::nullopt;
+    static const std::set<std::string> stops{".", "!", "?"};
+    if (info_.enders.contains(std::string(c)) || stops.contains(std::string(c))) return std::string();
+    if (c == ",") s.remove_suffix(1);
+    // Only the end of the text is read.
+    std::size_t start = s.size();
+    while (start > 0) {
+        const std::string_view last = platform::suffixCharacters(s.substr(0, start), 1);
+        if (last.empty()) break;
+        const bool letter = U_GET_GC_MASK(static_cast<UChar32>(firstScalar(last))) & U_GC_L_MASK;
+        if (!letter && !info_.wordMarks.contains(std::string(last))) break;
+        start -= last.size();
+    }
+    const std::string_view word = s.substr(start);
+    if (word.empty()) return std::nullopt;
+    if (start > 0) {
+        static const std::set<std::string> openers{"\"", "\u201C", "\u201E", "\u00AB", "\u2039", "(", "\u00BF", "\u00A1"};
+        const std::string_view before = platform::suffixCharacters(s.substr(0, start), 1);
+        const char32_t b = firstScalar(before);
+        if (!platform::isWhitespaceOrNewline(b) && !openers.contains(std::string(before))) return std::nullopt;
+    }
+    if (const auto locale = info_.capitalLocale()) return platform::Locale{*locale}.lowercased(word);
+    return platform::lowercased(word);
+}
+
+std::optional<std::string> KeyboardModel::typedEnd(const std::string& before) {
+    const auto found = wordLists_.find(language_.code);
+    if (found == wordLists_.end()) {
+        prepareWordList(language_);
+        return std::nullopt;
+    }
+    return found->second->typedEnd(before, 2);
+}
+
+// ---- word lists and the Korean table -------------------------------------------
+
+void KeyboardModel::prepareWordList(const KeyboardLanguage& language) {
+    if (std::any_of(wordLists_.begin(), wordLists_.end(),
+                    [&](const auto& entry) { return !isOn(languages_, KeyboardLanguage{entry.first}); })) {
+        auto kept = wordLists_;
+        std::erase_if(kept, [&](const auto& entry) { return !isOn(languages_, KeyboardLanguage{entry.first}); });
+        setWordLists(std::move(kept));
+    }
+    if (language.code == "ko") return;
+    if (wordLists_.contains(language.code) || wordListLoading_.contains(language.code)) return;
+    if (!PredictionWordTables::name(language.code)) return;
+    wordListLoading_.insert_or_assign(language.code, loadWordList(language));
+}
+
+// The list is built off the main queue; the task ends at that wait, storing
+// nothing, when the model goes or the load is cancelled.
+platform::MainTask KeyboardModel::loadWordList(KeyboardLanguage language) {
+    auto table = co_await building(language.code);
+    const std::string& code = language.code;
+    wordListLoading_.erase(code);
+    if (!table || !isOn(languages_, language)) co_return;
+    auto lists = wordLists_;
+    lists[code] = std::move(table);
+    setWordLists(std::move(lists));
+}
+
+void KeyboardModel::dropWordLists() {
+    for (auto& [code, load] : wordListLoading_) load.cancel();
+    wordListLoading_.clear();
+    if (!wordLists_.empty()) setWordLists({});
+}
+
+void KeyboardModel::prepareKoreanWords() {
+    if (koreanWords_ || koreanLoading_) return;
+    if (!isOn(languages_, KeyboardLanguage::korean())) return;
+    koreanLoading_ = loadKoreanWords();
+}
+
+platform::MainTask KeyboardModel::loadKoreanWords() {
+    auto table = co_await buildingKorean();
+    setKoreanWords(std::move(table));
+    koreanLoading_.reset();
+}
+
+std::shared_ptr<const KoreanWords> KeyboardModel::koreanWordsNow() {
+    if (koreanWords_) return koreanWords_;
+    if (isOn(languages_, KeyboardLanguage::korean())) return KoreanWords::table();
+    return nullptr;
+}
+
+// ---- letter weights -------------------------------------------------------------
 
 KeyboardModel::Weights KeyboardModel::typingPrior() {
     if (page_ != KeyPage::letters || !predictor_) {
         return [](const std::string&) -> std::optional<double> { return std::nullopt; };
     }
     const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
-    if (language_.code == "ko") return TypingPredictor::korean(before, composer_.shape(), shift_ != Shift::off);
+    if (language_.code == "ko") {
+        return TypingPredictor::korean(before, composer_.shape(), shift_ != Shift::off, koreanWords_.get());
+    }
     if (assistLanguage_) {
         return predictor_->letters(before, layout_, assistLanguage_->info(), LanguageInfo::Composing::none, false);
     }

@@ -35,6 +35,7 @@
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"
+#include "VelmoranKit/Keyboard/BarAsk.hpp"
 #include "VelmoranKit/Keyboard/Coach.hpp"
 #include "VelmoranKit/Keyboard/CrossoverDecoder.hpp"
 #include "VelmoranKit/Keyboard/CrossoverEngine.hpp"
@@ -209,21 +210,27 @@ public:
     BottomRow bottomRow() const;
 
     // ---- language side ------------------------------------------------------
+    // The host's settings: the languages the catalogue knows, in order (English
+    // when it knows none), their layouts and the currency keys.
     void setLanguages(std::vector<KeyboardLanguage> languages, std::map<std::string, std::string> layouts,
                       CurrencyKeys currency);
     void languageChanged(const KeyboardLanguage& from);
+    void useLanguage();
+    void useHelpers();
     void layoutChanged();
+    bool hasLanguageKey() const;
     std::vector<KeyFrame> frames(double width) const;
+    // The language after the current one in `list`, wrapping round.
+    std::optional<KeyboardLanguage> next(const std::vector<KeyboardLanguage>& list) const;
     void switchLanguage();
     // The language the language key turns to, and that key's caption.
     KeyboardLanguage nextLanguage() const;
     std::string languageKeyLabel() const;
     // `label`, upper-cased in the language's capital locale on a letters page with capitals.
     std::string capitalLabel(const std::string& text) const;
-    // The small flick character drawn over a key's caption.
-    std::optional<std::string> hint(const std::string& text) const;
-    std::shared_ptr<const KoreanWords> koreanWordsNow();
-    void prepareKoreanWords();
+    // The character a downward flick on a letter key types, and the hint drawn for it.
+    std::optional<std::string> flick(const std::string& key) const;
+    std::optional<std::string> hint(const std::string& key) const;
     std::optional<LetterEdit> letterEdit(const std::string& text);
     std::optional<LetterEdit> deleteEdit();
     void settleLetter();
@@ -234,15 +241,28 @@ public:
     // The skill a letter key carries through its skill letter.
     std::optional<Skill> skillOn(const std::string& key) const;
     std::optional<std::string> topRowNumber(const std::string& key) const;
-    void openLanguageMenu(platform::Rect keyRect);
-    void moveLanguageMenu(platform::Point to);
-    void closeLanguageMenu(bool choose);
+    // The language menu of a held language key (three languages or more).
+    bool showLanguageMenu(platform::Rect key);
+    void languageMenuMoved(platform::Point to, platform::Rect key);
+    void languageMenuEnded();
+    void cancelLanguageMenu();
 
     // ---- words --------------------------------------------------------------
+    using Predict = std::function<std::vector<std::string>(const std::string&, const KeyboardLanguage&)>;
+    bool offersWords() const;
+    // The bar's words for the word being typed, in one call on the main queue.
+    std::vector<std::string> barWords(const std::string& word, const Predict& predict);
+    BarAsk barAsk(const std::string& word, Predict system);
+    // The result of `BarAsk::run`, without the typed word, often used words first, two at most.
+    std::vector<std::string> barWords(const std::vector<std::string>& words, const std::string& word) const;
+    std::vector<std::string> koreanSuggestions(const std::string& word) const;
+    std::optional<NextAsk> nextAsk() const;
+    std::optional<std::string> readAfter(const std::string& before) const;
+    std::optional<std::string> typedEnd(const std::string& before);
     void prepareWordList(const KeyboardLanguage& language);
     void dropWordLists();
-    std::optional<std::string> readAfter(const std::string& before) const;
-    std::optional<std::string> typedEnd(const std::string& before) const;
+    void prepareKoreanWords();
+    std::shared_ptr<const KoreanWords> koreanWordsNow();
     void trackpadMoved(platform::Point to, double at);
     void trackpadEnded(double at);
     // A space-bar touch was cancelled: the rail rests and the pad stops.
@@ -514,6 +534,8 @@ private:
     VELMORAN_PLAIN_FIELD(Hook, onDismiss, setOnDismiss);
 
 private:
+    platform::MainTask loadWordList(KeyboardLanguage language);
+    platform::MainTask loadKoreanWords();
     // Stores an observed value; tells its name when it changed.
     template <class T>
     void put(T& slot, T value, const char* name) {

@@ -51,6 +51,9 @@ struct LanguageInfo {
     bool startsSentence(std::string_view after) const;
     // The word with its first character a capital ("IJ" in Dutch).
     std::string capitalised(std::string_view word) const;
+    // The text between the quotation marks of the language's locale ("“" and
+    // "”" where it has none).
+    std::string quoted(std::string_view text) const;
     // The word being typed at the end of `text`: letters, word marks,
     // combining marks and joiners; empty when the text ends otherwise.
     std::string currentWord(std::string_view text) const;

@@ -15,6 +15,17 @@ struct LanguageMenu {
     platform::Rect panel;
     std::optional<int> lit;
 
+    LanguageMenu() = default;
+    // Lays the menu out above the language key `key` on a keyboard `width`
+    // wide; `top` is the least y the panel may reach (negative above the
+    // keys). The row of `on` starts lit.
+    LanguageMenu(std::vector<KeyboardLanguage> languages, const KeyboardLanguage& on, platform::Rect key, double width,
+                 double top);
+
+    // Lights the row under the finger: a row, the key (back to `on`), the
+    // nearest row near the panel, or none far away.
+    void move(platform::Point to, platform::Rect key, const KeyboardLanguage& on);
+
     friend bool operator==(const LanguageMenu&, const LanguageMenu&) = default;
 };
 

@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
@@ -27,17 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> near{{
 }};
 
 std::string lowered(std::string_view text, const std::optional<std::string>& locale) {
-    std::string out;
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    if (locale) {
-        UErrorCode error = U_ZERO_ERROR;
-        const auto made = icu::Locale::forLanguageTag(*locale, error);
-        unicode.toLower(U_SUCCESS(error) ? made : icu::Locale::getRoot());
-    } else {
-        unicode.toLower(icu::Locale::getRoot());
-    }
-    unicode.toUTF8String(out);
-    return out;
+    return locale ? platform::Locale{*locale}.lowercased(text) : platform::lowercased(text);
 }
 
 bool isMark(char32_t c) { return U_MASK(u_charType(static_cast<UChar32>(c))) & U_GC_M_MASK; }

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/EnglishLetterModel.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Keyboard/KoreanWords.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 #include "VelmoranKit/Keyboard/LetterModel.hpp"
 #include "VelmoranKit/Keyboard/Vietnamese.hpp"
@@ -174,7 +175,7 @@ TypingPredictor::Weight TypingPredictor::letters(std::string_view before,
 }
 
 TypingPredictor::Weight TypingPredictor::korean(std::string_view before, const HangulComposer::Shape& shape,
-                                                bool shifted, const std::map<char32_t, double>* next) {
+                                                bool shifted, const KoreanWords* words) {
     std::u32string collected;
     std::string_view rest = before;
     while (!rest.empty() && collected.size() < 2) {
@@ -188,7 +189,15 @@ TypingPredictor::Weight TypingPredictor::korean(std::string_view before, const H
     if (!collected.empty()) after = collected.back();
     if (collected.size() >= 2) previous = collected[collected.size() - 2];
     std::optional<std::map<char32_t, double>> nextKeys;
-    if (next) nextKeys = *next;
+    if (words) {
+        if (auto found = words->nextKeys(LanguageInfo::koreanWord(before))) {
+            nextKeys.emplace();
+            for (const auto& [jamo, weight] : *found) {
+                const std::u32string scalars = platform::toUtf32(jamo);
+                if (scalars.size() == 1) (*nextKeys)[scalars.front()] = weight;
+            }
+        }
+    }
     return [after, previous, shape, shifted, nextKeys](const std::string& key) -> std::optional<double> {
         if (key.empty()) return std::nullopt;
         const auto jamo = Hangul::jamo(platform::prefixCharacters(key, 1), shifted);

@@ -15,6 +15,7 @@
 
 namespace velmoran {
 
+class KoreanWords;
 class LanguageLayout;
 
 class TypingPredictor {
@@ -44,10 +45,10 @@ public:
     Weight english(std::string_view before) const;
     Weight letters(std::string_view before, const std::shared_ptr<const LanguageLayout>& layout, const LanguageInfo& info,
                    LanguageInfo::Composing composing, bool shifted) const;
-    // `next` is the next-key distribution of the Korean word being typed,
-    // when a Korean word table gives one.
+    // With a Korean word table, the keys that continue the Korean word being
+    // typed among its words weigh in as well.
     static Weight korean(std::string_view before, const HangulComposer::Shape& shape, bool shifted,
-                         const std::map<char32_t, double>* next = nullptr);
+                         const KoreanWords* words = nullptr);
     static double koreanWeight(char32_t jamo, const HangulComposer::Shape& shape);
 
     static const std::map<char32_t, double>& initialShare();

@@ -30,6 +30,8 @@
 
 namespace velmoran {
 
+struct VoiceTranslation;
+
 class KeyboardSettings {
 public:
     // The store over the app group's suite "group.app.velmoran"; over the
@@ -164,6 +166,10 @@ public:
     // default record. Decoded anew on every read.
     DictationRules dictationRules() const;
     void setDictationRules(const DictationRules& value) const;
+    // JSON data under "voiceTranslation"; absent or unreadable reads as off,
+    // into "es". Defined with voice typing's extras.
+    VoiceTranslation voiceTranslation() const;
+    void setVoiceTranslation(const VoiceTranslation& value) const;
 
     // --- result buttons ----------------------------------------------------------
     // Unset: Refinement::standard(). Reading drops unknown texts and repeats.

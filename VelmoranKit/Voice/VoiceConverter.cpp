@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Voice/VoiceLanguage.hpp"
 
 namespace velmoran {
 

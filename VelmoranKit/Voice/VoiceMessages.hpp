@@ -16,7 +16,7 @@
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Voice/VoiceRoute.hpp"
 #include "VelmoranKit/Voice/VoiceText.hpp"
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Voice/VoiceLanguage.hpp"
 
 namespace velmoran {
 

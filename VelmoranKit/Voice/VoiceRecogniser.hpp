@@ -15,7 +15,7 @@
 
 #include "Platform/Runtime/Stream.hpp"
 #include "VelmoranKit/Voice/VoiceAudio.hpp"
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Voice/VoiceLanguage.hpp"
 
 namespace velmoran {
 

@@ -10,7 +10,8 @@ namespace {
 
 std::optional<char32_t> firstScalar(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    auto scalars = platform::toUtf32(platform::characters(text).front());
+    // Only the first character is read: pieces may be long.
+    auto scalars = platform::toUtf32(platform::prefixCharacters(text, 1));
     if (scalars.empty()) return std::nullopt;
     return scalars.front();
 }

@@ -77,6 +77,10 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
         {"doing-panel", {"\"StepRow\""}},
         {"done-panel", {"\"done-what\"", "\"done-sentence\"", "\"done-insert\"", "\"done-open\"", "\"done-undo\""}},
         {"line-bar", {"\"line-text\"", "\"line-done\""}},
+        {"proposal-event", {"\"proposal-card\"", "\"proposal-trouble\"", "\"proposal-remove-place\""}},
+        {"span-editor", {"\"span-day-value\"", "\"span-all-day\"", "\"proposal-edit-done\""}},
+        {"due-editor", {"\"due-date\"", "\"due-at-value\""}},
+        {"choice-editor", {"\"option-Home\"", "\"option-Work\"", "\"option-Someday\""}},
     });
 }
 

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/EnglishLetterModel.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Keyboard/KoreanWords.hpp"
 #include "VelmoranKit/Keyboard/LetterModel.hpp"
 #include "VelmoranKit/Keyboard/LetterTables.hpp"
 #include "VelmoranKit/Keyboard/Packed.hpp"
@@ -139,8 +140,19 @@ TEST(TypingPredictor, KoreanContextAndShapes) {
     const auto noContext = TypingPredictor::korean("a", C::ShapeEmpty{}, false);
     EXPECT_NEAR(*noContext("d"), 0.7 * KoreanJamoModel::probability(U'ㅇ', std::nullopt, std::nullopt) +
                                      0.3 * TypingPredictor::koreanWeight(U'ㅇ', C::ShapeEmpty{}), 1e-12);
-    const std::map<char32_t, double> next{{U'ㅇ', 1.0}};
-    EXPECT_NEAR(*TypingPredictor::korean("한", C::ShapeEmpty{}, false, &next)("d"), 0.5 * expected + 0.5, 1e-12);
+    // Every word of the table that goes on from "한" goes on with ㅇ (the key "d").
+    const KoreanWords words({"한양", "한옥", "하다"});
+    const auto withWords = TypingPredictor::korean("한", C::ShapeEmpty{}, false, &words);
+    EXPECT_NEAR(*withWords("d"), 0.5 * expected + 0.5, 1e-12);
+    const double r = 0.7 * KoreanJamoModel::probability(U'ㄱ', U'ㄴ', U'ㅏ') +
+                     0.3 * TypingPredictor::koreanWeight(U'ㄱ', C::ShapeEmpty{});
+    EXPECT_NEAR(*withWords("r"), 0.5 * r, 1e-12) << "a key no word goes on with weighs 0 from the table";
+    // The table speaks only of the Korean word at the end: after "abc" (no
+    // Korean word) or one key, it has nothing to say.
+    EXPECT_NEAR(*TypingPredictor::korean("ㅎ", C::ShapeEmpty{}, false, &words)("d"),
+                *TypingPredictor::korean("ㅎ", C::ShapeEmpty{}, false)("d"), 1e-12);
+    EXPECT_NEAR(*TypingPredictor::korean("abc", C::ShapeEmpty{}, false, &words)("d"),
+                *TypingPredictor::korean("abc", C::ShapeEmpty{}, false)("d"), 1e-12);
 
     EXPECT_EQ(TypingPredictor::koreanWeight(U'ㅏ', C::ShapeOpen{U'ㅗ'}), 0.1);
     EXPECT_NEAR(TypingPredictor::koreanWeight(U'ㅓ', C::ShapeOpen{U'ㅗ'}), 10 / 92.8 * 0.01, 1e-12);

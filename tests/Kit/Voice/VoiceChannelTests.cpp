@@ -253,7 +253,10 @@ TEST_F(VoiceChannelTest, ReportsAreReadSkippedAndWiped) {
     channel.clearReport("ten");
     EXPECT_FALSE(channel.report(std::string("ten")));
 
-    for (int i = 0; i < 10000; ++i) store().set("voice.report.k" + std::to_string(i), 1);
+    // Stored in one write: ten thousand writes of a growing file take minutes on a busy machine.
+    store().batch([&] {
+        for (int i = 0; i < 10000; ++i) store().set("voice.report.k" + std::to_string(i), 1);
+    });
     channel.wipeOldReports(now);
     EXPECT_EQ(channel.reports().size(), 2u);
     EXPECT_EQ(store().all().size(), 2u) << "ten thousand keys go in one write";

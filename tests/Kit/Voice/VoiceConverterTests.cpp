@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Voice/VoiceLanguage.hpp"
 #include "tests/support/CaseNames.hpp"
 
 using namespace velmoran;

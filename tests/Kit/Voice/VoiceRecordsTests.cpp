@@ -6,7 +6,7 @@
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
 #include "VelmoranKit/Voice/VoiceAudio.hpp"
 #include "VelmoranKit/Voice/VoiceRecogniser.hpp"
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Voice/VoiceLanguage.hpp"
 
 using namespace velmoran;
 using platform::AudioBuffer;
