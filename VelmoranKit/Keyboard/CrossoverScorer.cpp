@@ -62,7 +62,9 @@ bool isKoreanSyllable(std::string_view character) {
 
 float CrossoverWeight::adjusted() const {
     if (!dictionary) return novel;
-    if (*dictionary) return novel + (whole ? foundWhole : foundInProgress)[std::clamp(keys, 0, 8)];
+    // The index is a copy: a reference into clamp's bounds would not outlive them.
+    const auto index = static_cast<std::size_t>(std::clamp(keys, 0, 8));
+    if (*dictionary) return novel + (whole ? foundWhole : foundInProgress)[index];
     if (whole) return novel - (keys >= 3 ? 2.0f : 0.7f);
     return novel - (keys >= 4 ? 1.6f : 0.3f);
 }

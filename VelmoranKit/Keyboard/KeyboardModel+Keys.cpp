@@ -184,7 +184,7 @@ void KeyboardModel::commit(const Key& key) {
     } else {
         const auto kind = onLetters ? CrossoverPress::Kind::letter : CrossoverPress::Kind::mark;
         press = crossoverPress(kind, key);
-        if (kind == CrossoverPress::Kind::mark && (crossover_->run() == 0 || !info_.wordMarks.contains(t)))
+        if (kind == CrossoverPress::Kind::mark && (crossover_->run.presses.empty() || !info_.wordMarks.contains(t)))
             crossoverLeaves(t);
     }
     if (pen_) pen_->insertText(t);
@@ -241,7 +241,7 @@ void KeyboardModel::insert(const std::string& alternate, const Key& of) {
     const bool onLetters = page_ == KeyPage::letters;
     const auto kind = onLetters ? CrossoverPress::Kind::letter : CrossoverPress::Kind::mark;
     auto press = crossoverPress(kind, of, alternate);
-    if (kind == CrossoverPress::Kind::mark && (crossover_->run() == 0 || !info_.wordMarks.contains(alternate)))
+    if (kind == CrossoverPress::Kind::mark && (crossover_->run.presses.empty() || !info_.wordMarks.contains(alternate)))
         crossoverLeaves(alternate);
     const auto jamo = platform::toUtf32(alternate);
     if (onLetters && language_.code == "ko" && platform::characterCount(alternate) == 1 && jamo.size() == 1 &&

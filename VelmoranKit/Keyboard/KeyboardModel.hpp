@@ -250,6 +250,26 @@ public:
     Weights typingPrior();
 
     // ---- crossover side -----------------------------------------------------
+    // How a change comes to be put back as typed.
+    enum class PutBack { byHand, doubted, noWord };
+    bool followsLanguages() const;
+    bool followsAny() const;
+    // Set by the host: the user's setting, its dictionary, names and the
+    // learnt-memory hook; then the keyboard's width.
+    LanguageSwitching languageSwitching() const;
+    void setLanguageSwitching(LanguageSwitching mode);
+    const CrossoverEngine::Knows& knowsWord() const;
+    void setKnowsWord(CrossoverEngine::Knows knows);
+    const std::set<std::string>& names() const;
+    void setNames(std::set<std::string> names);
+    const std::function<void()>& onLanguagesLearnt() const;
+    void setOnLanguagesLearnt(std::function<void()> hook);
+    void prepareLanguages(double width);
+    // The bar's take-back of a change and its acceptance of an offer.
+    void undoCrossing();
+    void takeCrossing();
+    // Frees the tables that can be rebuilt; for the host under memory pressure.
+    void dropLanguageReadings();
     void crossoverLanguages();
     std::optional<PressFeed> crossoverPress(CrossoverPress::Kind kind, const Key& key,
                                             std::optional<std::string> alternate = std::nullopt);
@@ -510,6 +530,30 @@ private:
     // The word being typed at the end of `before`, for the bar.
     std::optional<std::string> word(const std::string& before);
     void put(const SnippetFill& fill);
+    // The crossover feed and its field work, in KeyboardModel+Crossover.cpp.
+    platform::Point point(const Key& key) const;
+    CrossoverPress::Shift pressedShift() const;
+    void warmSoon();
+    platform::MainTask warmer();
+    void weighed(const CrossoverVerdict& verdict);
+    void assist(const CrossoverVerdict& verdict);
+    void offer(const CrossoverVerdict::Meant& meant, const std::string& after);
+    bool put(const CrossoverVerdict::Meant& meant, bool whole, const std::string& after);
+    bool offerSplit(const std::string& after);
+    bool split(const std::string& after);
+    bool cross(const CrossoverChange& change, const std::string& after);
+    void compose(const std::vector<CrossoverReading::Step>& steps);
+    bool stands(const std::string& text) const;
+    bool swapsAtOnce(const std::string& text) const;
+    void swapLater(const std::string& text, std::function<void()> then);
+    platform::MainTask swapping(std::shared_ptr<FieldWork::Taking> taking, std::string text, std::function<void()> then);
+    bool putBack(const Crossing& crossing, PutBack how);
+    bool takeBackAddress();
+    void turn(const KeyboardLanguage& to);
+    platform::MainTask turnEnds();
+    void follow(const Crossing& crossing);
+    std::optional<int> keyMeant(const CrossoverPress& press, int index, const CrossoverTongue& on,
+                                const Crossing& crossing) const;
 
     platform::Observers observers_;
 };

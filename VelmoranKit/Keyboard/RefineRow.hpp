@@ -1,17 +1,24 @@
 #pragma once
-// The refine row's pieces that the panel kit needs: the hook through which a
-// pill asks the row that scrolls it to bring it into view, and the fading of
-// a horizontal scroll view's sides.
+// What the keyboard shows under and around a finished result: a pill per
+// offered refinement, the guard that holds other buttons still while one is
+// written, the result text as it streams in, the version arrows with their
+// note, the hook through which a pill asks the row that scrolls it to bring
+// it into view, the fading of a horizontal scroll view's sides, and a still
+// picture of the result panel. The run views keep no state of the run's:
+// whoever hosts them observes the controller and its versions.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/UI/Node.hpp"
 #include "VelmoranKit/Engine/Refinement.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
 
 namespace velmoran {
+
+class RunController;
 
 struct RevealPill {
     std::string id;
@@ -23,6 +30,40 @@ struct RevealPill {
 };
 
 inline const platform::ui::EnvKey<std::optional<RevealPill>> revealPill{"revealPill", std::nullopt};
+
+// One pill per refinement the run offers, in order. The pills have no stack
+// of their own: the row that holds them lays them out, and a pill reads that
+// row's `revealPill` where it is placed.
+struct RefinePills {
+    std::shared_ptr<RunController> run;
+    std::vector<platform::ui::Node> pills() const;
+};
+
+// Disables what it wraps while a refinement of the result is being written.
+struct WhileRefining {
+    std::shared_ptr<RunController> run;
+    platform::ui::Node content;
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// The result text, or the refinement's text as it streams in; dimmed while a
+// refinement has written nothing yet. New versions and notes are announced.
+struct RefinedText {
+    std::shared_ptr<RunController> run;
+    static constexpr double dimmed = 0.45;
+    // The refinement's text once it has written some, else the run's.
+    static std::string shown(const RunController& run);
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// Back and forward through the result's versions with a counter between
+// them; a note takes their place while there is one.
+struct VersionArrows {
+    std::shared_ptr<RunController> run;
+    // The counter's text: the version shown and the number of versions.
+    static std::string counter(int index, std::size_t count);
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
 
 // Fades a horizontal scroll view's leading side over 18 points while content
 // lies before it and its trailing side over 30 points while more follows.

@@ -9,6 +9,7 @@
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -212,6 +213,31 @@ ui::Node LiveTrace::body(const ui::Env& env) const {
         .padding(ui::Insets::horizontal(16))
         .padding(ui::Insets{8, 0, 0, 0})
         .animate("easeOut", 0.3);
+}
+
+// ---- the running screen ----------------------------------------------------------
+
+ui::Node RunLog::body(const ui::Env& env) const {
+    if (!run) return ui::EmptyView();
+    const auto open = env.state<bool>("open", false);
+    const auto show = [open](bool value) { open.set(value); };
+    const RunTrace& trace = run->trace();
+    ui::Node face;
+    if (open.get()) {
+        face = ui::VStack({ui::view(TraceLine{trace, stepsText(static_cast<long long>(trace.steps.size())), true,
+                                              [show] { show(false); }}),
+                           ui::view(TraceList{trace})},
+                          0, ui::HAlign::leading)
+                   .transition("opacity", animation);
+    } else {
+        face = ui::view(LiveTrace{trace, run->skill()})
+                   .onTap([show] { show(true); })
+                   .element(ui::ElementMode::contain)
+                   .action(Words::shown("Show all steps"), [show] { show(true); })
+                   .identifier("run-live")
+                   .transition("opacity", animation);
+    }
+    return ui::view(Panel{std::move(face).animate("smooth", animation), std::nullopt});
 }
 
 }  // namespace velmoran

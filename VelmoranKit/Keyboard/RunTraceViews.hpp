@@ -4,6 +4,7 @@
 // the modifier that opens the list over a panel, the live trace that fits
 // its room, and the model's thinking in a line or two.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "VelmoranKit/Skills/Skill.hpp"
 
 namespace velmoran {
+
+class RunController;
 
 inline constexpr double traceRowHeight = 38;
 
@@ -70,6 +73,15 @@ struct LiveTrace {
     std::optional<Skill> skill;
     // The whole 38-point rows a height holds, at least one.
     static int room(double height);
+    platform::ui::Node body(const platform::ui::Env& env) const;
+};
+
+// The running screen: the live trace, which a tap opens into the whole
+// list under a header that closes it again. Every run starts closed: the
+// container shows a new one for each run.
+struct RunLog {
+    std::shared_ptr<RunController> run;
+    static constexpr double animation = 0.28;
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 

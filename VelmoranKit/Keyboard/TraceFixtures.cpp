@@ -1,5 +1,5 @@
-// keyboard-preview fixtures of the trace views, the snippets shelf and the
-// result buttons picture.
+// keyboard-preview fixtures of the refine row, the trace views, the snippets
+// shelf and the result buttons picture.
 #include <string>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
+#include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/RunTraceViews.hpp"
 #include "VelmoranKit/Keyboard/SnippetsPanel.hpp"
 
@@ -59,11 +60,49 @@ ui::Node traceList(const ui::Env&) {
                                   std::nullopt}));
 }
 
+// A run controller that shows `text` as its finished result. The preview
+// draws once: no engine is ever asked.
+std::shared_ptr<RunController> resultRun(const std::string& text) {
+    auto run = RunController::make(nullptr, nullptr, nullptr);
+    run->setText(text);
+    run->versions()->start(text);
+    run->setPhase(RunController::Phase::result());
+    return run;
+}
+
 ui::Node runLog(const ui::Env&) {
-    // A running trace in a room of four rows.
+    // A running trace whose rows get a room of four: the panel's headroom,
+    // padding and the thinking line come on top.
+    auto run = RunController::make(nullptr, nullptr, nullptr);
+    run->setTrace(runningTrace());
+    run->setPhase(RunController::Phase::running());
     ui::FrameSpec room;
-    room.height = 8 + 4 * traceRowHeight;
-    return onPlate(ui::view(Panel{ui::view(LiveTrace{runningTrace(), std::nullopt}).framed(room), std::nullopt}));
+    room.height = 42 + 8 + 8 + 28 + 4 * traceRowHeight + 8;
+    return onPlate(ui::view(RunLog{run}).framed(room));
+}
+
+ui::Node refinePills(const ui::Env&) {
+    // The six standard refinements, the second one being written.
+    auto run = resultRun("Sounds great, see you at seven! I'll bring the lemon cake.");
+    run->versions()->begin(Refinement::kind(Refinement::Kind::longer), platform::MainTask{});
+    ui::Node insert = ui::view(WhileRefining{run, pill(ResultButtonsPicture::insert(), PillStyle::Kind::primary,
+                                                        "run-insert", [] {})});
+    return onPlate(ui::view(Panel{ui::view(RefinedText{run}), ui::view(PillRow{std::move(insert), RefinePills{run}.pills()})}));
+}
+
+ui::Node versions(const ui::Env&) {
+    // The second of three versions.
+    auto run = resultRun("Sounds great, see you at seven!");
+    run->versions()->finish("Sounds great, see you at seven! I'll bring the lemon cake, and Mina says hi.",
+                            Refinement::kind(Refinement::Kind::longer));
+    run->versions()->finish("Great, see you at seven!", Refinement::kind(Refinement::Kind::shorter));
+    run->versionBack();
+    ui::FrameSpec corner;
+    corner.maxWidth = ui::infinity;
+    corner.alignment = ui::Alignment::trailing();
+    return onPlate(ui::ZStack({ui::view(Panel{ui::view(RefinedText{run}), std::nullopt}),
+                               ui::view(VersionArrows{run}).padding(ui::Insets{4, 0, 0, 8}).framed(corner)},
+                              ui::Alignment::top()));
 }
 
 std::vector<Snippet> threeSnippets() {
@@ -95,6 +134,8 @@ ui::Node resultButtons(const ui::Env&) {
 
 const ui::FixtureRegistration traceListFixture{"trace-list", traceList};
 const ui::FixtureRegistration runLogFixture{"run-log", runLog};
+const ui::FixtureRegistration refinePillsFixture{"refine-pills", refinePills};
+const ui::FixtureRegistration versionsFixture{"versions", versions};
 const ui::FixtureRegistration snippetsFixture{"snippets", snippets};
 const ui::FixtureRegistration snippetsEmptyFixture{"snippets-empty", snippetsEmpty};
 const ui::FixtureRegistration resultButtonsFixture{"result-buttons", resultButtons};

@@ -55,6 +55,23 @@ TEST(CrossoverBelief, Priors) {
     EXPECT_LE(belief.prior(ko, en, memory, CrossoverField::text, std::nullopt), std::log(0.95f / 0.05f) + 1e-5f);
     belief.calm = NAN;
     EXPECT_NEAR(belief.prior(ko, en, memory, CrossoverField::text, std::nullopt), std::log(2e-5 / (1 - 2e-5)), 1e-3);
+    // A memory that leans hard to Korean: a fresh prior stops following c.
+    CrossoverMemory leaning(platform::Date{});
+    leaning.uses["text"] = {{"ko", 100}, {"en", 0}};
+    leaning.pairs[CrossoverMemory::pairKey({"en"}, {"ko"})].wrong = 1000;
+    CrossoverBelief open2;
+    EXPECT_NEAR(open2.prior(ko, en, leaning, CrossoverField::text, std::nullopt), std::log(0.1 / 0.9), 1e-4);
+    open2.chosen = 1;
+    EXPECT_NEAR(open2.prior(ko, en, leaning, CrossoverField::text, std::nullopt), std::log(0.0005 / 0.9995), 1e-4);
+    // Chosen by hand, later words stay low while c is above 0.0005.
+    CrossoverBelief chosen;
+    chosen.fresh = false;
+    chosen.chosen = 2;
+    chosen.wrong["ko"] = 0.5f;
+    EXPECT_NEAR(chosen.prior(ko, en, memory, CrossoverField::text, std::nullopt), std::log(0.0005 / 0.9995), 1e-4);
+    chosen.passed();
+    chosen.passed();
+    EXPECT_EQ(chosen.chosen, 0);
     belief.calm = 1;
     for (int i = 0; i < 100; ++i) belief.damp();
     EXPECT_FLOAT_EQ(belief.calm, 0.002f);
@@ -132,6 +149,53 @@ TEST(CrossoverPolicy, ModesAndBars) {
     auto five = verdictFor("dkssu", "안녀", "ko", bar + 1.3f, false);
     five.meant[1].odds = -20;
     EXPECT_EQ(decide(five, LanguageSwitching::automatic, false).kind, Kind::change);
+}
+
+// Each bar of the decision, just under and just over it.
+TEST(CrossoverPolicy, BarsOfEachShapeOfWord) {
+    const float bar = CrossoverThresholds::changes({"en"}, {"ko"});
+    const auto make = [](const std::string& typed, const std::string& text, float odds, bool whole, int slips = 0) {
+        auto v = verdictFor(typed, text, "ko", odds, whole);
+        v.meant[1].odds = -20;
+        v.meant.front().slips = slips;
+        return v;
+    };
+    auto marks = typing("dkssud");
+    marks.push_back(testing::markPress("'"));
+    marks.push_back(testing::markPress("'"));
+    const struct {
+        const char* name;
+        CrossoverVerdict verdict;
+        LanguageSwitching mode;
+        std::optional<std::vector<CrossoverPress>> presses;
+        Kind expected;
+    } cases[] = {
+        {"four presses under bar + 1.6", make("dkss", "안ㄴ", bar + 1.5f, false), LanguageSwitching::automatic, {},
+         Kind::offer},
+        {"four presses at bar + 1.6", make("dkss", "안ㄴ", bar + 1.7f, false), LanguageSwitching::automatic, {},
+         Kind::change},
+        {"one letter not over the threshold + 1.5", make("d", "ㅇ", bar + 1.4f, true), LanguageSwitching::offer, {},
+         Kind::leave},
+        {"one letter over the threshold + 1.5", make("d", "ㅇ", bar + 1.6f, true), LanguageSwitching::offer, {},
+         Kind::offer},
+        {"one Korean character needs 0.9 more", make("dk", "아", bar + 0.8f, true), LanguageSwitching::automatic, {},
+         Kind::offer},
+        {"one Korean character over its bar", make("dk", "아", bar + 1.0f, true), LanguageSwitching::automatic, {},
+         Kind::change},
+        {"a mended spelling needs 1 more", make("dkssud", "안녕", bar + 0.5f, true, 1), LanguageSwitching::automatic,
+         {}, Kind::offer},
+        {"the same without the slip", make("dkssud", "안녕", bar + 0.5f, true), LanguageSwitching::automatic, {},
+         Kind::change},
+        {"unexplained presses need 1 more", make("dkssud", "안녕", bar + 0.5f, true), LanguageSwitching::automatic,
+         marks, Kind::offer},
+    };
+    const auto tongues = [](const KeyboardLanguage& l) -> const CrossoverTongue* { return &shippedTongue(l.code); };
+    for (const auto& c : cases) {
+        const auto presses = c.presses ? *c.presses : typing(c.verdict.typed);
+        const auto decision = CrossoverPolicy::decide(c.verdict, c.verdict.whole, c.mode, 0, shippedTongue("en"),
+                                                      presses, c.verdict.typed, tongues);
+        EXPECT_EQ(decision.kind, c.expected) << c.name;
+    }
 }
 
 TEST(CrossoverPolicy, ShapesOfTypingThatAreNoWrongLanguage) {

@@ -281,6 +281,7 @@ TEST_F(Store, TheKeyboardModelSavesAndLoadsItsLearntLanguages) {
     {
         auto model = KeyboardModel::make(std::make_shared<StringTarget>());
         model->setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"ru"}});
+        model->setLanguageSwitching(LanguageSwitching::offer);
         model->saveLearntLanguages(store);
         EXPECT_FALSE(fs::exists(store.folder)) << "nothing counted: nothing saved";
         model->crossover().memory.wrote(7, std::nullopt, KeyboardLanguage{"en"}, CrossoverField::chat);
@@ -290,6 +291,7 @@ TEST_F(Store, TheKeyboardModelSavesAndLoadsItsLearntLanguages) {
 
         auto next = KeyboardModel::make(std::make_shared<StringTarget>());
         next->setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"ru"}});
+        next->setLanguageSwitching(LanguageSwitching::offer);
         next->loadLearntLanguages(store, std::nullopt);
         EXPECT_EQ(next->crossover().memory.times(7, KeyboardLanguage{"en"}), 1);
         EXPECT_EQ(next->crossover().memory.words.count("de"), 0u) << "trimmed to the keyboard's languages";
