@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Runtime/Failure.hpp"
 
 namespace velmoran::platform::NotifyCenter {
@@ -21,20 +22,7 @@ namespace {
 
 // Every byte outside a small safe set is spelled %XX, so no name reaches
 // outside its directory or names a hidden one.
-std::string folderName(std::string_view name) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out = "n-";
-    for (unsigned char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string folderName(std::string_view name) { return "n-" + percentEncodedKeeping(name, "-_"); }
 
 bool address(const std::filesystem::path& path, sockaddr_un& to) {
     std::memset(&to, 0, sizeof to);

@@ -45,16 +45,15 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
     return parts;
 }
 
-std::string percentEncoded(std::string_view text, std::string_view alsoKept) {
+std::string percentEncodedKeeping(std::string_view text, std::string_view kept) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                          byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
-                          alsoKept.find(c) != std::string_view::npos;
-        if (kept) {
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                           (byte < 0x80 && kept.find(c) != std::string_view::npos);
+        if (plain) {
             out += c;
         } else {
             out += '%';
@@ -63,6 +62,12 @@ std::string percentEncoded(std::string_view text, std::string_view alsoKept) {
         }
     }
     return out;
+}
+
+std::string percentEncoded(std::string_view text, std::string_view alsoKept) {
+    std::string kept = "-._~";
+    kept += alsoKept;
+    return percentEncodedKeeping(text, kept);
 }
 
 }  // namespace velmoran::platform

@@ -25,5 +25,8 @@ std::optional<UrlParts> parseUrl(std::string_view url);
 // Every byte but ASCII letters, digits, "-", ".", "_", "~" and those in
 // `alsoKept` written as "%" and two upper-case hex digits.
 std::string percentEncoded(std::string_view text, std::string_view alsoKept = {});
+// Every byte but ASCII letters, digits and those in `kept` written as "%" and
+// two upper-case hex digits.
+std::string percentEncodedKeeping(std::string_view text, std::string_view kept);
 
 }  // namespace velmoran::platform

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Foundation/Utf8.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
@@ -236,19 +237,7 @@ MailItem Gmail::Message::item(const Account& account) const {
 std::optional<std::string> Gmail::link(const Account& account, std::string_view fragment) {
     // Letters and digits stay as they are only in ASCII, so that the link is
     // one a browser and the link rules take as it is.
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : account.email) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '@' ||
-                           c == '.' || c == '_' || c == '-';
-        if (plain) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
+    const std::string encoded = platform::percentEncodedKeeping(account.email, "@._-");
     if (encoded.empty() || !platform::isValidUtf8(account.email)) return std::nullopt;
     for (char c : fragment) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

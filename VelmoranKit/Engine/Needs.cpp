@@ -55,9 +55,14 @@ std::string spaceTrimmed(const std::optional<std::string>& group) {
     return group ? AskText::trimmedOf(*group, U" ") : std::string();
 }
 
+// Words of a skill's instructions that ask for the user's calendar.
+const Find::Pattern calendarAsked{
+    R"(\b(?:calendar|schedul\w*|agenda|free|availab\w*|busy|meetings?|events?|appointments?|slots?|my (?:times?|day|week|plans)|times? (?:i|that i|when i|to meet)|(?:good|open|two|some) times|(?:can|could|whether i|if i) (?:\w+ ){0,3}(?:make it|come|attend|join|meet)|today|tomorrow|this week|next week)\b|일정|스케줄|캘린더|시간|약속|미팅|회의|언제|가능|비는|빈 ?|되는지|바쁜|참석|갈 ?수|올 ?수|오늘|내일|이번 ?주|다음 ?주)"};
 }  // namespace
 
 namespace Needs {
+
+bool calendar(std::string_view instructions) { return Find::has(calendarAsked, instructions); }
 
 bool titles(std::string_view instructions) {
     return Find::has(meetings, instructions) && !Find::has(freeTime, instructions) &&

@@ -9,6 +9,8 @@
 
 namespace velmoran::Needs {
 
+// Whether the instructions ask for the user's calendar.
+bool calendar(std::string_view instructions);
 // Whether the calendar facts gathered for the skill should name the events
 // rather than only the busy times.
 bool titles(std::string_view instructions);

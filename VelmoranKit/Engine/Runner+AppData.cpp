@@ -45,12 +45,12 @@ std::string defaultQuestion(const std::string& app, const Asked& asked) {
     return (asked.days ? *asked.days + " " : "") + spoken + " 할 일 뭐 있지";
 }
 
-}  // namespace
-
-std::optional<std::string> Runner::appData(const std::set<std::string>& apps, const std::string& instructions,
-                                           const std::string& text, const Emit& emit, std::stop_token token) const {
+// Up to three finders of the skill's connected apps; public data and
+// music have lines of their own.
+std::vector<std::shared_ptr<FindSource>> connectedSources(const std::vector<std::shared_ptr<FindSource>>& finders,
+                                                          const std::set<std::string>& apps) {
     std::vector<std::shared_ptr<FindSource>> sources;
-    for (const auto& finder : tools.finders) {
+    for (const auto& finder : finders) {
         if (!finder) continue;
         const std::string app = finder->app();
         if (!apps.contains(app) || app == "music") continue;
@@ -59,6 +59,38 @@ std::optional<std::string> Runner::appData(const std::set<std::string>& apps, co
         sources.push_back(finder);
         if (sources.size() == mostApps) break;
     }
+    return sources;
+}
+
+// One found item as a prompt line: its title and what is known of it.
+std::optional<std::string> itemLine(const FoundItem& item, const std::string& app, const std::string& name,
+                                    bool links, const platform::Calendar& calendar) {
+    const auto title = Events::plainWords(item.title);
+    if (!title) return std::nullopt;
+    std::vector<std::string> parts;
+    auto add = [&parts](const std::optional<std::string>& part) {
+        if (part && !part->empty()) parts.push_back(*part);
+    };
+    if (app == "slack") {
+        add(Events::plainWords(item.subtitle));
+        if (item.date) add(Say::day(*item.date, false, calendar));
+    } else {
+        add(item.state);
+        if (const auto* due = item.form(FoundItem::Form::Kind::date); due && !due->text.empty())
+            add("due " + due->text);
+        if (const auto* said = item.form(FoundItem::Form::Kind::text)) add(Events::plainWords(said->text));
+    }
+    if (links) add(item.link);
+    std::string line = name + ": " + *title;
+    if (!parts.empty()) line += " (" + platform::joined(parts, "; ") + ")";
+    return line;
+}
+
+}  // namespace
+
+std::optional<std::string> Runner::appData(const std::set<std::string>& apps, const std::string& instructions,
+                                           const std::string& text, const Emit& emit, std::stop_token token) const {
+    const std::vector<std::shared_ptr<FindSource>> sources = connectedSources(tools.finders, apps);
     if (sources.empty()) return std::nullopt;
 
     const std::string trimmed(platform::trimWhitespaceAndNewlines(text));
@@ -112,28 +144,8 @@ std::optional<std::string> Runner::appData(const std::set<std::string>& apps, co
             }
         }
 
-        for (std::size_t i = 0; i < items.size() && i < mostItems; ++i) {
-            const auto& item = items[i];
-            const auto title = Events::plainWords(item.title);
-            if (!title) continue;
-            std::vector<std::string> parts;
-            auto add = [&parts](const std::optional<std::string>& part) {
-                if (part && !part->empty()) parts.push_back(*part);
-            };
-            if (app == "slack") {
-                add(Events::plainWords(item.subtitle));
-                if (item.date) add(Say::day(*item.date, false, request.calendar));
-            } else {
-                add(item.state);
-                if (const auto* due = item.form(FoundItem::Form::Kind::date); due && !due->text.empty())
-                    add("due " + due->text);
-                if (const auto* said = item.form(FoundItem::Form::Kind::text)) add(Events::plainWords(said->text));
-            }
-            if (links) add(item.link);
-            std::string line = name + ": " + *title;
-            if (!parts.empty()) line += " (" + platform::joined(parts, "; ") + ")";
-            lines.push_back(std::move(line));
-        }
+        for (std::size_t i = 0; i < items.size() && i < mostItems; ++i)
+            if (auto line = itemLine(items[i], app, name, links, request.calendar)) lines.push_back(std::move(*line));
     }
     if (lines.empty()) return std::nullopt;
     return platform::joined(lines, "\n");

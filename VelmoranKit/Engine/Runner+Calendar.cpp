@@ -144,6 +144,51 @@ std::string Runner::offerTemplate(const FreeTime::Offer& offer, const When& when
     return out + joined + (casual ? " 어때?" : " 어떠세요?");
 }
 
+namespace {
+
+// One day's free slots as a sentence in the user's first person.
+std::string freeSentence(const std::vector<DateInterval>& slots, bool korean, const platform::Calendar& calendar) {
+    if (slots.empty())
+        return korean ? "빈 시간 없음 (9:00–18:00 내내 일정이 있음)."
+                      : "I have no free time between 9:00 and 18:00. I'm busy and can't make it.";
+    std::string ranges;
+    for (const auto& slot : slots) {
+        if (!ranges.empty()) ranges += ", ";
+        ranges += RunnerData::clockRange(slot, calendar);
+    }
+    return korean ? "나는 " + ranges + "에 시간이 됨. 9:00–18:00 중 나머지는 일정이 있음."
+                  : "I'm free " + ranges + ". The rest of 9:00–18:00 I'm busy.";
+}
+
+// The first events of one day, with their times, titles, places and
+// (with `links`) links; "none" for a day without one.
+std::string eventsListed(const std::vector<CalendarEvent>& events, Date dayStart, Date dayEnd, bool links,
+                         bool korean, const platform::Calendar& calendar) {
+    std::string listed;
+    std::size_t count = 0;
+    for (const auto& event : events) {
+        if (count == mostEventsPerDay) break;
+        if (!(event.start < dayEnd && event.end > dayStart)) continue;
+        ++count;
+        std::string item = event.isAllDay
+                               ? std::string(korean ? "종일" : "all day")
+                               : RunnerData::clockRange(DateInterval(event.start, std::max(event.start, event.end)),
+                                                        calendar);
+        const auto title = Events::plainWords(Events::title(event, korean));
+        item += " " + (title ? *title : std::string(korean ? "제목 없는 일정" : "an untitled event"));
+        if (const auto place = Events::place(event)) {
+            if (const auto plain = Events::plainWords(platform::prefixCharacters(*place, placeCharacters)))
+                item += " (" + *plain + ")";
+        }
+        if (links && event.link) item += " " + *event.link;
+        if (!listed.empty()) listed += "; ";
+        listed += item;
+    }
+    return listed.empty() ? std::string(korean ? "없음" : "none") : listed;
+}
+
+}  // namespace
+
 Runner::CalendarData Runner::calendarData(std::string_view text, bool titles, bool links, bool korean,
                                           const Emit& emit, std::stop_token token) const {
     const platform::Calendar& calendar = request.calendar;
@@ -195,46 +240,14 @@ Runner::CalendarData Runner::calendarData(std::string_view text, bool titles, bo
         const Date dayEnd = addingDays(math, 1, dayStart);
         const std::vector<DateInterval> slots = FreeTime::slots(busy, std::max(request.now, dayStart), dayEnd,
                                                                 calendar, dayStartHour, dayEndHour, shortestSlot);
-        std::string freeText;
-        if (!slots.empty()) {
-            anyFree = true;
-            std::string ranges;
-            for (const auto& slot : slots) {
-                if (!ranges.empty()) ranges += ", ";
-                ranges += RunnerData::clockRange(slot, calendar);
-            }
-            freeText = korean ? "나는 " + ranges + "에 시간이 됨. 9:00–18:00 중 나머지는 일정이 있음."
-                              : "I'm free " + ranges + ". The rest of 9:00–18:00 I'm busy.";
-        } else {
-            freeText = korean ? "빈 시간 없음 (9:00–18:00 내내 일정이 있음)."
-                              : "I have no free time between 9:00 and 18:00. I'm busy and can't make it.";
-        }
+        if (!slots.empty()) anyFree = true;
+        const std::string freeText = freeSentence(slots, korean, calendar);
         std::string line = Say::day(dayStart, korean, calendar) + ": ";
         if (!titles) {
             line += freeText;
         } else {
-            std::string listed;
-            std::size_t count = 0;
-            for (const auto& event : events) {
-                if (count == mostEventsPerDay) break;
-                if (!(event.start < dayEnd && event.end > dayStart)) continue;
-                ++count;
-                std::string item = event.isAllDay
-                                       ? std::string(korean ? "종일" : "all day")
-                                       : RunnerData::clockRange(DateInterval(event.start, std::max(event.start, event.end)),
-                                                                calendar);
-                const auto title = Events::plainWords(Events::title(event, korean));
-                item += " " + (title ? *title : std::string(korean ? "제목 없는 일정" : "an untitled event"));
-                if (const auto place = Events::place(event)) {
-                    if (const auto plain = Events::plainWords(platform::prefixCharacters(*place, placeCharacters)))
-                        item += " (" + *plain + ")";
-                }
-                if (links && event.link) item += " " + *event.link;
-                if (!listed.empty()) listed += "; ";
-                listed += item;
-            }
-            if (listed.empty()) listed = korean ? "없음" : "none";
-            line += std::string(korean ? "일정" : "my events") + ": " + listed;
+            line += std::string(korean ? "일정" : "my events") + ": " +
+                    eventsListed(events, dayStart, dayEnd, links, korean, calendar);
             if (free) line += ". " + freeText;
         }
         if (!lines.empty()) lines += "\n";

@@ -1,4 +1,5 @@
 // The answer of a skill the user wrote, with the data its apps give.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,8 +21,6 @@
 namespace velmoran {
 namespace {
 
-const Find::Pattern calendarAsked{
-    R"(\b(?:calendar|schedul\w*|agenda|free|availab\w*|busy|meetings?|events?|appointments?|slots?|my (?:times?|day|week|plans)|times? (?:i|that i|when i|to meet)|(?:good|open|two|some) times|(?:can|could|whether i|if i) (?:\w+ ){0,3}(?:make it|come|attend|join|meet)|today|tomorrow|this week|next week)\b|일정|스케줄|캘린더|시간|약속|미팅|회의|언제|가능|비는|빈 ?|되는지|바쁜|참석|갈 ?수|올 ?수|오늘|내일|이번 ?주|다음 ?주)"};
 const Find::Pattern linksAsked{R"(링크|줌|미트|팀즈|\b(?:links?|urls?|zoom|meet|teams|video call|join)\b)"};
 const Find::Pattern musicAsked{
     R"(노래|음악|곡|듣고|듣는|재생|\b(?:songs?|music|tracks?|tunes?|playing|listening|album|artist|now playing)\b)"};
@@ -44,6 +43,48 @@ std::string dayWithoutYear(const std::string& spoken) {
     return cut == std::string::npos ? std::string() : spoken.substr(0, cut);
 }
 
+// The language a user skill answers in: the one its instructions ask for;
+// for an example skill without a text, the user's first language when the
+// model writes it; else the text's own.
+std::string customLanguage(const TextModel& model, const std::vector<std::string>& languages,
+                           const std::optional<std::string>& wanted, bool example, const std::string& text,
+                           const std::string& instructions) {
+    if (wanted) return *wanted;
+    if (example) {
+        if (!languages.empty()) {
+            std::string base = Lang::base(languages.front());
+            if (model.writes(base)) return base;
+        }
+        return "en";
+    }
+    return Lang::detect(text.empty() ? instructions : text, languages);
+}
+
+// "Days in the draft: " and the first days the draft says; none without one.
+std::optional<std::string> draftDays(const std::string& text, const RunRequest& request) {
+    std::vector<platform::Date> said = DateReader(text, request.now, request.calendar, false).dates().said();
+    if (said.empty()) return std::nullopt;
+    if (said.size() > mostDays) said.resize(mostDays);
+    std::string days;
+    for (const platform::Date day : said) {
+        if (!days.empty()) days += "; ";
+        days += dayWithoutYear(Say::today(day, request.calendar));
+    }
+    return "Days in the draft: " + days;
+}
+
+// The line about the place a user skill's draft names, or about where the
+// user is when the instructions ask so and may read it.
+std::optional<std::string> placeLine(const Runner& runner, bool locationAllowed, const std::string& instructions,
+                                     const std::string& text, bool fromCopied, bool korean, const Runner::Emit& emit,
+                                     std::stop_token token) {
+    const bool here = Find::has(hereAsked, instructions);
+    if (!fromCopied && !here) return runner.placeData(text, korean, instructions, emit, token);
+    if (here && locationAllowed)
+        return (korean ? "내가 지금 있는 곳: " : "Where I am now: ") + runner.currentPlace(emit, token);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string Runner::custom(const std::string& text, const JobPlan& plan, const Emit& emit,
@@ -52,18 +93,7 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     const std::optional<std::string> wanted = JobPlan::languageWantedBy(instructions);
     const bool example = text.empty() && ExampleSkills::words().count(instructions) > 0;
 
-    std::optional<std::string> first;
-    if (!request.languages.empty()) {
-        std::string base = Lang::base(request.languages.front());
-        if (model->writes(base)) first = std::move(base);
-    }
-    std::string language;
-    if (wanted)
-        language = *wanted;
-    else if (example)
-        language = first.value_or("en");
-    else
-        language = Lang::detect(text.empty() ? instructions : text, request.languages);
+    const std::string language = customLanguage(*model, request.languages, wanted, example, text, instructions);
     if (!model->writes(language)) throw EngineError::refused("Apple's on-device model doesn't write this language.");
     const bool korean = language == "ko";
 
@@ -76,9 +106,8 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     bool nothingFree = false;
     bool cannot = false;
 
-    bool calendarAllowed = false;
-    for (const std::string& app : allowed) calendarAllowed = calendarAllowed || isCalendarApp(app);
-    if (calendarAllowed && Find::has(calendarAsked, instructions)) {
+    const bool calendarAllowed = std::any_of(allowed.begin(), allowed.end(), isCalendarApp);
+    if (calendarAllowed && Needs::calendar(instructions)) {
         const bool titles = !plan.fromCopied && Needs::titles(instructions);
         CalendarData calendar = calendarData(instructions + " " + text, titles, Find::has(linksAsked, instructions),
                                              korean, emit, token);
@@ -89,14 +118,9 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
 
     if (allows("music") && Find::has(musicAsked, instructions)) lines.push_back(songData(emit, token));
 
-    if ((allows("location") || allows("maps")) && Find::has(placeAsked, instructions)) {
-        const bool here = Find::has(hereAsked, instructions);
-        if (!plan.fromCopied && !here) {
-            if (auto line = placeData(text, korean, instructions, emit, token)) lines.push_back(std::move(*line));
-        } else if (here && allows("location")) {
-            lines.push_back((korean ? "내가 지금 있는 곳: " : "Where I am now: ") + currentPlace(emit, token));
-        }
-    }
+    if ((allows("location") || allows("maps")) && Find::has(placeAsked, instructions))
+        if (auto line = placeLine(*this, allows("location"), instructions, text, plan.fromCopied, korean, emit, token))
+            lines.push_back(std::move(*line));
 
     if (allows("reminders") && Find::has(remindersAsked, instructions))
         lines.push_back(reminderData(instructions + " " + text, emit, token));
@@ -108,16 +132,8 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     if (!plan.fromCopied && allows("contacts"))
         if (auto line = contactData(instructions, text, emit, token)) lines.push_back(std::move(*line));
 
-    if (Find::has(datesAsked, instructions)) {
-        std::vector<platform::Date> said = DateReader(text, request.now, request.calendar, false).dates().said();
-        if (said.size() > mostDays) said.resize(mostDays);
-        std::string days;
-        for (const platform::Date day : said) {
-            if (!days.empty()) days += "; ";
-            days += dayWithoutYear(Say::today(day, request.calendar));
-        }
-        if (!said.empty()) lines.push_back("Days in the draft: " + days);
-    }
+    if (Find::has(datesAsked, instructions))
+        if (auto days = draftDays(text, request)) lines.push_back(std::move(*days));
 
     if (auto sum = Reckon::total(text, instructions)) lines.push_back(std::move(*sum));
 

@@ -65,6 +65,31 @@ std::optional<std::string> assignee(const FoundItem& item) {
     return std::nullopt;
 }
 
+// The tracker whose own key pattern the whole key fits, else the first.
+std::shared_ptr<FindSource> trackerOf(const std::vector<std::shared_ptr<FindSource>>& finders,
+                                      const std::optional<std::string>& key) {
+    if (key) {
+        for (const auto& finder : finders) {
+            const auto number = finder->grammar().number;
+            if (number && Find::has("^(?:" + *number + ")$", *key)) return finder;
+        }
+    }
+    return finders.front();
+}
+
+// The issue the key names (refused when the tracker has none), or the one
+// issue the words found; none when words find no issue, or several, since
+// they name none for sure then.
+const FoundItem* issueOf(const std::vector<FoundItem>& items, const std::optional<std::string>& key,
+                         const FindSource& tracker) {
+    if (!key) return items.size() == 1 ? &items.front() : nullptr;
+    for (const auto& item : items)
+        if (item.title == *key || startsWith(item.title, *key + " ")) return &item;
+    for (const auto& item : items)
+        if (item.isCertain) return &item;
+    throw EngineError::refused(reads::nothingIn(tracker.name()));
+}
+
 }  // namespace
 
 void Runner::issue(const std::optional<std::string>& key, const std::optional<std::string>& words,
@@ -74,17 +99,7 @@ void Runner::issue(const std::optional<std::string>& key, const std::optional<st
     if (finders.empty()) return;
     const bool korean = language == "ko";
 
-    std::shared_ptr<FindSource> tracker = finders.front();
-    if (key) {
-        for (const auto& finder : finders) {
-            const auto number = finder->grammar().number;
-            // The source's own key pattern, tested against the whole key.
-            if (number && Find::has("^(?:" + *number + ")$", *key)) {
-                tracker = finder;
-                break;
-            }
-        }
-    }
+    const std::shared_ptr<FindSource> tracker = trackerOf(finders, key);
 
     emit(reads::looking(*tracker));
     const std::string asked = key ? *key : words.value_or("");
@@ -92,25 +107,8 @@ void Runner::issue(const std::optional<std::string>& key, const std::optional<st
         tracker->find(FindAsk{tracker->app(), asked, key, FindAsk::Want::item, asked, language}, request.now, token);
     emit(reads::looked(*tracker));
 
-    const FoundItem* chosen = nullptr;
-    if (key) {
-        for (const auto& item : items)
-            if (item.title == *key || startsWith(item.title, *key + " ")) {
-                chosen = &item;
-                break;
-            }
-        if (!chosen)
-            for (const auto& item : items)
-                if (item.isCertain) {
-                    chosen = &item;
-                    break;
-                }
-        if (!chosen) throw EngineError::refused(reads::nothingIn(tracker->name()));
-    } else {
-        // Words that find no issue, or several, name none for sure.
-        if (items.size() != 1) return;
-        chosen = &items.front();
-    }
+    const FoundItem* chosen = issueOf(items, key, *tracker);
+    if (!chosen) return;
     const FoundItem& item = *chosen;
 
     const std::string id = key ? *key : item.title.substr(0, item.title.find(' '));

@@ -105,6 +105,151 @@ platform::Date atMinutes(const platform::CalendarMath& math, platform::Date day,
     return day.adding(minutes * 60.0);
 }
 
+// What free time the notes ask about: the days and part of the day they
+// say, else those of the message answered.
+struct FreeAsk {
+    std::string fixed;  // the notes with paired weekdays written out
+    When asked;
+};
+
+FreeAsk freeAsk(const std::string& notes, const std::optional<std::string>& message, const RunRequest& request) {
+    const std::string fixed = Find::replace(weekdayPair, notes, "$1요일 $2요일 ");
+    const When said = When::parse(fixed, request.now, request.calendar);
+    const When answered = message ? When::parse(*message, request.now, request.calendar) : When{};
+
+    std::optional<When::Part> part;
+    if (const auto match = Find::first(partFree, fixed); match && match->size() > 1 && (*match)[1]) {
+        const std::string& word = *(*match)[1];
+        if (Find::has(morningWords, word))
+            part = When::Part::morning;
+        else if (Find::has(eveningWords, word))
+            part = When::Part::evening;
+        else if (Find::has(lunchWords, word))
+            part = When::Part::lunch;
+        else
+            part = When::Part::afternoon;
+    } else {
+        part = said.part ? said.part : answered.part;
+    }
+    if (said.unsure) throw EngineError::refused("Velmoran can't tell which day that is. Write the date instead.");
+
+    When asked = said;
+    asked.days = said.days.empty() ? answered.days : said.days;
+    asked.part = part;
+    return {fixed, std::move(asked)};
+}
+
+// The start times of an offer, as the only times a text may offer.
+void offered(const FreeTime::Offer& offer, bool korean, const RunRequest& request, Found& into) {
+    if (offer.starts.empty()) throw EngineError::refused("Nothing is free in the next two weeks.");
+    std::vector<std::string> texts;
+    for (const auto start : offer.starts)
+        texts.push_back(Say::day(start, korean, request.calendar) + " " + Say::time(start, korean, request.calendar));
+    into.lines.push_back((korean ? "내가 제안할 시간 (이 시간만 쓰기): " : "Times I'm free to offer (only these): ") +
+                         platform::joined(texts, " / "));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        into.facts.push_back({texts[i], Gathering::clockWays(offer.starts[i], request.calendar), {}, std::nullopt});
+    into.puts.push_back({offerWords.text(), platform::joined(texts, korean ? " 또는 " : " or "), false});
+}
+
+// Each day's free windows within `range` (or, in the day form, the days
+// mostly free), with the facts that keep separate windows apart.
+std::vector<std::string> freeEntries(const std::vector<platform::Date>& days, const std::vector<DateInterval>& busy,
+                                     When::Range range, bool dayForm, bool korean, const RunRequest& request,
+                                     Found& into) {
+    const platform::CalendarMath math(request.calendar);
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < days.size() && i < mostDays; ++i) {
+        const auto day = days[i];
+        auto from = atMinutes(math, day, range.lower);
+        const auto to = atMinutes(math, day, range.upper);
+        if (request.now >= from) from = request.now;
+        if (!(from < to)) continue;
+        const auto windows = FreeTime::free(DateInterval(from, to), busy, minimumFree);
+        if (dayForm) {
+            double seconds = 0;
+            for (const auto& window : windows) seconds += window.end.since(window.start);
+            // Free for at least two thirds of the hours asked about.
+            if (3 * seconds >= 2 * 60.0 * (range.upper - range.lower)) entries.push_back(Say::day(day, korean, request.calendar));
+            continue;
+        }
+        if (windows.empty()) continue;
+        std::vector<std::string> spans;
+        for (const auto& window : windows)
+            spans.push_back(Say::time(window.start, korean, request.calendar) + "–" +
+                            Say::time(window.end, korean, request.calendar));
+        std::string entry = Say::day(day, korean, request.calendar) + ": " + platform::joined(spans, ", ");
+        if (windows.size() >= 2) {
+            // Separate windows must not be run together into one span.
+            const std::string a = std::to_string(dialHour(Say::parts(windows.front().start, request.calendar).hour));
+            const std::string b = std::to_string(dialHour(Say::parts(windows.back().end, request.calendar).hour));
+            into.facts.push_back({entry, {""}, {},
+                                  "(?<![0-9])" + a + "시(?: ?반)?(?:부터| ?~| ?–| ?-) ?(?:오[전후] )?" + b +
+                                      "시(?! ?[0-9])|(?i)(?<![0-9:])" + a + "(?::00)? ?(?:am|pm)? ?(?:–|-|to) ?" + b +
+                                      "(?::00)? ?(?:am|pm)"});
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// The start of the event as a fact, with the words of the notes that ask for it.
+void startFacts(const CalendarEvent& event, const std::string& notes, const std::string& start,
+                const std::string& suffix, const platform::Calendar& zoned, bool korean, const std::string& cut,
+                Found& into) {
+    const auto parts = Say::parts(event.start, zoned);
+    std::vector<std::string> minutes;
+    for (const auto& match : Find::all(minutesSaid, notes))
+        if (match.size() > 1 && match[1]) minutes.push_back(*match[1]);
+    std::optional<std::string> wrong;
+    if (parts.minute == 0 && !minutes.empty()) {
+        // The start written with a minute of the notes instead of on the hour.
+        const std::string hours = std::to_string(dialHour(parts.hour)) + "|" + std::to_string(parts.hour);
+        const std::string said = platform::joined(minutes, "|");
+        wrong = "(?<![0-9])(?:" + hours + ")시 ?(?:" + said + ") ?분|(?<![0-9:])(?:" + hours + "):(?:" + said +
+                ")(?![0-9])";
+    }
+    into.facts.push_back({start, Gathering::clockWays(event.start, zoned), titleWays(cut), wrong});
+    into.puts.push_back({whatTime.text(), "(" + start + (korean ? " 시작" : " start") + suffix + ")", true});
+    into.puts.push_back({timeWords.text(), start + "–" + Say::time(event.end, korean, zoned) + suffix, false});
+}
+
+// The event's place (and with `withAddress`, the address the maps give for it) as
+// facts; the words the line about the event gains.
+std::string placeFacts(const Runner& runner, const CalendarEvent& event, bool withAddress, bool korean, Found& into,
+                       const Runner::Emit& emit, std::stop_token token) {
+    const auto located = Events::place(event);
+    const auto place =
+        located ? Events::plainWords(platform::prefixCharacters(*located, 60)) : std::optional<std::string>();
+    if (!place) throw EngineError::refused("That event has no place on it.");
+    std::string line = (korean ? ", 장소 " : ", at ") + *place;
+    const std::string shortPlace = Find::replace(roomTail, *place, "");
+    std::vector<std::string> ways;
+    for (const auto& way : {*place, shortPlace})
+        if (!way.empty()) ways.push_back(way);
+    into.facts.push_back({*place, std::move(ways), {}, std::nullopt});
+    into.puts.push_back({placeWords.text(), *place, false});
+    into.puts.push_back({whereWords.text(), "(" + *place + ")", true});
+
+    if (withAddress) {
+        const std::string words(platform::trimWhitespace(shortPlace));
+        const RunRequest& request = runner.request;
+        const PlaceFinder finder(runner.tools, request.now, request.calendar, request.picked, request.recent,
+                                 runner.tools.links(), emit, PlaceFinder::currentRegion());
+        // A finder that fails has found nothing to write either.
+        const auto outcome = reads::orDropped(token, PlaceFinder::Outcome::nothing(),
+                                              [&] { return finder.find(words, false, token); });
+        std::optional<std::string> address;
+        if (outcome.found && outcome.found->place && !outcome.found->place->address.empty())
+            address = Events::plainWords(outcome.found->place->address);
+        if (!address) throw EngineError::refused(reads::mapsHaveNo(words));
+        line += (korean ? ", 주소 " : ", address ") + *address;
+        into.facts.push_back({*address, Gathering::addressWays(*address), {}, std::nullopt});
+        into.puts.push_back({addressWords.text(), *address, false});
+    }
+    return line;
+}
+
 }  // namespace
 
 void Runner::event(const std::vector<EventWant>& wants, const std::string& notes,
@@ -150,24 +295,7 @@ void Runner::event(const std::vector<EventWant>& wants, const std::string& notes
     }
 
     const std::string cut = Find::replace(titleTail, told, "");
-    if (wanted(wants, EventWant::time)) {
-        const auto parts = Say::parts(event.start, zoned);
-        std::vector<std::string> minutes;
-        for (const auto& match : Find::all(minutesSaid, notes))
-            if (match.size() > 1 && match[1]) minutes.push_back(*match[1]);
-        std::optional<std::string> wrong;
-        if (parts.minute == 0 && !minutes.empty()) {
-            // The start written with a minute of the notes instead of on the hour.
-            const std::string hours = std::to_string(dialHour(parts.hour)) + "|" + std::to_string(parts.hour);
-            const std::string said = platform::joined(minutes, "|");
-            wrong = "(?<![0-9])(?:" + hours + ")시 ?(?:" + said + ") ?분|(?<![0-9:])(?:" + hours + "):(?:" + said +
-                    ")(?![0-9])";
-        }
-        into.facts.push_back({start, Gathering::clockWays(event.start, zoned), titleWays(cut), wrong});
-        into.puts.push_back({whatTime.text(), "(" + start + (korean ? " 시작" : " start") + suffix + ")", true});
-        into.puts.push_back({timeWords.text(), start + "–" + Say::time(event.end, korean, zoned) + suffix, false});
-    }
-
+    if (wanted(wants, EventWant::time)) startFacts(event, notes, start, suffix, zoned, korean, cut, into);
     into.puts.push_back({thatEvent.text(), platform::characterCount(cut) > 1 ? cut : told, true});
 
     if (wanted(wants, EventWant::end)) {
@@ -176,36 +304,8 @@ void Runner::event(const std::vector<EventWant>& wants, const std::string& notes
         into.puts.push_back({endWords.text(), end, false});
     }
 
-    if (wanted(wants, EventWant::place) || wanted(wants, EventWant::address)) {
-        const auto located = Events::place(event);
-        const auto place =
-            located ? Events::plainWords(platform::prefixCharacters(*located, 60)) : std::optional<std::string>();
-        if (!place) throw EngineError::refused("That event has no place on it.");
-        line += (korean ? ", 장소 " : ", at ") + *place;
-        const std::string shortPlace = Find::replace(roomTail, *place, "");
-        std::vector<std::string> ways;
-        for (const auto& way : {*place, shortPlace})
-            if (!way.empty()) ways.push_back(way);
-        into.facts.push_back({*place, std::move(ways), {}, std::nullopt});
-        into.puts.push_back({placeWords.text(), *place, false});
-        into.puts.push_back({whereWords.text(), "(" + *place + ")", true});
-
-        if (wanted(wants, EventWant::address)) {
-            const std::string words(platform::trimWhitespace(shortPlace));
-            const PlaceFinder finder(tools, request.now, request.calendar, request.picked, request.recent,
-                                     tools.links(), emit, PlaceFinder::currentRegion());
-            // A finder that fails has found nothing to write either.
-            const auto outcome = reads::orDropped(token, PlaceFinder::Outcome::nothing(),
-                                                  [&] { return finder.find(words, false, token); });
-            std::optional<std::string> address;
-            if (outcome.found && outcome.found->place && !outcome.found->place->address.empty())
-                address = Events::plainWords(outcome.found->place->address);
-            if (!address) throw EngineError::refused(reads::mapsHaveNo(words));
-            line += (korean ? ", 주소 " : ", address ") + *address;
-            into.facts.push_back({*address, Gathering::addressWays(*address), {}, std::nullopt});
-            into.puts.push_back({addressWords.text(), *address, false});
-        }
-    }
+    if (wanted(wants, EventWant::place) || wanted(wants, EventWant::address))
+        line += placeFacts(*this, event, wanted(wants, EventWant::address), korean, into, emit, token);
 
     if (wanted(wants, EventWant::link)) {
         if (!event.link) throw EngineError::refused("That event has no link.");
@@ -221,31 +321,8 @@ void Runner::free(std::optional<int> count, const std::string& notes, const std:
                   bool korean, Found& into, const Emit& emit, std::stop_token token) const {
     if (request.skippedApps.contains("calendar")) throw EngineError::refused(noCalendar);
 
-    const std::string fixed = Find::replace(weekdayPair, notes, "$1요일 $2요일 ");
-    const When said = When::parse(fixed, request.now, request.calendar);
-    const When answered = message ? When::parse(*message, request.now, request.calendar) : When{};
-
-    std::optional<When::Part> part;
-    if (const auto match = Find::first(partFree, fixed); match && match->size() > 1 && (*match)[1]) {
-        const std::string& word = *(*match)[1];
-        if (Find::has(morningWords, word))
-            part = When::Part::morning;
-        else if (Find::has(eveningWords, word))
-            part = When::Part::evening;
-        else if (Find::has(lunchWords, word))
-            part = When::Part::lunch;
-        else
-            part = When::Part::afternoon;
-    } else {
-        part = said.part ? said.part : answered.part;
-    }
-    if (said.unsure) throw EngineError::refused("Velmoran can't tell which day that is. Write the date instead.");
-
-    When asked = said;
-    asked.days = said.days.empty() ? answered.days : said.days;
-    asked.part = part;
-
-    auto days = FreeTime::days(asked, request.now, request.calendar);
+    const FreeAsk ask = freeAsk(notes, message, request);
+    auto days = FreeTime::days(ask.asked, request.now, request.calendar);
     if (days.empty()) days = FreeTime::days(When{}, request.now, request.calendar);
     if (days.empty()) throw EngineError::refused("That day has already passed.");
 
@@ -262,65 +339,25 @@ void Runner::free(std::optional<int> count, const std::string& notes, const std:
     emit(checked());
 
     if (count) {
-        const auto offer = FreeTime::offer(asked, busy, request.now, request.calendar, *count);
-        if (offer.starts.empty()) throw EngineError::refused("Nothing is free in the next two weeks.");
-        std::vector<std::string> texts;
-        for (const auto start : offer.starts)
-            texts.push_back(Say::day(start, korean, request.calendar) + " " + Say::time(start, korean, request.calendar));
-        into.lines.push_back((korean ? "내가 제안할 시간 (이 시간만 쓰기): " : "Times I'm free to offer (only these): ") +
-                             platform::joined(texts, " / "));
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            into.facts.push_back({texts[i], Gathering::clockWays(offer.starts[i], request.calendar), {}, std::nullopt});
-        into.puts.push_back({offerWords.text(), platform::joined(texts, korean ? " 또는 " : " or "), false});
+        offered(FreeTime::offer(ask.asked, busy, request.now, request.calendar, *count), korean, request, into);
         return;
     }
 
     When::Range range{540, 1080};
-    if (asked.between) {
-        range = *asked.between;
-    } else if (part) {
-        switch (*part) {
+    if (ask.asked.between) {
+        range = *ask.asked.between;
+    } else if (ask.asked.part) {
+        switch (*ask.asked.part) {
             case When::Part::morning: range = {540, 720}; break;
             case When::Part::lunch: range = {690, 810}; break;
             case When::Part::afternoon: range = {720, 1080}; break;
             case When::Part::evening: range = {1080, 1290}; break;
         }
     }
-    const bool dayForm = Find::has(freeDays, fixed);
+    const bool dayForm = Find::has(freeDays, ask.fixed);
     std::stable_sort(busy.begin(), busy.end(), [](const DateInterval& a, const DateInterval& b) { return a.start < b.start; });
 
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < days.size() && i < mostDays; ++i) {
-        const auto day = days[i];
-        auto from = atMinutes(math, day, range.lower);
-        const auto to = atMinutes(math, day, range.upper);
-        if (request.now >= from) from = request.now;
-        if (!(from < to)) continue;
-        const auto windows = FreeTime::free(DateInterval(from, to), busy, minimumFree);
-        if (dayForm) {
-            double seconds = 0;
-            for (const auto& window : windows) seconds += window.end.since(window.start);
-            // Free for at least two thirds of the hours asked about.
-            if (3 * seconds >= 2 * 60.0 * (range.upper - range.lower)) entries.push_back(Say::day(day, korean, request.calendar));
-            continue;
-        }
-        if (windows.empty()) continue;
-        std::vector<std::string> spans;
-        for (const auto& window : windows)
-            spans.push_back(Say::time(window.start, korean, request.calendar) + "–" +
-                            Say::time(window.end, korean, request.calendar));
-        std::string entry = Say::day(day, korean, request.calendar) + ": " + platform::joined(spans, ", ");
-        if (windows.size() >= 2) {
-            // Separate windows must not be run together into one span.
-            const std::string a = std::to_string(dialHour(Say::parts(windows.front().start, request.calendar).hour));
-            const std::string b = std::to_string(dialHour(Say::parts(windows.back().end, request.calendar).hour));
-            into.facts.push_back({entry, {""}, {},
-                                  "(?<![0-9])" + a + "시(?: ?반)?(?:부터| ?~| ?–| ?-) ?(?:오[전후] )?" + b +
-                                      "시(?! ?[0-9])|(?i)(?<![0-9:])" + a + "(?::00)? ?(?:am|pm)? ?(?:–|-|to) ?" + b +
-                                      "(?::00)? ?(?:am|pm)"});
-        }
-        entries.push_back(std::move(entry));
-    }
+    std::vector<std::string> entries = freeEntries(days, busy, range, dayForm, korean, request, into);
     if (entries.empty()) entries.push_back(korean ? "없음 (그때는 일정이 있음)" : "none (I'm busy then)");
     const std::string prefix = dayForm ? (korean ? "내가 비는 날: " : "Days I'm free: ")
                                        : (korean ? "내가 비는 시간: " : "When I'm free: ");

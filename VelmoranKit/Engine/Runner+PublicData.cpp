@@ -36,6 +36,48 @@ std::size_t letters(std::string_view text) {
     return count;
 }
 
+FindAsk askOf(const FindSource& source, std::string words, FindAsk::Want want, std::string draft,
+              const std::string& language) {
+    FindAsk asked;
+    asked.app = source.app();
+    asked.words = std::move(words);
+    asked.want = want;
+    asked.draft = std::move(draft);
+    asked.language = language;
+    return asked;
+}
+
+// The conversions the text and instructions ask for, worked out by the
+// finder, as one line; none when nothing converts.
+std::optional<std::string> converted(FindSource& convert, const std::string& text, const std::string& instructions,
+                                     const std::string& language, platform::Date now, const Runner::Emit& emit,
+                                     std::stop_token token) {
+    const auto pieces = ConvertAsk::pieces(text, instructions, platform::Locale{platform::Calendar::current().locale});
+    if (pieces.empty()) return std::nullopt;
+    emit(reads::looking(convert));
+    std::vector<std::string> worked;
+    for (const auto& piece : pieces) {
+        try {
+            const auto items = convert.find(askOf(convert, piece, FindAsk::Want::item, piece, language), now, token);
+            if (!items.empty())
+                if (const auto* form = items.front().form(FoundItem::Form::Kind::whole)) worked.push_back(form->text);
+        } catch (const platform::Cancelled&) {
+            throw;
+        } catch (const std::exception&) {
+            // One piece that cannot be converted leaves the others; a
+            // stopped run still stops.
+            reads::keepCancellation(token);
+        }
+    }
+    std::optional<std::string> line;
+    if (!worked.empty()) {
+        line = language == "ko" ? "환산(코드가 계산함): " : "Converted, worked out by code: ";
+        for (std::size_t i = 0; i < worked.size(); ++i) *line += (i ? "; " : "") + worked[i];
+    }
+    emit(reads::looked(convert));
+    return line;
+}
+
 }  // namespace
 
 std::vector<std::string> Runner::publicData(const std::set<std::string>& apps, const std::string& instructions,
@@ -48,13 +90,7 @@ std::vector<std::string> Runner::publicData(const std::set<std::string>& apps, c
         return nullptr;
     };
     const auto ask = [&](const FindSource& source, std::string words, FindAsk::Want want, std::string draft) {
-        FindAsk asked;
-        asked.app = source.app();
-        asked.words = std::move(words);
-        asked.want = want;
-        asked.draft = std::move(draft);
-        asked.language = language;
-        return asked;
+        return askOf(source, std::move(words), want, std::move(draft), language);
     };
     const bool korean = language == "ko";
     const std::string combined = instructions + " " + text;
@@ -104,34 +140,9 @@ std::vector<std::string> Runner::publicData(const std::set<std::string>& apps, c
         }
     }
 
-    if (const auto convert = finder("convert")) {
-        const auto pieces =
-            ConvertAsk::pieces(text, instructions, platform::Locale{platform::Calendar::current().locale});
-        if (!pieces.empty()) {
-            emit(reads::looking(*convert));
-            std::vector<std::string> worked;
-            for (const auto& piece : pieces) {
-                try {
-                    const auto items = convert->find(ask(*convert, piece, FindAsk::Want::item, piece), request.now, token);
-                    if (!items.empty())
-                        if (const auto* form = items.front().form(FoundItem::Form::Kind::whole))
-                            worked.push_back(form->text);
-                } catch (const platform::Cancelled&) {
-                    throw;
-                } catch (const std::exception&) {
-                    // One piece that cannot be converted leaves the others;
-                    // a stopped run still stops.
-                    reads::keepCancellation(token);
-                }
-            }
-            if (!worked.empty()) {
-                std::string line = korean ? "환산(코드가 계산함): " : "Converted, worked out by code: ";
-                for (std::size_t i = 0; i < worked.size(); ++i) line += (i ? "; " : "") + worked[i];
-                lines.push_back(std::move(line));
-            }
-            emit(reads::looked(*convert));
-        }
-    }
+    if (const auto convert = finder("convert"))
+        if (auto line = converted(*convert, text, instructions, language, request.now, emit, token))
+            lines.push_back(std::move(*line));
     return lines;
 }
 

@@ -124,13 +124,9 @@ std::string fuller(const Runner& runner, const std::string& text, const std::str
     return result;
 }
 
-}  // namespace
-
-std::string Runner::refine(const RefineAsk& ask, const std::string& text, const Emit& emit,
-                           std::stop_token token) const {
-    const std::string language = written(text);
-    const bool korean = language == "ko";
-
+// What a refinement of `text` is given, and what its prompts share.
+std::pair<RefineGiven, Prompting> refining(const RefineAsk& ask, const std::string& text, const std::string& language,
+                                           const std::vector<std::string>& languages) {
     std::optional<std::string> message;
     if (ask.message) message = Injected::without(Prompts::withoutOrders(*ask.message));
     const std::string draft = RunText::prepare(ask.draft);
@@ -141,7 +137,7 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         tone = *drafts;
 
     std::optional<std::string> fullerSource;
-    if (ask.kind == Kind::longer && Lang::detect(draft, request.languages) == language &&
+    if (ask.kind == Kind::longer && Lang::detect(draft, languages) == language &&
         platform::characterCount(text) * 14 < platform::characterCount(draft) * 10)
         fullerSource = draft;
 
@@ -152,37 +148,92 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
     given.draft = draft;
     given.message = message;
     given.language = language;
-    given.languages = request.languages;
+    given.languages = languages;
     given.tone = tone;
     given.earlier = ask.earlier;
-    const Prompting prompting{ask.kind, language, tone, fullerSource};
+    return {std::move(given), Prompting{ask.kind, language, tone, std::move(fullerSource)}};
+}
 
-    const auto mend = [](const RefineGiven& g) {
-        return [g](const std::string& t) { return RefineRepair::mend(t, g); };
-    };
-    const auto judge = [](const RefineGiven& g) {
-        return [g](const std::string& t) { return RefineChecks::problems(t, g); };
-    };
+Runner::Tidy mend(const RefineGiven& given) {
+    return [given](const std::string& t) { return RefineRepair::mend(t, given); };
+}
 
-    if (ask.kind == Kind::bullets) {
-        const std::optional<std::string> list = RefineRepair::sentenceList(text);
-        if (!list && text.find(',') == std::string::npos && text.find("，") == std::string::npos &&
-            text.find("、") == std::string::npos)
-            throw EngineError::refused(oneThing);
-        const Writing writing = RefinePrompts::make(Kind::bullets, platform::prefixCharacters(text, bulletsPrompt),
-                                                    language, tone, std::nullopt, false);
-        std::string result = write({.writing = writing,
-                                    .korean = korean,
-                                    .draft = text,
-                                    .instead = list,
-                                    .onlyWhenWrong = true,
-                                    .tidy = mend(given),
-                                    .checks = judge(given)},
-                                   emit, token);
-        if (result.find('\n') != std::string::npos) return result;
-        if (list) return *list;
+Runner::Judge judge(const RefineGiven& given) {
+    return [given](const std::string& t) { return RefineChecks::problems(t, given); };
+}
+
+// A list of the text's sentences or comma-separated parts.
+std::string bullets(const Runner& runner, const std::string& text, const RefineGiven& given,
+                    const Prompting& prompting, const Runner::Emit& emit, std::stop_token token) {
+    const std::optional<std::string> list = RefineRepair::sentenceList(text);
+    if (!list && text.find(',') == std::string::npos && text.find("，") == std::string::npos &&
+        text.find("、") == std::string::npos)
         throw EngineError::refused(oneThing);
+    const Writing writing = RefinePrompts::make(Kind::bullets, platform::prefixCharacters(text, bulletsPrompt),
+                                                prompting.language, prompting.tone, std::nullopt, false);
+    std::string result = runner.write({.writing = writing,
+                                       .korean = prompting.language == "ko",
+                                       .draft = text,
+                                       .instead = list,
+                                       .onlyWhenWrong = true,
+                                       .tidy = mend(given),
+                                       .checks = judge(given)},
+                                      emit, token);
+    if (result.find('\n') != std::string::npos) return result;
+    if (list) return *list;
+    throw EngineError::refused(oneThing);
+}
+
+// The deterministic repair that stands in for a faulty answer about a text
+// of one piece, if the refinement has one and it is sound.
+std::optional<std::string> repaired(const std::string& text, const RefineGiven& given, const Prompting& prompting) {
+    const bool korean = prompting.language == "ko";
+    std::optional<std::string> candidate;
+    switch (prompting.kind) {
+        case Kind::friendlier:
+            candidate = korean && prompting.tone == KoreanTone::formal ? KoreanEndings::soft(text)
+                                                                       : RefineRepair::friendlier(text, given);
+            break;
+        case Kind::formal:
+            if ((korean && prompting.tone == KoreanTone::yo) || prompting.language == "en")
+                candidate = RefineRepair::formal(text, given);
+            break;
+        case Kind::longer: candidate = RefineRepair::extended(text, given, tooShort); break;
+        default: break;
     }
+    if (candidate && (*candidate == text || severe(RefineChecks::problems(*candidate, given)))) candidate.reset();
+    return candidate;
+}
+
+// A text of one piece refined in one writing, made fuller when a "longer"
+// came out too short.
+std::string whole(const Runner& runner, const std::string& text, const RefineGiven& given, const Prompting& prompting,
+                  const Runner::Emit& emit, std::stop_token token) {
+    const Writing writing =
+        RefinePrompts::make(prompting.kind, text, prompting.language, prompting.tone, prompting.fullerSource, false);
+    std::string result = runner.write({.writing = writing,
+                                       .korean = prompting.language == "ko",
+                                       .draft = text,
+                                       .instead = repaired(text, given, prompting),
+                                       .onlyWhenWrong = true,
+                                       .tidy = mend(given),
+                                       .checks = judge(given)},
+                                      emit, token);
+    if (prompting.kind == Kind::longer && shorterThan(result, tooShort, text))
+        return fuller(runner, text, result, given, prompting, emit, token);
+    return result;
+}
+
+}  // namespace
+
+std::string Runner::refine(const RefineAsk& ask, const std::string& text, const Emit& emit,
+                           std::stop_token token) const {
+    const std::string language = written(text);
+    const auto refined = refining(ask, text, language, request.languages);
+    const RefineGiven& given = refined.first;
+    const Prompting& prompting = refined.second;
+
+    if (ask.kind == Kind::bullets) return bullets(*this, text, given, prompting, emit, token);
 
     if (ask.kind == Kind::longer) {
         const std::vector<MessageAim> aims = MessageAims::of(text, language);
@@ -195,42 +246,16 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         }
     }
 
-    if (Pieces::split(text, pieceSize).size() <= 1) {
-        std::optional<std::string> candidate;
-        switch (ask.kind) {
-            case Kind::friendlier:
-                candidate = korean && tone == KoreanTone::formal ? KoreanEndings::soft(text)
-                                                                 : RefineRepair::friendlier(text, given);
-                break;
-            case Kind::formal:
-                if ((korean && tone == KoreanTone::yo) || language == "en") candidate = RefineRepair::formal(text, given);
-                break;
-            case Kind::longer: candidate = RefineRepair::extended(text, given, tooShort); break;
-            default: break;
-        }
-        if (candidate && (*candidate == text || severe(RefineChecks::problems(*candidate, given)))) candidate.reset();
+    if (Pieces::split(text, pieceSize).size() <= 1) return whole(*this, text, given, prompting, emit, token);
 
-        const Writing writing = RefinePrompts::make(ask.kind, text, language, tone, fullerSource, false);
-        std::string result = write({.writing = writing,
-                                    .korean = korean,
-                                    .draft = text,
-                                    .instead = candidate,
-                                    .onlyWhenWrong = true,
-                                    .tidy = mend(given),
-                                    .checks = judge(given)},
-                                   emit, token);
-        if (ask.kind == Kind::longer && shorterThan(result, tooShort, text))
-            return fuller(*this, text, result, given, prompting, emit, token);
-        return result;
-    }
-
-    const PieceJob job = [&](const std::string& piece) {
+    const PieceJob job = [&given, &prompting](const std::string& piece) {
         RefineGiven pieceGiven = given;
         pieceGiven.text = piece;
-        return std::make_pair(RefinePrompts::make(ask.kind, piece, language, tone, fullerSource, false),
-                              Judge(judge(pieceGiven)));
+        return std::make_pair(RefinePrompts::make(prompting.kind, piece, prompting.language, prompting.tone,
+                                                  prompting.fullerSource, false),
+                              judge(pieceGiven));
     };
-    const Mending mending = [given](const std::string& result, const std::string& piece) {
+    const Mending mending = [&given](const std::string& result, const std::string& piece) {
         RefineGiven pieceGiven = given;
         pieceGiven.text = piece;
         return RefineRepair::mend(result, pieceGiven);

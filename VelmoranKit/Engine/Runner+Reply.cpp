@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Engine/Needs.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
@@ -22,9 +23,6 @@ namespace {
 
 const char* const notWritten = "Apple's on-device model doesn't write this language.";
 
-// Words of a skill's instructions that ask for the user's calendar.
-const Find::Pattern calendarAsked{
-    R"(\b(?:calendar|schedul\w*|agenda|free|availab\w*|busy|meetings?|events?|appointments?|slots?|my (?:times?|day|week|plans)|times? (?:i|that i|when i|to meet)|(?:good|open|two|some) times|(?:can|could|whether i|if i) (?:\w+ ){0,3}(?:make it|come|attend|join|meet)|today|tomorrow|this week|next week)\b|일정|스케줄|캘린더|시간|약속|미팅|회의|언제|가능|비는|빈 ?|되는지|바쁜|참석|갈 ?수|올 ?수|오늘|내일|이번 ?주|다음 ?주)"};
 
 // A casual opening ("응, ...") that keeps a Korean reply casual.
 const Find::Pattern casualOpening{"^(?:응|어|ㅇㅇ|그래|야)(?: |,|$)"};
@@ -49,6 +47,30 @@ bool hasQuestionMark(std::string_view text) {
     return text.find('?') != std::string_view::npos || text.find("？") != std::string_view::npos;
 }
 
+// The register a Korean reply keeps: the user's polite points, a casual
+// opening of casual points, else the message's own.
+std::optional<Lang::Register> wantedRegister(const std::string& language, const std::string& points,
+                                             const std::string& filled, const std::optional<std::string>& cleaned) {
+    if (language != "ko") return std::nullopt;
+    const std::optional<Lang::Register> own = Lang::registerOf(points);
+    if (own == Lang::Register::polite) return Lang::Register::polite;
+    if (own == Lang::Register::casual && Find::has(casualOpening, filled)) return Lang::Register::casual;
+    if (const auto theirs = cleaned ? Lang::registerOf(*cleaned) : std::nullopt) return theirs;
+    return Lang::Register::polite;
+}
+
+// The texts a reply must not repeat: notes that speak to the writer or in
+// another language, and the message answered.
+std::vector<std::string> notEchoing(const std::string& prompted, const std::optional<std::string>& cleaned,
+                                    const std::string& language, const std::vector<std::string>& languages) {
+    std::vector<std::string> texts;
+    if (platform::characterCount(prompted) >= 15 &&
+        (Lang::detect(prompted, languages) != language || Find::has(toldToWriter, prompted)))
+        texts.push_back(prompted);
+    if (cleaned && platform::characterCount(*cleaned) >= 15) texts.push_back(*cleaned);
+    return texts;
+}
+
 }  // namespace
 
 const std::map<std::string, std::string, std::less<>>& Runner::checkingBack() {
@@ -71,6 +93,36 @@ const std::map<std::string, std::string, std::less<>>& Runner::checkingBack() {
     };
     return table;
 }
+
+namespace {
+
+// Whether a user skill's instructions ask for the user's calendar and the
+// skill may read one.
+bool calendarAskedFor(const RunRequest& request) {
+    if (request.skill.builtIn || !Needs::calendar(request.skill.instructions)) return false;
+    for (const std::string& app : request.skill.apps)
+        if (isCalendarApp(app) && request.skippedApps.count(app) == 0) return true;
+    return false;
+}
+
+// The calendar's lines for the days `text` speaks of; none when it has none.
+std::optional<std::string> calendarLines(const Runner& runner, const std::string& text, bool korean,
+                                         const Runner::Emit& emit, std::stop_token token) {
+    Runner::CalendarData calendar = runner.calendarData(text, false, false, korean, emit, token);
+    if (calendar.text.empty()) return std::nullopt;
+    return std::move(calendar.text);
+}
+
+// The line that says the user will check and answer later, in the reply's
+// language and register; none for a language without one.
+std::optional<std::string> holdingLine(const std::string& language, std::optional<Lang::Register> wanted) {
+    if (language == "ko" && wanted == Lang::Register::casual) return std::string(casualCheckBack);
+    const auto& table = Runner::checkingBack();
+    if (const auto row = table.find(language); row != table.end()) return row->second;
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool Runner::alreadySaid(std::string_view points, std::string_view message,
                          const std::vector<std::string>& languages) {
@@ -133,49 +185,21 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     const std::string filled = looked ? found.fill(points, cleaned.has_value()) : points;
     const std::string prompted = cleaned && !looked ? inTheirs(filled, language, token) : filled;
 
-    std::optional<Lang::Register> wanted;
-    if (language == "ko") {
-        const std::optional<Lang::Register> own = Lang::registerOf(points);
-        if (own == Lang::Register::polite)
-            wanted = Lang::Register::polite;
-        else if (own == Lang::Register::casual && Find::has(casualOpening, filled))
-            wanted = Lang::Register::casual;
-        else if (const auto theirs = cleaned ? Lang::registerOf(*cleaned) : std::nullopt)
-            wanted = theirs;
-        else
-            wanted = Lang::Register::polite;
-    }
+    const std::optional<Lang::Register> wanted = wantedRegister(language, points, filled, cleaned);
 
     if (!model->writes(language)) throw EngineError::refused(notWritten);
 
     std::optional<std::string> data;
-    bool calendarCase = false;
-    if (!looked && !request.skill.builtIn && Find::has(calendarAsked, request.skill.instructions))
-        for (const std::string& app : request.skill.apps)
-            if (isCalendarApp(app) && request.skippedApps.count(app) == 0) calendarCase = true;
-    if (calendarCase) {
-        CalendarData calendar =
-            calendarData(cleaned ? *cleaned : prompted, false, false, language == "ko", emit, token);
-        if (!calendar.text.empty()) data = std::move(calendar.text);
-    } else if (looked) {
+    if (looked)
         data = found.data();
-    }
+    else if (calendarAskedFor(request))
+        data = calendarLines(*this, cleaned ? *cleaned : prompted, language == "ko", emit, token);
 
     std::vector<std::string> sources{cleaned.value_or(""), points, filled, prompted, data.value_or("")};
 
-    std::vector<std::string> notEchoing;
-    if (platform::characterCount(prompted) >= 15 &&
-        (Lang::detect(prompted, request.languages) != language || Find::has(toldToWriter, prompted)))
-        notEchoing.push_back(prompted);
-    if (cleaned && platform::characterCount(*cleaned) >= 15) notEchoing.push_back(*cleaned);
-
     std::optional<std::string> holding;
     if (prompted.empty() && !data) {
-        if (language == "ko" && wanted == Lang::Register::casual) {
-            holding = casualCheckBack;
-        } else if (const auto row = checkingBack().find(language); row != checkingBack().end()) {
-            holding = row->second;
-        }
+        holding = holdingLine(language, wanted);
         // Outside English and Korean a bare question gets the line at once:
         // the model has nothing to say that the user did not give it.
         if (holding && cleaned && language != "ko" && language != "en" && hasQuestionMark(*cleaned)) {
@@ -195,7 +219,7 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     given.holding = holding;
     given.language = language;
     given.sources = std::move(sources);
-    given.notEchoing = std::move(notEchoing);
+    given.notEchoing = notEchoing(prompted, cleaned, language, request.languages);
     given.wanted = wanted;
     given.strip = Checks::strip(rawMessage, prompted);
     given.languages = request.languages;

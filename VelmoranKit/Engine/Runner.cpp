@@ -45,6 +45,33 @@ bool hasCertain(const Choosing& choosing) {
                        [](const FoundItem& item) { return item.isCertain; });
 }
 
+// The run's first events: what the plan says it will do, and what it read.
+void announce(const JobPlan& plan, const RunRequest& request, const Runner::Emit& emit) {
+    if (auto sentence = plan.said(request)) emit(RunEvent::thinking(std::move(*sentence)));
+    if (!platform::isBlank(request.text)) emit(RunEvent::step("read", "Read your text", RunStep::State::done));
+    if (plan.fromCopied && request.copied) {
+        const bool replying = plan.job.kind() == Job::Case::reply;
+        emit(RunEvent::step("copied", Words::filled(replying ? "Answering %@" : "Copied: %@", {request.copied->line()}),
+                            RunStep::State::done));
+    }
+}
+
+// The plan's text translated piece by piece; a text from Korean, Japanese or
+// Chinese into a Latin-script language starts with a capital.
+std::string translated(const Runner& runner, const JobPlan& plan, const Runner::Emit& emit, std::stop_token token) {
+    const std::string& target = *plan.job.text();
+    if (!runner.model->writes(target))
+        throw EngineError::refused("Apple's on-device model doesn't write this language.");
+    const std::vector<std::string>& languages = runner.request.languages;
+    const std::string from = Lang::detect(plan.text, languages);
+    const bool capital = (from == "ko" || from == "ja" || from == "zh") &&
+                         std::find(Romanize::latinLanguages.begin(), Romanize::latinLanguages.end(),
+                                   Lang::base(target)) != Romanize::latinLanguages.end();
+    const std::optional<std::string> into = plan.instructions ? std::nullopt : std::optional<std::string>(target);
+    return runner.inPieces(plan.text, into, Runner::translationMending(target, languages, capital), emit,
+                           runner.translationWriter(target, plan.instructions), token);
+}
+
 }  // namespace
 
 JobPlan Runner::planned(const Known& known) const {
@@ -58,31 +85,14 @@ JobPlan Runner::planned(const Known& known) const {
 std::optional<std::string> Runner::run(const Emit& emit, std::stop_token token) const {
     const JobPlan plan = planned(knownOf(tools));
 
-    if (auto sentence = plan.said(request)) emit(RunEvent::thinking(std::move(*sentence)));
-    if (!platform::isBlank(request.text)) emit(RunEvent::step("read", "Read your text", RunStep::State::done));
-    if (plan.fromCopied && request.copied) {
-        const bool replying = plan.job.kind() == Job::Case::reply;
-        emit(RunEvent::step("copied", Words::filled(replying ? "Answering %@" : "Copied: %@", {request.copied->line()}),
-                            RunStep::State::done));
-    }
+    announce(plan, request, emit);
     const bool korean = koreanRun(plan, request);
     const std::string& text = plan.text;
 
     using Case = Job::Case;
     switch (plan.job.kind()) {
-        case Case::translate: {
-            const std::string& target = *plan.job.text();
-            if (!model->writes(target)) throw EngineError::refused("Apple's on-device model doesn't write this language.");
-            const std::string from = Lang::detect(text, request.languages);
-            const bool capital =
-                (from == "ko" || from == "ja" || from == "zh") &&
-                std::find(Romanize::latinLanguages.begin(), Romanize::latinLanguages.end(), Lang::base(target)) !=
-                    Romanize::latinLanguages.end();
-            const std::optional<std::string> into =
-                plan.instructions ? std::nullopt : std::optional<std::string>(target);
-            return inPieces(text, into, translationMending(target, request.languages, capital), emit, translationWriter(target, plan.instructions),
-                            token);
-        }
+        case Case::translate:
+            return translated(*this, plan, emit, token);
         case Case::reply: {
             const std::optional<std::string> message = plan.fromCopied ? std::optional<std::string>(text) : std::nullopt;
             return reply(*plan.job.text(), message, plan.instructions, emit, token);

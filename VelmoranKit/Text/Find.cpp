@@ -1,5 +1,7 @@
 #include "VelmoranKit/Text/Find.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -112,11 +114,16 @@ std::string rewritten(std::string_view pattern) {
     return out;
 }
 
+icu::UnicodeString convert(std::string_view text) {
+    // Ill-formed UTF-8 comes through as U+FFFD.
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
 Compiled compile(std::string_view pattern, bool exactly) {
     const std::string source = rewritten(pattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(source.data(), static_cast<int32_t>(source.size())));
+    const icu::UnicodeString text = convert(source);
     if (text.isBogus()) return nullptr;
     std::unique_ptr<icu::RegexPattern> compiled(
         icu::RegexPattern::compile(text, exactly ? 0 : UREGEX_CASE_INSENSITIVE, parseError, status));
@@ -124,9 +131,26 @@ Compiled compile(std::string_view pattern, bool exactly) {
     return Compiled(compiled.release());
 }
 
+// The checks of a run ask dozens of patterns about the same few texts in a
+// row: each thread keeps the UTF-16 form of the last longer texts it read.
+// A kept form is handed out as a copy that shares its buffer.
 icu::UnicodeString utf16(std::string_view text) {
-    // Ill-formed UTF-8 comes through as U+FFFD.
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    constexpr std::size_t shortest = 64;
+    constexpr std::size_t kept = 4;
+    if (text.size() < shortest) return convert(text);
+    struct Recent {
+        std::string text[kept];
+        icu::UnicodeString form[kept];
+        std::size_t next = 0;
+    };
+    thread_local Recent recent;
+    for (std::size_t i = 0; i < kept; ++i)
+        if (recent.text[i] == text) return recent.form[i];
+    const std::size_t slot = recent.next;
+    recent.next = (slot + 1) % kept;
+    recent.text[slot].assign(text);
+    recent.form[slot] = convert(text);
+    return recent.form[slot];
 }
 
 // The ticks spent since the engine last moved to a new start position.
@@ -147,31 +171,118 @@ struct AttemptBudget {
     }
 };
 
-// A matcher over an input that must outlive it, with its budget.
-struct Matching {
+// Bumped by dropCache, so that every thread lets go of the patterns it keeps
+// matchers for the next time it matches.
+std::atomic<std::uint64_t>& dropCount() {
+    static std::atomic<std::uint64_t>* const count = new std::atomic<std::uint64_t>(0);
+    return *count;
+}
+
+// What a kept matcher reads between searches.
+const icu::UnicodeString& noInput() {
+    static const icu::UnicodeString* const empty = new icu::UnicodeString;
+    return *empty;
+}
+
+// A matcher per pattern, kept by each thread for the patterns it used last:
+// making one costs more than a search of a short text. The pattern is held
+// so that its address names it for as long as its matcher is kept.
+struct KeptMatcher {
+    Compiled pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
     std::unique_ptr<AttemptBudget> budget = std::make_unique<AttemptBudget>();
+    bool busy = false;
+};
 
-    // The next match; running out of budget or of backtrack stack ends the search.
-    bool next() {
-        budget->since = budget->seen;
-        UErrorCode status = U_ZERO_ERROR;
-        const bool found = matcher->find(status);
-        return found && U_SUCCESS(status);
+struct KeptMatchers {
+    static constexpr std::size_t most = 256;
+    std::uint64_t drops = 0;
+    std::unordered_map<const icu::RegexPattern*, KeptMatcher> byPattern;
+
+    void forgetIdle() {
+        std::erase_if(byPattern, [](const auto& entry) { return !entry.second.busy; });
     }
 };
 
-std::optional<Matching> matcherFor(const icu::RegexPattern& pattern, const icu::UnicodeString& input) {
-    if (input.isBogus()) return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    Matching m;
-    m.matcher.reset(pattern.matcher(input, status));
-    if (U_FAILURE(status) || !m.matcher) return std::nullopt;
-    m.matcher->setMatchCallback(&AttemptBudget::tick, m.budget.get(), status);
-    m.matcher->setFindProgressCallback(&AttemptBudget::advanced, m.budget.get(), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    return m;
-}
+// A matcher over an input that must outlive it, with its budget: the
+// thread's kept one for the pattern, or one of its own when that one is
+// already searching.
+class Matching {
+public:
+    Matching(const Compiled& pattern, const icu::UnicodeString& input) {
+        if (input.isBogus()) return;
+        thread_local KeptMatchers kept;
+        const std::uint64_t drops = dropCount().load(std::memory_order_relaxed);
+        if (kept.drops != drops) {
+            kept.forgetIdle();
+            kept.drops = drops;
+        }
+        auto found = kept.byPattern.find(pattern.get());
+        if (found == kept.byPattern.end()) {
+            if (kept.byPattern.size() >= KeptMatchers::most) kept.forgetIdle();
+            found = kept.byPattern.try_emplace(pattern.get()).first;
+            found->second.pattern = pattern;
+        }
+        KeptMatcher& k = found->second;
+        if (k.busy) {
+            own_ = made(*pattern, input, *ownBudget());
+            matcher_ = own_.get();
+            budget_ = ownBudget_.get();
+            return;
+        }
+        if (k.matcher) {
+            k.matcher->reset(input);
+        } else {
+            k.matcher = made(*pattern, input, *k.budget);
+        }
+        if (!k.matcher) return;
+        *k.budget = AttemptBudget{};
+        matcher_ = k.matcher.get();
+        budget_ = k.budget.get();
+        busy_ = &k.busy;
+        k.busy = true;
+    }
+    ~Matching() {
+        if (busy_ == nullptr) return;
+        matcher_->reset(noInput());
+        *busy_ = false;
+    }
+    Matching(const Matching&) = delete;
+    Matching& operator=(const Matching&) = delete;
+
+    explicit operator bool() const { return matcher_ != nullptr; }
+    icu::RegexMatcher& matcher() const { return *matcher_; }
+
+    // The next match; running out of budget or of backtrack stack ends the search.
+    bool next() {
+        budget_->since = budget_->seen;
+        UErrorCode status = U_ZERO_ERROR;
+        const bool found = matcher_->find(status);
+        return found && U_SUCCESS(status);
+    }
+
+private:
+    static std::unique_ptr<icu::RegexMatcher> made(const icu::RegexPattern& pattern, const icu::UnicodeString& input,
+                                                   AttemptBudget& budget) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> m(pattern.matcher(input, status));
+        if (U_FAILURE(status) || !m) return nullptr;
+        m->setMatchCallback(&AttemptBudget::tick, &budget, status);
+        m->setFindProgressCallback(&AttemptBudget::advanced, &budget, status);
+        if (U_FAILURE(status)) return nullptr;
+        return m;
+    }
+    AttemptBudget* ownBudget() {
+        ownBudget_ = std::make_unique<AttemptBudget>();
+        return ownBudget_.get();
+    }
+
+    icu::RegexMatcher* matcher_ = nullptr;
+    AttemptBudget* budget_ = nullptr;
+    bool* busy_ = nullptr;
+    std::unique_ptr<icu::RegexMatcher> own_;
+    std::unique_ptr<AttemptBudget> ownBudget_;
+};
 
 std::string utf8(const icu::UnicodeString& s, int32_t start, int32_t end) {
     std::string out;
@@ -201,10 +312,10 @@ void eachMatch(std::string_view pattern, bool exactly, std::string_view text, Ea
     const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return;
     const icu::UnicodeString input = utf16(text);
-    auto m = matcherFor(*compiled, input);
+    Matching m(compiled, input);
     if (!m) return;
-    while (m->next()) {
-        if (!each(*m->matcher, input)) return;
+    while (m.next()) {
+        if (!each(m.matcher(), input)) return;
     }
 }
 
@@ -258,25 +369,25 @@ bool has(std::string_view pattern, std::string_view text, bool exactly) {
     const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return false;
     const icu::UnicodeString input = utf16(text);
-    auto m = matcherFor(*compiled, input);
-    return m && m->next();
+    Matching m(compiled, input);
+    return m && m.next();
 }
 
 std::string replace(std::string_view pattern, std::string_view text, std::string_view templ, bool exactly) {
     const Compiled compiled = cached(pattern, exactly);
     if (!compiled) return std::string(text);
     const icu::UnicodeString input = utf16(text);
-    auto m = matcherFor(*compiled, input);
-    if (!m || !m->next()) return std::string(text);
+    Matching m(compiled, input);
+    if (!m || !m.next()) return std::string(text);
     const icu::UnicodeString replacement = utf16(templ);
     icu::UnicodeString out;
     do {
         UErrorCode status = U_ZERO_ERROR;
-        m->matcher->appendReplacement(out, replacement, status);
+        m.matcher().appendReplacement(out, replacement, status);
         // A broken template ("$9" with no ninth group, a trailing "$") changes nothing.
         if (U_FAILURE(status)) return std::string(text);
-    } while (m->next());
-    m->matcher->appendTail(out);
+    } while (m.next());
+    m.matcher().appendTail(out);
     std::string result;
     out.toUTF8String(result);
     return result;
@@ -387,6 +498,7 @@ std::size_t cacheCount() {
 void dropCache() {
     std::lock_guard guard(lock());
     cache().clear();
+    dropCount().fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace velmoran::Find

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Intelligence/LanguageRecognizer.hpp"
+#include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
@@ -265,7 +266,9 @@ std::string base(std::string_view identifier) {
     return platform::lowercased(platform::repairUtf8(head));
 }
 
-std::string letters(std::string_view input) {
+namespace {
+
+std::string lettersOf(std::string_view input) {
     const TextScan::Valid valid(input);
     std::string_view text = valid.view();
 
@@ -285,6 +288,15 @@ std::string letters(std::string_view input) {
     if (reduced.find_first_of("@#:") != std::string::npos) reduced = Find::replace(handlePattern, reduced, " ");
     if (TextScan::hasNumeric(reduced)) reduced = Find::replace(digitsPattern, reduced, " ");
     return reduced;
+}
+
+}  // namespace
+
+// Detection asks for the letters of the same draft and candidates again and
+// again, once for every check that needs their language.
+std::string letters(std::string_view input) {
+    thread_local platform::RecentResults<std::string> recent;
+    return recent.get(input, [&] { return lettersOf(input); });
 }
 
 std::string detect(std::string_view text, const std::vector<std::string>& languages) {

@@ -20,6 +20,13 @@ TEST(FactsNumbers, ReadsDigitRuns) {
     // A keycap is one non-ASCII character: it ends a run and is no number.
     EXPECT_EQ(Facts::numbers("12 3\u20E3 4"), (Strings{"12", "4"}));
     EXPECT_EQ(Facts::numbers("٣ ३"), Strings{});  // digits of other scripts
+    // Texts of ASCII only are read byte by byte: they give the same runs as
+    // when one non-ASCII letter sends the text through the grapheme reading.
+    for (const std::string text : {"a 12, 3\r\n45 x 12 0x1F 9", "\r\n7\r\n77\n", "1.5e10 and -3 (44)"}) {
+        Strings plain = Facts::numbers(text);
+        EXPECT_EQ(plain, Facts::numbers(text + " \u00E9")) << text;
+        EXPECT_FALSE(plain.empty());
+    }
 }
 
 TEST(FactsLiterals, FindsEveryKindInOrder) {

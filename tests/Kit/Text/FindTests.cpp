@@ -317,6 +317,32 @@ TEST(Find, CatastrophicBacktrackingEndsQuicklyAsNoMatch) {
     EXPECT_TRUE(Find::has("(a+)+$", std::string(30, 'a')));
 }
 
+TEST(Find, ASearchAfterAStoppedOneStartsAfresh) {
+    // A thread searches with the same pattern again and again: a search that
+    // ran out of budget or of stack leaves nothing behind for the next one.
+    const std::string runaway = std::string(40, 'a') + "!";
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(Find::has("^(a+)+$", runaway));
+        EXPECT_TRUE(Find::has("^(a+)+$", std::string(40, 'a')));
+        EXPECT_EQ(Find::first("(a+)+$", std::string(30, 'a') + "b"), nullopt);
+        EXPECT_EQ(Find::replace("(a+)+$", "x aaa", "<$0>"), "x <aaa>");
+    }
+    // Long texts read many times over, and texts that differ only at the end.
+    const std::string base(200, 'z');
+    for (int round = 0; round < 6; ++round) {
+        const std::string text = base + std::to_string(round);
+        EXPECT_EQ(Find::first("z([0-9])$", text), (Groups{"z" + std::to_string(round), std::to_string(round)}));
+    }
+}
+
+TEST(Find, SearchesGoOnAfterTheCacheIsDropped) {
+    EXPECT_TRUE(Find::has("\\bdropped\\b", "not dropped yet"));
+    Find::dropCache();
+    EXPECT_EQ(Find::cacheCount(), 0u);
+    EXPECT_TRUE(Find::has("\\bdropped\\b", "now DROPPED"));
+    EXPECT_FALSE(Find::has("\\bdropped\\b", "undropped"));
+}
+
 TEST(Find, ManyThreadsShareTheCacheWhileItEmpties) {
     constexpr int threads = 8;
     constexpr int rounds = 300;  // 2400 new patterns: the cache empties more than once
