@@ -9,6 +9,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/UI/Button.hpp"
 #include "Platform/UI/Host.hpp"
+#include "tests/support/HandEngine.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
@@ -84,18 +85,7 @@ TEST(PanelRowStyle, HighlightsTheRowInsideItsEdgesOnlyWhilePressed) {
 }
 
 // An engine that keeps every request and never answers on its own.
-class QuietEngine : public SkillEngine {
-public:
-    EngineAvailability availability() const override { return EngineAvailability::available(); }
-    platform::Stream<RunEvent> run(const RunRequest& request) override {
-        auto [stream, feed] = platform::makeStream<RunEvent>();
-        requests.push_back(request);
-        feeds.push_back(feed);
-        return std::move(stream);
-    }
-    std::vector<RunRequest> requests;
-    std::vector<platform::Continuation<RunEvent>> feeds;
-};
+using QuietEngine = testing::HandEngine;
 
 Skill ownSkill() {
     Skill s;
