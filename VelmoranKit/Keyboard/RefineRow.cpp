@@ -113,10 +113,7 @@ ui::Node WhileRefining::body(const ui::Env&) const {
 
 // ---- the result and its versions ----------------------------------------------
 
-std::string RefinedText::shown(const RunController& run) {
-    const ResultVersions& versions = *run.versions();
-    return versions.running() && !versions.writing().empty() ? versions.writing() : run.text();
-}
+std::string RefinedText::shown(const RunController& run) { return run.shown(); }
 
 ui::Node RefinedText::body(const ui::Env& env) const {
     if (!run) return ui::EmptyView();
