@@ -8,7 +8,8 @@
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/FieldNames.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
-#include "VelmoranKit/Keyboard/ProposalLook.hpp"
+#include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
+#include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Keyboard/SpanEdits.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
@@ -110,7 +111,7 @@ ui::Node SpanEditor::body(const ui::Env&) const {
                                        [span = span, change = change](bool on) {
                                            if (change) change(SpanEdits::allDay(on, span));
                                        }}));
-    return proposal::scroll(std::move(rows));
+    return ui::view(PanelScroll{std::move(rows)});
 }
 
 ui::Node DueEditor::body(const ui::Env&) const {
@@ -145,7 +146,7 @@ ui::Node DueEditor::body(const ui::Env&) const {
                                                minutes(-15), minutes(15)}));
         }
     }
-    return proposal::scroll(std::move(rows));
+    return ui::view(PanelScroll{std::move(rows)});
 }
 
 // ---- the choice list and the editor ------------------------------------------------
@@ -194,11 +195,11 @@ ui::Node FieldEditor::body(const ui::Env&) const {
                 if (done) done();
             };
             // Two options of one title share an identifier: the rows are told apart by their identity.
-            rows.push_back(ui::view(ui::Button{ui::view(OptionRow{option, option.id == choice->selected}), proposal::RowStyle{},
+            rows.push_back(ui::view(ui::Button{ui::view(OptionRow{option, option.id == choice->selected}), PanelRowStyle{},
                                                pick, "option-" + option.title, nullptr})
                                .id(option.id));
         }
-        return proposal::scroll(std::move(rows));
+        return ui::view(PanelScroll{std::move(rows)});
     }
     return ui::EmptyView();
 }

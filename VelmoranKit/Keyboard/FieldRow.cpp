@@ -8,7 +8,8 @@
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/FieldNames.hpp"
-#include "VelmoranKit/Keyboard/ProposalLook.hpp"
+#include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
+#include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -168,7 +169,7 @@ ui::Node FieldRow::body(const ui::Env& env) const {
     const std::string value = second ? text + ", " + *second : text;
     const auto said = [value](ui::Node element, const ui::Env&) { return std::move(element).value(value); };
     std::vector<ui::Node> row{
-        ui::view(ui::Button{std::move(label), proposal::RowStyle{}, edit, "proposal-" + field.id, said}).disabled(field.fixed)};
+        ui::view(ui::Button{std::move(label), PanelRowStyle{}, edit, "proposal-" + field.id, said}).disabled(field.fixed)};
     if (canRemove) {
         const std::string remove = Words::shown("Take the place off");
         const auto named = [remove](ui::Node element, const ui::Env&) { return std::move(element).label(remove); };

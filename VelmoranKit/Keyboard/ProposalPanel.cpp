@@ -8,7 +8,8 @@
 #include "VelmoranKit/Keyboard/FieldRow.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
-#include "VelmoranKit/Keyboard/ProposalLook.hpp"
+#include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
+#include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
@@ -96,7 +97,7 @@ ui::Node ProposalPanel::body(const ui::Env& env) const {
                                              }})
                                .id(field.id));
         }
-        content = proposal::scroll(std::move(card)).identifier("proposal-card");
+        content = ui::view(PanelScroll{std::move(card)}).identifier("proposal-card");
     }
 
     ui::Node actions;
