@@ -14,7 +14,7 @@ namespace velmoran {
 namespace {
 
 // Whether the engine's word run still holds a word it crossed to another language.
-bool holdsCrossedWord(const CrossoverEngine&) { return false; }
+bool holdsCrossedWord(const CrossoverEngine& engine) { return engine.run.crossed.has_value(); }
 
 }  // namespace
 
@@ -54,7 +54,13 @@ void KeyboardModel::languageChanged(const KeyboardLanguage& from) {
     setSoftSpace(false);
     if (assistLanguage_) setAssistLanguage(std::nullopt);
     if (!turning_) {
+        // A change by hand back to the language a done crossing came from says
+        // that crossing was not wanted, while its word is still being typed.
+        if (crossing_ && crossing_->done && crossing_->from == language_ && holdsCrossedWord(*crossover_))
+            crossover_->unwanted(*crossing_);
         settleCrossing(false);
+        crossover_->turnedByHand(language_);
+        crossover_->switched(true);
         setLanguageTurned(false);
     }
     useLanguage();
