@@ -34,148 +34,30 @@ namespace {
 
 // ---- the model's word side ------------------------------------------------------
 
-// What the bar asks of the keyboard model's word side and of the crossover
-// side, whichever of those members the model has; where it has none yet,
-// the small forms below stand in: the language's own list and the host's
-// system words, merged without duplicates by case and without the typed
-// word; next words from the loaded list.
-struct WordAsk {
-    std::string word;
-    KeyboardLanguage language;
-    std::shared_ptr<const PredictionWords> list;
-    SuggestionBar::Predict system;
-    std::size_t wanted = 10;
+bool offersWords(const KeyboardModel& model) { return model.offersWords(); }
 
-    std::vector<std::string> run() const {
-        std::vector<std::string> out;
-        std::set<std::string> seen{platform::lowercased(word)};
-        const auto add = [&](const std::string& w) {
-            if (w.empty() || out.size() >= wanted) return;
-            if (seen.insert(platform::lowercased(w)).second) out.push_back(w);
-        };
-        std::vector<std::string> own;
-        if (list) {
-            if (auto accented = list->accented(word)) own.push_back(*accented);
-            for (auto& w : list->completions(word, wanted)) own.push_back(std::move(w));
-        }
-        std::vector<std::string> hosts = system ? system(word, language) : std::vector<std::string>{};
-        if (language.code == "en") {
-            for (const auto& w : hosts) add(w);
-            for (const auto& w : own) add(w);
-        } else {
-            for (const auto& w : own) add(w);
-            for (const auto& w : hosts) add(w);
-        }
-        return out;
-    }
-};
-
-struct AfterAsk {
-    std::optional<std::string> after;
-    std::shared_ptr<const PredictionWords> list;
-    std::size_t wanted = 2;
-
-    std::vector<std::string> run() const {
-        if (!list) return {};
-        return list->next(after ? std::optional<std::string_view>(*after) : std::nullopt, wanted);
-    }
-};
-
-template <class M>
-std::shared_ptr<const PredictionWords> listOf(const M& model, const KeyboardLanguage& language) {
-    const auto& lists = model.wordLists();
-    const auto found = lists.find(language.code);
-    return found == lists.end() ? nullptr : found->second;
-}
-
-template <class M>
-bool offersWords(const M& model) {
-    if constexpr (requires { model.offersWords(); }) {
-        return model.offersWords();
-    } else {
-        const KeyboardLanguage in = model.wordLanguage();
-        if (in.code == "ko") return true;
-        return model.fixer() != nullptr || listOf(model, in) != nullptr;
-    }
-}
-
-template <class M>
-auto barAsk(M& model, const std::string& word, SuggestionBar::Predict system) {
-    if constexpr (requires { model.barAsk(word, system); }) {
-        return model.barAsk(word, std::move(system));
-    } else {
-        const KeyboardLanguage in = model.wordLanguage();
-        return WordAsk{word, in, listOf(model, in), std::move(system), model.touchLearning() ? 10u : 2u};
-    }
+auto barAsk(KeyboardModel& model, const std::string& word, SuggestionBar::Predict system) {
+    return model.barAsk(word, std::move(system));
 }
 
 // The learnt re-ranking of the computed words.
-template <class M>
-std::vector<std::string> ranked(M& model, std::vector<std::string> words, const std::string& word) {
-    if constexpr (requires { model.barWords(words, word); })
-        return model.barWords(words, word);
-    else
-        return words;
+std::vector<std::string> ranked(KeyboardModel& model, std::vector<std::string> words, const std::string& word) {
+    return model.barWords(words, word);
 }
 
 // Korean words come from the keyboard's own table on the main queue; the
 // host's words are never asked.
-template <class M>
-std::vector<std::string> koreanWords(M& model, const std::string& word) {
-    const SuggestionBar::Predict none = [](const std::string&, const KeyboardLanguage&) {
-        return std::vector<std::string>{};
-    };
-    if constexpr (requires { model.barWords(word, none); }) {
-        return model.barWords(word, none);
-    } else {
-        auto table = model.koreanWordsNow();
-        return table ? table->completions(word, 3) : std::vector<std::string>{};
-    }
+std::vector<std::string> koreanWords(KeyboardModel& model, const std::string& word) {
+    return model.barWords(word, [](const std::string&, const KeyboardLanguage&) { return std::vector<std::string>{}; });
 }
 
-template <class M>
-auto nextAsk(const M& model) {
-    if constexpr (requires { model.nextAsk(); }) {
-        return model.nextAsk();
-    } else {
-        std::optional<AfterAsk> none;
-        if (!model.barAfter()) return none;
-        const KeyboardLanguage in = model.wordLanguage();
-        if (in.code == "ko") return none;
-        auto list = listOf(model, in);
-        if (!list) return none;
-        const std::string& after = *model.barAfter();
-        return std::optional<AfterAsk>(
-            AfterAsk{after.empty() ? std::nullopt : std::optional<std::string>(after), std::move(list), 2});
-    }
-}
+auto nextAsk(const KeyboardModel& model) { return model.nextAsk(); }
 
-template <class I>
-std::string quoted(const I& info, const std::string& text) {
-    if constexpr (requires { info.quoted(text); })
-        return info.quoted(text);
-    else
-        return "\u201C" + text + "\u201D";
-}
+std::string quoted(const LanguageInfo& info, const std::string& text) { return info.quoted(text); }
 
-// An offered crossing taken: the typed text gives way to the meant one; a
-// done crossing stays as it is.
-template <class M>
-void takeCrossing(M& model, const Crossing& crossing) {
-    if constexpr (requires { model.takeCrossing(); }) {
-        model.takeCrossing();
-    } else {
-        if (!crossing.done) model.useSuggestion(crossing.meant, false);
-    }
-}
+void takeCrossing(KeyboardModel& model, const Crossing&) { model.takeCrossing(); }
 
-template <class M>
-void undoCrossing(M& model) {
-    if constexpr (requires { model.undoCrossing(); })
-        model.undoCrossing();
-    else
-        model.takeBackCrossing();
-}
+void undoCrossing(KeyboardModel& model) { model.undoCrossing(); }
 
 std::string curly(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
