@@ -33,7 +33,8 @@ ui::Node panel(const Reading& reading, const ui::Env& env) {
     // The wave holds still, so that the picture is the same every time.
     return ui::ZStack({ui::ColorView(KeyboardMetrics::plate()), VoicePanel::layout(reading, {}, env)},
                       ui::Alignment::top())
-        .environment(ui::reduceMotion, true);
+        .environment(ui::reduceMotion, true)
+        .environment(keyboardHeadroom, 42.0);
 }
 
 // Listening through the app, translated into Spanish, with two other
