@@ -200,8 +200,8 @@ TEST_F(VoicePanelsTest, HeardWordsScrollOnlyWhenTallAndOpenAtTheirEnd) {
     EXPECT_LT(label->frame.minY(), scroll->frame.minY());
     EXPECT_NEAR(label->frame.maxY(), scroll->frame.maxY(), 1.0);
 
-    // Bad input: huge texts and a character heavy with marks do not break it.
-    std::string marks = "e";
+    // Bad input: a huge text and an emoji heavy with marks do not break it.
+    std::string marks = "\U0001F44D";
     for (int i = 0; i < 50; ++i) marks += "\u0301";
     for (const std::string& odd : {std::string(100'000, 'a'), marks, std::string()}) {
         auto host = ui::Host::of(VoiceHeard{odd}, {402, 200});
