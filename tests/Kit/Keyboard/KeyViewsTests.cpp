@@ -1,6 +1,7 @@
 // The keys view and its floating views, as trees over model states.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,24 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
     EXPECT_EQ(model->rail().rows().back().stop, 2);
     ASSERT_NE(host->find("key-space"), nullptr);
     ASSERT_NE(host->find("key-q"), nullptr);
+
+    // Only the headroom: the rail's rows again and the model's headroom, the width kept.
+    const auto rows = model->rail().rows();
+    host->setEnvironment(ui::Env().with(keyboardHeadroom, 20.0));
+    host->update();
+    EXPECT_EQ(model->keysHeadroom(), 20);
+    EXPECT_EQ(model->keysWidth(), 402);
+    EXPECT_NE(model->rail().rows(), rows);
+    // Only the width: the keys move, and with the space bar the rail's rows.
+    const auto narrowRows = model->rail().rows();
+    host->setSize({360, 260});
+    host->update();
+    EXPECT_EQ(model->keysWidth(), 360);
+    EXPECT_LT(host->find("key-p")->frame.maxX(), 360.5);
+    EXPECT_NE(model->rail().rows(), narrowRows);
+    host->setSize({402, 260});
+    host->setEnvironment(ui::Env().with(keyboardHeadroom, 44.0));
+    host->update();
     EXPECT_EQ(host->find("key-q")->a11y.label, "Q");
 
     const auto* q = host->find("key-q");
@@ -541,6 +560,20 @@ TEST_F(KeyViewsTest, TabletsWidenAtEightHundredAndKeepTheirSecondShift) {
         EXPECT_NE(within(host->tree(), [&](const ui::Node& n) { return n.explicitId == f.id(); }), nullptr) << f.id();
     }
     EXPECT_GT(seconds, 0) << "the tablet's letters have a second shift";
+}
+
+TEST_F(KeyViewsTest, ExtremeWidthsStillLayOutFiniteKeys) {
+    for (const double width : {0.0, 10000.0}) {
+        SCOPED_TRACE(width);
+        auto host = keys(width);
+        host->update();
+        EXPECT_EQ(model->keysWidth(), width);
+        EXPECT_EQ(within(host->tree(), [](const ui::Node& n) {
+                      return !std::isfinite(n.frame.minX()) || !std::isfinite(n.frame.minY()) ||
+                             !std::isfinite(n.frame.width()) || !std::isfinite(n.frame.height());
+                  }), nullptr);
+        for (const auto& row : model->rail().rows()) EXPECT_TRUE(std::isfinite(row.rect.minY()));
+    }
 }
 
 TEST_F(KeyViewsTest, APageWithoutASpaceKeyStillGetsTheRailsRows) {
