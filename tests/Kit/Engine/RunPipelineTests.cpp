@@ -371,7 +371,7 @@ std::vector<JobCase> jobCases() {
         {"find", Job::Case::find, [] { return asked("auto", "find the roadmap in notion"); }, planner::finds,
          [](R r, P p, bool, E e) { return r.find(*p.job.payload<FindAsk>(), {e, {}}); }},
         {"lookup", Job::Case::lookup, [] { return asked("auto", "pr 42 link"); }, planner::none,
-         [](R r, P p, bool, E e) { return r.lookup(*p.job.payload<Lookup>(), e, {}); }},
+         [](R r, P p, bool, E e) { return r.lookup(*p.job.payload<Lookup>(), {e, {}}); }},
         {"contact", Job::Case::contact, [] { return asked("auto", "what's Ana Kim's phone number?"); }, planner::none,
          [](R r, P p, bool korean, E e) -> std::optional<std::string> {
              if (auto place = r.placeOf(*p.job.payload<ContactAsk>(), p.text, {e, {}})) return place;
