@@ -169,6 +169,23 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
          {"keyboard-notice"},
          {0, 0},
          false},
+        {"a notice of 500 characters",
+         [](SuggestionBarTest& t) { t.model->setNotice(std::string(500, 'n')); },
+         {{"keyboard-notice", nullptr}},
+         {},
+         {},
+         false},
+        {"a crossing with empty texts",
+         [](SuggestionBarTest& t) {
+             Crossing empty;
+             empty.from = KeyboardLanguage::english();
+             empty.to = KeyboardLanguage::korean();
+             t.model->setCrossing(empty);
+         },
+         {{"bar-typed", "\u201C\u201D"}, {"bar-suggestion", ""}},
+         {},
+         {1, 0},
+         false},
         {"an offered crossing with a correction",
          [offered](SuggestionBarTest& t) {
              t.type("teh");
