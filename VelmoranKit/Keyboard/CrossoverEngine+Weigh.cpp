@@ -52,13 +52,17 @@ std::optional<CrossoverEngine::Question> CrossoverEngine::question(const Keyboar
     return q;
 }
 
+CrossoverVerdict CrossoverEngine::weighed(const Question& q, bool whole, const KeyboardLanguage& on) {
+    return answered(
+        CrossoverScorer::weigh(q.run.presses, q.run.text, *q.current, q.others, q.run.capital, whole, q.knowing), on,
+        q.knowing);
+}
+
 void CrossoverEngine::weigh(const KeyboardLanguage& on, const std::function<void(const CrossoverVerdict&)>& then) {
     makeNow();
     const auto q = question(on);
     if (!q) return;
-    auto verdict = CrossoverScorer::weigh(q->run.presses, q->run.text, *q->current, q->others, q->run.capital, false,
-                                          q->knowing);
-    verdict = answered(std::move(verdict), on, q->knowing);
+    const auto verdict = weighed(*q, false, on);
     if (then) then(verdict);
 }
 
@@ -66,9 +70,7 @@ std::optional<CrossoverVerdict> CrossoverEngine::wholeWord(const KeyboardLanguag
     makeNow();
     const auto q = question(on);
     if (!q) return std::nullopt;
-    auto verdict = CrossoverScorer::weigh(q->run.presses, q->run.text, *q->current, q->others, q->run.capital, true,
-                                          q->knowing);
-    return answered(std::move(verdict), on, q->knowing);
+    return weighed(*q, true, on);
 }
 
 std::optional<CrossoverEngine::Question> CrossoverEngine::questionAgain(const std::string& typed,
@@ -87,6 +89,12 @@ std::optional<CrossoverEngine::Question> CrossoverEngine::questionAgain(const st
     return q;
 }
 
+std::optional<CrossoverVerdict> CrossoverEngine::weighedAgain(const std::string& typed, const KeyboardLanguage& on) {
+    const auto q = questionAgain(typed, on);
+    if (!q) return std::nullopt;
+    return weighed(*q, false, on);
+}
+
 namespace {
 
 const CrossoverVerdict::Meant* firstIn(const CrossoverVerdict& verdict, const KeyboardLanguage& language) {
@@ -100,23 +108,17 @@ const CrossoverVerdict::Meant* firstIn(const CrossoverVerdict& verdict, const Ke
 std::optional<CrossoverEngine::Again> CrossoverEngine::weighAgain(const std::string& typed,
                                                                   const KeyboardLanguage& on) {
     makeNow();
-    const auto q = questionAgain(typed, on);
-    if (!q) return std::nullopt;
-    const auto verdict = answered(
-        CrossoverScorer::weigh(q->run.presses, q->run.text, *q->current, q->others, q->run.capital, false, q->knowing),
-        on, q->knowing);
-    const auto* m = firstIn(verdict, on);
+    const auto verdict = weighedAgain(typed, on);
+    if (!verdict) return std::nullopt;
+    const auto* m = firstIn(*verdict, on);
     if (!m) return Again{};
     return Again{m->odds > -1, isWord(*m, false)};
 }
 
 std::optional<float> CrossoverEngine::evidence(const std::string& typed, const KeyboardLanguage& on) {
-    const auto q = questionAgain(typed, on);
-    if (!q) return std::nullopt;
-    const auto verdict = answered(
-        CrossoverScorer::weigh(q->run.presses, q->run.text, *q->current, q->others, q->run.capital, false, q->knowing),
-        on, q->knowing);
-    const auto* m = firstIn(verdict, on);
+    const auto verdict = weighedAgain(typed, on);
+    if (!verdict) return std::nullopt;
+    const auto* m = firstIn(*verdict, on);
     return m ? m->odds : -INFINITY;
 }
 

@@ -301,6 +301,11 @@ private:
     std::optional<Question> question(const KeyboardLanguage& on);
     std::optional<Question> questionAgain(const std::string& typed, const KeyboardLanguage& on);
     CrossoverVerdict answered(CrossoverVerdict verdict, const KeyboardLanguage& on, const CrossoverKnowing& knowledge);
+    // A question weighed by the scorer and answered from the dictionaries.
+    CrossoverVerdict weighed(const Question& question, bool whole, const KeyboardLanguage& on);
+    // The run weighed again after a change made inside it, as `typed` on the
+    // language it was typed in against `on`; none without that question.
+    std::optional<CrossoverVerdict> weighedAgain(const std::string& typed, const KeyboardLanguage& on);
     void ask(CrossoverVerdict& verdict, const KeyboardLanguage& on);
     bool tryDictionary(const KeyboardLanguage& language);
     std::uint32_t refusal(const std::string& typed, const KeyboardLanguage& from, const KeyboardLanguage& to) const;

@@ -1,5 +1,6 @@
-// keyboard-preview fixtures of the keys view.
+// keyboard-preview fixtures of the keys view, with its menus and popup.
 #include <memory>
+#include <vector>
 
 #include "Platform/UI/Fixtures.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
@@ -78,12 +79,36 @@ ui::Node railMenu(const ui::Env&) {
     return keys(model);
 }
 
+// The keys of `codes` with the language menu opened on the language key and
+// the finger on `lit`.
+ui::Node menuOver(const std::vector<KeyboardLanguage>& codes, const KeyboardLanguage& lit) {
+    auto model = KeyboardModel::make(nullptr);
+    model->setLanguages(codes, {}, CurrencyKeys::dollar());
+    model->setKeysWidth(width);
+    model->setKeysHeadroom(headroom);
+    if (auto key = frameOf(*model, Key::language()); key && model->showLanguageMenu(key->rect)) {
+        const auto menu = *model->languageMenu();
+        for (std::size_t i = 0; i < menu.languages.size() && i < menu.rows.size(); ++i) {
+            if (menu.languages[i] == lit) model->languageMenuMoved({menu.rows[i].midX(), menu.rows[i].midY()}, key->rect);
+        }
+    }
+    return keys(model);
+}
+
+ui::Node threeLanguages(const ui::Env&) { return menuOver({{"en"}, {"fr"}, {"ko"}}, {"fr"}); }
+
+ui::Node sevenLanguages(const ui::Env&) {
+    return menuOver({{"en"}, {"fr"}, {"de"}, {"es"}, {"it"}, {"pt-PT"}, {"ko"}}, {"pt-PT"});
+}
+
 const ui::FixtureRegistration keysEnFixture{"keys-en", keysEn};
 const ui::FixtureRegistration keysEnDarkFixture{"keys-en-dark", keysEnDark};
 const ui::FixtureRegistration keysKoFixture{"keys-ko", keysKo};
 const ui::FixtureRegistration keysNumbersFixture{"keys-numbers", keysNumbers};
 const ui::FixtureRegistration keysHoldEFixture{"keys-hold-e", keysHoldE};
 const ui::FixtureRegistration railMenuFixture{"rail-menu", railMenu};
+const ui::FixtureRegistration threeFixture{"language-menu-3", threeLanguages};
+const ui::FixtureRegistration sevenFixture{"language-menu-7", sevenLanguages};
 
 }  // namespace
 

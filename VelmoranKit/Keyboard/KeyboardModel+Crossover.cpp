@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include <unicode/uchar.h>
 
@@ -20,6 +21,7 @@
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/TouchEngine.hpp"
+#include "VelmoranKit/Keyboard/TypingPredictor.hpp"
 
 namespace velmoran {
 
@@ -36,6 +38,36 @@ bool isWhite(std::string_view character) {
 std::string withoutLast(std::string_view text, std::size_t n) {
     const auto count = platform::characterCount(text);
     return std::string(platform::prefixCharacters(text, count > n ? count - n : 0));
+}
+
+// Steps read on the Korean keys typed into a composer: each key's Latin
+// letter gives its jamo; a mark carried as typed ends the syllable. What the
+// composer writes is kept in `written`.
+void composeSteps(const std::vector<CrossoverReading::Step>& steps, const CrossoverTongue& korean,
+                  HangulComposer& composer, std::string& written) {
+    for (const auto& step : steps) {
+        if (step.place < 0) {
+            composer = HangulComposer();
+            if (step.alternate) written += *step.alternate;
+            continue;
+        }
+        if (static_cast<std::size_t>(step.place) >= korean.places.size()) continue;
+        const std::string& key = korean.places[static_cast<std::size_t>(step.place)].id;
+        if (key.empty() || static_cast<unsigned char>(key.front()) >= 0x80) continue;
+        const auto jamo = Hangul::jamo(std::string(platform::prefixCharacters(key, 1)), step.shifted);
+        if (!jamo) continue;
+        const auto edit = composer.input(*jamo);
+        written = withoutLast(written, edit.deleteCount);
+        written += edit.insert;
+    }
+}
+
+// The presses' meant keys as the decoder takes them.
+std::map<std::size_t, int> meantKeys(const std::map<int, int>& crossed) {
+    std::map<std::size_t, int> keys;
+    for (const auto& [index, place] : crossed)
+        if (index >= 0) keys[static_cast<std::size_t>(index)] = place;
+    return keys;
 }
 
 }  // namespace
@@ -547,25 +579,9 @@ void KeyboardModel::compose(const std::vector<CrossoverReading::Step>& steps) {
     const auto field = target();
     const auto* korean = crossover_->tongue(KeyboardLanguage::korean());
     if (!field || !korean) return;
-    std::string buffer;
-    const auto apply = [&buffer](const HangulComposer::Edit& edit) {
-        buffer = withoutLast(buffer, edit.deleteCount);
-        buffer += edit.insert;
-    };
-    for (const auto& step : steps) {
-        if (step.place < 0) {
-            setComposer(HangulComposer());
-            if (step.alternate) buffer += *step.alternate;
-            continue;
-        }
-        if (static_cast<std::size_t>(step.place) >= korean->places.size()) continue;
-        const std::string& key = korean->places[static_cast<std::size_t>(step.place)].id;
-        if (key.empty() || static_cast<unsigned char>(key.front()) >= 0x80) continue;
-        const auto jamo = Hangul::jamo(std::string(platform::prefixCharacters(key, 1)), step.shifted);
-        if (!jamo) continue;
-        apply(composer_.input(*jamo));
-    }
-    field->insertText(buffer);
+    std::string written;
+    composeSteps(steps, *korean, composer_, written);
+    field->insertText(written);
 }
 
 void KeyboardModel::swapLater(const std::string& text, std::function<void()> then) {
@@ -786,6 +802,11 @@ void KeyboardModel::turn(const KeyboardLanguage& to) {
     setTurning(true);
     setLanguage(to);
     setTurning(false);
+    if (const auto touches = touches_.lock()) {
+        // Fingers still down now mean the keys of the new layout.
+        touches->keysChanged(*this);
+        if (haptics() && touches->feedback) touches->feedback(TouchEngine::Feedback::turned);
+    }
     setLanguageTurned(true);
     if (turnedEnds_) turnedEnds_->cancel();
     setTurnedEnds(turnEnds());
@@ -816,12 +837,9 @@ void KeyboardModel::follow(const Crossing& crossing) {
         }
     const std::vector<CrossoverPress> head(run.presses.begin(),
                                            run.presses.begin() + static_cast<std::ptrdiff_t>(std::min(at, n)));
-    std::map<std::size_t, int> meantKeys;
-    for (const auto& [index, place] : crossedKeys_)
-        if (index >= 0) meantKeys[static_cast<std::size_t>(index)] = place;
     const std::string t0 = CrossoverDecoder::type(CrossoverDecoder::retypedSteps(head, at, *from, {}), *from);
     const std::string t1 =
-        CrossoverDecoder::type(CrossoverDecoder::retypedSteps(run.presses, at, *from, meantKeys), *from);
+        CrossoverDecoder::type(CrossoverDecoder::retypedSteps(run.presses, at, *from, meantKeys(crossedKeys_)), *from);
     std::string now;
     if (run.crossed->typed == t0) {
         now = t1;
@@ -839,10 +857,45 @@ void KeyboardModel::follow(const Crossing& crossing) {
     setCrossing(std::move(c));
 }
 
-std::optional<int> KeyboardModel::keyMeant(const CrossoverPress&, int, const CrossoverTongue&, const Crossing&) const {
-    // The touch engine resolves a point only on the layout in use; without a
-    // resolver for the typed language's layout the press is read again at its
-    // nearest key.
+std::optional<int> KeyboardModel::keyMeant(const CrossoverPress& press, int index, const CrossoverTongue& on,
+                                           const Crossing& crossing) const {
+    const auto touches = touches_.lock();
+    const auto& run = crossover_->run;
+    if (!touches || !pen_ || !run.crossed || !on.layout || index < 0) return std::nullopt;
+    const std::string before =
+        withoutLast(pen_->known().before, platform::characterCount(run.text)) + crossing.lastTyped;
+    TouchModel::Weight weight = [](const std::string&) -> std::optional<double> { return std::nullopt; };
+    if (const auto predictor = helpers_ ? helpers_(crossing.from).first : nullptr) {
+        if (crossing.from.code == "ko") {
+            // The syllable being typed, as the presses before this one compose it on the Korean keys.
+            const auto at = static_cast<std::size_t>(std::max(run.crossed->presses, 0));
+            const auto upTo = std::min(static_cast<std::size_t>(index), run.presses.size());
+            const std::vector<CrossoverPress> earlier(run.presses.begin(),
+                                                      run.presses.begin() + static_cast<std::ptrdiff_t>(upTo));
+            HangulComposer composer;
+            std::string written;
+            composeSteps(CrossoverDecoder::retypedSteps(earlier, at, on, meantKeys(crossedKeys_)), on, composer, written);
+            weight = TypingPredictor::korean(before, composer.shape(), false);
+        } else if (crossing.from.code == "en") {
+            weight = predictor->english(before);
+        } else {
+            weight = predictor->letters(before, on.layout, on.info, on.composing, false);
+        }
+    }
+    std::optional<double> pace;
+    if (index > 0 && static_cast<std::size_t>(index) < run.presses.size()) {
+        const double now = press.time, then = run.presses[static_cast<std::size_t>(index) - 1].time;
+        if (now > 0 && then > 0) pace = now - then;
+    }
+    const auto key = touches->key(press.point, *on.layout, weight, pace, *this);
+    if (!key) return std::nullopt;
+    for (std::size_t i = 0; i < on.places.size(); ++i) {
+        const auto& place = on.places[i];
+        const bool same = key->is(Key::Kind::charKey)
+                              ? place.kind == CrossoverTongue::Place::Kind::letter && place.id == key->text()
+                              : place.id == key->id();
+        if (same) return static_cast<int>(i);
+    }
     return std::nullopt;
 }
 

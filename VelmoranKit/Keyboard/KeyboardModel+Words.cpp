@@ -10,7 +10,6 @@
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
-#include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KoreanWords.hpp"
@@ -23,12 +22,6 @@ namespace {
 constexpr std::size_t wantedLearning = 10;
 constexpr std::size_t wantedPlain = 2;
 constexpr std::size_t shown = 2;
-
-// How often the learnt memory saw the word in the language; 0 while learning is off.
-int seenTimes(const CrossoverEngine& engine, const std::string& word, const KeyboardLanguage& in) {
-    if (!engine.learns) return 0;
-    return engine.memory.times(engine.secret.number(CrossoverTongue::canonical(word, in, false), in.code), in);
-}
 
 bool isOn(const std::vector<KeyboardLanguage>& languages, const KeyboardLanguage& language) {
     return std::find(languages.begin(), languages.end(), language) != languages.end();
@@ -94,7 +87,7 @@ std::vector<std::string> KeyboardModel::barWords(const std::vector<std::string>&
     }
     if (crossover_->learns && candidates.size() >= 3) {
         const KeyboardLanguage in = wordLanguage();
-        candidates = BarWords::byUse(candidates, [&](const std::string& w) { return seenTimes(*crossover_, w, in); });
+        candidates = BarWords::byUse(candidates, [&](const std::string& w) { return crossover_->times(w, in); });
     }
     if (candidates.size() > shown) candidates.resize(shown);
     return candidates;
@@ -105,7 +98,7 @@ std::vector<std::string> KeyboardModel::koreanSuggestions(const std::string& wor
     auto top = koreanWords_->completions(word, crossover_->learns ? wantedLearning : wantedPlain);
     if (crossover_->learns && top.size() >= 3) {
         const KeyboardLanguage korean = KeyboardLanguage::korean();
-        top = BarWords::byUse(top, [&](const std::string& w) { return seenTimes(*crossover_, w, korean); });
+        top = BarWords::byUse(top, [&](const std::string& w) { return crossover_->times(w, korean); });
     }
     if (top.size() > shown) top.resize(shown);
     if (top.size() < shown) {

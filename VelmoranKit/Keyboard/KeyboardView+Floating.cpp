@@ -13,6 +13,7 @@
 #include "VelmoranKit/Keyboard/KeyLabel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/LanguageMenuView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
@@ -225,17 +226,8 @@ ui::Node HoldMenu::body(const ui::Env& env) const {
                              .identifier("rail-" + std::to_string(row.stop))
                              .button(lit));
     }
-    ui::FrameSpec size;
-    size.width = panel.width();
-    size.height = panel.height();
-    size.alignment = ui::Alignment::topLeading();
-    ui::Node glass = ui::RoundedRectangle(19).fill(colors.menu.value_or(ui::Color(0, 0, 0, 0)));
-    std::move(glass).glassEffect(colors.menu ? ui::Glass::tinted : ui::Glass::regular);
-    return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
-        .framed(size)
-        .animate(rail.cancelled() ? "easeOut" : "snappySpring", rail.cancelled() ? 0.12 : 0.16)
-        .background(std::move(glass))
-        .position(panel.midX(), panel.midY())
+    return menuGlass(std::move(layers), panel, colors, rail.cancelled() ? "easeOut" : "snappySpring",
+                     rail.cancelled() ? 0.12 : 0.16)
         .opacity(rail.cancelled() ? 0.5 : 1)
         .allowsHitTesting(false)
         .identifier("rail");

@@ -12,6 +12,7 @@
 #include "VelmoranKit/Keyboard/KeyRows.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/LanguageMenuView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 
 namespace velmoran {
@@ -249,6 +250,33 @@ struct RailRows {
     friend bool operator==(const RailRows&, const RailRows&) = default;
 };
 
+// The language menu over the language key and the rail's menu above the
+// space bar.
+struct MenuLayer {
+    std::shared_ptr<KeyboardModel> m;
+    Rect space;
+    double bar = 0;
+    ui::LayoutDirection direction = ui::LayoutDirection::leftToRight;
+    KeyFade fade;
+    ui::Node body(const ui::Env& env) const;
+};
+
+ui::Node MenuLayer::body(const ui::Env&) const {
+    std::vector<ui::Node> menus;
+    if (const auto& menu = m->languageMenu()) {
+        menus.push_back(ui::view(LanguageMenuView{*menu, direction}).allowsHitTesting(false));
+    }
+    // A rail menu turned trackpad stays through `fromMenu` and fades out
+    // instead of vanishing under the finger.
+    if (m->rail().isOpen() || fade.fromMenu) {
+        menus.push_back(ui::view(HoldMenu{m, space, bar, direction})
+                            .opacity(fade.blank ? 0 : 1)
+                            .animate("easeOut", 0.15)
+                            .transition("opacityScale", 0.26));
+    }
+    return ui::ZStack(std::move(menus), ui::Alignment::topLeading()).animate("menuSpring", 0.26);
+}
+
 // The bubble over a pressed letter, or the standing preview of a key.
 struct CalloutLayer {
     std::shared_ptr<KeyboardModel> m;
@@ -321,14 +349,7 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                                         .position(f.rect.midX(), f.rect.midY())
                                         .id(f.id()));
                }
-               ui::Node menus = ui::EmptyView();
-               if (m->rail().isOpen() || fade.fromMenu) {
-                   menus = ui::view(HoldMenu{m, space, headroom, direction})
-                               .opacity(fade.blank ? 0 : 1)
-                               .animate("easeOut", 0.15)
-                               .transition("opacityScale", 0.26);
-               }
-               layers.push_back(std::move(menus).zIndexed(4));
+               layers.push_back(ui::view(MenuLayer{m, space, headroom, direction, fade}).zIndexed(4));
                layers.push_back(ui::view(CalloutLayer{m, p, frames, width, headroom}).zIndexed(3));
                ui::Node hold = ui::EmptyView();
                if (const auto& h = m->hold()) hold = ui::view(KeyHoldPopup{*h, m}).allowsHitTesting(false);

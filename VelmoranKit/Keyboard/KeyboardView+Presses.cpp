@@ -144,6 +144,8 @@ void KeyPresses::show() {
         }
         for (const Key& k : down) press(k)->setDown(true);
         shown_ = down;
+        // A host that draws the keys as one tree follows the bridge, not each key.
+        observers_.tell("keys");
     }
     std::optional<Callout> now;
     if (const auto& c = engine_->callout()) now = Callout{c->key, c->rect};

@@ -168,7 +168,8 @@ public:
     void finish(const std::vector<platform::ui::SpatialTouch>& events, KeyboardModel& model);
     // Drops every touch: keys lift, the bubble goes, no wake-up is left.
     void reset();
-    // Observed ("callout"): told only when it really changes.
+    // Observed ("callout"): told only when it really changes; "keys" is told
+    // when the set of keys down changes.
     const std::optional<Callout>& callout() const { return callout_; }
     const std::vector<TouchID>& begun() const { return begun_; }
     // Whether a wake-up of the engine is waiting.

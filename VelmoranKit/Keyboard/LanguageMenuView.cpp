@@ -35,10 +35,16 @@ ui::Node LanguageMenuView::body(const ui::Env& env) const {
                              .minimumScaleFactor(0.7)
                              .padding(ui::Insets{0, 12, 0, 12})
                              .framed(row.width(), row.height(), ui::Alignment::leading())
+                             .environment(ui::layoutDirection, direction)
                              .offset(x, y)
                              .identifier("language-" + language.code)
                              .button(lit));
     }
+    return menuGlass(std::move(layers), panel, colors, "snappySpring", 0.14).identifier("language-menu");
+}
+
+ui::Node menuGlass(std::vector<ui::Node> layers, const platform::Rect& panel, const KeyboardColors& colors,
+                   std::string animation, double duration) {
     ui::FrameSpec size;
     size.width = panel.width();
     size.height = panel.height();
@@ -47,10 +53,9 @@ ui::Node LanguageMenuView::body(const ui::Env& env) const {
     std::move(glass).glassEffect(colors.menu ? ui::Glass::tinted : ui::Glass::regular);
     return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
         .framed(size)
-        .animate("snappySpring", 0.14)
+        .animate(std::move(animation), duration)
         .background(std::move(glass))
-        .position(panel.midX(), panel.midY())
-        .identifier("language-menu");
+        .position(panel.midX(), panel.midY());
 }
 
 }  // namespace velmoran

@@ -42,47 +42,6 @@ std::optional<double> finiteTime(std::optional<double> t) {
     return t;
 }
 
-// The model's language side as this engine asks it, whichever of its
-// member names the model has: the flick text of a key (what a downward
-// stroke types) and the language menu of a held language key.
-template <class M>
-std::optional<std::string> flickOf(const M& model, const std::string& text) {
-    if constexpr (requires { model.flick(text); })
-        return model.flick(text);
-    else
-        return std::nullopt;
-}
-
-template <class M>
-bool showMenu(M& model, const platform::Rect& key) {
-    if constexpr (requires { model.showLanguageMenu(key); }) {
-        return model.showLanguageMenu(key);
-    } else {
-        if (!model.languageMenu()) model.openLanguageMenu(key);
-        return model.languageMenu().has_value();
-    }
-}
-
-template <class M>
-void menuMoved(M& model, Point to, const platform::Rect& key) {
-    if constexpr (requires { model.languageMenuMoved(to, key); })
-        model.languageMenuMoved(to, key);
-    else
-        model.moveLanguageMenu(to);
-}
-
-template <class M>
-void menuEnded(M& model, bool choose) {
-    if constexpr (requires { model.languageMenuEnded(); }) {
-        if (choose)
-            model.languageMenuEnded();
-        else
-            model.cancelLanguageMenu();
-    } else {
-        model.closeLanguageMenu(choose);
-    }
-}
-
 }  // namespace
 
 TouchEngine::TouchEngine()
@@ -165,6 +124,15 @@ std::optional<Key> TouchEngine::key(Point at, KeyboardModel& model) {
     return resolve(at, frames(model), model.typingPrior(), learned, std::nullopt);
 }
 
+std::optional<Key> TouchEngine::key(Point at, const LanguageLayout& layout, const TouchModel::Weight& weight,
+                                    std::optional<double> pace, const KeyboardModel& model) const {
+    if (!finite(at)) return std::nullopt;
+    const auto keys =
+        KeyboardGeometry::frames(KeyPage::letters, model.keysWidth(), layout, model.bottomRow(), model.compact());
+    const TouchCalibration* learned = model.touchLearning() ? &model.touchCalibration() : nullptr;
+    return resolve(at, keys, weight, learned, pace);
+}
+
 // ---- touch-down ---------------------------------------------------------------------
 
 void TouchEngine::began(TouchID id, Point point, double time, double width, KeyboardModel& model) {
@@ -212,7 +180,7 @@ void TouchEngine::began(TouchID id, Point point, double time, double width, Keyb
     switch (meant->kind()) {
     case Kind::charKey:
         setCallout(Callout{*meant, rect});
-        press.flick = flickOf(model, meant->text());
+        press.flick = model.flick(meant->text());
         if (model.holds(*meant)) press.holdAt = time + letterHold;
         break;
     case Kind::page:
@@ -420,7 +388,7 @@ void TouchEngine::advance(double now, KeyboardModel& model) {
             if (auto opens = finiteTime(model.rail().opensAt()); opens && *opens > now) press.holdAt = opens;
             break;
         case Kind::language:
-            if (showMenu(model, press.rect) && model.haptics() && feedback) feedback(Feedback::hold);
+            if (model.showLanguageMenu(press.rect) && model.haptics() && feedback) feedback(Feedback::hold);
             break;
         default:
             break;
@@ -524,7 +492,7 @@ void TouchEngine::moved(TouchID id, Point point, double time, KeyboardModel& mod
         if (auto opens = finiteTime(model.rail().opensAt()); opens && *opens > time) press.holdAt = opens;
         break;
     case Kind::language:
-        menuMoved(model, point, press.rect);
+        model.languageMenuMoved(point, press.rect);
         break;
     default:
         break;
@@ -576,7 +544,7 @@ void TouchEngine::ended(TouchID id, double time, KeyboardModel& model) {
     }
     case Kind::language:
         if (model.languageMenu()) {
-            menuEnded(model, true);
+            model.languageMenuEnded();
             wordEnded(model);
         } else {
             model.keyUp(key, time);
@@ -628,7 +596,7 @@ void TouchEngine::cancelled(TouchID id, double time, KeyboardModel& model) {
     case Kind::deleteKey:
         return commonEnd();
     case Kind::language:
-        if (model.languageMenu()) menuEnded(model, false);
+        if (model.languageMenu()) model.cancelLanguageMenu();
         return remove(id);
     case Kind::charKey:
         if (model.heldKey() == press.key.text()) {

@@ -99,6 +99,11 @@ public:
     void reset();
     // The key a point means on the model's current keys; none where there is none.
     std::optional<Key> key(platform::Point at, KeyboardModel& model);
+    // The key a point means on the letters of another layout (the one a word
+    // was typed on before the keyboard turned), at the model's width, bottom
+    // row and calibration, with that layout's letter weights.
+    std::optional<Key> key(platform::Point at, const LanguageLayout& layout, const TouchModel::Weight& weight,
+                           std::optional<double> pace, const KeyboardModel& model) const;
     bool isDown(const Key& key) const;
     std::optional<double> nextDeadline() const;
 

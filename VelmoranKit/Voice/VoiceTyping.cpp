@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <source_location>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/TextTarget.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
@@ -125,7 +127,26 @@ VoiceTyping::VoiceTyping(VoiceChannel channel, std::weak_ptr<TextTarget> target,
       openApp_(std::move(openApp)) {}
 
 // The tasks hold the controller weakly and end by themselves.
-VoiceTyping::~VoiceTyping() = default;
+VoiceTyping::~VoiceTyping() {
+    // Gone in the middle of a dictation (the keyboard torn down without its
+    // hooks): let go of everything at once. The waits end on the queue's next
+    // turn instead of at their timers, the keyboard's own listener closes the
+    // microphone, and the app is told to stop instead of listening on until
+    // it misses the heartbeat.
+    for (auto* slot : {&waiting_, &pulsing_, &quiet_, &cleaning_, &gettingTask_})
+        if (*slot) (*slot)->cancel();
+    if (isHere_ && isUp() && here) here->stop();
+    if (!id_) return;
+    try {
+        channel_.send(VoiceCommand::Kind::cancel, *id_, hearing_, Date::now());
+        channel_.clearReport(*id_);
+        channel_.endBeats(VoiceEnd::keyboard, *id_);
+    } catch (...) {
+        // A destructor cannot pass it on; the failure observer sees it.
+        platform::reportFailure(platform::Failure{platform::Failure::Kind::threw, std::current_exception(),
+                                                  std::source_location::current()});
+    }
+}
 
 platform::Clock::Instant VoiceTyping::now() const { return platform::MainQueue::shared().clock()->now(); }
 

@@ -93,6 +93,19 @@ class VoiceKeeper;
 
 class VoiceTyping : public std::enable_shared_from_this<VoiceTyping> {
 public:
+    // What the user can do about a need.
+    struct Remedy {
+        enum class Kind { get, openApp, tryAgain, allowAccess };
+        Kind kind = Kind::tryAgain;
+        VoiceLanguage language;  // get only
+
+        static Remedy of(Kind kind) { return {kind, {}}; }
+        static Remedy get(VoiceLanguage l) { return {Kind::get, std::move(l)}; }
+        // The remedy pill's title.
+        std::string label() const;
+        friend bool operator==(const Remedy& a, const Remedy& b);
+    };
+
     // What voice typing needs before it can listen.
     struct Need {
         enum class Kind {
@@ -116,18 +129,11 @@ public:
         static Need of(Kind kind) { return {kind, {}}; }
         static Need languageOf(VoiceLanguage l) { return {Kind::language, std::move(l)}; }
         static Need unheardOf(VoiceLanguage l) { return {Kind::unheard, std::move(l)}; }
+        // The words the need panel shows; two needs say more when the remedy
+        // is opening the app.
+        std::string title() const;
+        std::string detail(const std::optional<Remedy>& remedy) const;
         friend bool operator==(const Need& a, const Need& b);
-    };
-
-    // What the user can do about a need.
-    struct Remedy {
-        enum class Kind { get, openApp, tryAgain, allowAccess };
-        Kind kind = Kind::tryAgain;
-        VoiceLanguage language;  // get only
-
-        static Remedy of(Kind kind) { return {kind, {}}; }
-        static Remedy get(VoiceLanguage l) { return {Kind::get, std::move(l)}; }
-        friend bool operator==(const Remedy& a, const Remedy& b);
     };
 
     struct Phase {

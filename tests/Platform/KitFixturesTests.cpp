@@ -84,5 +84,16 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
     });
 }
 
+TEST(VoiceFixtures, PanelsDrawAndHoldTheirParts) {
+    drawAll({
+        {"voice-panel-listening",
+         {"\"voice-text\"", "\"voice-done\"", "\"voice-translate\"", "\"voice-language-ko-KR\"", "\"voice-sign\""}},
+        {"voice-panel-wave", {"\"VoiceWave\"", "\"voice-cancel\"", "\"Use as said\"", "\"voice-sign\""}},
+        {"voice-panel-need", {"\"voice-need\"", "\"voice-open\""}},
+        {"voice-need-full-access", {"\"voice-need\"", "\"voice-allow\""}},
+        {"voice-wave-still", {"\"VoiceWave\""}},
+    });
+}
+
 }  // namespace
 }  // namespace velmoran

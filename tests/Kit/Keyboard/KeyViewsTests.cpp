@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/UI/Host.hpp"
+#include "VelmoranKit/Design/KeyboardLook.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
@@ -24,6 +25,23 @@ const ui::Node* within(const ui::Node& node, const std::function<bool(const ui::
         if (const auto* found = within(child, pred)) return found;
     }
     return nullptr;
+}
+
+// The opacity the node named `id` is drawn with: its own times every
+// enclosing node's; none when it is not in the tree.
+std::optional<double> drawnOpacity(const ui::Node& node, std::string_view id, double above = 1) {
+    const double here = above * node.opacityValue;
+    if (node.a11y.identifier == id) return here;
+    for (const auto& child : node.children) {
+        if (auto found = drawnOpacity(child, id, here)) return found;
+    }
+    return std::nullopt;
+}
+
+// The identifiers under `node` that begin with `prefix`, in tree order.
+void identifiers(const ui::Node& node, std::string_view prefix, std::vector<std::string>& out) {
+    if (node.a11y.identifier.starts_with(prefix)) out.push_back(node.a11y.identifier);
+    for (const auto& child : node.children) identifiers(child, prefix, out);
 }
 
 TEST(KeyCallout, BubbleGeometry) {
@@ -59,14 +77,21 @@ protected:
         }
         model->load(skills);
     }
-    std::unique_ptr<ui::Host> keys(double width = 402) {
+    std::unique_ptr<ui::Host> keys(double width = 402, const ui::Env& env = {}) {
         auto host = std::make_unique<ui::Host>([m = model, p = presses](const ui::Env& env) {
             return KeyboardView{m, p}.body(env);
-        }, platform::Size{width, 260}, ui::Env().with(keyboardHeadroom, 44.0));
+        }, platform::Size{width, 260}, env.with(keyboardHeadroom, 44.0));
         host->observe(model->observers());
         host->observe(model->rail().observers());
+        host->observe(presses->observers());
         return host;
     }
+    std::optional<KeyFrame> frame(const Key& key, double width = 402) const {
+        for (const auto& f : model->frames(width))
+            if (f.key == key) return f;
+        return std::nullopt;
+    }
+
     std::shared_ptr<ScriptedField> field = std::make_shared<ScriptedField>();
     std::shared_ptr<KeyboardModel> model;
     std::shared_ptr<KeyPresses> presses = KeyPresses::make();
@@ -228,6 +253,169 @@ TEST_F(KeyViewsTest, KeyFacesCaptionsAndIds) {
     }
     EXPECT_EQ(KeyWords::name(KeyboardLanguage{"zz-unknown"}), KeyWords::name(KeyboardLanguage{"zz-unknown"}));
     EXPECT_EQ(KeyFrame({Key::shift(), {}, 0, std::nullopt, true}).id(), "key-shift-2");
+}
+
+TEST_F(KeyViewsTest, TheLanguageMenuLiesOverTheKeysInTheHostsDirection) {
+    model->setLanguages({{"en"}, {"fr"}, {"ko"}}, {}, CurrencyKeys::dollar());
+    auto host = keys(402, ui::Env().with(ui::layoutDirection, ui::LayoutDirection::rightToLeft));
+    host->update();
+    EXPECT_EQ(host->find("language-menu"), nullptr);
+    const auto key = frame(Key::language());
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(model->showLanguageMenu(key->rect));
+    host->update();
+    const auto* menu = host->find("language-menu");
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> rows;
+    identifiers(*menu, "language-", rows);
+    EXPECT_EQ(rows, (std::vector<std::string>{"language-menu", "language-en", "language-fr", "language-ko"}));
+
+    const Rect french = model->languageMenu()->rows.at(1);
+    model->languageMenuMoved({french.midX(), french.midY()}, key->rect);
+    host->update();
+    for (const char* code : {"en", "fr", "ko"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(host->find(std::string("language-") + code)->a11y.isSelected, std::string(code) == "fr");
+    }
+    EXPECT_EQ(drawnOpacity(host->tree(), "key-language"), 1.0) << "the menu's key stays lit";
+    EXPECT_EQ(drawnOpacity(host->tree(), "key-q"), 0.25);
+
+    // The keys never mirror; the menu reads from the host's leading side.
+    EXPECT_LT(host->find("key-q")->frame.minX(), host->find("key-w")->frame.minX());
+    EXPECT_EQ(host->find("key-q")->direction, ui::LayoutDirection::leftToRight);
+    const auto* name = within(*host->find("language-fr"), [](const ui::Node& n) { return n.text.has_value(); });
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->direction, ui::LayoutDirection::rightToLeft);
+
+    model->cancelLanguageMenu();
+    host->update();
+    EXPECT_EQ(host->find("language-menu"), nullptr);
+    EXPECT_EQ(drawnOpacity(host->tree(), "key-q"), 1.0);
+}
+
+TEST_F(KeyViewsTest, TheTrackpadDimsEveryKeyAndFadesTheRailMenuOut) {
+    auto host = keys();
+    host->update();
+    const auto space = frame(Key::space());
+    ASSERT_TRUE(space);
+    const platform::Point middle{space->rect.midX(), space->rect.midY()};
+    auto& rail = model->rail();
+    rail.setSlides(true);
+    rail.down(0, middle);
+    rail.move(middle, 0.4);
+    ASSERT_TRUE(rail.isOpen());
+    host->update();
+    EXPECT_EQ(drawnOpacity(host->tree(), "key-space"), 1.0);
+    EXPECT_EQ(drawnOpacity(host->tree(), "key-q"), 0.25);
+    EXPECT_EQ(drawnOpacity(host->tree(), "rail"), 1.0);
+
+    rail.move({middle.x + 40, middle.y}, 0.5);
+    ASSERT_TRUE(rail.isTrackpad() && rail.menuWasUp());
+    host->update();
+    EXPECT_EQ(drawnOpacity(host->tree(), "rail"), 0.0) << "the menu stays, faded out";
+    for (const char* key : {"key-space", "key-q"}) EXPECT_EQ(drawnOpacity(host->tree(), key), 0.6) << key;
+
+    rail.cancel();
+    rail.down(1, middle);
+    rail.move({middle.x + 40, middle.y}, 1.05);
+    ASSERT_TRUE(rail.isTrackpad() && !rail.menuWasUp());
+    host->update();
+    EXPECT_EQ(host->find("rail"), nullptr) << "a trackpad begun without the menu never shows it";
+    EXPECT_EQ(drawnOpacity(host->tree(), "key-q"), 0.6);
+}
+
+TEST_F(KeyViewsTest, WhichBubbleShows) {
+    struct Case {
+        const char* name;
+        bool preview = false;  // the user's character preview
+        bool tablet = false;
+        std::optional<Key> standing;  // the host's standing preview
+        bool held = false;
+        bool pad = false;
+        bool upper = false;
+        std::optional<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"preview off", false, false, {}, false, false, false, {}},
+        {"preview on", true, false, {}, false, false, false, "q"},
+        {"always upper case", true, false, {}, false, false, true, "Q"},
+        {"tablet", true, true, {}, false, false, false, {}},
+        {"standing key on the page", false, false, Key::charKey("w"), false, false, false, "w"},
+        {"standing key off the page", false, false, Key::charKey("1"), false, false, false, {}},
+        {"space", false, false, Key::space(), false, false, false, {}},
+        {"shift", false, false, Key::shift(), false, false, false, {}},
+        {"delete", false, false, Key::deleteKey(), false, false, false, {}},
+        {"return", false, false, Key::returnKey(), false, false, false, {}},
+        {"under a held key's popup", true, false, {}, true, false, false, {}},
+        {"number pad", false, false, Key::charKey("1"), false, true, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = KeyboardModel::make(field);
+        presses = KeyPresses::make();
+        model->setTablet(c.tablet);
+        if (c.pad) model->setFieldKeys(FieldKeys::pad(std::nullopt));
+        model->setShift(KeyboardModel::Shift::off);
+        auto look = std::make_shared<KeyboardLook>();
+        look->setCharacterPreview(c.preview);
+        look->setAlwaysUppercase(c.upper);
+        auto host = keys(c.tablet ? 820 : 402, ui::Env().with(keyboardLook, look).with(keyCalloutPreview, c.standing));
+        host->update();
+        if (c.held) {
+            const auto e = frame(Key::charKey("e"));
+            ASSERT_TRUE(e && model->showHold(e->key, e->rect, platform::Point{e->rect.midX(), e->rect.midY()}));
+        }
+        if (const auto q = frame(Key::charKey("q"), c.tablet ? 820 : 402)) {
+            ASSERT_TRUE(host->touch("keyboard-keys", {ui::SpatialTouch{1, ui::TouchPhase::active,
+                                                                       {q->rect.midX(), q->rect.midY()}}}));
+        }
+        host->update();
+        const auto* bubble = host->findTag("KeyCallout");
+        if (!c.shown) {
+            EXPECT_EQ(bubble, nullptr);
+            continue;
+        }
+        ASSERT_NE(bubble, nullptr);
+        const auto* text = within(*bubble, [](const ui::Node& n) { return n.text.has_value(); });
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text->text, *c.shown);
+        EXPECT_FALSE(bubble->hitTesting) << "a finger under the bubble still reaches the keys";
+    }
+}
+
+TEST_F(KeyViewsTest, TabletsWidenAtEightHundredAndKeepTheirSecondShift) {
+    const auto cornered = [&](double width) {
+        auto host = keys(width);
+        host->update();
+        const auto* del = host->find("key-delete");
+        return del && within(*del, [](const ui::Node& n) {
+                   return n.frameSpec.alignment == ui::Alignment::bottomTrailing() && n.frameSpec.maxWidth;
+               }) != nullptr;
+    };
+    EXPECT_FALSE(cornered(1000)) << "a phone is never wide";
+    model->setTablet(true);
+    EXPECT_FALSE(cornered(799));
+    EXPECT_TRUE(cornered(800));
+
+    auto host = keys(800);
+    host->update();
+    int seconds = 0;
+    for (const auto& f : model->frames(800)) {
+        if (!f.second) continue;
+        ++seconds;
+        EXPECT_TRUE(f.id().ends_with("-2"));
+        EXPECT_NE(within(host->tree(), [&](const ui::Node& n) { return n.explicitId == f.id(); }), nullptr) << f.id();
+    }
+    EXPECT_GT(seconds, 0) << "the tablet's letters have a second shift";
+}
+
+TEST_F(KeyViewsTest, APageWithoutASpaceKeyStillGetsTheRailsRows) {
+    model->setFieldKeys(FieldKeys::pad(std::nullopt));
+    ASSERT_FALSE(frame(Key::space()));
+    auto host = keys();
+    host->update();
+    EXPECT_EQ(model->rail().rows().size(), 5u);
+    EXPECT_EQ(host->find("key-space"), nullptr);
 }
 
 }  // namespace

@@ -90,6 +90,78 @@ TEST_F(KeyboardLanguageTest, TheKeysCaption) {
     EXPECT_EQ(model->languageKeyLabel(), "EN") << "a code without a region keeps its caption";
 }
 
+// The engine turned English to Korean mid-word ("gksrmf" became "한글").
+class LanguageTurnTest : public KeyboardLanguageTest {
+protected:
+    void SetUp() override {
+        KeyboardLanguageTest::SetUp();
+        use({"en", "ko"});
+        model->crossover().learns = true;
+        turn.typed = "gksrmf";
+        turn.meant = "\uD55C\uAE00";
+        turn.lastTyped = "gksrmf";
+        turn.from = KeyboardLanguage{"en"};
+        turn.to = KeyboardLanguage{"ko"};
+        turn.done = true;
+        model->setTurning(true);
+        model->setLanguage({"ko"});
+        model->setTurning(false);
+        model->setCrossing(turn);
+        model->setLanguageTurned(true);
+        model->crossover().run.crossed = CrossoverRun::Crossed{turn.from, turn.typed, 6};
+        model->crossover().belief.chosen = 0;
+    }
+    float surer() { return model->crossover().memory.pairs["en>ko"].surer; }
+
+    Crossing turn;
+};
+
+TEST_F(LanguageTurnTest, TheEnginesOwnTurnTellsItNothing) {
+    model->setTurning(true);
+    model->setLanguage({"en"});
+    model->setTurning(false);
+    EXPECT_EQ(model->recentLanguages(), codes({"ko"}));
+    EXPECT_TRUE(model->crossover().run.crossed) << "the word in progress is kept";
+    EXPECT_EQ(model->crossing(), turn);
+    EXPECT_TRUE(model->languageTurned());
+    EXPECT_EQ(model->crossover().belief.chosen, 0);
+    EXPECT_EQ(surer(), 0.0f);
+}
+
+TEST_F(LanguageTurnTest, GoingBackByHandMarksTheTurnUnwanted) {
+    model->setLanguage({"en"});
+    // Unwanted (+0.3), then the settled crossing stands (-0.15).
+    EXPECT_FLOAT_EQ(surer(), 0.15f);
+    EXPECT_EQ(model->crossing(), std::nullopt);
+    EXPECT_FALSE(model->languageTurned());
+    EXPECT_FALSE(model->crossover().run.crossed) << "a switch by hand starts a new run";
+    EXPECT_EQ(model->crossover().belief.chosen, 2);
+}
+
+TEST_F(LanguageTurnTest, AWordNoLongerCrossedIsNotUnwanted) {
+    model->crossover().run.crossed.reset();
+    model->setLanguage({"en"});
+    EXPECT_EQ(surer(), 0.0f);
+    EXPECT_EQ(model->crossing(), std::nullopt);
+    EXPECT_EQ(model->crossover().belief.chosen, 2);
+}
+
+TEST_F(LanguageTurnTest, BackToTheLanguageOfADeletedChange) {
+    model->setCrossing(std::nullopt);
+    model->crossover().goneAgain(turn);
+    model->setLanguage({"en"});
+    EXPECT_FLOAT_EQ(surer(), 0.3f) << "the engine hears of the hand's turn";
+}
+
+TEST_F(LanguageTurnTest, TheLanguageKeyFirstAbsorbsTheTurn) {
+    ASSERT_EQ(model->nextLanguage().code, "en");
+    model->switchLanguage();
+    EXPECT_EQ(model->language().code, "ko") << "the first tap keeps the turned language";
+    EXPECT_FALSE(model->languageTurned());
+    model->switchLanguage();
+    EXPECT_EQ(model->language().code, "en");
+}
+
 TEST_F(KeyboardLanguageTest, SettingLanguagesKeepsWhatTheCatalogueKnows) {
     use({"xx-unknown", "fr", "fr", "de"});
     EXPECT_EQ(model->languages(), codes({"fr", "de"})) << "unknown codes and repeats are left out";

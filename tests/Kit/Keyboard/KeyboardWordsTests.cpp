@@ -131,16 +131,20 @@ TEST_F(KeyboardWordsTest, TheBarsRequestLoadsTheList) {
     EXPECT_TRUE(model->offersWords());
 }
 
-// Fails since the word tables load off the main queue: the test no longer
-// knows when a load has ended; kept to be mended.
-TEST_F(KeyboardWordsTest, DISABLED_KoreanSuggestionsTopUpWithSlips) {
+TEST_F(KeyboardWordsTest, KoreanSuggestionsTopUpWithSlips) {
     use({"ko", "en"});
+    model->setLanguage(KeyboardLanguage::korean());
+    ASSERT_TRUE(model->koreanLoading()) << "a change to Korean loads its table";
     EXPECT_TRUE(model->koreanSuggestions("한").empty()) << "nothing loaded: nothing here";
     EXPECT_FALSE(model->offersWords());
-    model->setKoreanWords(std::make_shared<KoreanWords>(Words{"한국어", "한글"}));
+    loaded();
+    ASSERT_NE(model->koreanWords(), nullptr);
     EXPECT_TRUE(model->offersWords());
+
+    model->setKoreanWords(std::make_shared<KoreanWords>(Words{"한국어", "한글"}));
     model->crossover().learns = false;
-    EXPECT_EQ(model->barWords("한구", nullptr), (Words{"한국어", "한글"})) << "ㅡ beside ㅜ reaches 한글";
+    EXPECT_EQ(model->barWords("한구", nullptr), (Words{"한국어", "한글"}))
+        << "one completion; ㅡ beside ㅜ reaches the second";
     EXPECT_EQ(model->koreanSuggestions("한"), (Words{"한국어", "한글"}));
 }
 
@@ -235,11 +239,10 @@ TEST_F(KeyboardWordsTest, WhetherWordsAreOffered) {
     EXPECT_EQ(model->offersWords(), model->wordLists().contains("fr"));
 }
 
-// Fails since the word tables load off the main queue: the test no longer
-// knows when a load has ended; kept to be mended.
-TEST_F(KeyboardWordsTest, DISABLED_SpacelessLanguagesReadTheTypedEnd) {
+TEST_F(KeyboardWordsTest, SpacelessLanguagesReadTheTypedEnd) {
     use({"th", "en"});
-    EXPECT_EQ(model->typedEnd("\u0E2A\u0E27\u0E31\u0E2A"), std::nullopt);
+    model->setLanguage({"th"});
+    EXPECT_EQ(model->typedEnd("\u0E2A\u0E27\u0E31\u0E2A"), std::nullopt) << "the list is still loading";
     loaded();
     ASSERT_TRUE(model->wordLists().contains("th"));
     EXPECT_EQ(model->typedEnd("\u0E2A\u0E27\u0E31\u0E2A"),

@@ -222,6 +222,81 @@ TEST_F(TouchEngineTest, TheLanguageKeySwitchesOnReleaseWithTwoLanguages) {
     EXPECT_FALSE(model->languageMenu().has_value());
 }
 
+TEST_F(TouchEngineTest, TheLanguageMenuOfThreeLanguagesOpensAtItsTimeAndHoldsOtherTouches) {
+    model->setLanguages({KeyboardLanguage::english(), KeyboardLanguage::korean(), KeyboardLanguage{"de"}});
+    const Point key = at(Key::language());
+    platform::TouchFeed feed(clock);
+    feed.began(1, key, 0);
+    play(feed, 0.29);
+    EXPECT_FALSE(model->languageMenu().has_value());
+    play(feed = platform::TouchFeed(clock), 0.011);
+    ASSERT_TRUE(model->languageMenu().has_value());
+
+    // While the menu is open another finger makes no press and types nothing.
+    play(feed = platform::TouchFeed(clock).tap(2, at("a"), 0));
+    EXPECT_EQ(text(), "");
+    EXPECT_FALSE(engine->presses().contains(2));
+
+    // The finger slides onto the third row and lifts: that language is on.
+    const auto menu = *model->languageMenu();
+    ASSERT_EQ(menu.rows.size(), 3u);
+    const Point third{menu.rows[2].midX(), menu.rows[2].midY()};
+    play(feed = platform::TouchFeed(clock).moved(1, third, 0).ended(1, 0.05));
+    EXPECT_FALSE(model->languageMenu().has_value());
+    EXPECT_EQ(model->language(), menu.languages[2]);
+    EXPECT_TRUE(engine->presses().empty());
+
+    // Released before its time, the key only switches to the next language.
+    const KeyboardLanguage before = model->language();
+    play(feed = platform::TouchFeed(clock).began(3, at(Key::language()), 0).ended(3, 0.2));
+    EXPECT_FALSE(model->languageMenu().has_value());
+    EXPECT_NE(model->language(), before);
+
+    // A cancelled hold closes the menu and switches nothing.
+    const KeyboardLanguage kept = model->language();
+    play(feed = platform::TouchFeed(clock).began(4, at(Key::language()), 0), 0.4);
+    ASSERT_TRUE(model->languageMenu().has_value());
+    play(feed = platform::TouchFeed(clock).moved(4, third, 0).cancelled(4, 0.05));
+    EXPECT_FALSE(model->languageMenu().has_value());
+    EXPECT_EQ(model->language(), kept);
+}
+
+TEST_F(TouchEngineTest, ADownwardStrokeOnATopRowLetterTypesItsFlick) {
+    struct Case {
+        const char* name;
+        double dx, dy;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"twenty points straight down", 0, 20, "2"},
+        {"nineteen points", 0, 19, "w"},
+        {"steeper than one and a half to one", 13, 20, "2"},
+        {"too sideways", 14, 20, "w"},
+        {"up instead of down", 0, -20, "w"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->reset();
+        field = std::make_shared<StringTarget>();
+        model->setTarget(field);
+        const Point w = at("w");
+        platform::TouchFeed feed(clock);
+        feed.began(1, w, 0).moved(1, {w.x + c.dx, w.y + c.dy}, 0.05).ended(1, 0.1);
+        play(feed);
+        EXPECT_EQ(text(), c.typed);
+    }
+
+    // Once taken, the flick stays when the finger comes back up.
+    engine->reset();
+    field = std::make_shared<StringTarget>();
+    model->setTarget(field);
+    const Point w = at("w");
+    platform::TouchFeed feed(clock);
+    feed.began(1, w, 0).moved(1, {w.x, w.y + 25}, 0.05).moved(1, w, 0.1).ended(1, 0.15);
+    play(feed);
+    EXPECT_EQ(text(), "2");
+}
+
 TEST_F(TouchEngineTest, SettleTypesAHeldLetterAndItsReleaseOnlyRemovesIt) {
     platform::TouchFeed feed(clock);
     feed.began(1, at("q"), 0);

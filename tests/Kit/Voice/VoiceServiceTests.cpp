@@ -16,6 +16,8 @@
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
 #include "VelmoranKit/Voice/VoiceService.hpp"
 #include "VelmoranKit/Voice/VoiceStarter.hpp"
+#include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Keyboard/StringTarget.hpp"
 #include "tests/support/SelfProcess.hpp"
 #include "tests/support/TempHome.hpp"
 
@@ -472,22 +474,28 @@ TEST(VoiceAppChild, app) {
     queue.drain();
 }
 
+// The keyboard's own voice typing against the app in another process: the
+// host wires the report and status notifications to the controller, a tap
+// starts a dictation through the app, the words arrive as reports, and done
+// types the final text into the field.
 TEST(VoiceService, KeyboardAndAppInTwoProcesses) {
     testing::TempHome home;
     auto& queue = platform::MainQueue::shared();
     auto channel = VoiceChannel::shared();
-    // The listener looks again after the test's end: it holds what it touches.
-    struct Keyboard {
-        std::optional<VoiceReport> heard;
-        std::int64_t beats = 0;
-    };
-    auto keyboard = std::make_shared<Keyboard>();
-    const std::string id = "9D2B5C4E-0F3A-4B7D-8E21-6C5A9B0D1E2F";
-    auto reports = VoiceChannel::listener(VoiceChannel::reportNotification, [keyboard, channel, id] {
-        keyboard->heard = channel.report(id);
-        channel.beat(VoiceEnd::keyboard, id, ++keyboard->beats);
+    auto field = std::make_shared<StringTarget>();
+    auto voice = std::make_shared<VoiceTyping>(
+        channel, field, [] { return true; }, [] { return english; }, [] {});
+    voice->journal = nullptr;
+    voice->capture = nullptr;
+    // The listeners look again after the test's end: they hold the
+    // controller weakly.
+    std::weak_ptr<VoiceTyping> weak = voice;
+    auto reports = VoiceChannel::listener(VoiceChannel::reportNotification, [weak] {
+        if (auto live = weak.lock()) live->reportArrived();
     });
-    auto& heard = keyboard->heard;
+    auto statuses = VoiceChannel::listener(VoiceChannel::statusNotification, [weak] {
+        if (auto live = weak.lock()) live->statusArrived();
+    });
     testing::SelfProcess app("VoiceAppChild.app", {{roleVariable, "app"}});
     const auto waitFor = [&](const std::function<bool()>& condition) {
         for (int i = 0; i < 400 && !condition(); ++i) queue.runUntil([] { return false; }, 50ms);
@@ -495,19 +503,20 @@ TEST(VoiceService, KeyboardAndAppInTwoProcesses) {
     };
     ASSERT_TRUE(waitFor([&] { return channel.status().kind == VoiceStatus::Kind::ready; })) << "the app turned voice on";
 
-    channel.send(VoiceCommand::Kind::start, id, english, Date::now());
+    voice->tap();
     const std::string all = "Hi Sam, I'm running about ten minutes late. Could we move our three o'clock to four?";
-    ASSERT_TRUE(waitFor([&] { return heard && heard->text == all; })) << "the app's words arrive as reports";
-    EXPECT_EQ(heard->kind, Kind::listening);
-    channel.send(VoiceCommand::Kind::done, id, english, Date::now());
-    ASSERT_TRUE(waitFor([&] { return heard && heard->kind == Kind::final; }));
-    EXPECT_EQ(heard->text, all);
-    EXPECT_FALSE(heard->problem);
+    ASSERT_TRUE(waitFor([&] { return voice->isListening() && voice->text() == all; }))
+        << "the app's words arrive as reports: " << voice->text();
+    voice->done();
+    ASSERT_TRUE(waitFor([&] { return voice->phase() == VoiceTyping::Phase::off(); }));
+    EXPECT_EQ(field->text(), all);
+    EXPECT_EQ(voice->insertions(), 1);
     channel.defaults()->set(finishedKey, true);
     EXPECT_EQ(app.wait(), 0);
-    // The listener's later looks hold the keyboard's state until they are done.
     reports.reset();
-    EXPECT_TRUE(queue.runUntil([&] { return keyboard.use_count() == 1; }, 5s));
+    statuses.reset();
+    voice.reset();
+    queue.drain();
 }
 
 }  // namespace

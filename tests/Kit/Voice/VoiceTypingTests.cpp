@@ -99,6 +99,30 @@ TEST_F(VoiceTypingTest, CancelInOffSendsAndNotesNothing) {
     EXPECT_TRUE(posted.empty());
 }
 
+// The keyboard torn down without its hooks, in the middle of a dictation:
+// nothing is left listening and nothing waits for a timer to find out.
+TEST_F(VoiceTypingTest, AControllerGoneMidDictationLetsGoAtOnce) {
+    startInApp();
+    appSays(VoiceReport::Kind::listening, "half a sen");
+    time.advance(std::chrono::seconds(2));
+    ASSERT_GT(channel.beats(VoiceEnd::keyboard, dictation), 0);
+    voice.reset();
+    time.briefly();
+    const auto told = channel.command(time.now());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->kind, VoiceCommand::Kind::cancel);
+    EXPECT_EQ(told->id, dictation);
+    EXPECT_EQ(channel.beats(VoiceEnd::keyboard, dictation), 0);
+
+    make();
+    listenHere();
+    hears("half a sen");
+    voice.reset();
+    time.briefly();
+    EXPECT_TRUE(recogniser->inputEnded(pass)) << "the microphone is closed";
+    time.advance(std::chrono::minutes(10));
+}
+
 TEST_F(VoiceTypingTest, TheChannelsPermissionBeatsTheKeyboardsOwn) {
     withHere();
     struct Case {
