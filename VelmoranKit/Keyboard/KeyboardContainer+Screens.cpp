@@ -21,6 +21,7 @@
 #include "VelmoranKit/Keyboard/SuggestionBar.hpp"
 #include "VelmoranKit/Records/SnippetFill.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
+#include "VelmoranKit/Voice/VoicePanel.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 
 namespace velmoran {
@@ -128,8 +129,7 @@ ui::Node KeyboardContainer::content(const Self& self, const Local& local, const 
             break;
         case Case::idle:
             if (voice && voice->isUp()) {
-                // The voice panel's screen; until it is built the keys stay.
-                shown = keys(self, local, env);
+                shown = ui::view(VoicePanel(voice));
                 name = "voice";
             } else if (local.showClipboard.get() && local.shelf.get() == KeyboardShelf::snippets) {
                 const Local state = local;

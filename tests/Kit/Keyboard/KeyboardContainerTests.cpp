@@ -226,20 +226,26 @@ TEST_F(KeyboardContainerTest, LightsByPhase) {
     }
 }
 
-TEST_F(KeyboardContainerTest, ListeningInWordsHoldsTheLightWhateverTheRail) {
+TEST_F(KeyboardContainerTest, VoiceTypingTakesTheScreenAndHoldsTheLightWhateverTheRail) {
     KeyboardHost::Options options;
     options.voice = true;
     make(options);
     listen(VoiceLook::words);
+    EXPECT_TRUE(host->screen().findTag("VoicePanel"));
+    EXPECT_FALSE(shows("keyboard-keys"));
     host->model()->rail().down(platform::Uptime::now(), platform::Point{200, 230});
     host->model()->rail().move({200, 230}, platform::Uptime::now() + 0.5);
     host->settle();
     EXPECT_EQ(light(), Mode::holding(2));
     host->model()->rail().cancel();
-    host->voice()->setLook(VoiceLook::wave);
-    host->settle();
+    // Back leaves voice typing for the keys.
+    ASSERT_TRUE(host->tap("run-close"));
+    EXPECT_EQ(host->voice()->phase(), VoiceTyping::Phase::off());
+    EXPECT_TRUE(shows("keyboard-keys"));
+
+    // With the wave the light rests, and the back button is gone.
+    listen(VoiceLook::wave);
     EXPECT_EQ(light(), Mode::off());
-    // The wave hides the back button; the voice panel is up, so the corner is too.
     EXPECT_FALSE(usable("run-close"));
     EXPECT_FALSE(usable("bar-clipboard"));
 }
