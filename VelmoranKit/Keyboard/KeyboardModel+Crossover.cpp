@@ -609,12 +609,9 @@ platform::MainTask KeyboardModel::swapping(std::shared_ptr<FieldWork::Taking> ta
     const bool took = co_await worker.takeBackWatching(text, keep, false, taking);
     if (swap_ != taking) co_return;
     absorbEdits();
-    if (took) {
-        if (then) then();
-    } else if (!taking->gone().empty() && !taking->stopped()) {
-        // What the take-back had already deleted is not the typed word's to lose.
-        taking->stop(*field);
-    }
+    // A take-back that gives up has already written back what the field
+    // shows gone; writing `gone` again would leave the text there twice.
+    if (took && then) then();
     swapped(taking);
 }
 

@@ -257,7 +257,8 @@ ui::Node SpaceKey::body(const ui::Env& env) const {
                        .identifier(env[keyboardIsPicture] ? "" : "key-space")
                        .label(KeyWords::space())
                        .button()
-                       .action("default", [weak] {
+                       // The stand-in's default accessibility action is the tap.
+                       .onTap([weak] {
                            auto m = weak.lock();
                            if (!m) return;
                            if (!m->coach()) {

@@ -224,7 +224,8 @@ ui::Node KeyFace::body(const ui::Env& env) const {
                .identifier(env[keyboardIsPicture] ? "" : key.id())
                .label(spoken)
                .button()
-               .action("default", [weak, k] {
+               // The stand-in's default accessibility action is the tap.
+               .onTap([weak, k] {
                    if (auto m = weak.lock()) m->activate(k, platform::Uptime::now());
                });
     if (isChar) {

@@ -1,4 +1,4 @@
-// The backdrop, tile, mark, panel and bar fixtures draw through
+// The backdrop, tile, mark, panel, bar and key fixtures draw through
 // keyboard-preview's real binary, and their trees hold what they show.
 #include <gtest/gtest.h>
 
@@ -81,6 +81,24 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
         {"span-editor", {"\"span-day-value\"", "\"span-all-day\"", "\"proposal-edit-done\""}},
         {"due-editor", {"\"due-date\"", "\"due-at-value\""}},
         {"choice-editor", {"\"option-Home\"", "\"option-Work\"", "\"option-Someday\""}},
+    });
+}
+
+TEST(KitFixtures, KeysDrawAndHoldTheirParts) {
+    drawAll({
+        {"keys-en", {"\"key-q\"", "\"key-space\"", "\"key-shift\"", "\"key-language\""}},
+        {"keys-en-dark", {"\"key-q\"", "\"key-space\""}},
+        {"keys-ko", {"\"text\":\"\u3142\""}},
+        {"keys-numbers", {"\"key-1\"", "\"key-0\""}},
+    });
+}
+
+TEST(KitFixtures, KeyPopupsAndMenusDrawAndHoldTheirParts) {
+    drawAll({
+        {"keys-hold-e", {"\"key-popup\"", "\"key-alt-\u00C9\""}},
+        {"rail-menu", {"\"rail\"", "\"rail-3\"", "\"key-space\""}},
+        {"language-menu-3", {"\"language-menu\"", "\"language-fr\"", "\"key-language\""}},
+        {"language-menu-7", {"\"language-pt-PT\"", "\"language-ko\""}},
     });
 }
 

@@ -11,10 +11,14 @@
 
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/CrossoverStore.hpp"
+#include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
+#include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Keyboard/TouchEngine.hpp"
 #include "tests/support/TempHome.hpp"
+#include "tests/support/TouchDriver.hpp"
 
 namespace velmoran {
 namespace {
@@ -22,12 +26,15 @@ namespace {
 using namespace std::chrono_literals;
 const KeyboardLanguage en{"en"};
 const KeyboardLanguage ko{"ko"};
+const KeyboardLanguage th{"th"};
 
 class CrossoverKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::MainQueue::shared().setClock(clock); }
     void TearDown() override {
-        platform::MainQueue::shared().drain();
+        // Waits still pending (the turn's 1.2 s, a stopped take-back's
+        // reading of the field) end with their models.
+        for (int i = 0; i < 300; ++i) pass(10ms);
         platform::MainQueue::shared().setClock(nullptr);
     }
     void pass(platform::Clock::Duration d) {
@@ -61,9 +68,68 @@ protected:
         }
     }
     std::string text() const { return field->field().text(); }
+    // Each character tapped at its key's centre through the touch engine, 0.15 s apart.
+    void tap(testing::TouchDriver& driver, std::string_view keys) {
+        platform::TouchFeed feed(clock);
+        double t = 0;
+        for (char c : keys) {
+            const Key key = c == ' ' ? Key::space() : Key::charKey(std::string(1, c));
+            const auto at = driver.centre(key);
+            ASSERT_TRUE(at.has_value()) << c;
+            feed.tap(++finger, *at, t);
+            t += 0.15;
+        }
+        driver.play(feed);
+    }
+    // Runs the main queue's clock until no swap is in progress.
+    void swapEnds(KeyboardModel& model) {
+        for (int i = 0; i < 500 && model.swap(); ++i) pass(1ms);
+        ASSERT_FALSE(model.swap());
+    }
+    // A remote Thai field whose user types English words at the English keys'
+    // places while the Thai keys show: a change there is stepped through.
+    std::shared_ptr<KeyboardModel> thai() {
+        platform::HostTextField::Habits habits;
+        habits.remote = true;
+        habits.lagSeconds = 0.003;
+        field = std::make_shared<ScriptedField>(habits);
+        auto model = KeyboardModel::make(field);
+        model->setCapitals(KeyboardModel::Capitals::none);
+        model->setAutoCapitalize(false);
+        model->setLanguages({th, en});
+        model->setLanguage(th);
+        model->crossover().atOnce = true;
+        model->setLanguageSwitching(LanguageSwitching::automatic);
+        model->setKnowsWord([](const std::string& word, const KeyboardLanguage& language, bool) {
+            return std::optional<bool>(language.code == "en" && (word == "the" || word == "hello"));
+        });
+        model->prepareLanguages(393);
+        return model;
+    }
+    // Taps at the English keys' centres, whatever keys show.
+    void tapEnglish(testing::TouchDriver& driver, const KeyboardModel& model, std::string_view letters) {
+        const auto english =
+            KeyboardGeometry::frames(KeyPage::letters, 393, *LanguageLayout::english(), model.bottomRow(), false);
+        platform::TouchFeed feed(clock);
+        double t = 0;
+        for (char c : letters) {
+            for (const auto& f : english)
+                if (f.key == Key::charKey(std::string(1, c))) feed.tap(++finger, {f.rect.midX(), f.rect.midY()}, t);
+            t += 0.15;
+        }
+        driver.play(feed);
+    }
+    static int place(const KeyboardModel& model, const KeyboardLanguage& on, const std::string& id) {
+        const auto* tongue = model.crossover().tongue(on);
+        if (!tongue) return -1;
+        for (std::size_t i = 0; i < tongue->places.size(); ++i)
+            if (tongue->places[i].id == id) return static_cast<int>(i);
+        return -1;
+    }
 
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     std::shared_ptr<ScriptedField> field;
+    std::uint64_t finger = 0;
 };
 
 TEST_F(CrossoverKeyboardTest, AWordTypedOnTheWrongLayoutIsChangedAndTakenBackByDelete) {
@@ -184,6 +250,174 @@ TEST_F(CrossoverKeyboardTest, TheLearntMemoryGoesThroughItsStore) {
     model->dropLanguageReadings();
     EXPECT_TRUE(model->crossover().tongues().empty());
     EXPECT_FALSE(model->koreanWords());
+}
+
+TEST_F(CrossoverKeyboardTest, FingersOnTheKeysTurnTheKeyboardWithItsFeedback) {
+    auto model = keyboard();
+    auto touches = std::make_shared<TouchEngine>();
+    std::vector<TouchEngine::Feedback> felt;
+    touches->feedback = [&](TouchEngine::Feedback f) {
+        if (f != TouchEngine::Feedback::tap) felt.push_back(f);
+    };
+    testing::TouchDriver driver(touches, model);
+    tap(driver, "dkssud ");
+    EXPECT_EQ(text(), "안녕 ");
+    EXPECT_EQ(model->language(), ko);
+    EXPECT_EQ(felt, std::vector<TouchEngine::Feedback>{TouchEngine::Feedback::turned});
+    pass(1200ms);
+    EXPECT_FALSE(model->languageTurned());
+
+    // Taken back by the delete key: the keyboard turns back, felt once more.
+    platform::TouchFeed feed(clock);
+    feed.tap(++finger, *driver.centre(Key::deleteKey()), 0);
+    driver.play(feed);
+    EXPECT_EQ(text(), "dkssud ");
+    EXPECT_EQ(model->language(), en);
+    EXPECT_EQ(felt.size(), 2u);
+
+    // Without haptics a turn is not felt.
+    auto quiet = keyboard();
+    quiet->setHaptics(false);
+    auto still = std::make_shared<TouchEngine>();
+    int quietFelt = 0;
+    still->feedback = [&](TouchEngine::Feedback) { ++quietFelt; };
+    testing::TouchDriver stillDriver(still, quiet);
+    tap(stillDriver, "dkssud ");
+    EXPECT_EQ(text(), "안녕 ");
+    EXPECT_EQ(quietFelt, 0);
+}
+
+TEST_F(CrossoverKeyboardTest, LettersTypedAfterAMidWordChangeAreReadOnTheKeysMeant) {
+    auto model = keyboard();
+    auto touches = std::make_shared<TouchEngine>();
+    testing::TouchDriver driver(touches, model);
+    tap(driver, "tkfk");
+    ASSERT_EQ(text(), "사라");
+    ASSERT_TRUE(model->crossing() && model->crossing()->done);
+    ASSERT_TRUE(model->crossover().run.crossed);
+    EXPECT_TRUE(model->crossedKeys().empty());
+
+    tap(driver, "dgo");
+    EXPECT_EQ(text(), "사랑해");
+    // Each press after the change names, once, the English key it was aimed at.
+    const std::map<int, int> meant{{4, place(*model, en, "d")}, {5, place(*model, en, "g")}, {6, place(*model, en, "o")}};
+    EXPECT_EQ(model->crossedKeys(), meant);
+    ASSERT_TRUE(model->crossing());
+    const Crossing& c = *model->crossing();
+    EXPECT_TRUE(c.done);
+    EXPECT_EQ(c.typed, "tkfkdgo");
+    EXPECT_EQ(c.meant, "사랑해");
+    EXPECT_EQ(c.lastTyped, "tkfkdgo");
+    EXPECT_EQ(c.lastMeant, "사랑해");
+    EXPECT_EQ(c.most, "tkfkdgo");
+
+    // A delete shortens both sides; the longest typed text is kept.
+    platform::TouchFeed feed(clock);
+    feed.tap(++finger, *driver.centre(Key::deleteKey()), 0);
+    driver.play(feed);
+    ASSERT_TRUE(model->crossing());
+    EXPECT_EQ(model->crossing()->lastMeant, model->crossover().run.text);
+    EXPECT_EQ(model->crossing()->most, "tkfkdgo");
+
+    tap(driver, "o ");
+    EXPECT_EQ(text(), "사랑해 ");
+}
+
+TEST_F(CrossoverKeyboardTest, AKoreanParticleGluedToAnEnglishWordIsSplitOff) {
+    auto model = keyboard();
+    type(*model, "hellofmf");
+    model->tapSpace(0);
+    EXPECT_EQ(text(), "hello를 ");
+    ASSERT_TRUE(model->crossing());
+    EXPECT_TRUE(model->crossing()->done);
+
+    auto offered = keyboard(LanguageSwitching::offer);
+    type(*offered, "hellofmf");
+    offered->tapSpace(0);
+    EXPECT_EQ(text(), "hellofmf ");
+    ASSERT_TRUE(offered->crossing());
+    EXPECT_FALSE(offered->crossing()->done);
+    EXPECT_EQ(offered->crossing()->meant, "hello를");
+    offered->takeCrossing();
+    EXPECT_EQ(text(), "hello를 ");
+}
+
+TEST_F(CrossoverKeyboardTest, AnAddressTypedAfterAChangedWordComesBackAsTyped) {
+    auto model = keyboard();
+    type(*model, "dkssud.");
+    ASSERT_EQ(text(), "안녕.");
+    ASSERT_EQ(model->language(), ko);
+    // "com" typed on the Korean keys it now shows.
+    type(*model, "com");
+    EXPECT_EQ(text(), "dkssud.com");
+    EXPECT_EQ(model->language(), en);
+    EXPECT_FALSE(model->crossing());
+    ASSERT_TRUE(model->wentBack());
+    EXPECT_EQ(model->wentBack()->meant, "안녕");
+}
+
+TEST_F(CrossoverKeyboardTest, KeysTypedDuringARemoteSwapRunAfterItInOrder) {
+    auto touches = std::make_shared<TouchEngine>();
+    auto model = thai();
+    testing::TouchDriver driver(touches, model);
+    tapEnglish(driver, *model, "the");
+    model->tapSpace(0);
+    ASSERT_TRUE(model->crossing());
+    ASSERT_EQ(model->crossing()->meant, "the");
+    pass(10ms);
+    model->takeCrossing();
+    ASSERT_TRUE(model->swap()) << "a Thai word in a remote field is stepped through";
+    // Keys typed while the field is worked on wait their turn.
+    for (const char* key : {"a", "b"}) {
+        model->keyDown(Key::charKey(key), 0);
+        model->keyUp(Key::charKey(key), 0);
+    }
+    EXPECT_EQ(model->keysWaiting().size(), 2u);
+    swapEnds(*model);
+    EXPECT_EQ(text(), "the ab");
+    EXPECT_EQ(model->language(), en);
+    EXPECT_TRUE(model->keysWaiting().empty());
+
+    // Stopped once the field has lost the word, the swap writes it back and
+    // drops the keys that waited.
+    auto stopped = thai();
+    testing::TouchDriver again(touches, stopped);
+    tapEnglish(again, *stopped, "the");
+    stopped->tapSpace(0);
+    const std::string typed = text();
+    ASSERT_TRUE(stopped->crossing());
+    pass(10ms);
+    const int before = field->field().deletions();
+    stopped->takeCrossing();
+    ASSERT_TRUE(stopped->swap());
+    stopped->keyDown(Key::charKey("a"), 0);
+    stopped->keyUp(Key::charKey("a"), 0);
+    for (int i = 0; i < 500 && field->field().deletions() == before; ++i) pass(1ms);
+    ASSERT_GT(field->field().deletions(), before);
+    stopped->stopSwap();
+    EXPECT_EQ(text(), typed);
+    EXPECT_TRUE(stopped->keysWaiting().empty());
+}
+
+TEST_F(CrossoverKeyboardTest, ARemoteTakeBackTheFieldIgnoresLeavesTheWordThereOnce) {
+    auto touches = std::make_shared<TouchEngine>();
+    auto model = thai();
+    testing::TouchDriver driver(touches, model);
+    tapEnglish(driver, *model, "the");
+    model->tapSpace(0);
+    const std::string typed = text();
+    ASSERT_TRUE(model->crossing());
+    pass(10ms);
+    model->takeCrossing();
+    ASSERT_TRUE(model->swap());
+    model->keyDown(Key::charKey("a"), 0);
+    model->keyUp(Key::charKey("a"), 0);
+    // The field ignores the take-back's deletions: it gives up.
+    field->field().habits().ignoresDeletions = true;
+    swapEnds(*model);
+    field->field().habits().ignoresDeletions = false;
+    EXPECT_EQ(text(), typed + "a") << "the word stands once, then the queued key runs";
+    EXPECT_EQ(model->language(), th);
 }
 
 }  // namespace

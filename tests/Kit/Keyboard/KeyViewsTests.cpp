@@ -1,11 +1,14 @@
 // The keys view and its floating views, as trees over model states.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Strings.hpp"
 #include "Platform/UI/Host.hpp"
+#include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLook.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
@@ -27,15 +30,20 @@ const ui::Node* within(const ui::Node& node, const std::function<bool(const ui::
     return nullptr;
 }
 
-// The opacity the node named `id` is drawn with: its own times every
-// enclosing node's; none when it is not in the tree.
-std::optional<double> drawnOpacity(const ui::Node& node, std::string_view id, double above = 1) {
+// The opacity the first node that `pred` holds for is drawn with: its own
+// times every enclosing node's; none when no node is in the tree.
+std::optional<double> drawnOpacity(const ui::Node& node, const std::function<bool(const ui::Node&)>& pred,
+                                   double above = 1) {
     const double here = above * node.opacityValue;
-    if (node.a11y.identifier == id) return here;
+    if (pred(node)) return here;
     for (const auto& child : node.children) {
-        if (auto found = drawnOpacity(child, id, here)) return found;
+        if (auto found = drawnOpacity(child, pred, here)) return found;
     }
     return std::nullopt;
+}
+
+std::optional<double> drawnOpacity(const ui::Node& node, std::string_view id) {
+    return drawnOpacity(node, [id](const ui::Node& n) { return n.a11y.identifier == id; });
 }
 
 // The identifiers under `node` that begin with `prefix`, in tree order.
@@ -106,6 +114,24 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
     EXPECT_EQ(model->rail().rows().back().stop, 2);
     ASSERT_NE(host->find("key-space"), nullptr);
     ASSERT_NE(host->find("key-q"), nullptr);
+
+    // Only the headroom: the rail's rows again and the model's headroom, the width kept.
+    const auto rows = model->rail().rows();
+    host->setEnvironment(ui::Env().with(keyboardHeadroom, 20.0));
+    host->update();
+    EXPECT_EQ(model->keysHeadroom(), 20);
+    EXPECT_EQ(model->keysWidth(), 402);
+    EXPECT_NE(model->rail().rows(), rows);
+    // Only the width: the keys move, and with the space bar the rail's rows.
+    const auto narrowRows = model->rail().rows();
+    host->setSize({360, 260});
+    host->update();
+    EXPECT_EQ(model->keysWidth(), 360);
+    EXPECT_LT(host->find("key-p")->frame.maxX(), 360.5);
+    EXPECT_NE(model->rail().rows(), narrowRows);
+    host->setSize({402, 260});
+    host->setEnvironment(ui::Env().with(keyboardHeadroom, 44.0));
+    host->update();
     EXPECT_EQ(host->find("key-q")->a11y.label, "Q");
 
     const auto* q = host->find("key-q");
@@ -186,6 +212,31 @@ TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
     EXPECT_NE(within(host->tree(), [](const ui::Node& n) { return n.tag == "background"; }), nullptr);
     EXPECT_EQ(host->find("key-bubble-number"), nullptr) << "an option without a cell draws nothing";
 
+    // Always-uppercase shows capitals on the letters page only.
+    auto look = std::make_shared<KeyboardLook>();
+    look->setAlwaysUppercase(true);
+    const ui::Env upper = ui::Env().with(keyboardLook, look);
+    const auto shownAlternate = [&] {
+        auto host = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260}, upper);
+        const auto* cell = host->find("key-alt-\u00E9");
+        const auto* text = cell ? within(*cell, [](const ui::Node& n) { return n.text.has_value(); }) : nullptr;
+        return text ? text->text->text : std::string();
+    };
+    EXPECT_EQ(shownAlternate(), "\u00C9");
+    model->setPage(KeyPage::numbers);
+    EXPECT_EQ(shownAlternate(), "\u00E9") << "as stored off the letters page";
+    model->setPage(KeyPage::letters);
+
+    // A skill cell of a key that carries no skill shows its name alone.
+    KeyHold skill = hold;
+    skill.key = "1";
+    skill.options = {KeyHold::Option::base("1"), KeyHold::Option::skill("Polish")};
+    auto named = ui::Host::of(KeyHoldPopup{skill, model}, {402, 260});
+    const auto* cell = named->find("key-bubble");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(within(*cell, [](const ui::Node& n) { return n.tag == "SkillTile"; }), nullptr);
+    EXPECT_NE(within(*cell, [](const ui::Node& n) { return n.text && n.text->text == "Polish"; }), nullptr);
+
     model->setHoldCalledOff(true);
     auto off = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260});
     EXPECT_TRUE(off->find("key-alt-\u00E9")->a11y.isSelected) << "the last lit cell keeps its trait";
@@ -213,12 +264,51 @@ TEST_F(KeyViewsTest, TheSpaceKeysMarkAndActions) {
     std::vector<int> ran;
     model->setOnRun([&](int stop) { ran.push_back(stop); });
     auto host = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39});
-    EXPECT_EQ(host->find("key-space")->handlers.actions.size(), 5u + 1);
+    EXPECT_EQ(host->find("key-space")->handlers.actions.size(), 5u) << "one named action per stop";
     EXPECT_TRUE(host->perform("key-space", "Polish"));
     EXPECT_EQ(ran, std::vector<int>{0});
 
     auto picture = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39}, ui::Env().with(keyboardIsPicture, true));
     EXPECT_EQ(picture->find("key-space"), nullptr);
+
+    // A trackpad keeps the unpressed plate and hides the mark.
+    const KeyboardColors colors = KeyboardColors::system();
+    auto blank = ui::Host::of(SpaceKey{model, press, KeyFade{true, false}}, {192, 39});
+    EXPECT_EQ(blank->find("key-space")->children.front().fillPaint->color, colors.key.value_or(KeyboardMetrics::key()));
+    const auto isMark = [](const ui::Node& n) { return n.shape && n.shape->kind == ui::ShapeKind::path; };
+    EXPECT_EQ(drawnOpacity(blank->tree(), isMark), 0.0);
+    model->setSpaceBarHint(SpaceBarHint::none);
+    EXPECT_EQ(within(ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39})->tree(), isMark), nullptr)
+        << "a plain plate";
+
+    press->setDown(false);
+    const std::string before = field->field().before().value_or("");
+    EXPECT_TRUE(host->perform("key-space", "default"));
+    EXPECT_EQ(field->field().before().value_or(""), before + " ") << "the default action types one space";
+}
+
+TEST_F(KeyViewsTest, MenusTakeTheThemesGlass) {
+    const Rect space{{105, 216}, {192, 39}};
+    KeyboardColors tinted = KeyboardColors::system();
+    tinted.menu = ui::Color(0.2, 0.4, 0.6, 0.5);
+    KeyboardColors plain = KeyboardColors::system();
+    plain.menu.reset();
+    for (const auto& [colors, glass] : {std::pair{tinted, ui::Glass::tinted}, std::pair{plain, ui::Glass::regular}}) {
+        auto host = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::leftToRight}, {402, 260},
+                                 ui::Env().with(keyboardColors, colors));
+        const auto* pane = within(host->tree(), [](const ui::Node& n) { return n.glass.has_value(); });
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(*pane->glass, glass);
+    }
+    // A stop with no skill other than the automatic one shows no icon.
+    auto skills = model->railSkills();
+    skills[0].reset();
+    model->setRailSkills(skills);
+    auto host = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::leftToRight}, {402, 260});
+    const auto* first = host->find("rail-0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(within(*first, [](const ui::Node& n) { return n.tag == "SkillTile" || n.shape.has_value(); }), nullptr);
+    EXPECT_NE(within(*first, [](const ui::Node& n) { return n.text.has_value(); }), nullptr);
 }
 
 TEST_F(KeyViewsTest, KeyFacesCaptionsAndIds) {
@@ -251,8 +341,71 @@ TEST_F(KeyViewsTest, KeyFacesCaptionsAndIds) {
         auto rtl = caption(Key::returnKey(), false);
         EXPECT_NE(within(rtl->tree(), [](const ui::Node& n) { return n.symbol == "return.right"; }), nullptr);
     }
-    EXPECT_EQ(KeyWords::name(KeyboardLanguage{"zz-unknown"}), KeyWords::name(KeyboardLanguage{"zz-unknown"}));
+    EXPECT_EQ(KeyWords::name(KeyboardLanguage{"zz-unknown"}), KeyWords::name(KeyboardLanguage{"en"}))
+        << "an unknown language is named as English is";
     EXPECT_EQ(KeyFrame({Key::shift(), {}, 0, std::nullopt, true}).id(), "key-shift-2");
+}
+
+TEST_F(KeyViewsTest, SkillKeysFillsAndMarks) {
+    std::string letter;
+    for (const auto& f : model->frames(402)) {
+        if (f.key.is(Key::Kind::charKey) && model->hasSkill(f.key.text())) {
+            letter = f.key.text();
+            break;
+        }
+    }
+    ASSERT_FALSE(letter.empty()) << "the loaded skills put one on a letter";
+    const KeyboardColors colors = KeyboardColors::system();
+    auto press = std::make_shared<KeyPress>();
+    const auto face = [&](SkillKeyHint hint, KeyFade fade = {}) {
+        model->setSkillKeyHint(hint);
+        return ui::Host::of(KeyFace{Key::charKey(letter), model, press, fade, false, false}, {34, 43});
+    };
+    const auto plate = [](ui::Host& host) {
+        const auto* n = within(host.tree(), [](const ui::Node& n) {
+            return n.shape && n.shape->kind == ui::ShapeKind::rounded && n.fillPaint;
+        });
+        return n ? n->fillPaint->color : std::nullopt;
+    };
+    const auto mark = [](ui::ShapeKind kind) {
+        return [kind](const ui::Node& n) { return n.shape && n.shape->kind == kind; };
+    };
+    const auto isText = [](const ui::Node& n) { return n.text.has_value(); };
+
+    EXPECT_EQ(plate(*face(SkillKeyHint::brighter)), colors.marked);
+    EXPECT_EQ(plate(*face(SkillKeyHint::brighter, {true, false})), colors.marked) << "the fill stays on a trackpad";
+    EXPECT_EQ(plate(*face(SkillKeyHint::dot)), colors.key.value_or(KeyboardMetrics::key()));
+    press->setDown(true);
+    EXPECT_EQ(plate(*face(SkillKeyHint::brighter)), colors.pressed);
+    press->setDown(false);
+
+    EXPECT_NE(within(face(SkillKeyHint::dot)->tree(), mark(ui::ShapeKind::circle)), nullptr);
+    EXPECT_NE(within(face(SkillKeyHint::line)->tree(), mark(ui::ShapeKind::capsule)), nullptr);
+    for (const auto hint : {SkillKeyHint::dot, SkillKeyHint::line}) {
+        auto blank = face(hint, {true, false});
+        EXPECT_EQ(within(blank->tree(), mark(ui::ShapeKind::circle)), nullptr);
+        EXPECT_EQ(within(blank->tree(), mark(ui::ShapeKind::capsule)), nullptr);
+        EXPECT_EQ(drawnOpacity(blank->tree(), isText), 0.0) << "the caption hides on a trackpad";
+    }
+    EXPECT_EQ(drawnOpacity(face(SkillKeyHint::dot)->tree(), isText), 1.0);
+    auto named = face(SkillKeyHint::none);
+    EXPECT_EQ(named->find(Key::charKey(letter).id())->handlers.actions.size(), 1u) << "the skill's";
+    const std::string typed = field->field().before().value_or("");
+    EXPECT_TRUE(named->perform(Key::charKey(letter).id(), "default"));
+    EXPECT_EQ(platform::lowercased(field->field().before().value_or("")), typed + letter)
+        << "the default action types the key";
+}
+
+TEST_F(KeyViewsTest, AWideShiftsCornerFollowsItsSecondFlag) {
+    for (const bool second : {false, true}) {
+        auto host = ui::Host::of(KeyFace{Key::shift(), model, std::make_shared<KeyPress>(), KeyFade{}, second, true},
+                                 {80, 43});
+        const auto corner = second ? ui::Alignment::bottomTrailing() : ui::Alignment::bottomLeading();
+        EXPECT_NE(within(host->tree(), [&](const ui::Node& n) {
+                      return n.frameSpec.alignment == corner && n.frameSpec.maxWidth;
+                  }), nullptr)
+            << second;
+    }
 }
 
 TEST_F(KeyViewsTest, TheLanguageMenuLiesOverTheKeysInTheHostsDirection) {
@@ -407,6 +560,20 @@ TEST_F(KeyViewsTest, TabletsWidenAtEightHundredAndKeepTheirSecondShift) {
         EXPECT_NE(within(host->tree(), [&](const ui::Node& n) { return n.explicitId == f.id(); }), nullptr) << f.id();
     }
     EXPECT_GT(seconds, 0) << "the tablet's letters have a second shift";
+}
+
+TEST_F(KeyViewsTest, ExtremeWidthsStillLayOutFiniteKeys) {
+    for (const double width : {0.0, 10000.0}) {
+        SCOPED_TRACE(width);
+        auto host = keys(width);
+        host->update();
+        EXPECT_EQ(model->keysWidth(), width);
+        EXPECT_EQ(within(host->tree(), [](const ui::Node& n) {
+                      return !std::isfinite(n.frame.minX()) || !std::isfinite(n.frame.minY()) ||
+                             !std::isfinite(n.frame.width()) || !std::isfinite(n.frame.height());
+                  }), nullptr);
+        for (const auto& row : model->rail().rows()) EXPECT_TRUE(std::isfinite(row.rect.minY()));
+    }
 }
 
 TEST_F(KeyViewsTest, APageWithoutASpaceKeyStillGetsTheRailsRows) {

@@ -438,6 +438,26 @@ TEST_F(ProposalViews, StepperRowsRepeatAndReach) {
     const ui::Node* plus = row->find("span-length-more");
     ASSERT_TRUE(plus);
     EXPECT_EQ(plus->a11y.label, "How long, More");
+    // The steps reach past their capsules without moving anything; a long value shrinks before it is cut.
+    for (const char* id : {"span-length-less", "span-length-more"}) {
+        const ui::Node* button = row->find(id);
+        ASSERT_TRUE(button) << id;
+        EXPECT_EQ(button->frame.width(), 44) << id;
+        EXPECT_EQ(button->hitOutset.top, 3) << id;
+        EXPECT_EQ(button->hitOutset.bottom, 3) << id;
+        EXPECT_EQ(button->hitOutset.leading, 4) << id;
+        EXPECT_EQ(button->hitOutset.trailing, 4) << id;
+    }
+    const ui::Node* value = row->find("span-length-value");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->frame.width(), StepperRow::valueWidth);
+    const ui::Node* valueText = nullptr;
+    for (const ui::Node* text : row->findAll("Text")) {
+        if (text->text->text == "1 hour and a very long value that cannot fit") valueText = text;
+    }
+    ASSERT_TRUE(valueText);
+    EXPECT_EQ(valueText->text->minimumScale, 0.7);
+    EXPECT_EQ(valueText->text->lineLimit, 1);
 
     ASSERT_TRUE(row->press("span-length-more"));
     for (int i = 0; i < 1000; ++i) {
@@ -454,6 +474,9 @@ TEST_F(ProposalViews, StepperRowsRepeatAndReach) {
 
     std::vector<bool> flips;
     auto line = ui::Host::of(SwitchLine{"All day", "span-all-day", false, [&](bool on) { flips.push_back(on); }}, {402, 40});
+    EXPECT_FALSE(line->find("span-all-day")->a11y.isSelected);
+    EXPECT_TRUE(ui::Host::of(SwitchLine{"All day", "span-all-day", true, nullptr}, {402, 40})->find("span-all-day")->a11y.isSelected)
+        << "a switch that is on reads as selected";
     ASSERT_TRUE(line->tap("span-all-day"));
     ASSERT_TRUE(line->tap("span-all-day"));
     EXPECT_EQ(flips, (std::vector<bool>{true, true})) << "the switch shows what it is given";
