@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
