@@ -152,8 +152,11 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
         auto ask = barAsk(*model, *word, std::move(predict));
         model.reset();
         auto answers = compute(*group, [ask = std::move(ask)] { return ask.run(); });
+        // Named: g++ 12 destroys temporaries of a co_await expression twice.
+        auto waiting = platform::MainTask::next(answers);
         try {
-            words = (co_await platform::MainTask::next(answers)).value_or(Words{});
+            std::optional<Words> got = co_await waiting;
+            if (got) words = std::move(*got);
         } catch (...) {
             // A source that failed leaves no words of an older word standing.
             failed(std::current_exception());
@@ -177,9 +180,11 @@ platform::MainTask nextTask(std::weak_ptr<KeyboardModel> weak, bool enabled, Gro
     const std::string after = *model->barAfter();
     model.reset();
     auto answers = compute(*group, [ask = std::move(*ask)] { return ask.run(); });
+    auto waiting = platform::MainTask::next(answers);
     Words words;
     try {
-        words = (co_await platform::MainTask::next(answers)).value_or(Words{});
+        std::optional<Words> got = co_await waiting;
+        if (got) words = std::move(*got);
     } catch (...) {
         failed(std::current_exception());
     }

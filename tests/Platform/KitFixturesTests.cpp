@@ -102,6 +102,17 @@ TEST(KitFixtures, KeyPopupsAndMenusDrawAndHoldTheirParts) {
     });
 }
 
+TEST(KitFixtures, TheSuggestionBarDrawsEachState) {
+    drawAll({
+        {"bar-undo", {"\"bar-undo\"", "\"Undo\""}},
+        {"bar-notice", {"\"keyboard-notice\"", "\"Nothing to work on yet\""}},
+        {"bar-paste-link", {"\"bar-paste\"", "\"example.com\"", "\"Image\""}},
+        {"bar-allow", {"\"bar-allow\"", "\"Allow permission\""}},
+        {"bar-words", {"\"bar-typed\"", "\"bar-correction\"", "\"The\"", "\"bar-word-1\"", "\"Then\""}},
+        {"bar-next", {"\"bar-next-0\"", "\"bar-next-1\""}},
+    });
+}
+
 TEST(VoiceFixtures, PanelsDrawAndHoldTheirParts) {
     drawAll({
         {"voice-panel-listening",
