@@ -229,6 +229,16 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
          {"bar-correction"},
          {1, 1},
          false},
+        {"a word language the catalogue lacks",
+         [](SuggestionBarTest& t) {
+             t.model->setLanguage(KeyboardLanguage{"zz"});
+             t.model->setWordLists({{"zz", std::make_shared<PredictionWords>("zz", std::vector<std::string>{"abc"})}});
+             t.put("ab");
+         },
+         {{"bar-word-1", "the"}, {"bar-word-0", "abc"}, {"bar-typed", "\u201Cab\u201D"}},
+         {"bar-correction"},
+         {1, 1},
+         false},
         {"a snippet with a blank name",
          [](SuggestionBarTest& t) {
              Snippet s;
