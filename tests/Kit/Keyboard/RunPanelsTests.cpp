@@ -27,6 +27,7 @@
 #include "VelmoranKit/Keyboard/Coach.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
@@ -632,6 +633,39 @@ TEST_F(RunPanelsTest, CoachedHidesTheRefinePillsInPlace) {
         EXPECT_EQ(pill->frame, *shown);
         ASSERT_TRUE(host->find("run-insert"));
         EXPECT_FALSE(host->find("run-insert")->disabledFlag);
+    }
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+// Each fixed text of the run panels and the clipboard shelf has its Korean,
+// Japanese and Arabic wording; a missing one would show in English.
+TEST(RunPanelWords, EveryFixedTextIsTranslated) {
+    const std::vector<std::string> keys{
+        "Copied message: %@", "Search Google", "Apple Maps has only part of the address.",
+        "Only the part from “%@” was read. The rest stays as it is.", "Add to calendar", "Insert", "Insert search link",
+        "Insert link", "Try again", "Allow in Velmoran", "Open Velmoran", "Allow permission", "Skip",
+        "Nothing came back. Try again.", "Insert a search link", "Open a map search", "Use a map search link",
+        "None of these", "Where's “%@”?",
+        "Velmoran doesn't know it yet. Save it once in the app. It stays on this iPhone.", "Done", "Undo",
+        "Clear what I wrote", "Add", "Edit", "Write it instead", "The time comes from what you copied.",
+        "This can't be taken back from here.", "Check this", "All day", "No date", "No place", "no address",
+        "Take the place off", "Day", "Starts", "How long", "At", "Image", "Pinned", "A picture was held back.",
+        "A copy was held back.", "Allow", "What you copy shows up here.\nIt stays on this iPhone."};
+    for (const char* code : {"ko", "ja", "ar"}) {
+        const auto bundle = Words::wordsIn(code);
+        ASSERT_TRUE(bundle) << code;
+        for (const std::string& key : keys) {
+            const std::string* text = bundle->find(key);
+            ASSERT_TRUE(text) << code << ": " << key;
+            EXPECT_NE(*text, key) << code << ": " << key;
+            // The values a text is filled with keep their places.
+            EXPECT_EQ(text->find("%@") != std::string::npos, key.find("%@") != std::string::npos) << code << ": " << key;
+        }
     }
 }
 
