@@ -287,6 +287,20 @@ TEST_F(CrossoverKeyboardTest, FingersOnTheKeysTurnTheKeyboardWithItsFeedback) {
     EXPECT_EQ(quietFelt, 0);
 }
 
+TEST_F(CrossoverKeyboardTest, AWordChangedInTheFieldTeachesTheTouchesNothing) {
+    auto model = keyboard();
+    model->setTouchLearning(true);
+    auto touches = std::make_shared<TouchEngine>();
+    testing::TouchDriver driver(touches, model);
+    const TouchCalibration fresh = model->touchCalibration();
+    tap(driver, "dkssud ");
+    ASSERT_EQ(text(), "안녕 ");
+    EXPECT_TRUE(model->touchCalibration() == fresh) << "the field no longer holds what the fingers typed";
+    pass(1200ms);
+    tap(driver, "a ");
+    EXPECT_FALSE(model->touchCalibration() == fresh) << "a word that stands teaches";
+}
+
 TEST_F(CrossoverKeyboardTest, LettersTypedAfterAMidWordChangeAreReadOnTheKeysMeant) {
     auto model = keyboard();
     auto touches = std::make_shared<TouchEngine>();
