@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <source_location>
 
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Failure.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 
 namespace velmoran {
@@ -14,7 +16,15 @@ std::vector<std::string> BarAsk::run() const {
     // The typed word is seen from the start: it never comes back in any case.
     std::set<std::string> seen{platform::lowercased(word)};
     std::vector<std::string> systemWords;
-    if (system) systemWords = system(word, language);
+    if (system) {
+        try {
+            systemWords = system(word, language);
+        } catch (...) {
+            // The host's words failing takes nothing from the keyboard's own.
+            platform::reportFailure(platform::Failure{platform::Failure::Kind::threw, std::current_exception(),
+                                                      std::source_location::current()});
+        }
+    }
     std::vector<std::string> own;
     if (list) {
         if (auto accented = list->accented(word)) own.push_back(std::move(*accented));

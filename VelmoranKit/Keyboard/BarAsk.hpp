@@ -28,6 +28,7 @@ struct BarAsk {
 
     // The list's and the host's words merged in the language's order, without
     // the typed word, phrases or a second form of one word in another case.
+    // A host that fails is reported and leaves the list's words.
     std::vector<std::string> run() const;
 };
 

@@ -1,10 +1,12 @@
-// keyboard-preview fixtures of the suggestion bar, each over a model and a
-// run controller in the state it shows.
-#include <map>
+// The suggestion bar's scene, and its keyboard-preview fixtures, each over
+// a model and a run controller in the state it shows.
+#include "VelmoranKit/Keyboard/BarFixtures.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Strings.hpp"
 #include "Platform/UI/Fixtures.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
@@ -17,47 +19,50 @@
 
 namespace velmoran {
 
+bool SlipLexicon::isWord(const std::string& word) { return platform::lowercased(word) != "teh"; }
+
+std::vector<std::string> SlipLexicon::guesses(const std::string& word) {
+    return isWord(word) ? std::vector<std::string>{} : std::vector<std::string>{"the"};
+}
+
+BarScene::BarScene(KeyboardModel::Capitals capitals)
+    : field(std::make_shared<ScriptedField>()),
+      model(KeyboardModel::make(field)),
+      run(RunController::make(nullptr, field, nullptr)) {
+    model->meet(FieldAsks(capitals, true, false, CrossoverField::text, false, FieldKeys::text()));
+    model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "en"));
+}
+
+void BarScene::put(std::string_view before) {
+    field->field().set(before, "", "");
+    model->syncField();
+    model->readForBar();
+}
+
+void BarScene::type(std::string_view letters) {
+    for (const auto letter : platform::characters(letters)) {
+        const Key key = Key::charKey(std::string(letter));
+        model->keyDown(key, 0);
+        model->keyUp(key, 0);
+    }
+}
+
 namespace {
 
 namespace ui = platform::ui;
 
-// Knows every word but a few everyday slips.
-class SlipLexicon final : public Lexicon {
-public:
-    std::vector<std::string> completions(const std::string&) override { return {}; }
-    bool isWord(const std::string& word) override { return word != "teh"; }
-    std::vector<std::string> guesses(const std::string& word) override {
-        return word == "teh" ? std::vector<std::string>{"the"} : std::vector<std::string>{};
-    }
-};
-
-struct State {
-    std::shared_ptr<ScriptedField> field = std::make_shared<ScriptedField>();
-    std::shared_ptr<KeyboardModel> model = KeyboardModel::make(field);
-    std::shared_ptr<RunController> run = RunController::make(nullptr, field, nullptr);
-
-    State() {
-        model->meet(FieldAsks(KeyboardModel::Capitals::sentences, true, false, CrossoverField::text, false,
-                              FieldKeys::text()));
-    }
-    void type(const std::string& before) {
-        field->field().set(before, "", "");
-        model->syncField();
-        model->readForBar();
-    }
-};
-
-// A fixture's state, made once: the bar's tasks write their words into the
-// views of the one model they ran for, however often the tree is drawn.
+// A fixture's scene, made once: the bar's tasks write their words into the
+// views of the one model they ran for, however often the tree is drawn. It
+// goes with the process's statics, so its model joins its work before exit.
 template <class F>
-State& once(F setUp) {
-    auto* state = new State;  // kept for the life of the process
-    setUp(*state);
-    return *state;
+BarScene& once(F setUp) {
+    static BarScene scene;
+    setUp(scene);
+    return scene;
 }
 
 // The bar as the container frames it: the bar's height at the top of the plate.
-ui::Node bar(const State& state, SuggestionBar::Predict predict = nullptr) {
+ui::Node bar(const BarScene& state, SuggestionBar::Predict predict = nullptr) {
     ui::FrameSpec high;
     high.height = state.model->fit().bar;
     ui::FrameSpec top;
@@ -70,20 +75,20 @@ ui::Node bar(const State& state, SuggestionBar::Predict predict = nullptr) {
 }
 
 ui::Node barUndo(const ui::Env&) {
-    static State& state = once([](State& s) {
-        s.type("Thanks, see you at seven.");
+    static BarScene& state = once([](BarScene& s) {
+        s.put("Thanks, see you at seven.");
         s.run->setUndoable(RunController::Undoable{"Thanks, see you at seven.", "thx see u at 7"});
     });
     return bar(state);
 }
 
 ui::Node barNotice(const ui::Env&) {
-    static State& state = once([](State& s) { s.model->setNotice("Nothing to work on yet"); });
+    static BarScene& state = once([](BarScene& s) { s.model->setNotice("Nothing to work on yet"); });
     return bar(state);
 }
 
 ui::Node barPasteLink(const ui::Env&) {
-    static State& state = once([](State& s) {
+    static BarScene& state = once([](BarScene& s) {
         const auto now = platform::Date::now();
         s.model->offerPaste("  https://www.example.com/a  ", 7, now, now);
     });
@@ -91,14 +96,13 @@ ui::Node barPasteLink(const ui::Env&) {
 }
 
 ui::Node barAllow(const ui::Env&) {
-    static State& state = once([](State& s) { s.model->setNeedsPermission(true); });
+    static BarScene& state = once([](BarScene& s) { s.model->setNeedsPermission(true); });
     return bar(state);
 }
 
 ui::Node barWordsFixture(const ui::Env&) {
-    static State& state = once([](State& s) {
-        s.model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "en"));
-        s.type("Teh");
+    static BarScene& state = once([](BarScene& s) {
+        s.type("teh");  // capitalised at the start of the sentence
     });
     return bar(state, [](const std::string&, const KeyboardLanguage&) {
         return std::vector<std::string>{"the", "The", "then"};
@@ -106,9 +110,9 @@ ui::Node barWordsFixture(const ui::Env&) {
 }
 
 ui::Node barNext(const ui::Env&) {
-    static State& state = once([](State& s) {
+    static BarScene& state = once([](BarScene& s) {
         if (auto list = PredictionWords::table("en")) s.model->setWordLists({{"en", list}});
-        s.type("I'll see ");
+        s.put("I'll see ");
         s.model->setBarAfter("see");
     });
     return bar(state);

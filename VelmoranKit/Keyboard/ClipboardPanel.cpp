@@ -179,13 +179,6 @@ ui::Node ClipRow::body(const ui::Env& env) const {
         .element(ui::ElementMode::combine);
 }
 
-ui::Node ClipRowStyle::operator()(ui::Node label, bool pressed, const ui::Env& env) const {
-    const ui::Color ground = pressed ? env[keyboardColors].soft : ui::Color::clear();
-    return std::move(label)
-        .background(ui::RoundedRectangle(16).fill(ui::Paint(ground)))
-        .padding(ui::Insets::horizontal(10));
-}
-
 // ---- the withheld line ------------------------------------------------------------
 
 ui::Node WithheldLine::body(const ui::Env& env) const {

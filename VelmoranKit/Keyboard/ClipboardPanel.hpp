@@ -13,6 +13,7 @@
 
 #include "Platform/UI/Bitmap.hpp"
 #include "Platform/UI/Node.hpp"
+#include "VelmoranKit/Keyboard/SnippetsPanel.hpp"
 #include "VelmoranKit/Records/ClipItem.hpp"
 #include "VelmoranKit/Records/ClipboardStore.hpp"
 #include "VelmoranKit/Records/ClipboardWatch.hpp"
@@ -59,9 +60,8 @@ struct ClipRow {
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 
-struct ClipRowStyle {
-    platform::ui::Node operator()(platform::ui::Node label, bool pressed, const platform::ui::Env& env) const;
-};
+// The shelf's rows, clips and snippets alike, share one pressed look.
+using ClipRowStyle = SnippetRowStyle;
 
 struct WithheldLine {
     ClipboardWatch::Withheld what = ClipboardWatch::Withheld::copy;

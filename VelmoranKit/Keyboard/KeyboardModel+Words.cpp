@@ -31,15 +31,21 @@ bool isNewline(std::string_view c) {
     return c == "\n" || c == "\r" || c == "\r\n" || c == "\u2028" || c == "\u2029" || c == "\u0085";
 }
 
-// The table builds, made outside the coroutines so that no temporary with a
-// destructor crosses a suspension.
-platform::MainTask::OffMain<std::shared_ptr<const PredictionWords>> building(std::string code) {
-    return platform::MainTask::offMain(
-        [code = std::move(code)](std::stop_token) { return PredictionWords::table(code); });
+// The table builds run in the model's own group, so that the model joins
+// them when it goes. The streams are made outside the coroutines so that no
+// temporary with a destructor crosses a suspension.
+platform::Stream<std::shared_ptr<const PredictionWords>> building(platform::TaskGroup& group, std::string code) {
+    return platform::Stream<std::shared_ptr<const PredictionWords>>::spawn(
+        group, [code = std::move(code)](const platform::Continuation<std::shared_ptr<const PredictionWords>>& out) {
+            out.yield(PredictionWords::table(code));
+        });
 }
 
-platform::MainTask::OffMain<std::shared_ptr<const KoreanWords>> buildingKorean() {
-    return platform::MainTask::offMain([](std::stop_token) { return KoreanWords::table(); });
+platform::Stream<std::shared_ptr<const KoreanWords>> buildingKorean(platform::TaskGroup& group) {
+    return platform::Stream<std::shared_ptr<const KoreanWords>>::spawn(
+        group, [](const platform::Continuation<std::shared_ptr<const KoreanWords>>& out) {
+            out.yield(KoreanWords::table());
+        });
 }
 
 char32_t firstScalar(std::string_view c) {
@@ -183,12 +189,14 @@ void KeyboardModel::prepareWordList(const KeyboardLanguage& language) {
 // The list is built off the main queue; the task ends at that wait, storing
 // nothing, when the model goes or the load is cancelled.
 platform::MainTask KeyboardModel::loadWordList(KeyboardLanguage language) {
-    auto table = co_await building(language.code);
+    auto built = building(builds_, language.code);
+    auto waiting = platform::MainTask::next(built);
+    std::optional<std::shared_ptr<const PredictionWords>> table = co_await waiting;
     const std::string& code = language.code;
     wordListLoading_.erase(code);
-    if (!table || !isOn(languages_, language)) co_return;
+    if (!table || !*table || !isOn(languages_, language)) co_return;
     auto lists = wordLists_;
-    lists[code] = std::move(table);
+    lists[code] = std::move(*table);
     setWordLists(std::move(lists));
 }
 
@@ -205,8 +213,10 @@ void KeyboardModel::prepareKoreanWords() {
 }
 
 platform::MainTask KeyboardModel::loadKoreanWords() {
-    auto table = co_await buildingKorean();
-    setKoreanWords(std::move(table));
+    auto built = buildingKorean(builds_);
+    auto waiting = platform::MainTask::next(built);
+    std::optional<std::shared_ptr<const KoreanWords>> table = co_await waiting;
+    setKoreanWords(table ? std::move(*table) : nullptr);
     koreanLoading_.reset();
 }
 

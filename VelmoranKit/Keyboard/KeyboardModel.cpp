@@ -20,7 +20,13 @@ KeyboardModel::KeyboardModel(Made)
       rail_(std::make_unique<RailModel>()),
       pad_(std::make_unique<CursorPad>()) {}
 
-KeyboardModel::~KeyboardModel() = default;
+KeyboardModel::~KeyboardModel() {
+    // A task waiting on the queue's clock would otherwise stay suspended until
+    // its wait runs out, which under a clock nobody advances is never.
+    for (auto* task : {&koreanLoading_, &turnedEnds_, &warming_, &preparing_, &noticeGoes_})
+        if (*task) (*task)->cancel();
+    for (auto& [code, load] : wordListLoading_) load.cancel();
+}
 
 std::shared_ptr<KeyboardModel> KeyboardModel::make(std::shared_ptr<TextTarget> target) {
     VELMORAN_MAIN_THREAD_ONLY();

@@ -578,6 +578,11 @@ private:
                                 const Crossing& crossing) const;
 
     platform::Observers observers_;
+    // The word tables' builds. Last, so that it goes first: a model that goes
+    // waits for a build still running rather than leave it reading the
+    // process's shared tables while they are torn down. A build takes well
+    // under a second; the long limit only covers a loaded machine.
+    platform::TaskGroup builds_{std::chrono::seconds(15)};
 };
 
 // What the host tells the model about the field in focus; all six are given.

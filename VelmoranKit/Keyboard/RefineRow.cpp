@@ -41,6 +41,7 @@ struct Breathing {
 struct RefinePill {
     std::shared_ptr<RunController> run;
     Refinement refinement;
+    bool hidden = false;
     ui::Node body(const ui::Env& env) const {
         const std::shared_ptr<ResultVersions> versions = run->versions();
         const bool working = versions->running() == refinement;
@@ -59,8 +60,12 @@ struct RefinePill {
                                  : ui::Text(caption).transition("opacity");
         const std::string value = working ? Words::shown("Working") : "";
         const std::string hint = working ? Words::shown("Stops it") : "";
-        const auto said = [value, hint](ui::Node element, const ui::Env&) {
-            return std::move(element).value(value).hint(hint);
+        // The element itself is hidden: a wrapper's flags would leave the
+        // button reachable by its identifier.
+        const auto said = [value, hint, hide = hidden](ui::Node element, const ui::Env&) {
+            ui::Node said = std::move(element).value(value).hint(hint);
+            if (!hide) return said;
+            return ui::Node(std::move(said).opacity(0).allowsHitTesting(false).hidden());
         };
         return ui::view(ui::Button{std::move(label), PillStyle{PillStyle::Kind::plain}, std::move(action),
                                    "run-followup-" + refinement.id(), said})
@@ -102,7 +107,7 @@ std::string wholeNumber(long long n) {
 std::vector<ui::Node> RefinePills::pills() const {
     std::vector<ui::Node> out;
     if (!run) return out;
-    for (const Refinement& refinement : run->refinements()) out.push_back(ui::view(RefinePill{run, refinement}));
+    for (const Refinement& refinement : run->refinements()) out.push_back(ui::view(RefinePill{run, refinement, hidden}));
     return out;
 }
 

@@ -36,6 +36,9 @@ inline const platform::ui::EnvKey<std::optional<RevealPill>> revealPill{"revealP
 // row's `revealPill` where it is placed.
 struct RefinePills {
     std::shared_ptr<RunController> run;
+    // While a coach mark is up the pills keep their place but show nothing,
+    // take no touches and are left out of accessibility.
+    bool hidden = false;
     std::vector<platform::ui::Node> pills() const;
 };
 

@@ -130,11 +130,7 @@ ui::Node ResultPanel::body(const ui::Env& env) const {
     if (run->canMake()) {
         more.push_back(pill(Words::shown("Add to calendar"), PillStyle::Kind::plain, "run-make", [run] { run->makeOfIt(); }));
     }
-    const bool hide = env[coached];
-    for (ui::Node refine : RefinePills{run}.pills()) {
-        if (hide) refine = std::move(refine).opacity(0).allowsHitTesting(false).hidden();
-        more.push_back(std::move(refine));
-    }
+    for (ui::Node refine : RefinePills{run, env[coached]}.pills()) more.push_back(std::move(refine));
     return ui::view(Panel{std::move(sheet), ui::view(PillRow{std::move(primary), std::move(more)})});
 }
 

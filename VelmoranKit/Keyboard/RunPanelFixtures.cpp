@@ -1,5 +1,5 @@
-// keyboard-preview fixtures of the panels of a finished run: access, failure,
-// choosing, doing, done and the line bar.
+// keyboard-preview fixtures of the panels of a finished run: the result,
+// access, failure, choosing, doing, done and the line bar.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "VelmoranKit/Keyboard/DoingPanel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
+#include "VelmoranKit/Keyboard/ResultPanel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 
@@ -39,6 +40,37 @@ std::shared_ptr<RunController> shownRun() {
 
 ui::Node onPlate(ui::Node panel) {
     return ui::ZStack({ui::ColorView(KeyboardMetrics::plate()), std::move(panel)}).environment(keyboardHeadroom, 42.0);
+}
+
+// An auto run asked about lunch: the found place opens, two of its forms
+// differ from the text, and the words name a time, so an event can be made.
+ui::Node resultPanel(const ui::Env&) {
+    auto run = shownRun();
+    const std::string asked = "lunch tomorrow at noon?";
+    run->setLastInput(asked);
+    FoundItem onion("onion", "maps", "Onion", "Achasan-ro 9-gil 8, Seongsu", "0.4 km", "https://maps.apple.com/?q=onion",
+                    std::nullopt, std::nullopt, std::nullopt, {}, false);
+    const std::string text = "Lunch tomorrow at noon at Onion, 0.4 km from you?";
+    onion.forms = {FoundItem::Form(FoundItem::Form::Kind::whole, text),
+                   FoundItem::Form(FoundItem::Form::Kind::title, "Onion"),
+                   FoundItem::Form(FoundItem::Form::Kind::address, "Achasan-ro 9-gil 8, Seongsu-dong, Seoul")};
+    run->setText(text);
+    run->setFound(onion);
+    run->setNamesATime(RunController::namesATime(asked, when));
+    run->setPhase(RunController::Phase::result());
+    return onPlate(ui::view(ResultPanel{run}));
+}
+
+// A reply written to a copied message of two lines, shown on one.
+ui::Node resultCopied(const ui::Env&) {
+    auto run = shownRun();
+    run->setSkill(BuiltInSkills::seed("reply"));
+    CopiedMessage copied;
+    copied.text = "Are we still on for tonight?\nI can bring the cake.";
+    run->setCopiedUsed(copied);
+    run->setText("Yes, still on! Bring the cake, I'll get the drinks.");
+    run->setPhase(RunController::Phase::result());
+    return onPlate(ui::view(ResultPanel{run}));
 }
 
 ui::Node accessCalendar(const ui::Env&) {
@@ -105,6 +137,8 @@ ui::Node lineBar(const ui::Env&) {
     return ui::ZStack({ui::ColorView(KeyboardMetrics::plate()), ui::view(LineBar{line, [] {}}).framed(top)});
 }
 
+const ui::FixtureRegistration resultFixture{"result-panel", resultPanel};
+const ui::FixtureRegistration copiedFixture{"result-copied", resultCopied};
 const ui::FixtureRegistration accessFixture{"access-calendar", accessCalendar};
 const ui::FixtureRegistration failedFixture{"failed-panel", failedPanel};
 const ui::FixtureRegistration choosingFixture{"choosing", choosing};

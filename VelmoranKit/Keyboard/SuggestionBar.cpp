@@ -75,12 +75,8 @@ bool predictiveText(const ui::Env& env) {
     return !look || look->predictiveText();
 }
 
-LanguageInfo factsOf(const KeyboardLanguage& language) {
-    if (auto info = LanguageCatalog::info(language.code)) return *info;
-    return *LanguageCatalog::info("en");
-}
-
-std::string nameOf(const KeyboardLanguage& language) { return factsOf(language).name(); }
+// A language the catalogue lacks has English's facts.
+std::string nameOf(const KeyboardLanguage& language) { return language.info().name(); }
 
 bool startsUpper(const std::string& word) {
     const std::string first(platform::prefixCharacters(word, 1));
@@ -152,8 +148,11 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
         auto ask = barAsk(*model, *word, std::move(predict));
         model.reset();
         auto answers = compute(*group, [ask = std::move(ask)] { return ask.run(); });
+        // Named: g++ 12 destroys temporaries of a co_await expression twice.
+        auto waiting = platform::MainTask::next(answers);
         try {
-            words = (co_await platform::MainTask::next(answers)).value_or(Words{});
+            std::optional<Words> got = co_await waiting;
+            if (got) words = std::move(*got);
         } catch (...) {
             // A source that failed leaves no words of an older word standing.
             failed(std::current_exception());
@@ -177,9 +176,11 @@ platform::MainTask nextTask(std::weak_ptr<KeyboardModel> weak, bool enabled, Gro
     const std::string after = *model->barAfter();
     model.reset();
     auto answers = compute(*group, [ask = std::move(*ask)] { return ask.run(); });
+    auto waiting = platform::MainTask::next(answers);
     Words words;
     try {
-        words = (co_await platform::MainTask::next(answers)).value_or(Words{});
+        std::optional<Words> got = co_await waiting;
+        if (got) words = std::move(*got);
     } catch (...) {
         failed(std::current_exception());
     }
@@ -390,7 +391,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
                 }
             }
         }
-        const LanguageInfo facts = factsOf(m.wordLanguage());
+        const LanguageInfo facts = m.wordLanguage().info();
         const bool lit = predicted.correction.has_value();
         ui::Node first = slotButton(slotText(quoted(facts, typed)), false, "bar-typed", [self] { self->keepTyped(); });
         ui::Node middle = clear();
@@ -444,7 +445,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
         const std::optional<std::string> one = following.words[0];
         const std::optional<std::string> two =
             following.words.size() > 1 ? std::optional<std::string>(following.words[1]) : std::nullopt;
-        const bool rtl = factsOf(m.wordLanguage()).rightToLeft;
+        const bool rtl = m.wordLanguage().info().rightToLeft;
         ui::Node first = rtl ? nextButton(two, 1) : nextButton(one, 0);
         ui::Node middle = rtl ? nextButton(one, 0) : nextButton(two, 1);
         return three(std::move(first), std::move(middle), clear(), {two.has_value(), false}, false, env);

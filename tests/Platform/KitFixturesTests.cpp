@@ -71,6 +71,12 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
         {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
         {"snippets-empty", {"\"snippets-empty\""}},
         {"result-buttons", {"\"picture-result\"", "\"Insert\""}},
+        {"result-panel", {"\"run-found\"", "\"run-result\"", "\"run-insert\"", "\"run-open\"", "\"run-form-title\"",
+                          "\"run-form-address\"", "\"run-make\""}},
+        {"result-copied", {"\"run-copied\"", "Are we still on for tonight? I can bring the cake.", "\"run-insert\""}},
+        {"clipboard", {"\"clipboard-list\"", "\"clip-A0B1C2\"", "\"clip-5E6F70\"", "\"clip-pinned\"", "\"clip-link\"",
+                       "\"Image\""}},
+        {"clipboard-empty", {"\"clipboard-empty\""}},
         {"access-calendar", {"\"access-card\"", "\"access-open\"", "\"access-skip\""}},
         {"failed-panel", {"\"run-error\"", "\"run-retry\""}},
         {"choosing", {"\"choose-onion\"", "\"choose-open-layered\"", "\"choose-elsewhere\"", "\"choose-none\""}},
@@ -99,6 +105,17 @@ TEST(KitFixtures, KeyPopupsAndMenusDrawAndHoldTheirParts) {
         {"rail-menu", {"\"rail\"", "\"rail-3\"", "\"key-space\""}},
         {"language-menu-3", {"\"language-menu\"", "\"language-fr\"", "\"key-language\""}},
         {"language-menu-7", {"\"language-pt-PT\"", "\"language-ko\""}},
+    });
+}
+
+TEST(KitFixtures, TheSuggestionBarDrawsEachState) {
+    drawAll({
+        {"bar-undo", {"\"bar-undo\"", "\"Undo\""}},
+        {"bar-notice", {"\"keyboard-notice\"", "\"Nothing to work on yet\""}},
+        {"bar-paste-link", {"\"bar-paste\"", "\"example.com\"", "\"Image\""}},
+        {"bar-allow", {"\"bar-allow\"", "\"Allow permission\""}},
+        {"bar-words", {"\"bar-typed\"", "\"bar-correction\"", "\"The\"", "\"bar-word-1\"", "\"Then\""}},
+        {"bar-next", {"\"bar-next-0\"", "\"bar-next-1\""}},
     });
 }
 

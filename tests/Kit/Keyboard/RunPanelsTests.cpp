@@ -27,6 +27,7 @@
 #include "VelmoranKit/Keyboard/Coach.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
@@ -564,8 +565,7 @@ TEST(FoundLine, TitleAndDetailLeaveOutWhatTheTextSays) {
     EXPECT_FALSE(FoundLine::shows(cafe)) << "no link to open";
 }
 
-// Fails: the result panel does not yet show what this case asks; kept to be mended.
-TEST_F(RunPanelsTest, DISABLED_ResultShowsItsLinesAndOrdersItsButtons) {
+TEST_F(RunPanelsTest, ResultShowsItsLinesAndOrdersItsButtons) {
     const std::string link = "https://maps.apple.com/?q=onion";
     FoundItem cafe = item("c", "Onion", "Seongsu", "0.4 km", link);
     cafe.forms = {{FoundItem::Form::Kind::title, "Onion"}, {FoundItem::Form::Kind::link, link}};
@@ -578,7 +578,10 @@ TEST_F(RunPanelsTest, DISABLED_ResultShowsItsLinesAndOrdersItsButtons) {
     show(ResultPanel{run});
     EXPECT_EQ(textOf("run-copied"), "“lunch tomorrow?”");
     EXPECT_EQ(host->find("run-copied")->a11y.label, "Copied message: lunch\ntomorrow?");
-    EXPECT_FALSE(host->find("run-found")) << "no opener, nothing to open";
+    // The header names what was found whenever its link may be opened; the
+    // open button needs a host that opens links.
+    EXPECT_TRUE(host->find("run-found"));
+    EXPECT_FALSE(host->find("run-open")) << "no opener, nothing to open";
     EXPECT_TRUE(host->find("run-result"));
     std::vector<std::string> ids = buttons();
     ASSERT_FALSE(ids.empty());
@@ -609,21 +612,60 @@ TEST_F(RunPanelsTest, DISABLED_ResultShowsItsLinesAndOrdersItsButtons) {
     EXPECT_EQ(textOf("run-insert"), "Insert search link");
 }
 
-// Fails: the result panel does not yet show what this case asks; kept to be mended.
-TEST_F(RunPanelsTest, DISABLED_CoachedHidesTheRefinePillsInPlace) {
+TEST_F(RunPanelsTest, CoachedHidesTheRefinePillsInPlace) {
     run->setText("Hello");
     run->setPhase(RunController::Phase::result());
+    ASSERT_FALSE(run->refinements().empty());
+    const std::string id = "run-followup-" + run->refinements().front().id();
+    std::optional<platform::Rect> shown;
     for (const bool coach : {false, true}) {
         host = ui::Host::of(ResultPanel{run}, {402, 320}, ui::Env().with(coached, coach));
-        const auto refine = RefinePills{run}.pills();
-        ASSERT_FALSE(refine.empty());
-        const std::string id = refine.front().a11y.identifier;
         const ui::Node* pill = host->find(id);
         ASSERT_TRUE(pill) << id;
         EXPECT_EQ(pill->opacityValue, coach ? 0 : 1);
         EXPECT_EQ(pill->a11y.hidden, coach);
         EXPECT_EQ(pill->hitTesting, !coach);
-        EXPECT_TRUE(host->find("run-insert"));
+        if (coach) {
+            EXPECT_FALSE(host->tap(id));
+        }
+        // In place: the row is laid out as if the pill showed.
+        if (!shown) shown = pill->frame;
+        EXPECT_EQ(pill->frame, *shown);
+        ASSERT_TRUE(host->find("run-insert"));
+        EXPECT_FALSE(host->find("run-insert")->disabledFlag);
+    }
+}
+
+}  // namespace
+}  // namespace velmoran
+
+namespace velmoran {
+namespace {
+
+// Each fixed text of the run panels and the clipboard shelf has its Korean,
+// Japanese and Arabic wording; a missing one would show in English.
+TEST(RunPanelWords, EveryFixedTextIsTranslated) {
+    const std::vector<std::string> keys{
+        "Copied message: %@", "Search Google", "Apple Maps has only part of the address.",
+        "Only the part from “%@” was read. The rest stays as it is.", "Add to calendar", "Insert", "Insert search link",
+        "Insert link", "Try again", "Allow in Velmoran", "Open Velmoran", "Allow permission", "Skip",
+        "Nothing came back. Try again.", "Insert a search link", "Open a map search", "Use a map search link",
+        "None of these", "Where's “%@”?",
+        "Velmoran doesn't know it yet. Save it once in the app. It stays on this iPhone.", "Done", "Undo",
+        "Clear what I wrote", "Add", "Edit", "Write it instead", "The time comes from what you copied.",
+        "This can't be taken back from here.", "Check this", "All day", "No date", "No place", "no address",
+        "Take the place off", "Day", "Starts", "How long", "At", "Image", "Pinned", "A picture was held back.",
+        "A copy was held back.", "Allow", "What you copy shows up here.\nIt stays on this iPhone."};
+    for (const char* code : {"ko", "ja", "ar"}) {
+        const auto bundle = Words::wordsIn(code);
+        ASSERT_TRUE(bundle) << code;
+        for (const std::string& key : keys) {
+            const std::string* text = bundle->find(key);
+            ASSERT_TRUE(text) << code << ": " << key;
+            EXPECT_NE(*text, key) << code << ": " << key;
+            // The values a text is filled with keep their places.
+            EXPECT_EQ(text->find("%@") != std::string::npos, key.find("%@") != std::string::npos) << code << ": " << key;
+        }
     }
 }
 

@@ -17,7 +17,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardLook.hpp"
-#include "VelmoranKit/Keyboard/Autocorrector.hpp"
+#include "VelmoranKit/Keyboard/BarFixtures.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
@@ -26,24 +26,11 @@
 #include "VelmoranKit/Records/SnippetFill.hpp"
 #include "tests/support/Failures.hpp"
 
-// Every case here is off for now: after they all pass, the bar's tasks can
-// keep the test process from ending (about one run in six). They come back
-// when that is mended.
 namespace velmoran {
 namespace {
 
 namespace ui = platform::ui;
 using namespace std::chrono_literals;
-using Capitals = KeyboardModel::Capitals;
-
-class SlipLexicon final : public Lexicon {
-public:
-    std::vector<std::string> completions(const std::string&) override { return {}; }
-    bool isWord(const std::string& word) override { return word != "teh"; }
-    std::vector<std::string> guesses(const std::string& word) override {
-        return word == "teh" ? std::vector<std::string>{"the"} : std::vector<std::string>{};
-    }
-};
 
 // Everything of a node's subtree that a screen reader would read as text.
 std::string textOf(const ui::Node* node) {
@@ -76,17 +63,18 @@ void dividers(const ui::Node& node, std::vector<double>& out) {
     for (const auto& child : node.children) dividers(child, out);
 }
 
-class SuggestionBarTest : public ::testing::Test {
+class SuggestionBarTest : public ::testing::Test, public BarScene {
 public:
     void SetUp() override {
         platform::MainQueue::shared().setClock(clock);
         platform::Date::setNowProvider([this] { return now; });
-        model->meet(FieldAsks(Capitals::none, true, false, CrossoverField::text, false, FieldKeys::text()));
-        model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "en"));
         run->setClips([] { return std::vector<ClipItem>{}; });
     }
     void TearDown() override {
         host.reset();
+        // The model's own waits end with it, on the queue.
+        model.reset();
+        run.reset();
         platform::MainQueue::shared().drain();
         platform::MainQueue::shared().setClock(nullptr);
         platform::Date::setNowProvider({});
@@ -109,11 +97,6 @@ public:
         host->observe(look->observers());
         host->update();
     }
-    void type(std::string_view before) {
-        field->field().set(before, "", "");
-        model->syncField();
-        model->readForBar();
-    }
     // Serves the main queue until `done` holds of the laid-out bar.
     bool until(const std::function<bool()>& done) {
         return platform::MainQueue::shared().runUntil([&] {
@@ -131,11 +114,15 @@ public:
         return out;
     }
 
+    // Serves the main queue and draws again until neither has more to do:
+    // every task the bar started has taken its first step.
+    void settle() {
+        do platform::MainQueue::shared().drain();
+        while (host->update() > 0);
+    }
+
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
     platform::Date now{800000000};
-    std::shared_ptr<ScriptedField> field = std::make_shared<ScriptedField>();
-    std::shared_ptr<KeyboardModel> model = KeyboardModel::make(field);
-    std::shared_ptr<RunController> run = RunController::make(nullptr, field, nullptr);
     std::shared_ptr<KeyboardLook> look = std::make_shared<KeyboardLook>();
     std::function<std::vector<std::string>(const std::string&, const KeyboardLanguage&)> source =
         [](const std::string&, const KeyboardLanguage&) { return std::vector<std::string>{"the", "The", "then"}; };
@@ -164,8 +151,7 @@ struct Case {
 
 class SlotCases : public SuggestionBarTest {};
 
-// Fails: the bar does not yet reach this state; kept to be mended.
-TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
+TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
     Crossing offered;
     offered.typed = "Teh";
     offered.meant = "ㅅ됴";
@@ -183,9 +169,26 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
          {"keyboard-notice"},
          {0, 0},
          false},
+        {"a notice of 500 characters",
+         [](SuggestionBarTest& t) { t.model->setNotice(std::string(500, 'n')); },
+         {{"keyboard-notice", nullptr}},
+         {},
+         {},
+         false},
+        {"a crossing with empty texts",
+         [](SuggestionBarTest& t) {
+             Crossing empty;
+             empty.from = KeyboardLanguage::english();
+             empty.to = KeyboardLanguage::korean();
+             t.model->setCrossing(empty);
+         },
+         {{"bar-typed", "\u201C\u201D"}, {"bar-suggestion", ""}},
+         {},
+         {1, 0},
+         false},
         {"an offered crossing with a correction",
          [offered](SuggestionBarTest& t) {
-             t.type("Teh");
+             t.type("teh");
              t.model->setCrossing(offered);
          },
          {{"bar-correction", "The", true}, {"bar-typed", "\u201CTeh\u201D"}, {"bar-suggestion", "ㅅ됴"}},
@@ -194,7 +197,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
          false},
         {"a done crossing",
          [done](SuggestionBarTest& t) {
-             t.type("Teh");
+             t.put("Teh");
              t.model->setCrossing(done);
          },
          {{"bar-crossed", "ㅅ됴", true}, {"bar-putback", "\u201CTeh\u201D"}},
@@ -203,7 +206,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
          false},
         {"a crossing while crossings may not show",
          [offered](SuggestionBarTest& t) {
-             t.type("Teh");
+             t.type("teh");
              t.model->setCrossing(offered);
          },
          {{"bar-correction", "The", true}},
@@ -212,7 +215,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
          false,
          false},
         {"Teh with a correction",
-         [](SuggestionBarTest& t) { t.type("Teh"); },
+         [](SuggestionBarTest& t) { t.type("teh"); },
          {{"bar-correction", "The", true}, {"bar-word-1", "Then"}, {"bar-typed", "\u201CTeh\u201D"}},
          {"bar-word-0"},
          {0, 0},
@@ -220,9 +223,19 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
         {"Teh without a correction",
          [](SuggestionBarTest& t) {
              t.model->setAutocorrect(false);
-             t.type("Teh");
+             t.type("teh");
          },
          {{"bar-word-0", "The"}, {"bar-word-1", "Then"}},
+         {"bar-correction"},
+         {1, 1},
+         false},
+        {"a word language the catalogue lacks",
+         [](SuggestionBarTest& t) {
+             t.model->setLanguage(KeyboardLanguage{"zz"});
+             t.model->setWordLists({{"zz", std::make_shared<PredictionWords>("zz", std::vector<std::string>{"abc"})}});
+             t.put("ab");
+         },
+         {{"bar-word-1", "the"}, {"bar-word-0", "abc"}, {"bar-typed", "\u201Cab\u201D"}},
          {"bar-correction"},
          {1, 1},
          false},
@@ -234,7 +247,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
              s.kind = Snippet::Kind::reply;
              t.model->setSnippetHit(std::make_shared<const SnippetHit>(SnippetHit{s, "afk"}));
          },
-         {{"bar-snippet", "Thanks for reaching out! I'm away until"}, {"bar-typed", "\u201Cafk\u201D"}},
+         {{"bar-snippet", "Thanks for reaching out! I'm away until "}, {"bar-typed", "\u201Cafk\u201D"}},
          {},
          {1, 0},
          false},
@@ -260,7 +273,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
          [](SuggestionBarTest& t) {
              t.look->setPredictiveText(false);
              t.run->setTakeBack(ActionReceipt{"", "reminder.add", "reminders", "", "Call Mina", std::nullopt, t.now});
-             t.type("Teh");
+             t.put("Teh");
          },
          {{"bar-take-back", "Undo \u201CCall Mina\u201D"}},
          {},
@@ -268,9 +281,10 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
          true},
         {"a language without words",
          [](SuggestionBarTest& t) {
-             t.model->setAutocorrector(nullptr);
+             // Welsh has spaces but neither a word list nor a corrector here.
+             t.model->setLanguage(KeyboardLanguage{"cy"});
              t.model->offerPaste("some text", 3, t.now, t.now);
-             t.type("Teh");
+             t.put("Teh");
          },
          {},
          {"bar-typed", "bar-paste"},
@@ -279,8 +293,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model = KeyboardModel::make(field = std::make_shared<ScriptedField>());
-        run = RunController::make(nullptr, field, nullptr);
+        static_cast<BarScene&>(*this) = BarScene();
         look = std::make_shared<KeyboardLook>();
         SetUp();
         c.setUp(*this);
@@ -288,7 +301,7 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
         if (!c.slots.empty()) {
             ASSERT_TRUE(shows(c.slots.front().id));
         }
-        platform::MainQueue::shared().runUntil([] { return false; }, 50ms);
+        settle();
         for (const auto& slot : c.slots) {
             const ui::Node* node = find(slot.id);
             ASSERT_NE(node, nullptr) << slot.id;
@@ -304,12 +317,12 @@ TEST_F(SlotCases, DISABLED_TheBarShowsTheFirstContentThatHolds) {
     }
 }
 
-TEST_F(SuggestionBarTest, DISABLED_RightToLeftWordsAreMirroredAndNextWordsKeepTheirRanks) {
+TEST_F(SuggestionBarTest, RightToLeftWordsAreMirroredAndNextWordsKeepTheirRanks) {
     model->setLanguage(KeyboardLanguage{"ar"});
     model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "ar"));
     source = [](const std::string&, const KeyboardLanguage&) { return std::vector<std::string>{"مرحبا", "مرحب"}; };
     show();
-    type("مر");
+    put("مر");
     ASSERT_TRUE(shows("bar-word-1"));
     // The typed word stands at the right end of a mirrored row.
     EXPECT_GT(find("bar-typed")->frame.minX(), find("bar-word-0")->frame.minX());
@@ -317,75 +330,106 @@ TEST_F(SuggestionBarTest, DISABLED_RightToLeftWordsAreMirroredAndNextWordsKeepTh
 
     model->setWordLists({{"ar", std::make_shared<PredictionWords>("ar", std::vector<std::string>{"مرحبا", "بك", "في"},
                                                                   std::vector<std::string>{"مرحبا بك", "مرحبا في"})}});
-    type("مرحبا ");
+    put("مرحبا ");
     model->setBarAfter("مرحبا");
     ASSERT_TRUE(shows("bar-next-1"));
     // Next words are not mirrored: the second prediction takes the first slot.
     EXPECT_LT(find("bar-next-1")->frame.minX(), find("bar-next-0")->frame.minX());
 }
 
-TEST_F(SuggestionBarTest, DISABLED_WordsFollowTypingWithoutStaleResults) {
+TEST_F(SuggestionBarTest, WordsFollowTypingWithoutStaleResults) {
     std::mutex mutex;
     std::condition_variable released;
     bool open = false;
+    std::atomic<int> answered{0};
     source = [&](const std::string& word, const KeyboardLanguage&) {
-        if (word == "Th") {
+        if (word == "Th" || word == "Tho") {
             std::unique_lock lock(mutex);
             released.wait(lock, [&] { return open; });
-            return std::vector<std::string>{"Thursday"};
         }
+        ++answered;
         return std::vector<std::string>{word + "e", word + "ere"};
     };
+    const auto hold = [&](bool shut) {
+        {
+            std::lock_guard lock(mutex);
+            open = !shut;
+        }
+        released.notify_all();
+    };
     show();
-    type("Th");
+    put("Th");
     ASSERT_TRUE(until([&] { return asked.load() == 1; }));
     // The next key's word is asked while the slow answer is still out.
-    type("Tha");
+    put("Tha");
     ASSERT_TRUE(shows("bar-word-1"));
     EXPECT_EQ(textOf(find("bar-word-0")), "Thae");
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-    }
-    released.notify_all();
-    platform::MainQueue::shared().runUntil([] { return false; }, 100ms);
-    host->update();
+    hold(false);
+    ASSERT_TRUE(until([&] { return answered.load() == 2; }));
+    settle();
     EXPECT_EQ(textOf(find("bar-word-0")), "Thae");
 
+    // An answer that comes after the bar is gone goes nowhere.
+    hold(true);
+    put("Tho");
+    ASSERT_TRUE(until([&] { return asked.load() == 3; }));
+    host.reset();
+    hold(false);
+    platform::MainQueue::shared().drain();
+    EXPECT_EQ(answered.load(), 3);
+
     // A word typed in Korean comes from the keyboard's own table, never the host's.
-    const int before = asked.load();
+    show();
     model->setLanguage(KeyboardLanguage::korean());
     model->setAutocorrector(nullptr);
-    type("안녕");
-    platform::MainQueue::shared().runUntil([] { return false; }, 100ms);
-    EXPECT_EQ(asked.load(), before);
+    put("안녕");
+    ASSERT_TRUE(until([&] { return textOf(find("bar-word-0")).starts_with("안녕"); }));
+    EXPECT_EQ(asked.load(), 3);
 }
 
-// Fails: the bar does not yet reach this state; kept to be mended.
-TEST_F(SuggestionBarTest, DISABLED_AFailingSourceLeavesNoWordsOfAnOlderWord) {
+TEST_F(SuggestionBarTest, AFailingHostLeavesTheListsWordsAndNoneOfAnOlderWord) {
     testing::CapturedFailures failures;
     source = [](const std::string& word, const KeyboardLanguage&) -> std::vector<std::string> {
         if (word == "Tha") throw std::runtime_error("the host's words are gone");
         return {word + "e", word + "ere"};
     };
     model->setAutocorrect(false);
+    model->setWordLists({{"en", std::make_shared<PredictionWords>(
+                                    "en", std::vector<std::string>{"the", "that", "than", "thank", "there"})}});
     show();
-    type("Th");
-    ASSERT_TRUE(shows("bar-word-0"));
-    type("Tha");
-    ASSERT_TRUE(failures.waitFor(1));
-    ASSERT_TRUE(until([&] { return find("bar-word-0") == nullptr; }));
-    EXPECT_NE(find("bar-typed"), nullptr);
+    put("Th");
+    ASSERT_TRUE(shows("bar-word-1"));
+    EXPECT_EQ(textOf(find("bar-word-0")), "The");
+    put("Tha");
+    ASSERT_TRUE(until([&] { return textOf(find("bar-word-0")) == "That"; }));
+    EXPECT_EQ(textOf(find("bar-word-1")), "Than");
+    ASSERT_EQ(failures.all().size(), 1u);
+    EXPECT_NE(failures.all()[0].describe().find("the host's words are gone"), std::string::npos);
 }
 
-TEST_F(SuggestionBarTest, DISABLED_TaskIdsFollowPredictionsWordsAndTheLoadedList) {
+TEST_F(SuggestionBarTest, EndlessAndHugeWordsStillMakeOneRow) {
+    const std::string huge(10000, 'a');
+    source = [&](const std::string&, const KeyboardLanguage&) {
+        std::vector<std::string> many(5000, "aardvark");
+        many.insert(many.begin(), huge);
+        return many;
+    };
+    model->setAutocorrect(false);
+    show();
+    put("aa");
+    ASSERT_TRUE(shows("bar-word-1"));
+    EXPECT_EQ(textOf(find("bar-word-0")), huge);
+    EXPECT_EQ(textOf(find("bar-word-1")), "aardvark");
+}
+
+TEST_F(SuggestionBarTest, TaskIdsFollowPredictionsWordsAndTheLoadedList) {
     SuggestionBar bar{model, run, true, nullptr, nullptr, nullptr};
-    type("Teh");
+    put("Teh");
     EXPECT_EQ(bar.wordTaskID(true), "Teh");
     EXPECT_EQ(bar.wordTaskID(false), std::nullopt);
     EXPECT_EQ(bar.nextTaskID(true), std::nullopt);  // a word is being typed
 
-    type("see ");
+    put("see ");
     model->setBarAfter("see");
     EXPECT_EQ(bar.wordTaskID(true), std::nullopt);
     EXPECT_EQ(bar.nextTaskID(true), "see");  // the list is not there yet
@@ -394,12 +438,11 @@ TEST_F(SuggestionBarTest, DISABLED_TaskIdsFollowPredictionsWordsAndTheLoadedList
     EXPECT_EQ(bar.nextTaskID(true), "see\x01");
 }
 
-// Fails: the bar does not yet reach this state; kept to be mended.
-TEST_F(SuggestionBarTest, DISABLED_NextWordsAppearOnceTheListLoads) {
-    type("I'll see ");
+TEST_F(SuggestionBarTest, NextWordsAppearOnceTheListLoads) {
+    put("I'll see ");
     model->setBarAfter("see");
     show();
-    platform::MainQueue::shared().runUntil([] { return false; }, 50ms);
+    settle();
     EXPECT_EQ(find("bar-next-0"), nullptr);
 
     model->setWordLists({{"en", PredictionWords::table("en")}});
@@ -415,13 +458,16 @@ TEST_F(SuggestionBarTest, DISABLED_NextWordsAppearOnceTheListLoads) {
     ASSERT_TRUE(until([&] { return find("bar-next-0") == nullptr; }));
 }
 
-// Fails: the bar does not yet reach this state; kept to be mended.
-TEST_F(SuggestionBarTest, DISABLED_ThePasteOfferEndsWithinItsTime) {
+TEST_F(SuggestionBarTest, ThePasteOfferEndsWithinItsTime) {
     struct Age {
         double copied;  // seconds before now; negative: dated ahead
         double left;    // seconds until it is dropped; negative: never shown
     };
-    for (const Age age : {Age{60, 120}, Age{0, 180}, Age{-100, 180}, Age{200, -1}}) {
+    const auto advance = [this](double seconds) {
+        clock->advance(std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(seconds)));
+        platform::MainQueue::shared().drain();
+    };
+    for (const Age age : {Age{60, 120}, Age{0, 180}, Age{-100, 180}, Age{-1e9, 180}, Age{200, -1}}) {
         SCOPED_TRACE(age.copied);
         model->setPasteOffer(PasteOffer{"Lunch at noon?", 5, now.adding(-age.copied), false});
         show();
@@ -432,11 +478,11 @@ TEST_F(SuggestionBarTest, DISABLED_ThePasteOfferEndsWithinItsTime) {
         }
         ASSERT_TRUE(shows("bar-paste"));
         EXPECT_EQ(find("bar-paste")->a11y.value, "Lunch at noon?");
-        clock->advance(std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(age.left - 1)));
-        platform::MainQueue::shared().drain();
+        settle();
+        advance(age.left - 1);
         EXPECT_TRUE(model->pasteOffer().has_value());
-        clock->advance(1s);
-        ASSERT_TRUE(until([&] { return !model->pasteOffer(); }));
+        advance(1);
+        EXPECT_FALSE(model->pasteOffer().has_value());
         host.reset();
     }
 
@@ -445,14 +491,17 @@ TEST_F(SuggestionBarTest, DISABLED_ThePasteOfferEndsWithinItsTime) {
     show();
     ASSERT_TRUE(shows("bar-paste"));
     EXPECT_TRUE(hasSymbol(find("bar-paste"), "safari.fill"));
+    settle();
     model->offerUnreadPaste(9, now, false, now);
-    clock->advance(11s);
-    platform::MainQueue::shared().drain();
+    settle();
+    advance(11);
     ASSERT_TRUE(model->pasteOffer().has_value());
     EXPECT_EQ(model->pasteOffer()->change, 9);
+    advance(169);
+    EXPECT_FALSE(model->pasteOffer().has_value());
 }
 
-TEST_F(SuggestionBarTest, DISABLED_AnnouncesCrossingsCarriedOutAndTakenBack) {
+TEST_F(SuggestionBarTest, AnnouncesCrossingsCarriedOutAndTakenBack) {
     show();
     Crossing c;
     c.typed = "dkssud";
@@ -477,7 +526,7 @@ TEST_F(SuggestionBarTest, DISABLED_AnnouncesCrossingsCarriedOutAndTakenBack) {
     EXPECT_EQ(host->announcements()[1], "dkssud, English");
 }
 
-TEST_F(SuggestionBarTest, DISABLED_ThePermissionButtonWaitsForAnEmptyFieldAndNoCoachMark) {
+TEST_F(SuggestionBarTest, ThePermissionButtonWaitsForAnEmptyFieldAndNoCoachMark) {
     model->setNeedsPermission(true);
     model->setCoach(Coach{});
     show();
@@ -491,7 +540,7 @@ TEST_F(SuggestionBarTest, DISABLED_ThePermissionButtonWaitsForAnEmptyFieldAndNoC
     EXPECT_TRUE(free);
 }
 
-TEST_F(SuggestionBarTest, DISABLED_TheFreeFlagIsWrittenOnShowAndOnEveryChange) {
+TEST_F(SuggestionBarTest, TheFreeFlagIsWrittenOnShowAndOnEveryChange) {
     show();
     EXPECT_EQ(frees, 1);
     EXPECT_TRUE(free);
@@ -504,7 +553,7 @@ TEST_F(SuggestionBarTest, DISABLED_TheFreeFlagIsWrittenOnShowAndOnEveryChange) {
     EXPECT_EQ(frees, 3);
 }
 
-TEST_F(SuggestionBarTest, DISABLED_TheBarLineAndDividerFollowTheFit) {
+TEST_F(SuggestionBarTest, TheBarLineAndDividerFollowTheFit) {
     struct Fit {
         double bar, top, lift, height, down;
     };
@@ -519,7 +568,7 @@ TEST_F(SuggestionBarTest, DISABLED_TheBarLineAndDividerFollowTheFit) {
     }
 }
 
-TEST_F(SuggestionBarTest, DISABLED_MatchCaseFollowsTheTypedWord) {
+TEST_F(SuggestionBarTest, MatchCaseFollowsTheTypedWord) {
     SuggestionBar bar{model, run, true, nullptr, nullptr, nullptr};
     EXPECT_EQ(bar.matchCase("the", "teh"), "the");
     EXPECT_EQ(bar.matchCase("the", "Teh"), "The");
