@@ -70,7 +70,9 @@ void RailModel::move(platform::Point to, double at) {
         pick(to);
         return;
     case Phase::pressing:
-        if (at - downAt_ >= holdDelay && at >= waitsUntil_) {
+        // The same sum as `opensAt`: a wake-up at that very deadline opens
+        // the rail, where `at - downAt_` could round below the delay.
+        if (at >= downAt_ + holdDelay && at >= waitsUntil_) {
             setPhase(Phase::rail);
             menuWasUp_ = true;
             buzz();

@@ -1,13 +1,18 @@
 // keyboard-preview: draws a registered view fixture to PNG, or prints its
-// laid-out tree as JSON, for a person to look at.
+// laid-out tree as JSON, for a person to look at; or plays a script of a
+// user's steps on the whole phone keyboard and tells what came of it.
 //   keyboard-preview --list
 //   keyboard-preview NAME --out FILE.png [--width W] [--height H] [--scale S] [--dark]
 //   keyboard-preview NAME --tree [--width W] [--height H] [--dark]
+//   keyboard-preview --script FILE [--out FILE.png] [--width W]
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +23,12 @@
 #include "Platform/UI/Fixtures.hpp"
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
+#include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
+#include "VelmoranKit/Engine/FakeEngine.hpp"
+#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Keyboard/RunController.hpp"
+#include "VelmoranKit/Keyboard/ScriptedField.hpp"
 
 namespace ui = velmoran::platform::ui;
 
@@ -27,7 +37,8 @@ namespace {
 int usage(const std::string& problem) {
     std::cerr << "keyboard-preview: " << problem << "\n"
               << "usage: keyboard-preview --list\n"
-              << "       keyboard-preview NAME (--out FILE.png | --tree) [--width W] [--height H] [--scale S] [--dark]\n";
+              << "       keyboard-preview NAME (--out FILE.png | --tree) [--width W] [--height H] [--scale S] [--dark]\n"
+              << "       keyboard-preview --script FILE [--out FILE.png] [--width W]\n";
     return 2;
 }
 
@@ -95,10 +106,32 @@ velmoran::LightRenderer previewLight() {
     };
 }
 
+int script(const std::string& file, const std::optional<std::string>& out, double width);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--script") {
+        if (args.size() < 2) return usage("--script takes a file");
+        const std::string file(args[1]);
+        std::optional<std::string> out;
+        double width = 402;
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            if (args[i] == "--out" && i + 1 < args.size()) {
+                out = std::string(args[++i]);
+            } else if (args[i] == "--width" && i + 1 < args.size()) {
+                auto v = positive(args[++i]);
+                if (!v) return usage("--width takes a positive number of points");
+                width = *v;
+            } else {
+                return usage("unknown option " + std::string(args[i]));
+            }
+        }
+        const int status = script(file, out, width);
+        ui::finishPictures();
+        return status;
+    }
     if (args.size() == 1 && args[0] == "--list") {
         for (const auto& [name, root] : ui::Fixtures::all()) std::cout << name << "\n";
         return 0;
@@ -174,6 +207,152 @@ int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, boo
         options.scale = scale;
         options.appearance = dark ? ui::Appearance::darkAqua : ui::Appearance::aqua;
         if (auto error = ui::writePNG(laidOut, {width, height}, options, *out)) {
+            std::cerr << "keyboard-preview: " << *error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A line of the script that cannot be played.
+struct BadLine : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const nlohmann::json& need(const nlohmann::json& line, const char* key, nlohmann::json::value_t type) {
+    auto found = line.find(key);
+    if (found == line.end()) throw BadLine(std::string("missing \"") + key + "\"");
+    const bool number = type == nlohmann::json::value_t::number_float;
+    if (number ? !found->is_number() : found->type() != type) throw BadLine(std::string("\"") + key + "\" has the wrong type");
+    return *found;
+}
+
+std::string text(const nlohmann::json& line, const char* key) {
+    return need(line, key, nlohmann::json::value_t::string).get<std::string>();
+}
+
+std::optional<std::string> maybeText(const nlohmann::json& line, const char* key) {
+    if (!line.contains(key)) return std::nullopt;
+    return text(line, key);
+}
+
+// Seconds of a wait or a hold: more than none, less than an hour.
+double seconds(const nlohmann::json& line) {
+    const double s = need(line, "seconds", nlohmann::json::value_t::number_float).get<double>();
+    if (!std::isfinite(s) || s <= 0 || s > 3600) throw BadLine("\"seconds\" must be more than 0 and at most 3600");
+    return s;
+}
+
+velmoran::KeyboardModel::Capitals capitals(const std::string& name) {
+    using C = velmoran::KeyboardModel::Capitals;
+    if (name == "none") return C::none;
+    if (name == "words") return C::words;
+    if (name == "sentences") return C::sentences;
+    if (name == "all") return C::all;
+    throw BadLine("\"capitals\" is none, words, sentences or all");
+}
+
+void play(velmoran::KeyboardHost& host, velmoran::FakeEngine& engine, const nlohmann::json& line) {
+    using velmoran::KeyboardHost;
+    if (!line.is_object()) throw BadLine("not a JSON object");
+    const std::string op = text(line, "op");
+    if (op == "field") {
+        bool remote = false;
+        if (line.contains("remote")) remote = need(line, "remote", nlohmann::json::value_t::boolean).get<bool>();
+        const auto caps = maybeText(line, "capitals");
+        host.setField(text(line, "before"), maybeText(line, "after").value_or(""), remote,
+                      caps ? capitals(*caps) : velmoran::KeyboardModel::Capitals::sentences);
+    } else if (op == "engine") {
+        const std::string reply = text(line, "reply");
+        std::vector<std::string> steps;
+        if (line.contains("steps")) {
+            for (const auto& step : need(line, "steps", nlohmann::json::value_t::array)) {
+                if (!step.is_string()) throw BadLine("\"steps\" holds titles");
+                steps.push_back(step.get<std::string>());
+            }
+        }
+        engine.steps = std::move(steps);
+        engine.reply = [reply](const velmoran::RunRequest&) { return reply; };
+    } else if (op == "type") {
+        host.type(text(line, "text"));
+    } else if (op == "hold") {
+        const std::string name = text(line, "key");
+        const double s = seconds(line);
+        const auto key = host.key(name);
+        if (!key) throw BadLine("the keys have no \"" + name + "\"");
+        host.hold(*key, s);
+    } else if (op == "tap") {
+        const std::string id = text(line, "id");
+        if (!host.tap(id)) throw BadLine("nothing to tap at \"" + id + "\" (absent, disabled or hidden)");
+    } else if (op == "wait") {
+        host.wait(seconds(line));
+    } else if (op == "theme") {
+        const std::string id = text(line, "id");
+        bool known = false;
+        for (const auto& theme : velmoran::KeyboardTheme::builtIn()) known = known || theme.id == id;
+        if (!known) throw BadLine("no theme \"" + id + "\"");
+        host.model()->setTheme(velmoran::KeyboardTheme::named(id, std::nullopt));
+        host.settle();
+    } else {
+        throw BadLine("unknown op \"" + op + "\"");
+    }
+}
+
+int script(const std::string& file, const std::optional<std::string>& out, double width) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "keyboard-preview: cannot read " << file << "\n";
+        return 2;
+    }
+    auto engine = std::make_shared<velmoran::FakeEngine>(
+        velmoran::EngineAvailability::available(), std::vector<std::string>{}, velmoran::platform::Clock::Duration::zero(),
+        [](const velmoran::RunRequest&) { return std::string(); });
+    velmoran::KeyboardHost::Options options;
+    options.width = width;
+    options.engine = engine;
+    options.env = ui::Env().with(velmoran::lightRenderer, previewLight());
+    velmoran::KeyboardHost host(options);
+
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (raw.find_first_not_of(" \t\r") == std::string::npos) continue;
+        try {
+            const nlohmann::json line = nlohmann::json::parse(raw);
+            play(host, *engine, line);
+        } catch (const nlohmann::json::exception&) {
+            std::cerr << "keyboard-preview: " << file << ":" << number << ": not a JSON line\n";
+            return 2;
+        } catch (const std::exception& problem) {
+            std::cerr << "keyboard-preview: " << file << ":" << number << ": " << problem.what() << "\n";
+            return 2;
+        }
+    }
+    host.settle();
+
+    auto& field = host.field()->field();
+    nlohmann::json said = nlohmann::json::object();
+    said["field"] = field.text();
+    said["before"] = field.before().value_or("");
+    said["after"] = field.after().value_or("");
+    said["phase"] = std::string(velmoran::RunController::name(host.run()->phase()));
+    said["events"] = nlohmann::json::array();
+    for (auto event : host.events()) said["events"].push_back(std::string(velmoran::KeyboardHost::name(event)));
+    said["opened"] = host.opened();
+    said["announcements"] = host.announcements();
+    std::cout << said.dump() << "\n";
+
+    if (out) {
+        host.screen().setMeasurer(ui::fontMeasurer());
+        host.screen().update();
+        ui::PictureOptions picture;
+        picture.scale = 2;
+        if (auto error = ui::writePNG(host.screen().tree(), host.size(), picture, *out)) {
             std::cerr << "keyboard-preview: " << *error << "\n";
             return 1;
         }

@@ -106,6 +106,12 @@ TEST(RailModel, ASidewaysDriftDelaysTheOpening) {
     rail.move({156, 320}, 10.3);
     EXPECT_TRUE(rail.isOpen());
     EXPECT_FALSE(rail.opensAt()) << "only while pressing";
+
+    // A wake-up at the very deadline opens it, though 0.47 - 0.17 rounds below the delay.
+    RailModel exact;
+    exact.down(0.17, Point{150, 320});
+    exact.move({150, 320}, *exact.opensAt());
+    EXPECT_TRUE(exact.isOpen());
 }
 
 TEST(RailModel, PicksCancelsAndRelights) {

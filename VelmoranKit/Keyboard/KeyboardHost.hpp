@@ -1,0 +1,138 @@
+#pragma once
+// The phone keyboard as a keyboard extension's host builds it, scripted: a
+// keyboard model over a scripted field, a run controller over a given engine
+// and the action desk, voice typing when asked, and the container over them
+// with closures that record what the host hears and opens, the clipboard read
+// from the store in the home. It lays the container out on the main queue's
+// manual clock, types through scripted fingers on the keys view, taps by
+// identifier as a finger would, and keeps the announcements. Tests and
+// `keyboard-preview --script` drive the whole keyboard with it.
+//
+// It sets the main queue's clock (and the wall clock that moves with it)
+// while it lives: one at a time, on the main thread.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Simulation/TouchFeed.hpp"
+#include "Platform/UI/Host.hpp"
+#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+
+namespace velmoran {
+
+class RunController;
+class ScriptedField;
+class SkillEngine;
+class VoiceChannel;
+class VoiceTyping;
+
+class KeyboardHost {
+public:
+    // A step the keyboard cannot take: a key the layout lacks, say.
+    class Problem : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    struct Options {
+        double width = 402;
+        // None: an engine that answers every run with an empty reply.
+        std::shared_ptr<SkillEngine> engine;
+        bool voice = false;
+        bool startOnClipboard = false;
+        KeyboardShelf startShelf = KeyboardShelf::clipboard;
+        // Whether the keyboard draws its own plate.
+        bool plate = true;
+        bool suggestLanguage = true;
+        KeyboardContainer::Predict predict;
+        KeyboardContainer::Snippets snippets;
+        // None: the history kept in the home's clipboard store.
+        KeyboardContainer::Clipboard clipboard;
+        // None: the store's thumbnails; no fresher list, no copies, nothing held back.
+        std::optional<ClipboardPictures> pictures;
+        // The environment the container is shown in (a light renderer, the dark scheme).
+        platform::ui::Env env;
+    };
+
+    explicit KeyboardHost(Options options);
+    KeyboardHost();
+    ~KeyboardHost();
+    KeyboardHost(const KeyboardHost&) = delete;
+    KeyboardHost& operator=(const KeyboardHost&) = delete;
+
+    // ---- what it built ---------------------------------------------------------
+    const std::shared_ptr<KeyboardModel>& model() const { return model_; }
+    const std::shared_ptr<RunController>& run() const { return run_; }
+    const std::shared_ptr<ScriptedField>& field() const { return field_; }
+    const std::shared_ptr<VoiceTyping>& voice() const { return voice_; }
+    VoiceChannel* voiceChannel() const { return channel_.get(); }
+    platform::ui::Host& screen() { return *screen_; }
+    const std::shared_ptr<platform::ManualClock>& clock() const { return clock_; }
+    platform::Size size() const;
+
+    // ---- what the host heard ----------------------------------------------------
+    const std::vector<KeyboardEvent>& events() const { return events_; }
+    const std::vector<std::string>& opened() const { return opened_; }
+    const std::vector<std::string>& announcements() const { return screen_->announcements(); }
+    int clipboardReads() const { return clipboardReads_; }
+    int snippetReads() const { return snippetReads_; }
+    static std::string_view name(KeyboardEvent event);
+
+    // ---- acting as a user --------------------------------------------------------
+    // A new field in focus, its text around the caret; `remote` fields answer late.
+    void setField(std::string_view before, std::string_view after = {}, bool remote = false,
+                  KeyboardModel::Capitals capitals = KeyboardModel::Capitals::sentences);
+    // Types the text key by key, shifting and changing pages as a user would;
+    // throws `Problem` for a character no page of the layout has.
+    void type(std::string_view text);
+    // Holds a key down for the seconds, then lifts it.
+    void hold(const Key& key, double seconds);
+    // The key a script names: "space", "delete", "shift", "return", "globe",
+    // "language", or the character a key of the current layout types.
+    std::optional<Key> key(std::string_view name) const;
+    // A finger on the element: false when it is missing, disabled, hidden,
+    // see-through or takes no touches, it or a view around it.
+    bool tap(std::string_view identifier);
+    // Lets the seconds pass on the clock, serving the main queue as it goes.
+    void wait(double seconds);
+    // Serves the main queue (moving the clock in small steps) until `done`
+    // holds; false when it never does.
+    bool settle(const std::function<bool()>& done);
+    // Serves the main queue until the screen stays put; a run that is still
+    // working is waited for, a few seconds at most.
+    void settle();
+
+private:
+    void build(Options options);
+    void press(const Key& key, double hold, double after);
+    void typeOne(const std::string& character);
+    platform::TouchFeed::NextWake pace();
+    std::optional<platform::Point> centre(const Key& key) const;
+    std::optional<Key> typing(const std::string& character) const;
+    std::optional<KeyPage> pageOf(const std::string& character) const;
+
+    std::shared_ptr<platform::ManualClock> clock_ = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<ScriptedField> field_;
+    std::shared_ptr<KeyboardModel> model_;
+    std::shared_ptr<SkillEngine> engine_;
+    std::shared_ptr<RunController> run_;
+    std::unique_ptr<VoiceChannel> channel_;
+    std::shared_ptr<VoiceTyping> voice_;
+    std::unique_ptr<platform::ui::Host> screen_;
+    std::vector<KeyboardEvent> events_;
+    std::vector<std::string> opened_;
+    int clipboardReads_ = 0;
+    int snippetReads_ = 0;
+    std::uint64_t finger_ = 0;
+    double width_ = 402;
+    bool plate_ = true;
+};
+
+}  // namespace velmoran

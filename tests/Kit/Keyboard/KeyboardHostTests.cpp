@@ -1,0 +1,62 @@
+// The whole phone keyboard in the scripted host: fingers on the keys, a run
+// from the space-bar rail with a scripted reply, the result put in and taken
+// back again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Runtime/Clock.hpp"
+#include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Engine/FakeEngine.hpp"
+#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Keyboard/RunController.hpp"
+#include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Keyboard/TouchEngine.hpp"
+#include "tests/support/TempHome.hpp"
+#include "Platform/Runtime/Uptime.hpp"
+#include <iostream>
+
+namespace velmoran {
+namespace {
+
+using Case = RunController::Phase::Case;
+
+class KeyboardHostTest : public ::testing::Test {
+protected:
+    testing::TempHome home;
+};
+
+TEST_F(KeyboardHostTest, TypesAsAUserWouldShiftingAndChangingPages) {
+    KeyboardHost host;
+    host.setField("", "", false, KeyboardModel::Capitals::none);
+    host.type("Hi 42, ok?");
+    EXPECT_EQ(host.field()->field().text(), "Hi 42, ok?");
+    EXPECT_THROW(host.type("\xF0\x9F\x90\x99"), KeyboardHost::Problem) << "no key types an octopus";
+    EXPECT_FALSE(host.tap("no-such-element"));
+}
+
+TEST_F(KeyboardHostTest, ARunFromTheRailIsInsertedAndTakenBack) {
+    KeyboardHost::Options options;
+    auto engine = std::make_shared<FakeEngine>(EngineAvailability::available(), std::vector<std::string>{"Reading"},
+                                               platform::Clock::Duration::zero(),
+                                               [](const RunRequest&) { return std::string("Hello there!"); });
+    options.engine = engine;
+    KeyboardHost host(options);
+    host.setField("hello there", "");
+    ASSERT_TRUE(host.key("space"));
+    host.hold(*host.key("space"), 1.0);
+    ASSERT_TRUE(host.settle([&] { return host.run()->phase().is(Case::result); })) << RunController::name(host.run()->phase());
+    ASSERT_EQ(engine->requests().size(), 1u);
+    EXPECT_TRUE(host.screen().find("run-result"));
+    ASSERT_TRUE(host.tap("run-insert"));
+    EXPECT_EQ(host.field()->field().text(), "Hello there!");
+    ASSERT_TRUE(host.tap("bar-undo"));
+    EXPECT_EQ(host.field()->field().text(), "hello there");
+    using E = KeyboardEvent;
+    EXPECT_EQ(host.events(), (std::vector<E>{E::railOpened, E::result, E::inserted}));
+}
+
+}  // namespace
+}  // namespace velmoran
