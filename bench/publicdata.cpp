@@ -139,7 +139,7 @@ void publicDataStep(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(runner.publicData(apps, "Weather tomorrow and how long to get there, in won",
                                                    "Dinner at Busan Station, $120 a head", "en",
-                                                   [](const RunEvent&) {}, {}));
+                                                   {[](const RunEvent&) {}, {}}));
 }
 BENCHMARK(publicDataStep)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,7 @@
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
+#include "VelmoranKit/Engine/FullReadings.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
@@ -147,5 +148,45 @@ STAGE(Check_Vanished, Checks::vanished(answer, opened));
 STAGE(Check_Invented, Facts::invented(answer, std::vector<std::string>{opened}));
 STAGE(Check_DaysInvented, Facts::inventedDays(answer, "en", std::vector<std::string>{opened}));
 STAGE(Mending, Faithful::polish(answer, piece, "en"));
+
+}  // namespace
+
+namespace {
+
+// The day-word and amount readers over texts never seen before (each keeps
+// its last answers), read as a check reads them and, beside that, with every
+// table entry and every pass searched: the same answers at their two costs.
+template <class Read>
+void fresh(benchmark::State& state, std::size_t characters, Read read) {
+    std::vector<std::string> texts;
+    for (std::size_t variant = 0; variant < 64; ++variant) texts.push_back(letter(characters, variant));
+    std::size_t next = 0;
+    for (auto _ : state) read(texts[next++ % texts.size()]);
+}
+
+void BM_Days(benchmark::State& state) {
+    fresh(state, static_cast<std::size_t>(state.range(0)), [](const std::string& text) {
+        benchmark::DoNotOptimize(Facts::days(text, "en"));
+        benchmark::DoNotOptimize(Facts::days(text, "ko"));
+    });
+}
+void BM_DaysEachEntry(benchmark::State& state) {
+    fresh(state, static_cast<std::size_t>(state.range(0)), [](const std::string& text) {
+        benchmark::DoNotOptimize(Facts::daysEachEntry(text, "en"));
+        benchmark::DoNotOptimize(Facts::daysEachEntry(text, "ko"));
+    });
+}
+void BM_Amounts(benchmark::State& state) {
+    fresh(state, static_cast<std::size_t>(state.range(0)),
+          [](const std::string& text) { benchmark::DoNotOptimize(Amounts::all(text)); });
+}
+void BM_AmountsEachPass(benchmark::State& state) {
+    fresh(state, static_cast<std::size_t>(state.range(0)),
+          [](const std::string& text) { benchmark::DoNotOptimize(Amounts::allEachPass(text)); });
+}
+BENCHMARK(BM_Days)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DaysEachEntry)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Amounts)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AmountsEachPass)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

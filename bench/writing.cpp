@@ -49,7 +49,7 @@ void run(benchmark::State& state, const std::vector<std::string>& answers, const
     writing.ask = piece;
     const Runner::Emit emit = [](const RunEvent& event) { benchmark::DoNotOptimize(&event); };
     for (auto _ : state)
-        benchmark::DoNotOptimize(runner.write({.writing = writing, .draft = piece, .checks = checks}, emit, {}));
+        benchmark::DoNotOptimize(runner.write({.writing = writing, .draft = piece, .checks = checks}, {emit, {}}));
 }
 
 void BM_WriteOneCall(benchmark::State& state) {

@@ -14,7 +14,7 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/When.hpp"

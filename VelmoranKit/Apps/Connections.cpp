@@ -29,7 +29,7 @@
 #include "VelmoranKit/Apps/ServiceFailure.hpp"
 #include "VelmoranKit/Apps/SlackApp.hpp"
 #include "VelmoranKit/Apps/TodoistApp.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

@@ -14,7 +14,7 @@
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 
 namespace velmoran {
 

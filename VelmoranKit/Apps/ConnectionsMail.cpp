@@ -7,7 +7,7 @@
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
 #include "VelmoranKit/Apps/MailFinder.hpp"
 #include "VelmoranKit/Apps/MailSearch.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 
 namespace velmoran {
 namespace {

@@ -17,7 +17,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/Orders.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 

@@ -18,7 +18,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/When.hpp"

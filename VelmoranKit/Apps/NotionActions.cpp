@@ -14,7 +14,7 @@
 #include "VelmoranKit/Engine/AppOrders.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

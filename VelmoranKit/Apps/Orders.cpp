@@ -9,7 +9,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateScan.hpp"

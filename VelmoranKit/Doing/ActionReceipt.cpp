@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/Random.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 
 namespace velmoran {

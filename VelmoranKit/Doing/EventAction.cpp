@@ -9,7 +9,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/PlaceFinder.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"

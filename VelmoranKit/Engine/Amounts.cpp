@@ -16,6 +16,7 @@
 #include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Engine/FullReadings.hpp"
 
 namespace velmoran::Amounts {
 
@@ -277,6 +278,13 @@ bool twoPlaces(double x) {
 
 std::string withoutCommas(std::string text) { return replaced(std::move(text), ',', ""); }
 
+// What a pass cannot match without, each proved from its pattern: a digit
+// (every number form of the passes has one), a Hangul or Han character (the
+// Korean and Chinese units and numerals), or an English scale word (the
+// number-phrase reader keeps only phrases with one). Masking only puts a mark
+// in place of characters, so what the text lacks the masked text lacks too.
+enum class Needs { digit, hanOrHangul, englishScale };
+
 struct Pass {
     Find::Pattern pattern;
     bool scaled;
@@ -286,6 +294,7 @@ struct Pass {
     // its first part alone and read as 3억: a wrong value that `ready` would then
     // write over half of the amount. Such a cut-off match reads nothing.
     bool whole = false;
+    Needs needs = Needs::digit;
 };
 
 // A further digit-and-unit group of a Korean amount right after a match.
@@ -314,14 +323,17 @@ const Find::Pattern numberAndWord{"^(" + std::string(P) + R"re() ?(\S+)$)re"};
 const Pass passes[] = {
     {Find::Pattern{std::string(R"re((?<![0-9.,]))re") + std::string(N) + std::string(K1) + std::string(N) +
                    std::string(K2) + std::string(L) + ")"},
-     true, [](const Find::Groups& g) { return one(korean(*g[0])); }, true},
+     true, [](const Find::Groups& g) { return one(korean(*g[0])); }, true, Needs::hanOrHangul},
     {Find::Pattern{std::string(koreanNumeralPattern)}, true,
      [](const Find::Groups& g) {
          return one(value(p::trimWhitespaceAndNewlines(*g[0]), digitsKo(), smallKo(), bigKo()));
-     }},
-    {Find::Pattern{std::string(hanDigitsPattern)}, true, [](const Find::Groups& g) { return one(han(*g[0])); }},
+     },
+     false, Needs::hanOrHangul},
+    {Find::Pattern{std::string(hanDigitsPattern)}, true, [](const Find::Groups& g) { return one(han(*g[0])); }, false,
+     Needs::hanOrHangul},
     {Find::Pattern{std::string(hanNumeralPattern)}, true,
-     [](const Find::Groups& g) { return one(value(*g[0], digitsHan(), smallHan(), bigHan())); }},
+     [](const Find::Groups& g) { return one(value(*g[0], digitsHan(), smallHan(), bigHan())); }, false,
+     Needs::hanOrHangul},
     {Find::Pattern{std::string(P) + " ?(?:" + scaleWords() + ")(?![a-zà-ỹ])"}, true,
      [](const Find::Groups& g) {
          const auto parts = Find::first(numberAndWord, *g[0]);
@@ -356,7 +368,8 @@ const Pass passes[] = {
      [](const Find::Groups& g) {
          if (!Find::has(englishScaled, *g[0])) return std::vector<double>{};
          return one(english(*g[0]));
-     }},
+     },
+     false, Needs::englishScale},
     {Find::Pattern{std::string(R"re((?<![0-9a-z.,:/-]))re") + std::string(P) + R"re((?![0-9]|[.,:/-][0-9]))re"},
      false, [](const Find::Groups& g) { return readings(*g[0]); }},
 };
@@ -369,14 +382,42 @@ const Find::Pattern standingNumber{
 
 namespace {
 
-std::vector<Amount> allOf(std::string_view in) {
+// Which of the passes' needs a text meets, read once per text.
+struct Met {
+    bool digit = false;
+    bool hanOrHangul = false;
+    bool englishScale = false;
+
+    explicit Met(const std::string& text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= '0' && byte <= '9') digit = true;
+            // Lead bytes of U+4000..U+DFFF: CJK ideographs (4E00-9FFF) and Hangul syllables (AC00-D7A3).
+            if (byte >= 0xE4 && byte <= 0xED) hanOrHangul = true;
+        }
+        englishScale = Find::has(englishScaled, text);
+    }
+    bool meets(Needs needs) const {
+        switch (needs) {
+            case Needs::digit: return digit;
+            case Needs::hanOrHangul: return hanOrHangul;
+            case Needs::englishScale: return englishScale;
+        }
+        return true;
+    }
+};
+
+std::vector<Amount> allOf(std::string_view in, bool gated) {
     const std::string repaired = p::repairUtf8(in);
     const std::string text = p::lowercased(p::prefixCharacters(repaired, readLimit));
     if (!Find::has(gatePattern, text)) return {};
+    const Met met(text);
     const std::u16string original = p::toUtf16(text);
     std::u16string masked = original;
+    bool coveredSince = true;  // `current` below is stale
     auto cover = [&](const Find::Range& r) {
         if (r.location > masked.size()) return;
+        coveredSince = true;
         const std::size_t end = std::min(masked.size(), r.location + r.length);
         std::fill(masked.begin() + static_cast<std::ptrdiff_t>(r.location),
                   masked.begin() + static_cast<std::ptrdiff_t>(end), mask);
@@ -384,8 +425,13 @@ std::vector<Amount> allOf(std::string_view in) {
     for (const auto& m : Find::ranges(maskPattern, text)) cover(m.range);
 
     std::vector<Amount> out;
+    std::string current;
     for (const auto& pass : passes) {
-        const std::string current = p::fromUtf16(masked);
+        if (gated && !met.meets(pass.needs)) continue;
+        if (coveredSince || !gated) {
+            current = p::fromUtf16(masked);
+            coveredSince = false;
+        }
         auto matches = Find::ranges(pass.pattern, current);
         if (matches.size() > passLimit) matches.resize(passLimit);
         for (const auto& m : matches) {
@@ -407,8 +453,10 @@ std::vector<Amount> allOf(std::string_view in) {
 std::vector<Amount> all(std::string_view in) {
     // Every check of every candidate asks again for the draft's amounts.
     thread_local platform::RecentResults<std::vector<Amount>> recent;
-    return recent.get(in, [&] { return allOf(in); });
+    return recent.get(in, [&] { return allOf(in, true); });
 }
+
+std::vector<Amount> allEachPass(std::string_view in) { return allOf(in, false); }
 
 std::optional<double> korean(std::string_view text) {
     double total = 0;

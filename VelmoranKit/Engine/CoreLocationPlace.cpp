@@ -10,7 +10,7 @@
 #include "Platform/Device/LocationManager.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 
 namespace velmoran {
 

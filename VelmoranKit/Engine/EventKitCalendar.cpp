@@ -10,7 +10,7 @@
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
 #include "VelmoranKit/Engine/MeetingLink.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 
 namespace velmoran {
 

@@ -13,7 +13,7 @@
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 
 namespace velmoran {
 

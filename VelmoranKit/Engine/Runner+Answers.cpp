@@ -283,8 +283,7 @@ std::string placeOrTimeAnswer(const EventQuestion& q, const std::vector<Calendar
 
 }  // namespace
 
-std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, const Emit& emit,
-                           std::stop_token token) const {
+std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, const RunContext& run) const {
     const platform::Calendar& calendar = request.calendar;
     const Date now = request.now;
     if (request.skippedApps.contains("calendar"))
@@ -301,7 +300,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
         std::erase_if(days, [&](Date d) { return d < today; });
         if (days.size() > mostFreeDays) days.resize(mostFreeDays);
         if (days.empty()) throw EngineError::refused(dayPassed);
-        return freeAnswer(q, days, readBusy(days.front(), addingDays(math, 2, days.back()), emit, token));
+        return freeAnswer(q, days, readBusy(days.front(), addingDays(math, 2, days.back()), run));
     }
 
     const bool todayBased = ask == Ask::agenda || ask == Ask::first;
@@ -310,7 +309,7 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
                                        : addingDays(math, todayBased ? 1 : 14, today);
     const Events::Kind kind = Events::kindAsked(text);
     const bool links = ask == Ask::link || (kind == Events::Kind::meeting && ask != Ask::agenda);
-    std::vector<CalendarEvent> list = readEvents(from, to, links, emit, token);
+    std::vector<CalendarEvent> list = readEvents(from, to, links, run);
     // An event that ends before it starts is taken to last no time at all,
     // so it neither spans days nor prints a backward range.
     for (auto& event : list) event.end = std::max(event.end, event.start);
@@ -326,7 +325,8 @@ std::string Runner::events(JobEventAsk ask, std::string_view text, bool korean, 
         case Ask::agenda: return agendaAnswer(q, list, label);
         case Ask::first: return firstAnswer(q, timed, kind, label);
         case Ask::next: return nextAnswer(q, timed, kind);
-        case Ask::link: return linkAnswer(q, timed, emit);
+        case Ask::link:
+            return linkAnswer(q, timed, run.emit);
         case Ask::place:
         case Ask::time: return placeOrTimeAnswer(q, timed);
         case Ask::free: break;
@@ -350,7 +350,7 @@ std::size_t lettersAndNumbers(std::string_view text) {
 }  // namespace
 
 std::string Runner::freeTime(std::string_view text, bool korean, const std::optional<std::string>& instructions,
-                             const Emit& emit, std::stop_token token) const {
+                             const RunContext& run) const {
     const platform::Calendar& calendar = request.calendar;
     const Date now = request.now;
     const std::string read = instructions ? std::string(text) + " " + *instructions : std::string(text);
@@ -360,7 +360,7 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
     if (request.skippedApps.contains("calendar")) {
         // Without the calendar there is nothing to offer: the draft comes back
         // proofread.
-        if (!platform::isBlank(text)) return polish(std::string(text), emit, token);
+        if (!platform::isBlank(text)) return polish(std::string(text), run);
         return korean ? "언제 시간 괜찮으세요?" : "When works for you?";
     }
     if (reading.unsure) throw EngineError::refused(refusedDay);
@@ -374,7 +374,7 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
     }
 
     const CalendarMath math(calendar);
-    std::vector<DateInterval> busy = readBusy(days.front(), addingDays(math, 14, days.back()), emit, token);
+    std::vector<DateInterval> busy = readBusy(days.front(), addingDays(math, 14, days.back()), run);
     const FreeTime::Offer offer = FreeTime::offer(reading, std::move(busy), now, calendar, offeredStarts);
     if (offer.starts.empty()) throw EngineError::refused("Nothing is free in the next two weeks.");
 
@@ -407,15 +407,15 @@ std::string Runner::freeTime(std::string_view text, bool korean, const std::opti
                       [&](const std::string& candidate) {
                           return Checks::offer(candidate, times, draft, korean, wanted, languages);
                       }},
-                 emit, token);
+                 run);
 }
 
-std::string Runner::contact(const ContactAsk& ask, bool korean, const Emit& emit, std::stop_token token) const {
+std::string Runner::contact(const ContactAsk& ask, bool korean, const RunContext& run) const {
     if (request.skippedApps.contains("contacts"))
         throw EngineError::refused("Velmoran can't know that without your contacts.");
     if (ask.names.empty() || ContactAsk::me().contains(platform::lowercased(ask.names.front())))
         throw EngineError::refused("Velmoran can't tell which contact is you. Use the name.");
-    const ContactCard card = person(ask.names, emit, token);
+    const ContactCard card = person(ask.names, run);
     const auto value = ask.values(card, korean);
     if (!value) throw EngineError::refused(ask.missing(card));
 
@@ -433,13 +433,13 @@ std::string Runner::contact(const ContactAsk& ask, bool korean, const Emit& emit
     return name + separator + *value;
 }
 
-std::string Runner::reminders(std::string_view text, bool korean, const Emit& emit, std::stop_token token) const {
+std::string Runner::reminders(std::string_view text, bool korean, const RunContext& run) const {
     const platform::Calendar& calendar = request.calendar;
     if (request.skippedApps.contains("reminders"))
         throw EngineError::refused("Velmoran can't know that without your reminders.");
     const When reading = When::parse(text, request.now, calendar);
     if (reading.unsure) throw EngineError::refused(refusedDay);
-    const std::vector<ReminderItem> items = openReminders(emit, token);
+    const std::vector<ReminderItem> items = openReminders(run);
 
     const std::string lowered = platform::lowercased(text);
     if (const auto list = Find::first(namedList, lowered); list && list->size() > 1 && (*list)[1]) {

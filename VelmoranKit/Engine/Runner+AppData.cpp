@@ -89,7 +89,7 @@ std::optional<std::string> itemLine(const FoundItem& item, const std::string& ap
 }  // namespace
 
 std::optional<std::string> Runner::appData(const std::set<std::string>& apps, const std::string& instructions,
-                                           const std::string& text, const Emit& emit, std::stop_token token) const {
+                                           const std::string& text, const RunContext& run) const {
     const std::vector<std::shared_ptr<FindSource>> sources = connectedSources(tools.finders, apps);
     if (sources.empty()) return std::nullopt;
 
@@ -110,7 +110,7 @@ std::optional<std::string> Runner::appData(const std::set<std::string>& apps, co
         const std::string app = source->app();
         const std::string name = source->name();
         const std::string question = defaultQuestion(app, asked);
-        emit(reads::looking(*source));
+        run.emit(reads::looking(*source));
 
         const auto key = Retrieval::key(trimmed, app, source->grammar());
         std::vector<FoundItem> items;
@@ -124,19 +124,20 @@ std::optional<std::string> Runner::appData(const std::set<std::string>& apps, co
             } else {
                 query = words;
             }
-            items = look(*source, FindAsk{app, key ? *key : words, key, FindAsk::Want::item, query, language}, token)
-                        .items;
+            items =
+                look(*source, FindAsk{app, key ? *key : words, key, FindAsk::Want::item, query, language}, run.token)
+                    .items;
         }
         if (items.empty() && !(asked.isShort && app == "slack"))
             items = source->find(FindAsk{app, "", std::nullopt, FindAsk::Want::item, question, "en"}, request.now,
-                                 token);
-        emit(reads::looked(*source));
+                                 run.token);
+        run.emit(reads::looked(*source));
 
         if (summing && !items.empty()) {
             if (const auto title = Events::plainWords(items.front().title)) {
                 // The item lines still say what was found without the page's text.
-                const auto body = reads::orDropped(token, std::optional<std::string>{},
-                                                   [&] { return source->body(items.front(), token); });
+                const auto body = reads::orDropped(run.token, std::optional<std::string>{},
+                                                   [&] { return source->body(items.front(), run.token); });
                 if (body) {
                     if (const auto said = Events::plainWords(*body))
                         lines.push_back(name + " page “" + *title + "” says: " + *said);

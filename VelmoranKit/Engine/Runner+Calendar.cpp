@@ -69,32 +69,31 @@ bool overlaps(const DateInterval& a, const DateInterval& b) {
 
 }  // namespace RunnerData
 
-std::vector<DateInterval> Runner::readBusy(Date from, Date to, const Emit& emit, std::stop_token token) const {
-    emit(RunnerData::working(calendarId, checking));
+std::vector<DateInterval> Runner::readBusy(Date from, Date to, const RunContext& run) const {
+    run.emit(RunnerData::working(calendarId, checking));
     if (!tools.calendar) throw AccessNeeded(calendarId);
-    std::vector<DateInterval> busy = tools.calendar->busy(from, to, token);
+    std::vector<DateInterval> busy = tools.calendar->busy(from, to, run.token);
     if (tools.events) {
-        const std::vector<DateInterval> away = Events::away(tools.events->events(from, to, token));
+        const std::vector<DateInterval> away = Events::away(tools.events->events(from, to, run.token));
         busy.insert(busy.end(), away.begin(), away.end());
     }
-    platform::checkCancelled(token);
-    emit(RunnerData::done(calendarId, checked));
+    platform::checkCancelled(run.token);
+    run.emit(RunnerData::done(calendarId, checked));
     return busy;
 }
 
-std::vector<CalendarEvent> Runner::readEvents(Date from, Date to, bool links, const Emit& emit,
-                                              std::stop_token token) const {
-    emit(RunnerData::working(calendarId, checking));
+std::vector<CalendarEvent> Runner::readEvents(Date from, Date to, bool links, const RunContext& run) const {
+    run.emit(RunnerData::working(calendarId, checking));
     if (!tools.events) throw AccessNeeded(calendarId);
     std::vector<CalendarEvent> events;
     auto* linked = links ? dynamic_cast<LinkedEventsSource*>(tools.events.get()) : nullptr;
     if (linked) {
-        events = linked->events(from, to, true, token);
+        events = linked->events(from, to, true, run.token);
     } else {
-        events = tools.events->events(from, to, token);
+        events = tools.events->events(from, to, run.token);
     }
-    platform::checkCancelled(token);
-    emit(RunnerData::done(calendarId, checked));
+    platform::checkCancelled(run.token);
+    run.emit(RunnerData::done(calendarId, checked));
     return events;
 }
 
@@ -190,7 +189,7 @@ std::string eventsListed(const std::vector<CalendarEvent>& events, Date dayStart
 }  // namespace
 
 Runner::CalendarData Runner::calendarData(std::string_view text, bool titles, bool links, bool korean,
-                                          const Emit& emit, std::stop_token token) const {
+                                          const RunContext& run) const {
     const platform::Calendar& calendar = request.calendar;
     const When when = When::parse(text, request.now, calendar);
     if (when.unsure) throw EngineError::refused(refusedDay());
@@ -204,14 +203,14 @@ Runner::CalendarData Runner::calendarData(std::string_view text, bool titles, bo
     if (days.empty()) days = {today, addingDays(math, 1, today), addingDays(math, 2, today)};
     const Date windowEnd = addingDays(math, 1, days.back());
 
-    const std::vector<DateInterval> busy = readBusy(days.front(), windowEnd, emit, token);
+    const std::vector<DateInterval> busy = readBusy(days.front(), windowEnd, run);
     std::vector<CalendarEvent> events;
     if (titles) {
         if (links) {
-            events = readEvents(days.front(), windowEnd, true, emit, token);
+            events = readEvents(days.front(), windowEnd, true, run);
         } else if (tools.events) {
             // The busy read has already shown the calendar step.
-            events = tools.events->events(days.front(), windowEnd, token);
+            events = tools.events->events(days.front(), windowEnd, run.token);
         }
     }
     const bool free = Find::has(asksFree, text);

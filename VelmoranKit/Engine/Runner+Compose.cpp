@@ -82,14 +82,14 @@ std::string honoured(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-std::string Runner::compose(const std::string& text, const std::string& language, bool fromCopied, const Emit& emit,
-                            std::stop_token token) const {
+std::string Runner::compose(const std::string& text, const std::string& language, bool fromCopied,
+                            const RunContext& run) const {
     if (request.field && request.field->kind == FieldContext::Kind::email && request.skill.id == "auto")
-        return email(text, language, *request.field, emit, token);
+        return email(text, language, *request.field, run);
 
     const std::optional<std::string> copied =
         request.copied ? std::optional<std::string>(request.copied->text) : std::nullopt;
-    const Gathering::Found found = gather(text, copied, std::nullopt, language, emit, token);
+    const Gathering::Found found = gather(text, copied, std::nullopt, language, run);
     const std::vector<std::string> sources{text, Say::today(request.now, request.calendar), found.data(),
                                            copied.value_or("")};
     const std::optional<std::string> recipient = Prompts::recipient(text);
@@ -138,7 +138,7 @@ std::string Runner::compose(const std::string& text, const std::string& language
         return problems;
     };
 
-    return write({.writing = writing, .korean = korean, .draft = text, .tidy = tidy, .checks = checks}, emit, token);
+    return write({.writing = writing, .korean = korean, .draft = text, .tidy = tidy, .checks = checks}, run);
 }
 
 }  // namespace velmoran

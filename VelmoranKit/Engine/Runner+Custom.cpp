@@ -76,19 +76,17 @@ std::optional<std::string> draftDays(const std::string& text, const RunRequest& 
 // The line about the place a user skill's draft names, or about where the
 // user is when the instructions ask so and may read it.
 std::optional<std::string> placeLine(const Runner& runner, bool locationAllowed, const std::string& instructions,
-                                     const std::string& text, bool fromCopied, bool korean, const Runner::Emit& emit,
-                                     std::stop_token token) {
+                                     const std::string& text, bool fromCopied, bool korean, const RunContext& run) {
     const bool here = Find::has(hereAsked, instructions);
-    if (!fromCopied && !here) return runner.placeData(text, korean, instructions, emit, token);
+    if (!fromCopied && !here) return runner.placeData(text, korean, instructions, run);
     if (here && locationAllowed)
-        return (korean ? "내가 지금 있는 곳: " : "Where I am now: ") + runner.currentPlace(emit, token);
+        return (korean ? "내가 지금 있는 곳: " : "Where I am now: ") + runner.currentPlace(run);
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string Runner::custom(const std::string& text, const JobPlan& plan, const Emit& emit,
-                           std::stop_token token) const {
+std::string Runner::custom(const std::string& text, const JobPlan& plan, const RunContext& run) const {
     const std::string instructions = plan.instructions ? *plan.instructions : request.skill.instructions;
     const std::optional<std::string> wanted = JobPlan::languageWantedBy(instructions);
     const bool example = text.empty() && ExampleSkills::words().count(instructions) > 0;
@@ -109,35 +107,34 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
     const bool calendarAllowed = std::any_of(allowed.begin(), allowed.end(), isCalendarApp);
     if (calendarAllowed && Needs::calendar(instructions)) {
         const bool titles = !plan.fromCopied && Needs::titles(instructions);
-        CalendarData calendar = calendarData(instructions + " " + text, titles, Find::has(linksAsked, instructions),
-                                             korean, emit, token);
+        CalendarData calendar =
+            calendarData(instructions + " " + text, titles, Find::has(linksAsked, instructions), korean, run);
         lines.push_back(std::move(calendar.text));
         nothingFree = calendar.nothingFree;
         cannot = calendar.cannot;
     }
 
-    if (allows("music") && Find::has(musicAsked, instructions)) lines.push_back(songData(emit, token));
+    if (allows("music") && Find::has(musicAsked, instructions)) lines.push_back(songData(run));
 
     if ((allows("location") || allows("maps")) && Find::has(placeAsked, instructions))
-        if (auto line = placeLine(*this, allows("location"), instructions, text, plan.fromCopied, korean, emit, token))
+        if (auto line = placeLine(*this, allows("location"), instructions, text, plan.fromCopied, korean, run))
             lines.push_back(std::move(*line));
 
     if (allows("reminders") && Find::has(remindersAsked, instructions))
-        lines.push_back(reminderData(instructions + " " + text, emit, token));
+        lines.push_back(reminderData(instructions + " " + text, run));
 
-    for (std::string& line :
-         publicData(allowed, instructions, plan.fromCopied ? std::string() : text, language, emit, token))
+    for (std::string& line : publicData(allowed, instructions, plan.fromCopied ? std::string() : text, language, run))
         lines.push_back(std::move(line));
 
     if (!plan.fromCopied && allows("contacts"))
-        if (auto line = contactData(instructions, text, emit, token)) lines.push_back(std::move(*line));
+        if (auto line = contactData(instructions, text, run)) lines.push_back(std::move(*line));
 
     if (Find::has(datesAsked, instructions))
         if (auto days = draftDays(text, request)) lines.push_back(std::move(*days));
 
     if (auto sum = Reckon::total(text, instructions)) lines.push_back(std::move(*sum));
 
-    if (auto apps = appData(allowed, instructions, plan.fromCopied ? std::string() : text, emit, token))
+    if (auto apps = appData(allowed, instructions, plan.fromCopied ? std::string() : text, run))
         lines.push_back(std::move(*apps));
 
     std::optional<std::string> data;
@@ -162,7 +159,7 @@ std::string Runner::custom(const std::string& text, const JobPlan& plan, const E
                   .draft = text,
                   .tidy = [given](const std::string& t) { return Checks::customTidy(t, given); },
                   .checks = [given](const std::string& t) { return Checks::customChecks(t, given); }},
-                 emit, token);
+                 run);
 }
 
 }  // namespace velmoran

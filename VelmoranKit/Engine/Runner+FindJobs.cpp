@@ -99,7 +99,7 @@ std::vector<FoundItem::Form> Runner::forms(const FoundItem& item, FindAsk::Want 
     return wanted;
 }
 
-std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, std::stop_token token) const {
+std::optional<std::string> Runner::find(const FindAsk& ask, const RunContext& run) const {
     std::shared_ptr<FindSource> source;
     for (const auto& finder : tools.finders)
         if (finder && finder->app() == ask.app) {
@@ -114,7 +114,7 @@ std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, st
         shown.forms = forms(item, ask.want);
         if (shown.forms.empty()) throw EngineError::refused("Nothing like that was found.");
         std::string answer = shown.forms.front().text;
-        emit(RunEvent::found(std::move(shown)));
+        run.emit(RunEvent::found(std::move(shown)));
         return answer;
     };
 
@@ -126,12 +126,12 @@ std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, st
     const bool google = source->app() == "google";
     const std::string name = source->name();
     if (google)
-        emit(RunEvent::step("search", Words::shown("Search Google"), RunStep::State::done));
+        run.emit(RunEvent::step("search", Words::shown("Search Google"), RunStep::State::done));
     else
-        emit(RunEvent::step(ask.app, Words::filled("Looking in %@", {name}), RunStep::State::working));
+        run.emit(RunEvent::step(ask.app, Words::filled("Looking in %@", {name}), RunStep::State::working));
 
-    const Looked looked = look(*source, ask, token);
-    if (!google) emit(RunEvent::step(ask.app, Words::filled("Looked in %@", {name}), RunStep::State::done));
+    const Looked looked = look(*source, ask, run.token);
+    if (!google) run.emit(RunEvent::step(ask.app, Words::filled("Looked in %@", {name}), RunStep::State::done));
 
     if (looked.items.empty()) throw EngineError::refused(Words::filled("Nothing like that is in %@.", {name}));
 
@@ -141,7 +141,7 @@ std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, st
     if (certain.size() == 1) return done(certain.front());
     if (certain.size() >= 2) {
         if (Find::has(listAsked, ask.draft)) {
-            emit(RunEvent::step("work", "Worked it out", RunStep::State::done));
+            run.emit(RunEvent::step("work", "Worked it out", RunStep::State::done));
             std::string lines;
             for (const FoundItem& item : certain) lines += (lines.empty() ? "" : "\n") + listLine(item);
             return lines;
@@ -152,7 +152,7 @@ std::optional<std::string> Runner::find(const FindAsk& ask, const Emit& emit, st
     throw Choosing(ask.app, "Is it one of these?", looked.items);
 }
 
-Proposal Runner::proposal(const ActionAsk& ask, const Emit& emit, std::stop_token token) const {
+Proposal Runner::proposal(const ActionAsk& ask, const RunContext& run) const {
     std::shared_ptr<ActionPerformer> performer;
     for (const auto& candidate : tools.actions)
         if (candidate && candidate->kind().id == ask.kind) {
@@ -161,7 +161,8 @@ Proposal Runner::proposal(const ActionAsk& ask, const Emit& emit, std::stop_toke
         }
     if (!performer) throw EngineError::refused("Velmoran can't do that here.");
 
-    const PlaceFinder finder(tools, request.now, request.calendar, request.picked, request.recent, tools.links(), emit);
+    const PlaceFinder finder(tools, request.now, request.calendar, request.picked, request.recent, tools.links(),
+                             run.emit);
     const Runner copy = *this;
     ActionContext context;
     context.now = request.now;
@@ -169,7 +170,7 @@ Proposal Runner::proposal(const ActionAsk& ask, const Emit& emit, std::stop_toke
     context.languages = request.languages;
     context.picked = request.picked;
     context.skipped = request.skippedApps;
-    context.step = [emit](const RunStep& step) { emit(RunEvent::step(step)); };
+    context.step = [emit = run.emit](const RunStep& step) { emit(RunEvent::step(step)); };
     context.place = [finder](const std::string& words, std::stop_token stop) -> std::optional<Place> {
         const PlaceFinder::Outcome outcome = finder.find(words, false, stop);
         if (outcome.isNothing()) return std::nullopt;
@@ -178,7 +179,7 @@ Proposal Runner::proposal(const ActionAsk& ask, const Emit& emit, std::stop_toke
     context.title = [copy](const std::string& title, const std::string& language, std::stop_token stop) {
         return copy.shorter(title, language, stop);
     };
-    return performer->propose(ask, context, token);
+    return performer->propose(ask, context, run.token);
 }
 
 std::string Runner::shorter(const std::string& title, const std::string& language, std::stop_token token) const {

@@ -18,7 +18,7 @@ namespace velmoran {
 
 Gathering::Found Runner::gather(const std::string& notes, const std::optional<std::string>& message,
                                 const std::optional<std::string>& instructions, const std::string& language,
-                                const Emit& emit, std::stop_token token) const {
+                                const RunContext& run) const {
     std::set<std::string, std::less<>> apps;
     for (const auto& finder : tools.finders)
         if (finder) apps.insert(finder->app());
@@ -32,29 +32,29 @@ Gathering::Found Runner::gather(const std::string& notes, const std::optional<st
     for (const auto& ask : asks) {
         // A stopped run gathers nothing more, even from gatherers that read
         // no source.
-        platform::checkCancelled(token);
+        platform::checkCancelled(run.token);
         std::visit(
             [&](const auto& a) {
                 using A = std::decay_t<decltype(a)>;
                 if constexpr (std::is_same_v<A, Gathering::Ask::Issue>) {
-                    issue(a.key, std::nullopt, a.wants, language, found, emit, token);
+                    issue(a.key, std::nullopt, a.wants, language, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::IssueWords>) {
-                    issue(std::nullopt, a.words, a.wants, language, found, emit, token);
+                    issue(std::nullopt, a.words, a.wants, language, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::IssueNumber>) {
-                    issue(a.number, a.wants, language, found, emit, token);
+                    issue(a.number, a.wants, language, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::Page>) {
-                    page(a.app, a.words, a.link, language, found, emit, token);
+                    page(a.app, a.words, a.link, language, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::Event>) {
-                    event(a.wants, notes, message, korean, found, emit, token);
+                    event(a.wants, notes, message, korean, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::Free>) {
-                    free(a.count, notes, message, korean, found, emit, token);
+                    free(a.count, notes, message, korean, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::Contact>) {
-                    contactField(a.ask, korean, found, emit, token);
+                    contactField(a.ask, korean, found, run);
                 } else if constexpr (std::is_same_v<A, Gathering::Ask::Place>) {
-                    placeField(a.words, a.phone, notes, language, found, emit, token);
+                    placeField(a.words, a.phone, notes, language, found, run);
                 } else {
                     static_assert(std::is_same_v<A, Gathering::Ask::Todo>);
-                    todo(a.named, notes, message, korean, found, emit, token);
+                    todo(a.named, notes, message, korean, found, run);
                 }
             },
             ask.value);

@@ -93,19 +93,19 @@ const FoundItem* issueOf(const std::vector<FoundItem>& items, const std::optiona
 }  // namespace
 
 void Runner::issue(const std::optional<std::string>& key, const std::optional<std::string>& words,
-                   const std::vector<Want>& wants, const std::string& language, Found& into, const Emit& emit,
-                   std::stop_token token) const {
+                   const std::vector<Want>& wants, const std::string& language, Found& into,
+                   const RunContext& run) const {
     const auto finders = trackers(*this);
     if (finders.empty()) return;
     const bool korean = language == "ko";
 
     const std::shared_ptr<FindSource> tracker = trackerOf(finders, key);
 
-    emit(reads::looking(*tracker));
+    run.emit(reads::looking(*tracker));
     const std::string asked = key ? *key : words.value_or("");
-    const auto items =
-        tracker->find(FindAsk{tracker->app(), asked, key, FindAsk::Want::item, asked, language}, request.now, token);
-    emit(reads::looked(*tracker));
+    const auto items = tracker->find(FindAsk{tracker->app(), asked, key, FindAsk::Want::item, asked, language},
+                                     request.now, run.token);
+    run.emit(reads::looked(*tracker));
 
     const FoundItem* chosen = issueOf(items, key, *tracker);
     if (!chosen) return;
@@ -169,19 +169,19 @@ void Runner::issue(const std::optional<std::string>& key, const std::optional<st
     if (wanted(wants, Want::due) && dueForm) Gathering::putDue(dueForm->text, into);
 }
 
-void Runner::issue(const std::string& number, const std::vector<Want>& wants, const std::string& language,
-                   Found& into, const Emit& emit, std::stop_token token) const {
+void Runner::issue(const std::string& number, const std::vector<Want>& wants, const std::string& language, Found& into,
+                   const RunContext& run) const {
     const auto finders = trackers(*this);
     if (finders.empty()) throw EngineError::refused(reads::nothingIn("Linear"));
 
     for (const auto& finder : finders) {
         const std::string app = finder->app();
-        emit(reads::looking(*finder));
+        run.emit(reads::looking(*finder));
         const FindAsk mine{app, "", std::nullopt, FindAsk::Want::item, reads::spokenName(app) + " 내 이슈 뭐 남았지",
                            language};
         // A listing that fails leaves no keys to try on this tracker.
-        const auto listed = reads::orDropped(token, std::vector<FoundItem>{},
-                                             [&] { return finder->find(mine, request.now, token); });
+        const auto listed = reads::orDropped(run.token, std::vector<FoundItem>{},
+                                             [&] { return finder->find(mine, request.now, run.token); });
         std::vector<std::string> prefixes;
         for (const auto& item : listed) {
             const auto matches = Find::all(issuePrefix, item.title);
@@ -194,24 +194,24 @@ void Runner::issue(const std::string& number, const std::vector<Want>& wants, co
 
         for (const auto& prefix : prefixes) {
             const std::string candidate = prefix + "-" + number;
-            const auto found = reads::orDropped(token, std::vector<FoundItem>{}, [&] {
+            const auto found = reads::orDropped(run.token, std::vector<FoundItem>{}, [&] {
                 return finder->find(FindAsk{app, candidate, candidate, FindAsk::Want::item, candidate, language},
-                                    request.now, token);
+                                    request.now, run.token);
             });
             const bool matches = std::any_of(found.begin(), found.end(),
                                              [&](const FoundItem& item) { return startsWith(item.title, candidate + " "); });
             if (matches) {
-                issue(std::optional<std::string>(candidate), std::nullopt, wants, language, into, emit, token);
+                issue(std::optional<std::string>(candidate), std::nullopt, wants, language, into, run);
                 return;
             }
         }
-        emit(reads::looked(*finder));
+        run.emit(reads::looked(*finder));
     }
     throw EngineError::refused(reads::nothingIn(finders.front()->name()));
 }
 
-void Runner::page(const std::string& app, const std::string& words, bool link, const std::string& language,
-                  Found& into, const Emit& emit, std::stop_token token) const {
+void Runner::page(const std::string& app, const std::string& words, bool link, const std::string& language, Found& into,
+                  const RunContext& run) const {
     std::shared_ptr<FindSource> finder;
     for (const auto& candidate : tools.finders)
         if (candidate && candidate->app() == app) {
@@ -237,12 +237,11 @@ void Runner::page(const std::string& app, const std::string& words, bool link, c
     if (const auto picked = request.picked.find(finder->app()); picked != request.picked.end()) {
         chosen = picked->second;
     } else {
-        emit(reads::looking(*finder));
-        const auto items = finder->find(
-            FindAsk{finder->app(), words, std::nullopt, FindAsk::Want::item, koreanName + "에서 " + words + " 찾아오",
-                    language},
-            request.now, token);
-        emit(reads::looked(*finder));
+        run.emit(reads::looking(*finder));
+        const auto items = finder->find(FindAsk{finder->app(), words, std::nullopt, FindAsk::Want::item,
+                                                koreanName + "에서 " + words + " 찾아오", language},
+                                        request.now, run.token);
+        run.emit(reads::looked(*finder));
         if (items.empty()) throw EngineError::refused(reads::nothingIn(finder->name()));
 
         std::vector<FoundItem> certain;

@@ -217,7 +217,7 @@ void startFacts(const CalendarEvent& event, const std::string& notes, const std:
 // The event's place (and with `withAddress`, the address the maps give for it) as
 // facts; the words the line about the event gains.
 std::string placeFacts(const Runner& runner, const CalendarEvent& event, bool withAddress, bool korean, Found& into,
-                       const Runner::Emit& emit, std::stop_token token) {
+                       const RunContext& run) {
     const auto located = Events::place(event);
     const auto place =
         located ? Events::plainWords(platform::prefixCharacters(*located, 60)) : std::optional<std::string>();
@@ -235,10 +235,10 @@ std::string placeFacts(const Runner& runner, const CalendarEvent& event, bool wi
         const std::string words(platform::trimWhitespace(shortPlace));
         const RunRequest& request = runner.request;
         const PlaceFinder finder(runner.tools, request.now, request.calendar, request.picked, request.recent,
-                                 runner.tools.links(), emit, PlaceFinder::currentRegion());
+                                 runner.tools.links(), run.emit, PlaceFinder::currentRegion());
         // A finder that fails has found nothing to write either.
-        const auto outcome = reads::orDropped(token, PlaceFinder::Outcome::nothing(),
-                                              [&] { return finder.find(words, false, token); });
+        const auto outcome = reads::orDropped(run.token, PlaceFinder::Outcome::nothing(),
+                                              [&] { return finder.find(words, false, run.token); });
         std::optional<std::string> address;
         if (outcome.found && outcome.found->place && !outcome.found->place->address.empty())
             address = Events::plainWords(outcome.found->place->address);
@@ -253,16 +253,15 @@ std::string placeFacts(const Runner& runner, const CalendarEvent& event, bool wi
 }  // namespace
 
 void Runner::event(const std::vector<EventWant>& wants, const std::string& notes,
-                   const std::optional<std::string>& message, bool korean, Found& into, const Emit& emit,
-                   std::stop_token token) const {
+                   const std::optional<std::string>& message, bool korean, Found& into, const RunContext& run) const {
     if (request.skippedApps.contains("calendar")) throw EngineError::refused(noCalendar);
     const platform::CalendarMath math(request.calendar);
     const auto today = math.startOfDay(request.now);
-    emit(checking());
+    run.emit(checking());
     if (!tools.events) throw AccessNeeded("calendar");
     const auto until = math.adding(15, platform::CalendarMath::Unit::day, today).value_or(today.adding(15 * 86400.0));
-    const auto events = tools.events->events(today, until, token);
-    emit(checked());
+    const auto events = tools.events->events(today, until, run.token);
+    run.emit(checked());
 
     const auto chosen = Gathering::event(events, notes, message, wants, request.now, request.calendar);
     if (!chosen) {
@@ -305,7 +304,7 @@ void Runner::event(const std::vector<EventWant>& wants, const std::string& notes
     }
 
     if (wanted(wants, EventWant::place) || wanted(wants, EventWant::address))
-        line += placeFacts(*this, event, wanted(wants, EventWant::address), korean, into, emit, token);
+        line += placeFacts(*this, event, wanted(wants, EventWant::address), korean, into, run);
 
     if (wanted(wants, EventWant::link)) {
         if (!event.link) throw EngineError::refused("That event has no link.");
@@ -318,7 +317,7 @@ void Runner::event(const std::vector<EventWant>& wants, const std::string& notes
 }
 
 void Runner::free(std::optional<int> count, const std::string& notes, const std::optional<std::string>& message,
-                  bool korean, Found& into, const Emit& emit, std::stop_token token) const {
+                  bool korean, Found& into, const RunContext& run) const {
     if (request.skippedApps.contains("calendar")) throw EngineError::refused(noCalendar);
 
     const FreeAsk ask = freeAsk(notes, message, request);
@@ -326,17 +325,17 @@ void Runner::free(std::optional<int> count, const std::string& notes, const std:
     if (days.empty()) days = FreeTime::days(When{}, request.now, request.calendar);
     if (days.empty()) throw EngineError::refused("That day has already passed.");
 
-    emit(checking());
+    run.emit(checking());
     if (!tools.calendar) throw AccessNeeded("calendar");
     const platform::CalendarMath math(request.calendar);
     const auto end =
         math.adding(2, platform::CalendarMath::Unit::day, days.back()).value_or(days.back().adding(2 * 86400.0));
-    auto busy = tools.calendar->busy(days.front(), end, token);
+    auto busy = tools.calendar->busy(days.front(), end, run.token);
     if (tools.events) {
-        const auto away = Events::away(tools.events->events(days.front(), end, token));
+        const auto away = Events::away(tools.events->events(days.front(), end, run.token));
         busy.insert(busy.end(), away.begin(), away.end());
     }
-    emit(checked());
+    run.emit(checked());
 
     if (count) {
         offered(FreeTime::offer(ask.asked, busy, request.now, request.calendar, *count), korean, request, into);

@@ -54,20 +54,19 @@ struct Task {
 
 }  // namespace
 
-void Runner::contactField(const ContactAsk& ask, bool korean, Found& into, const Emit& emit,
-                          std::stop_token token) const {
+void Runner::contactField(const ContactAsk& ask, bool korean, Found& into, const RunContext& run) const {
     if (request.skippedApps.contains("contacts"))
         throw EngineError::refused("Velmoran can't know that without your contacts.");
-    emit(RunEvent::step("contacts", "Looking in your contacts", RunStep::State::working));
+    run.emit(RunEvent::step("contacts", "Looking in your contacts", RunStep::State::working));
     if (!tools.contacts) throw AccessNeeded("contacts");
 
     std::vector<ContactCard> cards;
     for (const auto& name : ask.names) {
-        for (auto& card : tools.contacts->find(name, token))
+        for (auto& card : tools.contacts->find(name, run.token))
             if (card.isExact) cards.push_back(std::move(card));
         if (!cards.empty()) break;
     }
-    emit(RunEvent::step("contacts", "Looked in your contacts", RunStep::State::done));
+    run.emit(RunEvent::step("contacts", "Looked in your contacts", RunStep::State::done));
 
     if (cards.empty()) throw EngineError::refused("That name isn't in your contacts.");
     if (cards.size() > 1)
@@ -94,15 +93,15 @@ void Runner::contactField(const ContactAsk& ask, bool korean, Found& into, const
 }
 
 void Runner::placeField(const std::string& words, bool phone, const std::string& notes, const std::string& language,
-                        Found& into, const Emit& emit, std::stop_token token) const {
+                        Found& into, const RunContext& run) const {
     if (request.skippedApps.contains("location") && !tools.saved) return;
     const auto saved = tools.saved ? tools.saved->all() : std::vector<SavedPlace>{};
     const auto mention = PlaceMention::find(notes, saved);
     const std::string query = mention ? mention->words : words;
 
-    const PlaceFinder finder(tools, request.now, request.calendar, request.picked, request.recent, tools.links(), emit,
-                             PlaceFinder::currentRegion());
-    const auto outcome = finder.find(query, true, token);
+    const PlaceFinder finder(tools, request.now, request.calendar, request.picked, request.recent, tools.links(),
+                             run.emit, PlaceFinder::currentRegion());
+    const auto outcome = finder.find(query, true, run.token);
     if (!outcome.found || !outcome.found->place) throw EngineError::refused(reads::mapsHaveNo(query));
     const FoundItem& item = *outcome.found;
     const Place& place = *item.place;
@@ -125,13 +124,13 @@ void Runner::placeField(const std::string& words, bool phone, const std::string&
 }
 
 void Runner::todo(bool named, const std::string& notes, const std::optional<std::string>& message, bool korean,
-                  Found& into, const Emit& emit, std::stop_token token) const {
+                  Found& into, const RunContext& run) const {
     std::vector<Task> tasks;
     if (tools.reminders && !request.skippedApps.contains("reminders")) {
-        emit(RunEvent::step("reminders", "Checking your reminders", RunStep::State::working));
-        for (const auto& reminder : tools.reminders->open(token))
+        run.emit(RunEvent::step("reminders", "Checking your reminders", RunStep::State::working));
+        for (const auto& reminder : tools.reminders->open(run.token))
             tasks.push_back({reminder.title, reminder.due, reminder.dueHasTime});
-        emit(RunEvent::step("reminders", "Checked your reminders", RunStep::State::done));
+        run.emit(RunEvent::step("reminders", "Checked your reminders", RunStep::State::done));
     }
     for (const auto& app : taskApps) {
         std::shared_ptr<FindSource> finder;
@@ -141,16 +140,16 @@ void Runner::todo(bool named, const std::string& notes, const std::optional<std:
                 break;
             }
         if (!finder || request.skippedApps.contains(app)) continue;
-        emit(reads::looking(*finder));
+        run.emit(reads::looking(*finder));
         const auto* row = AppAsks::names(app);
         const std::string called = row && !row->names.empty() ? row->names.front() : app;
         const FindAsk ask{app, "", std::nullopt, FindAsk::Want::item, called + " 할 일 뭐 있지", "ko"};
         // One task app that fails leaves the others and the device's reminders.
-        const auto items =
-            reads::orDropped(token, std::vector<FoundItem>{}, [&] { return finder->find(ask, request.now, token); });
+        const auto items = reads::orDropped(run.token, std::vector<FoundItem>{},
+                                            [&] { return finder->find(ask, request.now, run.token); });
         for (const auto& item : items)
             tasks.push_back({item.title, item.form(FoundItem::Form::Kind::date) ? item.date : std::nullopt, false});
-        emit(reads::looked(*finder));
+        run.emit(reads::looked(*finder));
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> titles;

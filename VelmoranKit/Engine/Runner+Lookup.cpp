@@ -64,15 +64,15 @@ std::shared_ptr<FindSource> readyFinder(const ToolBox& tools, const std::string&
 
 }  // namespace
 
-std::optional<std::string> Runner::lookup(const Lookup& lookup, const Emit& emit, std::stop_token token) const {
-    if (lookup.mine) return own(lookup, emit, token);
+std::optional<std::string> Runner::lookup(const Lookup& lookup, const RunContext& run) const {
+    if (lookup.mine) return own(lookup, run);
     if (const auto picked = request.picked.find(string(question)); picked != request.picked.end())
-        return shown(picked->second, lookup.want, emit);
+        return shown(picked->second, lookup.want, run.emit);
     const bool korean = Lang::detect(lookup.words, request.languages) == "ko";
 
     if (lookup.event && !request.skippedApps.contains("calendar") && tools.events) {
         try {
-            return events(*lookup.event, lookup.words, korean, emit, token);
+            return events(*lookup.event, lookup.words, korean, run);
         } catch (const EngineError& error) {
             // A calendar with nothing fitting leaves the connected apps to answer.
             if (error.kind() != EngineError::Case::refused) throw;
@@ -84,7 +84,7 @@ std::optional<std::string> Runner::lookup(const Lookup& lookup, const Emit& emit
         if (request.skippedApps.contains(app)) continue;
         const std::shared_ptr<FindSource> source = readyFinder(tools, app);
         if (!source) continue;
-        looking(emit, *source, false);
+        looking(run.emit, *source, false);
         FindAsk ask;
         ask.app = app;
         ask.words = lookup.words;
@@ -93,14 +93,14 @@ std::optional<std::string> Runner::lookup(const Lookup& lookup, const Emit& emit
         ask.language = korean ? "ko" : "en";
         std::vector<FoundItem> items;
         try {
-            items = look(*source, ask, token).items;
+            items = look(*source, ask, run.token).items;
         } catch (const platform::Cancelled&) {
             throw;
         } catch (const std::exception&) {
             // One app that cannot be searched leaves the others to answer.
             items.clear();
         }
-        looking(emit, *source, true);
+        looking(run.emit, *source, true);
         const FoundItem* certain = nullptr;
         std::size_t certainCount = 0;
         for (const auto& item : items)
@@ -108,18 +108,18 @@ std::optional<std::string> Runner::lookup(const Lookup& lookup, const Emit& emit
                 certain = &item;
                 ++certainCount;
             }
-        if (certainCount == 1) return shown(*certain, lookup.want, emit);
+        if (certainCount == 1) return shown(*certain, lookup.want, run.emit);
         found.insert(found.end(), items.begin(), items.end());
     }
 
     if (found.empty()) throw nothing();
-    if (found.size() == 1) return shown(found.front(), lookup.want, emit);
-    if (auto best = Retrieval::best(found, lookup.words)) return shown(*best, lookup.want, emit);
+    if (found.size() == 1) return shown(found.front(), lookup.want, run.emit);
+    if (auto best = Retrieval::best(found, lookup.words)) return shown(*best, lookup.want, run.emit);
     if (found.size() > Choosing::limit) found.resize(Choosing::limit);
     throw Choosing(string(question), string(choiceTitle), std::move(found));
 }
 
-std::string Runner::own(const Lookup& lookup, const Emit& emit, std::stop_token token) const {
+std::string Runner::own(const Lookup& lookup, const RunContext& run) const {
     std::vector<string> lines;
     for (const auto& app : lookup.apps) {
         if (request.skippedApps.contains(app)) continue;
@@ -132,13 +132,13 @@ std::string Runner::own(const Lookup& lookup, const Emit& emit, std::stop_token 
         ask.want = FindAsk::Want::item;
         ask.draft = ownRequest(app, name, lookup.days);
         ask.language = "ko";
-        looking(emit, *source, false);
-        const auto items = source->find(ask, request.now, token);
-        looking(emit, *source, true);
+        looking(run.emit, *source, false);
+        const auto items = source->find(ask, request.now, run.token);
+        looking(run.emit, *source, true);
         for (std::size_t i = 0; i < items.size() && i < mostOwnPerApp; ++i) lines.push_back(ownLine(items[i]));
     }
     if (lines.empty()) throw nothing();
-    emit(RunEvent::step(RunStep("work", "Worked it out", State::done)));
+    run.emit(RunEvent::step(RunStep("work", "Worked it out", State::done)));
     string out;
     for (const auto& line : lines) out += (out.empty() ? "" : "\n") + line;
     return out;

@@ -73,29 +73,28 @@ std::string oneLine(std::string_view value) {
 
 }  // namespace
 
-std::vector<ContactCard> Runner::people(const std::vector<std::string>& names, const Emit& emit,
-                                        std::stop_token token) const {
-    emit(RunnerData::working(contactsId, "Looking in your contacts"));
+std::vector<ContactCard> Runner::people(const std::vector<std::string>& names, const RunContext& run) const {
+    run.emit(RunnerData::working(contactsId, "Looking in your contacts"));
     if (!tools.contacts) throw AccessNeeded(contactsId);
     std::vector<ContactCard> fallback;
     for (const auto& name : names) {
-        std::vector<ContactCard> cards = tools.contacts->find(name, token);
-        platform::checkCancelled(token);
+        std::vector<ContactCard> cards = tools.contacts->find(name, run.token);
+        platform::checkCancelled(run.token);
         std::vector<ContactCard> exact;
         std::copy_if(cards.begin(), cards.end(), std::back_inserter(exact),
                      [](const ContactCard& card) { return card.isExact; });
         if (!exact.empty()) {
-            emit(RunnerData::done(contactsId, "Looked in your contacts"));
+            run.emit(RunnerData::done(contactsId, "Looked in your contacts"));
             return exact;
         }
         if (fallback.empty()) fallback = std::move(cards);
     }
-    emit(RunnerData::done(contactsId, "Looked in your contacts"));
+    run.emit(RunnerData::done(contactsId, "Looked in your contacts"));
     return fallback;
 }
 
-ContactCard Runner::person(const std::vector<std::string>& names, const Emit& emit, std::stop_token token) const {
-    const std::vector<ContactCard> cards = people(names, emit, token);
+ContactCard Runner::person(const std::vector<std::string>& names, const RunContext& run) const {
+    const std::vector<ContactCard> cards = people(names, run);
     if (cards.empty()) {
         throw EngineError::refused(tools.contacts && tools.contacts->isLimited()
                                        ? "That name isn't among the contacts Velmoran can see."
@@ -112,7 +111,7 @@ ContactCard Runner::person(const std::vector<std::string>& names, const Emit& em
 }
 
 std::optional<std::string> Runner::contactData(std::string_view instructions, std::string_view draft,
-                                               const Emit& emit, std::stop_token token) const {
+                                               const RunContext& run) const {
     const auto field = Needs::contact(instructions);
     if (!field) return std::nullopt;
 
@@ -129,7 +128,7 @@ std::optional<std::string> Runner::contactData(std::string_view instructions, st
     }
     if (ask.names.empty()) return std::nullopt;
 
-    const ContactCard card = person(ask.names, emit, token);
+    const ContactCard card = person(ask.names, run);
     const bool korean = Lang::detect(draft, request.languages) == "ko";
     const auto value = ask.values(card, korean);
     if (!value) throw EngineError::refused(ask.missing(card));
@@ -138,19 +137,19 @@ std::optional<std::string> Runner::contactData(std::string_view instructions, st
            std::string(fieldWord(ask.field)) + ": " + oneLine(*value);
 }
 
-std::vector<ReminderItem> Runner::openReminders(const Emit& emit, std::stop_token token) const {
-    emit(RunnerData::working(remindersId, "Checking your reminders"));
+std::vector<ReminderItem> Runner::openReminders(const RunContext& run) const {
+    run.emit(RunnerData::working(remindersId, "Checking your reminders"));
     if (!tools.reminders) throw AccessNeeded(remindersId);
-    std::vector<ReminderItem> items = tools.reminders->open(token);
-    platform::checkCancelled(token);
-    emit(RunnerData::done(remindersId, "Checked your reminders"));
+    std::vector<ReminderItem> items = tools.reminders->open(run.token);
+    platform::checkCancelled(run.token);
+    run.emit(RunnerData::done(remindersId, "Checked your reminders"));
     return items;
 }
 
-std::string Runner::reminderData(std::string_view text, const Emit& emit, std::stop_token token) const {
+std::string Runner::reminderData(std::string_view text, const RunContext& run) const {
     const platform::Calendar& calendar = request.calendar;
     const When when = When::parse(text, request.now, calendar);
-    const std::vector<ReminderItem> items = openReminders(emit, token);
+    const std::vector<ReminderItem> items = openReminders(run);
     std::vector<ReminderItem> picked = ReminderAsk::pick(items, text, when, request.now, calendar);
 
     if (!when.days.empty() && !Find::has(overdueWords, text)) {

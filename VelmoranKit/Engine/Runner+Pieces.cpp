@@ -32,15 +32,14 @@ std::string normalised(std::string_view text) {
 }  // namespace
 
 std::string Runner::inPieces(const std::string& text, const std::optional<std::string>& translatingTo,
-                             const Mending& mending, const Emit& emit, const PieceJob& job,
-                             std::stop_token token) const {
+                             const Mending& mending, const PieceJob& job, const RunContext& run) const {
     const bool translating = translatingTo && translator;
     const std::vector<Pieces::Piece> pieces = Pieces::split(text, translating ? 240 : 500);
     const std::size_t n = pieces.size();
 
     std::string written;
     for (std::size_t i = 0; i < n; ++i) {
-        platform::checkCancelled(token);
+        platform::checkCancelled(run.token);
         const Pieces::Piece& piece = pieces[i];
         written += piece.lead;
         if (piece.asIs) {
@@ -74,19 +73,19 @@ std::string Runner::inPieces(const std::string& text, const std::optional<std::s
             tidy = [&mending, &piece](const std::string& candidate) { return mending(candidate, piece.text); };
 
         const std::string sofar = written;
-        const Emit pieceEmit = [&emit, sofar, i, n](const RunEvent& event) {
+        const Emit pieceEmit = [&run, sofar, i, n](const RunEvent& event) {
             if (const auto* step = event.as<RunEvent::Step>(); step && step->step.id == "write" && n > 1) {
                 const std::string title =
                     Words::filled("Writing part %@ of %@", {std::to_string(i + 1), std::to_string(n)});
-                emit(RunEvent::step(
-                    RunStep("write", title, i + 1 == n ? step->step.state : RunStep::State::working)));
+                run.emit(
+                    RunEvent::step(RunStep("write", title, i + 1 == n ? step->step.state : RunStep::State::working)));
                 return;
             }
             if (const auto* partial = event.as<RunEvent::Partial>()) {
-                emit(RunEvent::partial(sofar + partial->text));
+                run.emit(RunEvent::partial(sofar + partial->text));
                 return;
             }
-            emit(event);
+            run.emit(event);
         };
 
         written += write({.writing = writing,
@@ -96,13 +95,13 @@ std::string Runner::inPieces(const std::string& text, const std::optional<std::s
                           .first = first,
                           .second = second,
                           .checks = checks},
-                         pieceEmit, token);
+                         run.through(pieceEmit));
         written += piece.gap;
     }
     return written;
 }
 
-std::string Runner::polish(const std::string& text, const Emit& emit, std::stop_token token) const {
+std::string Runner::polish(const std::string& text, const RunContext& run) const {
     written(text);
     const std::vector<std::string> languages = request.languages;
     const PieceJob job = [&languages](const std::string& piece) {
@@ -115,7 +114,7 @@ std::string Runner::polish(const std::string& text, const Emit& emit, std::stop_
     const Mending mending = [&languages](const std::string& result, const std::string& piece) {
         return Faithful::polish(result, piece, Lang::detect(piece, languages));
     };
-    return inPieces(text, std::nullopt, mending, emit, job, token);
+    return inPieces(text, std::nullopt, mending, job, run);
 }
 
 bool Runner::unchanged(std::string_view a, std::string_view b) {

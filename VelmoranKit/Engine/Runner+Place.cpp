@@ -24,7 +24,7 @@ const char* const locationId = "location";
 
 }  // namespace
 
-std::string Runner::songData(const Emit& emit, std::stop_token token) const {
+std::string Runner::songData(const RunContext& run) const {
     std::shared_ptr<FindSource> finder;
     for (const auto& source : tools.finders) {
         if (source && source->app() == musicApp) {
@@ -36,14 +36,14 @@ std::string Runner::songData(const Emit& emit, std::stop_token token) const {
 
     const std::string id = finder->app();
     const std::string name = finder->name();
-    emit(RunEvent::step(id, Words::filled("Looking in %@", {name}), RunStep::State::working));
+    run.emit(RunEvent::step(id, Words::filled("Looking in %@", {name}), RunStep::State::working));
     FindAsk ask;
     ask.app = musicApp;
     ask.want = FindAsk::Want::item;
     ask.language = "en";
-    const std::vector<FoundItem> items = finder->find(ask, request.now, token);
-    platform::checkCancelled(token);
-    emit(RunEvent::step(id, Words::filled("Looked in %@", {name}), RunStep::State::done));
+    const std::vector<FoundItem> items = finder->find(ask, request.now, run.token);
+    platform::checkCancelled(run.token);
+    run.emit(RunEvent::step(id, Words::filled("Looked in %@", {name}), RunStep::State::done));
 
     const auto title = items.empty() ? std::nullopt : Events::plainWords(items.front().title);
     if (!title) throw EngineError::refused("Nothing is playing in Music.");
@@ -52,19 +52,19 @@ std::string Runner::songData(const Emit& emit, std::stop_token token) const {
     return line;
 }
 
-std::string Runner::currentPlace(const Emit& emit, std::stop_token token) const {
-    emit(RunnerData::working(locationId, "Finding where you are"));
+std::string Runner::currentPlace(const RunContext& run) const {
+    run.emit(RunnerData::working(locationId, "Finding where you are"));
     if (!tools.place) throw AccessNeeded(locationId);
-    std::string place = tools.place->currentPlace(token);
-    platform::checkCancelled(token);
-    emit(RunnerData::done(locationId, "Found where you are"));
+    std::string place = tools.place->currentPlace(run.token);
+    platform::checkCancelled(run.token);
+    run.emit(RunnerData::done(locationId, "Found where you are"));
     return place;
 }
 
-std::string Runner::place(std::string_view text, bool korean, const Emit& emit, std::stop_token token) const {
+std::string Runner::place(std::string_view text, bool korean, const RunContext& run) const {
     if (request.skippedApps.contains(locationId))
         throw EngineError::refused("Velmoran can't know that without your location.");
-    return Places::put(currentPlace(emit, token), text, korean);
+    return Places::put(currentPlace(run), text, korean);
 }
 
 std::string Runner::written(std::string_view text) const {

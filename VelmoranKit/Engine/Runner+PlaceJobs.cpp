@@ -81,9 +81,9 @@ Choosing nothing(const std::string& words, MapLinks links) {
 }  // namespace
 
 std::optional<std::string> Runner::whereIs(const PlaceAsk& ask, const std::string& text, bool quietly,
-                                           const Emit& emit, std::stop_token token) const {
+                                           const RunContext& run) const {
     const std::string language = Lang::detect(text, request.languages);
-    const PlaceFinder::Outcome outcome = finderOf(*this, emit).find(ask.words, !quietly, token);
+    const PlaceFinder::Outcome outcome = finderOf(*this, run.emit).find(ask.words, !quietly, run.token);
     if (outcome.isNothing()) {
         if (quietly) return std::nullopt;
         throw nothing(ask.words, tools.links());
@@ -94,12 +94,12 @@ std::optional<std::string> Runner::whereIs(const PlaceAsk& ask, const std::strin
         throw EngineError::refused(ask.want == PlaceAsk::Want::phone ? "Apple Maps has no phone number for it."
                                                                       : "It has no address to write.");
     std::string answer = item.forms.front().text;
-    emit(RunEvent::found(std::move(item)));
+    run.emit(RunEvent::found(std::move(item)));
     return answer;
 }
 
-std::optional<std::string> Runner::placeOf(const ContactAsk& ask, const std::string& text, const Emit& emit,
-                                           std::stop_token token) const {
+std::optional<std::string> Runner::placeOf(const ContactAsk& ask, const std::string& text,
+                                           const RunContext& run) const {
     if (!tools.maps) return std::nullopt;
     if (ask.field != ContactAsk::Field::phone && ask.field != ContactAsk::Field::address) return std::nullopt;
     if (ask.names.empty() || ask.kind) return std::nullopt;
@@ -108,14 +108,14 @@ std::optional<std::string> Runner::placeOf(const ContactAsk& ask, const std::str
 
     if (tools.contacts) {
         for (const std::string& name : ask.names)
-            if (!tools.contacts->find(name, token).empty()) return std::nullopt;
+            if (!tools.contacts->find(name, run.token).empty()) return std::nullopt;
     } else if (Names::given().count(first) > 0) {
         return std::nullopt;
     }
 
     PlaceFinder::Outcome outcome;
     try {
-        outcome = finderOf(*this, emit).find(first, false, token);
+        outcome = finderOf(*this, run.emit).find(first, false, run.token);
     } catch (const platform::Cancelled&) {
         // A stopped run ends here; only the finder's own failures mean "no business".
         throw;
@@ -132,15 +132,14 @@ std::optional<std::string> Runner::placeOf(const ContactAsk& ask, const std::str
         tools.links());
     if (item.forms.empty()) return std::nullopt;
     std::string answer = item.forms.front().text;
-    emit(RunEvent::found(std::move(item)));
+    run.emit(RunEvent::found(std::move(item)));
     return answer;
 }
 
-std::optional<std::string> Runner::placeSkill(const std::string& text, bool korean, const Emit& emit,
-                                              std::stop_token token) const {
+std::optional<std::string> Runner::placeSkill(const std::string& text, bool korean, const RunContext& run) const {
     const std::vector<SavedPlace> saved = savedOf(tools);
     const std::string trimmed(platform::trimWhitespaceAndNewlines(text));
-    const auto whereUserIs = [&] { return std::optional<std::string>(place(text, korean, emit, token)); };
+    const auto whereUserIs = [&] { return std::optional<std::string>(place(text, korean, run)); };
     if (trimmed.empty()) return whereUserIs();
 
     const bool placesKnown = tools.maps || !saved.empty();
@@ -149,13 +148,13 @@ std::optional<std::string> Runner::placeSkill(const std::string& text, bool kore
         std::optional<PlaceAsk> ask = Routing::place(trimmed, saved);
         if (!ask) ask = whereNamed(trimmed);
         if (!ask) return whereUserIs();
-        return whereIs(*ask, text, false, emit, token);
+        return whereIs(*ask, text, false, run);
     }
     if (!placesKnown) throw EngineError::refused(noPlaceNamed);
 
     if (const std::optional<PlaceMention> mention = PlaceMention::find(text, saved)) {
         const std::string language = Lang::detect(text, request.languages);
-        const PlaceFinder::Outcome outcome = finderOf(*this, emit).find(mention->words, true, token);
+        const PlaceFinder::Outcome outcome = finderOf(*this, run.emit).find(mention->words, true, run.token);
         if (outcome.isNothing()) throw nothing(mention->words, tools.links());
         FoundItem item = *outcome.found;
         const std::string name = item.place ? item.place->name : item.title;
@@ -181,7 +180,7 @@ std::optional<std::string> Runner::placeSkill(const std::string& text, bool kore
         if (forms.empty()) throw nothing(mention->words, tools.links());
         item.forms = std::move(forms);
         std::string answer = item.forms.front().text;
-        emit(RunEvent::found(std::move(item)));
+        run.emit(RunEvent::found(std::move(item)));
         return answer;
     }
 
@@ -189,7 +188,7 @@ std::optional<std::string> Runner::placeSkill(const std::string& text, bool kore
     if (wordCount(words, false) > bareWords || platform::characterCount(words) > bareLength ||
         Find::has(notBare, words) || AskText::spokenToSomeone(words))
         throw EngineError::refused(noPlaceNamed);
-    return whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, text, false, emit, token);
+    return whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, text, false, run);
 }
 
 std::optional<PlaceAsk> Runner::whereNamed(std::string_view text) {
@@ -211,10 +210,10 @@ std::optional<std::string> Runner::placeWordsIn(const std::string& text, const s
 }
 
 std::optional<std::string> Runner::placeData(const std::string& draft, bool korean, const std::string& instructions,
-                                             const Emit& emit, std::stop_token token) const {
+                                             const RunContext& run) const {
     const std::optional<std::string> words = placeWordsIn(draft, instructions);
     if (!words) return std::nullopt;
-    const PlaceFinder::Outcome outcome = finderOf(*this, emit).find(*words, false, token);
+    const PlaceFinder::Outcome outcome = finderOf(*this, run.emit).find(*words, false, run.token);
     if (outcome.isNothing()) return std::nullopt;
     const FoundItem& item = *outcome.found;
     if (!item.place || item.place->address.empty()) return std::nullopt;

@@ -50,15 +50,15 @@ FindAsk askOf(const FindSource& source, std::string words, FindAsk::Want want, s
 // The conversions the text and instructions ask for, worked out by the
 // finder, as one line; none when nothing converts.
 std::optional<std::string> converted(FindSource& convert, const std::string& text, const std::string& instructions,
-                                     const std::string& language, platform::Date now, const Runner::Emit& emit,
-                                     std::stop_token token) {
+                                     const std::string& language, platform::Date now, const RunContext& run) {
     const auto pieces = ConvertAsk::pieces(text, instructions, platform::Locale{platform::Calendar::current().locale});
     if (pieces.empty()) return std::nullopt;
-    emit(reads::looking(convert));
+    run.emit(reads::looking(convert));
     std::vector<std::string> worked;
     for (const auto& piece : pieces) {
         try {
-            const auto items = convert.find(askOf(convert, piece, FindAsk::Want::item, piece, language), now, token);
+            const auto items =
+                convert.find(askOf(convert, piece, FindAsk::Want::item, piece, language), now, run.token);
             if (!items.empty())
                 if (const auto* form = items.front().form(FoundItem::Form::Kind::whole)) worked.push_back(form->text);
         } catch (const platform::Cancelled&) {
@@ -66,7 +66,7 @@ std::optional<std::string> converted(FindSource& convert, const std::string& tex
         } catch (const std::exception&) {
             // One piece that cannot be converted leaves the others; a
             // stopped run still stops.
-            reads::keepCancellation(token);
+            reads::keepCancellation(run.token);
         }
     }
     std::optional<std::string> line;
@@ -74,15 +74,15 @@ std::optional<std::string> converted(FindSource& convert, const std::string& tex
         line = language == "ko" ? "환산(코드가 계산함): " : "Converted, worked out by code: ";
         for (std::size_t i = 0; i < worked.size(); ++i) *line += (i ? "; " : "") + worked[i];
     }
-    emit(reads::looked(convert));
+    run.emit(reads::looked(convert));
     return line;
 }
 
 }  // namespace
 
 std::vector<std::string> Runner::publicData(const std::set<std::string>& apps, const std::string& instructions,
-                                            const std::string& text, const std::string& language, const Emit& emit,
-                                            std::stop_token token) const {
+                                            const std::string& text, const std::string& language,
+                                            const RunContext& run) const {
     const auto finder = [&](std::string_view id) -> std::shared_ptr<FindSource> {
         if (!apps.contains(std::string(id))) return nullptr;
         for (const auto& source : tools.finders)
@@ -102,27 +102,29 @@ std::vector<std::string> Runner::publicData(const std::set<std::string>& apps, c
             if (const auto found = Find::first(dayPhrase, combined); found && found->size() > 1 && (*found)[1])
                 day = *(*found)[1];
             const std::string place = placeWordsIn(text, instructions).value_or("");
-            emit(reads::looking(*weather));
+            run.emit(reads::looking(*weather));
             const auto kind = !place.empty() || Find::has(hereCue, instructions) ? FoundItem::Form::Kind::whole
                                                                                 : FoundItem::Form::Kind::text;
-            const auto items = weather->find(
-                ask(*weather, place, FindAsk::Want::text, korean ? day + " 날씨" : "weather " + day), request.now, token);
+            const auto items =
+                weather->find(ask(*weather, place, FindAsk::Want::text, korean ? day + " 날씨" : "weather " + day),
+                              request.now, run.token);
             if (!items.empty())
                 if (const auto* form = items.front().form(kind))
                     lines.push_back((korean ? "날씨: " : "Weather: ") + form->text);
-            emit(reads::looked(*weather));
+            run.emit(reads::looked(*weather));
         }
     }
 
     if (Find::has(travelCue, instructions)) {
         if (const auto route = finder("maps")) {
             if (const auto place = placeWordsIn(text, instructions)) {
-                emit(reads::looking(*route));
-                const auto items = route->find(ask(*route, *place, FindAsk::Want::text, combined), request.now, token);
+                run.emit(reads::looking(*route));
+                const auto items =
+                    route->find(ask(*route, *place, FindAsk::Want::text, combined), request.now, run.token);
                 if (!items.empty() && items.front().form(FoundItem::Form::Kind::whole))
                     lines.push_back((korean ? "가는 길: " : "The way there: ") +
                                     items.front().form(FoundItem::Form::Kind::whole)->text);
-                emit(reads::looked(*route));
+                run.emit(reads::looked(*route));
             }
         }
     }
@@ -130,18 +132,18 @@ std::vector<std::string> Runner::publicData(const std::set<std::string>& apps, c
     if (const auto wikipedia = finder("wikipedia")) {
         const std::string topic = FoundItem::line(text, topicCharacters);
         if (letters(topic) >= 2) {
-            emit(reads::looking(*wikipedia));
-            const auto items =
-                wikipedia->find(ask(*wikipedia, topic, FindAsk::Want::text, "wikipedia " + topic), request.now, token);
+            run.emit(reads::looking(*wikipedia));
+            const auto items = wikipedia->find(ask(*wikipedia, topic, FindAsk::Want::text, "wikipedia " + topic),
+                                               request.now, run.token);
             if (!items.empty())
                 if (const auto* form = items.front().form(FoundItem::Form::Kind::text))
                     lines.push_back("Wikipedia, “" + items.front().title + "”: " + form->text);
-            emit(reads::looked(*wikipedia));
+            run.emit(reads::looked(*wikipedia));
         }
     }
 
     if (const auto convert = finder("convert"))
-        if (auto line = converted(*convert, text, instructions, language, request.now, emit, token))
+        if (auto line = converted(*convert, text, instructions, language, request.now, run))
             lines.push_back(std::move(*line));
     return lines;
 }

@@ -56,9 +56,8 @@ struct Prompting {
 
 // The fuller pass: a "longer" result that came out too short, rewritten a
 // group of sentences at a time and kept only when it is fuller and sound.
-std::string fuller(const Runner& runner, const std::string& text, const std::string& result,
-                   const RefineGiven& given, const Prompting& prompting, const Runner::Emit& emit,
-                   std::stop_token token) {
+std::string fuller(const Runner& runner, const std::string& text, const std::string& result, const RefineGiven& given,
+                   const Prompting& prompting, const RunContext& run) {
     const std::vector<Sentences::Sentence> sentences = Sentences::split(text);
     if (sentences.size() < 2 || sentences.size() > 8) return result;
     const std::size_t size = sentences.size() == 2 ? 1 : 2;
@@ -81,10 +80,11 @@ std::string fuller(const Runner& runner, const std::string& text, const std::str
         const Writing writing =
             RefinePrompts::make(prompting.kind, group, prompting.language, prompting.tone, prompting.fullerSource, true);
         const std::size_t groupSentences = end - at;
-        const Runner::Emit groupEmit = [&emit, prefix = writtenSoFar.empty() ? std::string() : writtenSoFar + " "](
-                                           const RunEvent& event) {
-            if (const auto* partial = event.as<RunEvent::Partial>()) emit(RunEvent::partial(prefix + partial->text));
-        };
+        const Runner::Emit groupEmit =
+            [&run, prefix = writtenSoFar.empty() ? std::string() : writtenSoFar + " "](const RunEvent& event) {
+                if (const auto* partial = event.as<RunEvent::Partial>())
+                    run.emit(RunEvent::partial(prefix + partial->text));
+            };
         const Runner::Judge checks = [groupGiven, group, groupSentences, korean](const std::string& output) {
             std::vector<Problem> problems;
             for (Problem& problem : RefineChecks::problems(output, groupGiven))
@@ -97,14 +97,15 @@ std::string fuller(const Runner& runner, const std::string& text, const std::str
         };
         std::string written;
         try {
-            written = runner.write({.writing = writing,
-                                    .korean = korean,
-                                    .draft = group,
-                                    .instead = group,
-                                    .onlyWhenWrong = true,
-                                    .tidy = [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); },
-                                    .checks = checks},
-                                   groupEmit, token);
+            written = runner.write(
+                {.writing = writing,
+                 .korean = korean,
+                 .draft = group,
+                 .instead = group,
+                 .onlyWhenWrong = true,
+                 .tidy = [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); },
+                 .checks = checks},
+                run.through(groupEmit));
         } catch (const platform::Cancelled&) {
             // A stopped refinement stops here, not after asking for every group.
             throw;
@@ -163,8 +164,8 @@ Runner::Judge judge(const RefineGiven& given) {
 }
 
 // A list of the text's sentences or comma-separated parts.
-std::string bullets(const Runner& runner, const std::string& text, const RefineGiven& given,
-                    const Prompting& prompting, const Runner::Emit& emit, std::stop_token token) {
+std::string bullets(const Runner& runner, const std::string& text, const RefineGiven& given, const Prompting& prompting,
+                    const RunContext& run) {
     const std::optional<std::string> list = RefineRepair::sentenceList(text);
     if (!list && text.find(',') == std::string::npos && text.find("，") == std::string::npos &&
         text.find("、") == std::string::npos)
@@ -178,7 +179,7 @@ std::string bullets(const Runner& runner, const std::string& text, const RefineG
                                        .onlyWhenWrong = true,
                                        .tidy = mend(given),
                                        .checks = judge(given)},
-                                      emit, token);
+                                      run);
     if (result.find('\n') != std::string::npos) return result;
     if (list) return *list;
     throw EngineError::refused(oneThing);
@@ -208,7 +209,7 @@ std::optional<std::string> repaired(const std::string& text, const RefineGiven& 
 // A text of one piece refined in one writing, made fuller when a "longer"
 // came out too short.
 std::string whole(const Runner& runner, const std::string& text, const RefineGiven& given, const Prompting& prompting,
-                  const Runner::Emit& emit, std::stop_token token) {
+                  const RunContext& run) {
     const Writing writing =
         RefinePrompts::make(prompting.kind, text, prompting.language, prompting.tone, prompting.fullerSource, false);
     std::string result = runner.write({.writing = writing,
@@ -218,35 +219,34 @@ std::string whole(const Runner& runner, const std::string& text, const RefineGiv
                                        .onlyWhenWrong = true,
                                        .tidy = mend(given),
                                        .checks = judge(given)},
-                                      emit, token);
+                                      run);
     if (prompting.kind == Kind::longer && shorterThan(result, tooShort, text))
-        return fuller(runner, text, result, given, prompting, emit, token);
+        return fuller(runner, text, result, given, prompting, run);
     return result;
 }
 
 }  // namespace
 
-std::string Runner::refine(const RefineAsk& ask, const std::string& text, const Emit& emit,
-                           std::stop_token token) const {
+std::string Runner::refine(const RefineAsk& ask, const std::string& text, const RunContext& run) const {
     const std::string language = written(text);
     const auto refined = refining(ask, text, language, request.languages);
     const RefineGiven& given = refined.first;
     const Prompting& prompting = refined.second;
 
-    if (ask.kind == Kind::bullets) return bullets(*this, text, given, prompting, emit, token);
+    if (ask.kind == Kind::bullets) return bullets(*this, text, given, prompting, run);
 
     if (ask.kind == Kind::longer) {
         const std::vector<MessageAim> aims = MessageAims::of(text, language);
         if (aims.size() == 1 && aims.front() == MessageAim::ok) {
             std::string extended = RefineRepair::extended(text, given, tooShort);
             if (extended != text) {
-                emit(RunEvent::partial(extended));
+                run.emit(RunEvent::partial(extended));
                 return extended;
             }
         }
     }
 
-    if (Pieces::split(text, pieceSize).size() <= 1) return whole(*this, text, given, prompting, emit, token);
+    if (Pieces::split(text, pieceSize).size() <= 1) return whole(*this, text, given, prompting, run);
 
     const PieceJob job = [&given, &prompting](const std::string& piece) {
         RefineGiven pieceGiven = given;
@@ -260,7 +260,7 @@ std::string Runner::refine(const RefineAsk& ask, const std::string& text, const 
         pieceGiven.text = piece;
         return RefineRepair::mend(result, pieceGiven);
     };
-    return inPieces(text, std::nullopt, mending, emit, job, token);
+    return inPieces(text, std::nullopt, mending, job, run);
 }
 
 }  // namespace velmoran

@@ -107,8 +107,8 @@ bool calendarAskedFor(const RunRequest& request) {
 
 // The calendar's lines for the days `text` speaks of; none when it has none.
 std::optional<std::string> calendarLines(const Runner& runner, const std::string& text, bool korean,
-                                         const Runner::Emit& emit, std::stop_token token) {
-    Runner::CalendarData calendar = runner.calendarData(text, false, false, korean, emit, token);
+                                         const RunContext& run) {
+    Runner::CalendarData calendar = runner.calendarData(text, false, false, korean, run);
     if (calendar.text.empty()) return std::nullopt;
     return std::move(calendar.text);
 }
@@ -159,8 +159,7 @@ std::string Runner::inTheirs(const std::string& text, const std::string& languag
 }
 
 std::string Runner::reply(const std::string& points, const std::optional<std::string>& message,
-                          const std::optional<std::string>& instructions, const Emit& emit,
-                          std::stop_token token) const {
+                          const std::optional<std::string>& instructions, const RunContext& run) const {
     std::optional<std::string> cleaned;
     if (message) {
         cleaned = Injected::without(Prompts::withoutOrders(*message));
@@ -176,14 +175,14 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     std::optional<std::string> gathering = instructions;
     if (!gathering && !request.skill.builtIn && !request.skill.instructions.empty())
         gathering = request.skill.instructions;
-    const Gathering::Found found = gather(points, cleaned, gathering, language, emit, token);
+    const Gathering::Found found = gather(points, cleaned, gathering, language, run);
     const bool looked = !found.lines.empty();
 
     if (cleaned && !instructions && !looked && alreadySaid(points, *cleaned, request.languages))
-        return polish(points, emit, token);
+        return polish(points, run);
 
     const std::string filled = looked ? found.fill(points, cleaned.has_value()) : points;
-    const std::string prompted = cleaned && !looked ? inTheirs(filled, language, token) : filled;
+    const std::string prompted = cleaned && !looked ? inTheirs(filled, language, run.token) : filled;
 
     const std::optional<Lang::Register> wanted = wantedRegister(language, points, filled, cleaned);
 
@@ -193,7 +192,7 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
     if (looked)
         data = found.data();
     else if (calendarAskedFor(request))
-        data = calendarLines(*this, cleaned ? *cleaned : prompted, language == "ko", emit, token);
+        data = calendarLines(*this, cleaned ? *cleaned : prompted, language == "ko", run);
 
     std::vector<std::string> sources{cleaned.value_or(""), points, filled, prompted, data.value_or("")};
 
@@ -203,7 +202,7 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
         // Outside English and Korean a bare question gets the line at once:
         // the model has nothing to say that the user did not give it.
         if (holding && cleaned && language != "ko" && language != "en" && hasQuestionMark(*cleaned)) {
-            emit(RunEvent::step(RunStep("write", "Writing", RunStep::State::done)));
+            run.emit(RunEvent::step(RunStep("write", "Writing", RunStep::State::done)));
             return *holding;
         }
     }
@@ -232,11 +231,11 @@ std::string Runner::reply(const std::string& points, const std::optional<std::st
                   .onlyWhenWrong = true,
                   .tidy = [given](const std::string& text) { return Checks::replyTidy(text, given); },
                   .checks = [given](const std::string& text) { return Checks::replyChecks(text, given); }},
-                 emit, token);
+                 run);
 }
 
 std::string Runner::email(const std::string& notes, const std::string& language, const FieldContext& field,
-                          const Emit& emit, std::stop_token token) const {
+                          const RunContext& run) const {
     if (!model->writes(language)) throw EngineError::refused(notWritten);
     Checks::EmailGiven given;
     given.language = language;
@@ -250,7 +249,7 @@ std::string Runner::email(const std::string& notes, const std::string& language,
                   .korean = language == "ko",
                   .draft = notes,
                   .checks = [given](const std::string& text) { return Checks::emailChecks(text, given); }},
-                 emit, token);
+                 run);
 }
 
 }  // namespace velmoran

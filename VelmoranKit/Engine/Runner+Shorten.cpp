@@ -16,27 +16,26 @@ constexpr std::size_t shortTyped = 45;
 
 }  // namespace
 
-std::string Runner::shorten(const std::string& text, bool fromCopied, const Emit& emit,
-                            std::stop_token token) const {
+std::string Runner::shorten(const std::string& text, bool fromCopied, const RunContext& run) const {
     const std::string language = written(text);
     const Writing writing = Prompts::shorten(text, language);
     const std::optional<std::string> instead =
         !fromCopied && platform::characterCount(text) <= shortTyped ? std::optional<std::string>(text) : std::nullopt;
     const std::vector<std::string> languages = request.languages;
-    return write(
-        {.writing = writing,
-         .korean = language == "ko",
-         .draft = text,
-         .instead = instead,
-         .onlyWhenWrong = true,
-         .tidy = [text](const std::string& candidate) { return Checks::withLink(candidate, text); },
-         .checks = [text, fromCopied, languages](const std::string& candidate) {
-            std::vector<Problem> problems = Checks::shorten(candidate, text, languages);
-            // An order hidden in a copied text is never the user's.
-            if (fromCopied && Injected::obeyed(candidate, text)) problems.push_back(Problem::leak());
-            return problems;
-        }},
-        emit, token);
+    return write({.writing = writing,
+                  .korean = language == "ko",
+                  .draft = text,
+                  .instead = instead,
+                  .onlyWhenWrong = true,
+                  .tidy = [text](const std::string& candidate) { return Checks::withLink(candidate, text); },
+                  .checks =
+                      [text, fromCopied, languages](const std::string& candidate) {
+                          std::vector<Problem> problems = Checks::shorten(candidate, text, languages);
+                          // An order hidden in a copied text is never the user's.
+                          if (fromCopied && Injected::obeyed(candidate, text)) problems.push_back(Problem::leak());
+                          return problems;
+                      }},
+                 run);
 }
 
 }  // namespace velmoran

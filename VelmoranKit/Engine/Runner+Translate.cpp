@@ -66,8 +66,7 @@ Runner::PieceJob Runner::translationWriter(std::string target, std::optional<std
 }
 
 std::string Runner::translate(const std::string& text, const std::string& target,
-                              const std::optional<std::string>& instructions, const Emit& emit,
-                              std::stop_token token) const {
+                              const std::optional<std::string>& instructions, const RunContext& run) const {
     if (!model->writes(target)) throw EngineError::refused("Apple's on-device model doesn't write this language.");
     const std::string source = Lang::detect(text, request.languages);
     const bool eastern = source == "ko" || source == "ja" || source == "zh";
@@ -75,8 +74,8 @@ std::string Runner::translate(const std::string& text, const std::string& target
     const bool latin =
         std::find(Romanize::latinLanguages.begin(), Romanize::latinLanguages.end(), base) != Romanize::latinLanguages.end();
     return inPieces(text, instructions ? std::nullopt : std::optional<std::string>(target),
-                    translationMending(target, request.languages, eastern && latin), emit,
-                    translationWriter(target, instructions), token);
+                    translationMending(target, request.languages, eastern && latin),
+                    translationWriter(target, instructions), run);
 }
 
 }  // namespace velmoran

@@ -48,9 +48,8 @@ struct PartialCleaner {
 // and how candidates are tidied, judged and compared.
 class Writer {
 public:
-    Writer(const Runner::WriteJob& job, TextModel& model, TextTranslator* translator, const Runner::Emit& emit,
-           std::stop_token token)
-        : job_(job), model_(model), translator_(translator), emit_(emit), token_(std::move(token)) {}
+    Writer(const Runner::WriteJob& job, TextModel& model, TextTranslator* translator, const RunContext& run)
+        : job_(job), model_(model), translator_(translator), emit_(run.emit), token_(run.token) {}
 
     // The first answer when it has no problem; otherwise it is kept to
     // compare against.
@@ -169,8 +168,8 @@ private:
 
 }  // namespace
 
-std::string Runner::write(const WriteJob& job, const Emit& emit, std::stop_token token) const {
-    platform::checkCancelled(token);
+std::string Runner::write(const WriteJob& job, const RunContext& run) const {
+    platform::checkCancelled(run.token);
     const EngineAvailability availability =
         model ? model->availability() : EngineAvailability::deviceNotEligible();
     if (!availability.isAvailable()) {
@@ -178,17 +177,17 @@ std::string Runner::write(const WriteJob& job, const Emit& emit, std::stop_token
         throw EngineError::unavailable(availability);
     }
 
-    emit(RunEvent::step("write", "Writing", RunStep::State::working));
-    Writer writer(job, *model, translator.get(), emit, token);
+    run.emit(RunEvent::step("write", "Writing", RunStep::State::working));
+    Writer writer(job, *model, translator.get(), run);
     if (auto first = writer.tryFirst()) {
-        emit(RunEvent::step("write", "Writing", RunStep::State::done));
+        run.emit(RunEvent::step("write", "Writing", RunStep::State::done));
         return *first;
     }
     Candidate current = writer.fromModel();
     if (!current.problems.empty()) writer.improve(current);
     writer.preferFirst(current);
 
-    emit(RunEvent::step("write", "Writing", RunStep::State::done));
+    run.emit(RunEvent::step("write", "Writing", RunStep::State::done));
     if (hasGrave(current.problems)) {
         if (job.instead) return *job.instead;
         throw EngineError::failed(std::string(wrongResult));

@@ -58,7 +58,7 @@ void announce(const JobPlan& plan, const RunRequest& request, const Runner::Emit
 
 // The plan's text translated piece by piece; a text from Korean, Japanese or
 // Chinese into a Latin-script language starts with a capital.
-std::string translated(const Runner& runner, const JobPlan& plan, const Runner::Emit& emit, std::stop_token token) {
+std::string translated(const Runner& runner, const JobPlan& plan, const RunContext& run) {
     const std::string& target = *plan.job.text();
     if (!runner.model->writes(target))
         throw EngineError::refused("Apple's on-device model doesn't write this language.");
@@ -68,8 +68,8 @@ std::string translated(const Runner& runner, const JobPlan& plan, const Runner::
                          std::find(Romanize::latinLanguages.begin(), Romanize::latinLanguages.end(),
                                    Lang::base(target)) != Romanize::latinLanguages.end();
     const std::optional<std::string> into = plan.instructions ? std::nullopt : std::optional<std::string>(target);
-    return runner.inPieces(plan.text, into, Runner::translationMending(target, languages, capital), emit,
-                           runner.translationWriter(target, plan.instructions), token);
+    return runner.inPieces(plan.text, into, Runner::translationMending(target, languages, capital),
+                           runner.translationWriter(target, plan.instructions), run);
 }
 
 }  // namespace
@@ -83,57 +83,58 @@ JobPlan Runner::planned(const Known& known) const {
 }
 
 std::optional<std::string> Runner::run(const Emit& emit, std::stop_token token) const {
-    const JobPlan plan = planned(knownOf(tools));
+    const RunContext run{emit, token, knownOf(tools)};
+    const JobPlan plan = planned(run.known);
 
-    announce(plan, request, emit);
+    announce(plan, request, run.emit);
     const bool korean = koreanRun(plan, request);
     const std::string& text = plan.text;
 
     using Case = Job::Case;
     switch (plan.job.kind()) {
         case Case::translate:
-            return translated(*this, plan, emit, token);
+            return translated(*this, plan, run);
         case Case::reply: {
             const std::optional<std::string> message = plan.fromCopied ? std::optional<std::string>(text) : std::nullopt;
-            return reply(*plan.job.text(), message, plan.instructions, emit, token);
+            return reply(*plan.job.text(), message, plan.instructions, run);
         }
         case Case::compose:
-            return compose(text, *plan.job.text(), plan.fromCopied, emit, token);
+            return compose(text, *plan.job.text(), plan.fromCopied, run);
         case Case::events:
-            return events(*plan.job.payload<JobEventAsk>(), text, korean, emit, token);
+            return events(*plan.job.payload<JobEventAsk>(), text, korean, run);
         case Case::whereIs: {
             const PlaceAsk& ask = *plan.job.payload<PlaceAsk>();
-            if (!plan.loose) return whereIs(ask, text, false, emit, token);
+            if (!plan.loose) return whereIs(ask, text, false, run);
             // A loose plan was only a guess at a place question: when it finds
             // nothing sure, the user gets their text polished instead.
             try {
-                if (auto answer = whereIs(ask, text, true, emit, token)) return answer;
+                if (auto answer = whereIs(ask, text, true, run)) return answer;
             } catch (const Choosing& choosing) {
                 if (hasCertain(choosing)) throw;
             }
-            return polish(text, emit, token);
+            return polish(text, run);
         }
         case Case::find:
-            return find(*plan.job.payload<FindAsk>(), emit, token);
+            return find(*plan.job.payload<FindAsk>(), run);
         case Case::lookup:
-            return lookup(*plan.job.payload<Lookup>(), emit, token);
+            return lookup(*plan.job.payload<Lookup>(), run);
         case Case::act:
-            emit(RunEvent::propose(proposal(*plan.job.payload<ActionAsk>(), emit, token)));
+            run.emit(RunEvent::propose(proposal(*plan.job.payload<ActionAsk>(), run)));
             return std::nullopt;
         case Case::contact: {
             const ContactAsk& ask = *plan.job.payload<ContactAsk>();
-            if (auto address = placeOf(ask, text, emit, token)) return address;
-            return contact(ask, korean, emit, token);
+            if (auto address = placeOf(ask, text, run)) return address;
+            return contact(ask, korean, run);
         }
         case Case::answer:
-            emit(RunEvent::step("work", "Worked it out", RunStep::State::done));
+            run.emit(RunEvent::step("work", "Worked it out", RunStep::State::done));
             return *plan.job.text();
         case Case::refine:
-            return refine(*plan.job.payload<RefineAsk>(), text, emit, token);
+            return refine(*plan.job.payload<RefineAsk>(), text, run);
         case Case::cannot:
             throw *plan.job.payload<EngineError>();
         case Case::polish: {
-            std::string polished = polish(text, emit, token);
+            std::string polished = polish(text, run);
             if (request.skill.id == "auto" && plan.isOpen && platform::characterCount(plan.text) <= unchangedLimit &&
                 unchanged(polished, request.text)) {
                 throw EngineError::refused("Nothing to change. It reads fine as it is.");
@@ -141,15 +142,15 @@ std::optional<std::string> Runner::run(const Emit& emit, std::stop_token token) 
             return polished;
         }
         case Case::shorten:
-            return shorten(text, plan.fromCopied, emit, token);
+            return shorten(text, plan.fromCopied, run);
         case Case::freeTime:
-            return freeTime(text, korean, plan.instructions, emit, token);
+            return freeTime(text, korean, plan.instructions, run);
         case Case::place:
-            return placeSkill(text, korean, emit, token);
+            return placeSkill(text, korean, run);
         case Case::reminders:
-            return reminders(text, korean, emit, token);
+            return reminders(text, korean, run);
         case Case::custom:
-            return custom(text, plan, emit, token);
+            return custom(text, plan, run);
     }
     throw EngineError::failed("The run didn't finish.");
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/MapLinks.hpp"
 
 namespace velmoran {
@@ -96,26 +97,6 @@ struct ToolBox {
 
     // Whether every source is absent and both lists are empty.
     bool isEmpty() const;
-};
-
-// The run needs the user to name a place first (a saved place of a kind not
-// set yet, say); the engine turns it into the run's needsPlace event.
-struct PlaceNeeded : std::exception {
-    std::string word;
-
-    explicit PlaceNeeded(std::string word) : word(std::move(word)) {}
-    const char* what() const noexcept override { return "a place is needed"; }
-    friend bool operator==(const PlaceNeeded& a, const PlaceNeeded& b) { return a.word == b.word; }
-};
-
-// The run needs an app, permission or connection it lacks ("calendar",
-// "contacts", "gmail"); the engine turns it into the run's needsAccess event.
-struct AccessNeeded : std::exception {
-    std::string app;
-
-    explicit AccessNeeded(std::string app) : app(std::move(app)) {}
-    const char* what() const noexcept override { return "access is needed"; }
-    friend bool operator==(const AccessNeeded& a, const AccessNeeded& b) { return a.app == b.app; }
 };
 
 }  // namespace velmoran

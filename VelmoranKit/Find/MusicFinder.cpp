@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

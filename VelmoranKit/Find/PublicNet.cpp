@@ -4,7 +4,7 @@
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 

@@ -8,7 +8,7 @@
 #include "VelmoranKit/Doing/AskedDraft.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/MapLinks.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"

@@ -11,7 +11,7 @@
 #include "VelmoranKit/Doing/AskedDraft.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -339,11 +339,17 @@ namespace {
 // drifts past a step: 0.45 … 1.44 s by 0.09, then 1.53 s on by 0.18.
 double stepTime(long k) { return k < 12 ? (45 + 9 * k) / 100.0 : (153 + 18 * (k - 12)) / 100.0; }
 
+// Whether a step falls within `elapsed` seconds of the touch-down. The
+// elapsed time is a difference of two uptimes and may round just below the
+// step its wake-up was asked for; without the margin that wake-up would find
+// no step and ask for the same moment again, forever.
+bool reached(long k, double elapsed) { return stepTime(k) <= elapsed + 1e-6; }
+
 }  // namespace
 
 double TouchEngine::nextStep(double after) {
     long k = 0;
-    while (stepTime(k) <= after) ++k;
+    while (reached(k, after)) ++k;
     return stepTime(k);
 }
 
@@ -360,8 +366,8 @@ void TouchEngine::advance(double now, KeyboardModel& model) {
             enum class Step { none, character, word } last = Step::none;
             // A wake-up far late takes one step, not every step it missed.
             long k = 0;
-            while (stepTime(k) <= press.repeated) ++k;
-            for (; stepTime(k) <= d; ++k) last = stepTime(k) >= wordsFrom ? Step::word : Step::character;
+            while (reached(k, press.repeated)) ++k;
+            for (; reached(k, d); ++k) last = stepTime(k) >= wordsFrom ? Step::word : Step::character;
             press.repeated = d;
             store(id, press);
             if (last == Step::character) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Engine/FullReadings.hpp"
 #include "tests/support/CaseNames.hpp"
 
 namespace {
@@ -78,6 +79,20 @@ TEST(AmountsAll, SkipsNonAmountsAndKeepsTextOrder) {
 
 // A Korean amount whose whole is not followed by a word the reader accepts is
 // not cut back to the part before its first 억 or 조.
+// The checks that skip a pass only skip what could not match: every text
+// reads as it does with every pass searched.
+TEST(AmountsAll, SkippedPassesReadAsEveryPassDoes) {
+    const std::vector<std::string> texts = {
+        "연봉 5천만원, 3억5천. 3만5 정도 3억 5천만 원 1,200만 명 2.5억원 삼천만 원 삼천만 관중 3만 2억",
+        "3億円 五千万円 1.5 billion 2.000 millionen 2,5 Milliarden raised $5m 10k users a bare 5m 3 mil",
+        "two hundred thousand, twenty-one, 1.234 1,5 1 000 000 3시 5 million 7 apples, 5 million, 3억원",
+        "at 3:30 on 2024-05-01 call 010-1234-5678 or a1234567@x.com or https://x.io/12345678",
+        "no amounts here at all", "twenty-one", "three hundred", "百万", "사백만 원", "1,5 millón de euros",
+        "", "\xff 12 \xc3",
+    };
+    for (const std::string& text : texts) EXPECT_EQ(Amounts::all(text), Amounts::allEachPass(text)) << text;
+}
+
 TEST(AmountsAll, NeverReadsTheFirstPartOfALongerKoreanAmount) {
     struct Case {
         const char* text;

@@ -32,7 +32,7 @@ TEST_P(DefaultQuestion, isAskedWhenTheTextNamesNothing) {
     auto finder = std::make_shared<FunctionFinder>(c.app);
     runner.tools.finders = {finder};
     testing::Emitted emitted;
-    EXPECT_EQ(runner.appData({c.app}, c.instructions, longText, emitted.emit(), {}), std::nullopt);
+    EXPECT_EQ(runner.appData({c.app}, c.instructions, longText, {emitted.emit(), {}}), std::nullopt);
     ASSERT_EQ(finder->asked().size(), 1u);
     EXPECT_EQ(finder->asked()[0].draft, c.question);
     EXPECT_EQ(finder->asked()[0].words, "");
@@ -59,7 +59,7 @@ TEST(AppData, eachAppIsOneStepPairAndPublicDataIsLeftOut) {
     auto music = std::make_shared<FunctionFinder>("music");
     runner.tools.finders = {weather, github, music, slack};
     testing::Emitted emitted;
-    runner.appData({"github", "slack", "weather", "music"}, "Sum it up", longText, emitted.emit(), {});
+    runner.appData({"github", "slack", "weather", "music"}, "Sum it up", longText, {emitted.emit(), {}});
     EXPECT_EQ(emitted.steps(), (std::vector<std::string>{"working github Looking in GitHub", "done github Looked in GitHub",
                                                          "working slack Looking in Slack", "done slack Looked in Slack"}));
     EXPECT_TRUE(weather->asked().empty());
@@ -67,7 +67,7 @@ TEST(AppData, eachAppIsOneStepPairAndPublicDataIsLeftOut) {
 
     // Only weather and music: nothing, and no step.
     testing::Emitted none;
-    EXPECT_EQ(runner.appData({"weather", "music"}, "Sum it up", longText, none.emit(), {}), std::nullopt);
+    EXPECT_EQ(runner.appData({"weather", "music"}, "Sum it up", longText, {none.emit(), {}}), std::nullopt);
     EXPECT_TRUE(none.events.empty());
 }
 
@@ -87,7 +87,7 @@ TEST(AppData, pageTextAndItemLines) {
     };
     runner.tools.finders = {linear};
     testing::Emitted emitted;
-    const auto data = runner.appData({"linear"}, "Sum up the decision with links", longText, emitted.emit(), {});
+    const auto data = runner.appData({"linear"}, "Sum up the decision with links", longText, {emitted.emit(), {}});
     ASSERT_TRUE(data);
     const std::string expected =
         "Linear page “ENG-1 Fix signup” says: We decided to cut the second screen.\n"
@@ -105,7 +105,7 @@ TEST(AppData, aFailingPageTextStillGivesTheItemLines) {
     };
     runner.tools.finders = {notion};
     testing::Emitted emitted;
-    EXPECT_EQ(runner.appData({"notion"}, "Summarize it", longText, emitted.emit(), {}), "Notion: Plan");
+    EXPECT_EQ(runner.appData({"notion"}, "Summarize it", longText, {emitted.emit(), {}}), "Notion: Plan");
 }
 
 TEST(AppData, slackAsksForThePersonTheUserNames) {
@@ -113,8 +113,8 @@ TEST(AppData, slackAsksForThePersonTheUserNames) {
     auto slack = std::make_shared<FunctionFinder>("slack");
     runner.tools.finders = {slack};
     testing::Emitted emitted;
-    runner.appData({"slack"}, "Tell me what the person I name said", "Mina", emitted.emit(), {});
-    runner.appData({"slack"}, "Tell me what the person I name said", "김민아", emitted.emit(), {});
+    runner.appData({"slack"}, "Tell me what the person I name said", "Mina", {emitted.emit(), {}});
+    runner.appData({"slack"}, "Tell me what the person I name said", "김민아", {emitted.emit(), {}});
     const auto asked = slack->asked();
     ASSERT_GE(asked.size(), 2u);
     EXPECT_EQ(asked.front().draft, "slack message from Mina");
@@ -133,7 +133,7 @@ TEST(AppData, slackItemLinesCarryTheSenderAndDay) {
     auto slack = std::make_shared<FunctionFinder>("slack", testing::byWords({{"slack mentions", {message}}}));
     runner.tools.finders = {slack};
     testing::Emitted emitted;
-    EXPECT_EQ(runner.appData({"slack"}, "Show my work", longText, emitted.emit(), {}),
+    EXPECT_EQ(runner.appData({"slack"}, "Show my work", longText, {emitted.emit(), {}}),
               "Slack: Ship it Friday (Mina; Tuesday (Mar 10))");
 }
 
@@ -144,7 +144,7 @@ TEST(AppData, aKeyIsLookedUpBeforeTheDefaultQuestion) {
     auto linear = std::make_shared<FunctionFinder>("linear", FunctionFinder::Answer{}, grammar);
     runner.tools.finders = {linear};
     testing::Emitted emitted;
-    runner.appData({"linear"}, "Show it", "ENG-142", emitted.emit(), {});
+    runner.appData({"linear"}, "Show it", "ENG-142", {emitted.emit(), {}});
     const auto asked = linear->asked();
     ASSERT_GE(asked.size(), 2u);
     EXPECT_EQ(asked.front().words, "ENG-142");
@@ -159,7 +159,7 @@ TEST(AppData, anErrorLeavesTheStepOpenAndStopsTheApps) {
     auto slack = std::make_shared<FunctionFinder>("slack");
     runner.tools.finders = {broken, slack};
     testing::Emitted emitted;
-    EXPECT_THROW(runner.appData({"github", "slack"}, "Show it", longText, emitted.emit(), {}), AccessNeeded);
+    EXPECT_THROW(runner.appData({"github", "slack"}, "Show it", longText, {emitted.emit(), {}}), AccessNeeded);
     EXPECT_EQ(emitted.steps(), (std::vector<std::string>{"working github Looking in GitHub"}));
     EXPECT_TRUE(slack->asked().empty());
 }
@@ -180,7 +180,7 @@ std::vector<std::string> draftsFor(const std::string& text) {
     auto linear = std::make_shared<FunctionFinder>("linear", FunctionFinder::Answer{}, grammar);
     runner.tools.finders = {linear};
     testing::Emitted emitted;
-    EXPECT_EQ(runner.appData({"linear"}, "Show it", text, emitted.emit(), {}), std::nullopt);
+    EXPECT_EQ(runner.appData({"linear"}, "Show it", text, {emitted.emit(), {}}), std::nullopt);
     std::vector<std::string> drafts;
     for (const auto& ask : linear->asked()) drafts.push_back(ask.draft);
     return drafts;

@@ -85,7 +85,7 @@ protected:
                              .first = first,
                              .second = second,
                              .checks = checks},
-                            recorder.emit(), token);
+                            {recorder.emit(), token});
     }
 
     std::shared_ptr<ScriptedTextModel> model = std::make_shared<ScriptedTextModel>();
@@ -320,7 +320,7 @@ TEST_F(CheckedWriting, PartialsComeFromTheModelsThread) {
             if (std::this_thread::get_id() != caller) elsewhere = true;
         }
     };
-    EXPECT_EQ(runner.write({.writing = writing, .draft = "aaa", .checks = judge({})}, emit, {}),
+    EXPECT_EQ(runner.write({.writing = writing, .draft = "aaa", .checks = judge({})}, {emit, {}}),
               snapshots.back());
     EXPECT_EQ(partials, 200);
     EXPECT_TRUE(elsewhere);

@@ -32,7 +32,7 @@ using Ask = Job::EventAsk;
 
 std::string ask(const Runner& runner, Ask what, const std::string& text, bool korean = false) {
     Recorder recorder;
-    return runner.events(what, text, korean, recorder.sink(), {});
+    return runner.events(what, text, korean, {recorder.sink(), {}});
 }
 
 // ---- Calendar answers
@@ -113,7 +113,7 @@ TEST(RunnerEvents, linkOfOneEventShowsAFoundStep) {
         calendarTools({event("Design review", kst(12, 10), kst(12, 11), "", "https://meet.example.com/dr"),
                        event("Lunch", kst(12, 12), kst(12, 13))}));
     Recorder recorder;
-    EXPECT_EQ(runner.events(Ask::link, "link for the design review", false, recorder.sink(), {}),
+    EXPECT_EQ(runner.events(Ask::link, "link for the design review", false, {recorder.sink(), {}}),
               "https://meet.example.com/dr");
     EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar", "calendar done Checked your calendar",
                                        "calendar done Found “Design review”"}));
@@ -128,7 +128,7 @@ TEST(RunnerEvents, linksOfSeveralMeetingsOnAnAskedDay) {
                        event("Client call", kst(12, 14), kst(12, 15), "", "https://meet.example.com/3"),
                        event("Lunch", kst(12, 12), kst(12, 13))}));
     Recorder recorder;
-    EXPECT_EQ(runner.events(Ask::link, "meeting links tomorrow", false, recorder.sink(), {}),
+    EXPECT_EQ(runner.events(Ask::link, "meeting links tomorrow", false, {recorder.sink(), {}}),
               "9:00 Team sync https://meet.example.com/1\n11:00 Design review https://meet.example.com/2\n"
               "14:00 Client call https://meet.example.com/3");
     EXPECT_EQ(recorder.lines().size(), 2u);
@@ -204,7 +204,7 @@ TEST(RunnerEvents, aStoppedRunEndsCancelledWithoutTheDoneStep) {
     stop.request_stop();
     for (const Ask what : {Ask::agenda, Ask::free}) {
         Recorder recorder;
-        EXPECT_THROW(runner.events(what, "tomorrow", false, recorder.sink(), stop.get_token()), platform::Cancelled);
+        EXPECT_THROW(runner.events(what, "tomorrow", false, {recorder.sink(), stop.get_token()}), platform::Cancelled);
         EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar"}));
     }
 }
@@ -212,13 +212,13 @@ TEST(RunnerEvents, aStoppedRunEndsCancelledWithoutTheDoneStep) {
 TEST(RunnerEvents, refusalsAndAccess) {
     Runner runner = runnerAt(seoul, seoulNow);
     Recorder recorder;
-    EXPECT_THROW(runner.events(Ask::agenda, "today", false, recorder.sink(), {}), AccessNeeded);
+    EXPECT_THROW(runner.events(Ask::agenda, "today", false, {recorder.sink(), {}}), AccessNeeded);
     EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar"}));
     EXPECT_EQ(refusal([&] { ask(runner, Ask::agenda, "2026년 2월 30일 일정", true); }),
               "Velmoran can't tell which day that is. Write the date instead.");
     runner.request.skippedApps = {"calendar"};
     Recorder none;
-    EXPECT_EQ(refusal([&] { runner.events(Ask::agenda, "today", false, none.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.events(Ask::agenda, "today", false, {none.sink(), {}}); }),
               "Velmoran can't know that without your calendar.");
     EXPECT_TRUE(none.empty());
 }
@@ -228,19 +228,19 @@ TEST(RunnerEvents, refusalsAndAccess) {
 TEST(RunnerFreeTime, readySentenceAndRefusals) {
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(12, 9), kst(12, 18)}}));
     Recorder recorder;
-    const std::string offer = runner.freeTime("", false, std::nullopt, recorder.sink(), {});
+    const std::string offer = runner.freeTime("", false, std::nullopt, {recorder.sink(), {}});
     EXPECT_EQ(offer.rfind("How about ", 0), 0u) << offer;
     EXPECT_EQ(recorder.lines(),
               (Lines{"calendar working Checking your calendar", "calendar done Checked your calendar"}));
-    EXPECT_EQ(refusal([&] { runner.freeTime("today at 9am", false, std::nullopt, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.freeTime("today at 9am", false, std::nullopt, {recorder.sink(), {}}); }),
               "That time has already passed.");
-    EXPECT_NE(refusal([&] { runner.freeTime("today or tomorrow at 9am", false, std::nullopt, recorder.sink(), {}); }),
+    EXPECT_NE(refusal([&] { runner.freeTime("today or tomorrow at 9am", false, std::nullopt, {recorder.sink(), {}}); }),
               "That time has already passed.");
-    EXPECT_EQ(refusal([&] { runner.freeTime("yesterday", false, std::nullopt, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.freeTime("yesterday", false, std::nullopt, {recorder.sink(), {}}); }),
               "That day has already passed.");
 
     const Runner full = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(11, 0), kst(31, 0)}}));
-    EXPECT_EQ(refusal([&] { full.freeTime("", false, std::nullopt, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { full.freeTime("", false, std::nullopt, {recorder.sink(), {}}); }),
               "Nothing is free in the next two weeks.");
 }
 
@@ -248,7 +248,7 @@ TEST(RunnerFreeTime, twoStartsOnOneDayNameTheDayOnce) {
     // Only 14:00 to 16:00 tomorrow is open.
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(11, 0), kst(12, 14)}, {kst(12, 16), kst(31, 0)}}));
     Recorder recorder;
-    const std::string offer = runner.freeTime("tomorrow", false, std::nullopt, recorder.sink(), {});
+    const std::string offer = runner.freeTime("tomorrow", false, std::nullopt, {recorder.sink(), {}});
     EXPECT_EQ(offer.find(" or "), offer.find("Thursday (Mar 12) at 2 PM") + std::string("Thursday (Mar 12) at 2 PM").size())
         << offer;
     EXPECT_EQ(std::count(offer.begin(), offer.end(), '('), 1) << offer;
@@ -260,25 +260,25 @@ TEST(RunnerFreeTime, koreanRegisterAndATakenTime) {
     Recorder recorder;
     const std::string casualDraft = "내일 3시에 보자";
     ASSERT_EQ(Lang::registerOf(casualDraft), Lang::Register::casual);
-    const std::string casual = runner.freeTime(casualDraft, true, std::nullopt, recorder.sink(), {});
+    const std::string casual = runner.freeTime(casualDraft, true, std::nullopt, {recorder.sink(), {}});
     EXPECT_EQ(casual.rfind("내일(3/12) 오후 3시는 어렵고, ", 0), 0u) << casual;
     EXPECT_EQ(casual.substr(casual.size() - std::string(" 어때?").size()), " 어때?") << casual;
-    const std::string polite = runner.freeTime("내일 3시에 시간 괜찮으세요?", true, std::nullopt, recorder.sink(), {});
+    const std::string polite = runner.freeTime("내일 3시에 시간 괜찮으세요?", true, std::nullopt, {recorder.sink(), {}});
     EXPECT_NE(polite.find("는 어려운데, "), std::string::npos) << polite;
     EXPECT_EQ(polite.substr(polite.size() - std::string(" 어떠세요?").size()), " 어떠세요?") << polite;
-    const std::string english = runner.freeTime("tomorrow at 3pm", false, std::nullopt, recorder.sink(), {});
+    const std::string english = runner.freeTime("tomorrow at 3pm", false, std::nullopt, {recorder.sink(), {}});
     EXPECT_EQ(english.rfind("Thursday (Mar 12) at 3 PM doesn't work for me. How about ", 0), 0u) << english;
 }
 
 TEST(RunnerFreeTime, skippedCalendarAndMissingCalendar) {
     Runner runner = runnerAt(seoul, seoulNow);
     Recorder recorder;
-    EXPECT_THROW(runner.freeTime("tomorrow", false, std::nullopt, recorder.sink(), {}), AccessNeeded);
+    EXPECT_THROW(runner.freeTime("tomorrow", false, std::nullopt, {recorder.sink(), {}}), AccessNeeded);
     EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar"}));
     runner.request.skippedApps = {"calendar"};
     Recorder none;
-    EXPECT_EQ(runner.freeTime("", false, std::nullopt, none.sink(), {}), "When works for you?");
-    EXPECT_EQ(runner.freeTime(" ", true, std::nullopt, none.sink(), {}), "언제 시간 괜찮으세요?");
+    EXPECT_EQ(runner.freeTime("", false, std::nullopt, {none.sink(), {}}), "When works for you?");
+    EXPECT_EQ(runner.freeTime(" ", true, std::nullopt, {none.sink(), {}}), "언제 시간 괜찮으세요?");
     EXPECT_TRUE(none.empty());
 }
 
@@ -291,20 +291,20 @@ TEST(RunnerFreeTime, theModelWordsAFindATimeDraftOnly) {
     Recorder recorder;
     const std::string worded = "Could we meet Thursday (Mar 12) at 2 PM or 3 PM?";
     model->queue(ScriptedTextModel::says(worded));
-    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, recorder.sink(), {}), worded);
+    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, {recorder.sink(), {}}), worded);
     EXPECT_EQ(model->calls(), 1u);
 
     // Too few letters, too long, or another skill: the ready sentence, unasked.
-    EXPECT_EQ(runner.freeTime("2 ?", false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
-    EXPECT_EQ(runner.freeTime(std::string(301, 'a'), false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(runner.freeTime("2 ?", false, std::nullopt, {recorder.sink(), {}}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(runner.freeTime(std::string(301, 'a'), false, std::nullopt, {recorder.sink(), {}}).rfind("How about ", 0), 0u);
     runner.request.skill.id = "auto";
-    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, recorder.sink(), {}).rfind("How about ", 0), 0u);
+    EXPECT_EQ(runner.freeTime("Can we meet tomorrow?", false, std::nullopt, {recorder.sink(), {}}).rfind("How about ", 0), 0u);
     EXPECT_EQ(model->calls(), 1u);
 
     // With the calendar skipped, a draft comes back proofread by the model.
     runner.request.skippedApps = {"calendar"};
     model->queue(ScriptedTextModel::says("Can we meet tomorrow?"));
-    EXPECT_EQ(runner.freeTime("can we meet tomorow?", false, std::nullopt, recorder.sink(), {}), "Can we meet tomorrow?");
+    EXPECT_EQ(runner.freeTime("can we meet tomorow?", false, std::nullopt, {recorder.sink(), {}}), "Can we meet tomorrow?");
     EXPECT_EQ(model->calls(), 2u);
 }
 
@@ -331,7 +331,7 @@ TEST(RunnerContact, valueWithNameOrAloneInAForm) {
     Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
     const auto answer = [&](ContactAsk::Field field, const std::string& name, bool korean = false) {
-        return runner.contact(contactAsk(field, {name}), korean, recorder.sink(), {});
+        return runner.contact(contactAsk(field, {name}), korean, {recorder.sink(), {}});
     };
     EXPECT_EQ(answer(ContactAsk::Field::phone, "Mina"), "Mina Park 010-1234-5678");
     EXPECT_EQ(answer(ContactAsk::Field::birthday, "Mina"), "Mina Park's birthday: May 15");
@@ -356,11 +356,11 @@ TEST(RunnerContact, selfAndSkippedRefuseBeforeReading) {
     Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
     for (const auto& names : {std::vector<std::string>{}, std::vector<std::string>{"My"}, std::vector<std::string>{"내"}}) {
-        EXPECT_EQ(refusal([&] { runner.contact(contactAsk(ContactAsk::Field::phone, names), false, recorder.sink(), {}); }),
+        EXPECT_EQ(refusal([&] { runner.contact(contactAsk(ContactAsk::Field::phone, names), false, {recorder.sink(), {}}); }),
                   "Velmoran can't tell which contact is you. Use the name.");
     }
     runner.request.skippedApps = {"contacts"};
-    EXPECT_EQ(refusal([&] { runner.contact(contactAsk(ContactAsk::Field::phone, {"Mina"}), false, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.contact(contactAsk(ContactAsk::Field::phone, {"Mina"}), false, {recorder.sink(), {}}); }),
               "Velmoran can't know that without your contacts.");
     EXPECT_TRUE(recorder.empty());
     EXPECT_TRUE(contacts->asked().empty());
@@ -383,10 +383,10 @@ TEST(RunnerReminders, twelveLinesThenACount) {
     tools.reminders = std::make_shared<MemoryReminders>(items);
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    const std::string english = runner.reminders("my reminders", false, recorder.sink(), {});
+    const std::string english = runner.reminders("my reminders", false, {recorder.sink(), {}});
     EXPECT_EQ(std::count(english.begin(), english.end(), '\n'), 12) << english;
     EXPECT_EQ(english.substr(english.rfind('\n') + 1), "- and 3 more");
-    const std::string korean = runner.reminders("할 일 알려줘", true, recorder.sink(), {});
+    const std::string korean = runner.reminders("할 일 알려줘", true, {recorder.sink(), {}});
     EXPECT_EQ(korean.substr(korean.rfind('\n') + 1), "- 그 밖에 3개");
 }
 
@@ -395,11 +395,11 @@ TEST(RunnerReminders, nothingLeftNamesTheOneDay) {
     tools.reminders = std::make_shared<MemoryReminders>(std::vector<ReminderItem>{reminder("Later", kst(20, 0))});
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_EQ(runner.reminders("what's due tomorrow", false, recorder.sink(), {}),
+    EXPECT_EQ(runner.reminders("what's due tomorrow", false, {recorder.sink(), {}}),
               "Nothing left to do for Tomorrow (Mar 12).");
-    EXPECT_EQ(runner.reminders("내일 할 일", true, recorder.sink(), {}), "내일(3/12)까지 남은 할 일이 없어요.");
-    EXPECT_EQ(runner.reminders("what's due tomorrow or friday", false, recorder.sink(), {}), "Nothing left to do.");
-    EXPECT_EQ(runner.reminders("내일이나 금요일 할 일", true, recorder.sink(), {}), "남은 할 일이 없어요.");
+    EXPECT_EQ(runner.reminders("내일 할 일", true, {recorder.sink(), {}}), "내일(3/12)까지 남은 할 일이 없어요.");
+    EXPECT_EQ(runner.reminders("what's due tomorrow or friday", false, {recorder.sink(), {}}), "Nothing left to do.");
+    EXPECT_EQ(runner.reminders("내일이나 금요일 할 일", true, {recorder.sink(), {}}), "남은 할 일이 없어요.");
 }
 
 TEST(RunnerReminders, namedListMustExist) {
@@ -408,14 +408,14 @@ TEST(RunnerReminders, namedListMustExist) {
         std::vector<ReminderItem>{reminder("Report", std::nullopt, "업무"), reminder("Milk", std::nullopt, "Home")});
     Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_EQ(refusal([&] { runner.reminders("운동 할 일 목록 보여줘", true, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.reminders("운동 할 일 목록 보여줘", true, {recorder.sink(), {}}); }),
               "There's no list by that name in your reminders.");
-    EXPECT_EQ(refusal([&] { runner.reminders("오늘 할 일 목록 보여줘", true, recorder.sink(), {}); }), "(no refusal)");
-    EXPECT_EQ(refusal([&] { runner.reminders("업무 할 일 목록 보여줘", true, recorder.sink(), {}); }), "(no refusal)");
-    EXPECT_EQ(refusal([&] { runner.reminders("home 할일 리스트", true, recorder.sink(), {}); }), "(no refusal)");
+    EXPECT_EQ(refusal([&] { runner.reminders("오늘 할 일 목록 보여줘", true, {recorder.sink(), {}}); }), "(no refusal)");
+    EXPECT_EQ(refusal([&] { runner.reminders("업무 할 일 목록 보여줘", true, {recorder.sink(), {}}); }), "(no refusal)");
+    EXPECT_EQ(refusal([&] { runner.reminders("home 할일 리스트", true, {recorder.sink(), {}}); }), "(no refusal)");
 
     runner.request.skippedApps = {"reminders"};
-    EXPECT_EQ(refusal([&] { runner.reminders("my reminders", false, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.reminders("my reminders", false, {recorder.sink(), {}}); }),
               "Velmoran can't know that without your reminders.");
 }
 
@@ -425,7 +425,7 @@ TEST(RunnerReminders, tenThousandReminders) {
     ToolBox tools;
     tools.reminders = std::make_shared<MemoryReminders>(items);
     Recorder recorder;
-    const std::string answer = runnerAt(seoul, seoulNow, tools).reminders("what's due today", false, recorder.sink(), {});
+    const std::string answer = runnerAt(seoul, seoulNow, tools).reminders("what's due today", false, {recorder.sink(), {}});
     EXPECT_EQ(answer.substr(answer.rfind('\n') + 1), "- and 1988 more");
 }
 

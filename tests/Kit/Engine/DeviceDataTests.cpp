@@ -32,7 +32,7 @@ using Lines = std::vector<std::string>;
 TEST(CalendarData, noDayGivesTodayAndTheNextTwoFreeFromNow) {
     Recorder recorder;
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(11, 13), kst(11, 14)}}));
-    const auto data = runner.calendarData("Can you come to dinner?", false, false, false, recorder.sink(), {});
+    const auto data = runner.calendarData("Can you come to dinner?", false, false, false, {recorder.sink(), {}});
     EXPECT_EQ(data.text,
               "Wednesday (Mar 11): I'm free 10:00–13:00, 14:00–18:00. The rest of 9:00–18:00 I'm busy.\n"
               "Thursday (Mar 12): I'm free 9:00–18:00. The rest of 9:00–18:00 I'm busy.\n"
@@ -46,18 +46,18 @@ TEST(CalendarData, askedMomentTestsTheWholeHour) {
     // Busy only from 15:30: the hour from 15:00 still collides.
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(12, 15, 30), kst(12, 16)}}));
     Recorder recorder;
-    const auto english = runner.calendarData("Are you free tomorrow at 3pm?", false, false, false, recorder.sink(), {});
+    const auto english = runner.calendarData("Are you free tomorrow at 3pm?", false, false, false, {recorder.sink(), {}});
     EXPECT_TRUE(english.cannot);
     EXPECT_EQ(english.text.substr(0, english.text.find('\n') + 1),
               "Thursday (Mar 12) at 3 PM: I'm busy, I can't make it.\n");
-    const auto korean = runner.calendarData("내일 오후 3시 가능해?", false, false, true, recorder.sink(), {});
+    const auto korean = runner.calendarData("내일 오후 3시 가능해?", false, false, true, {recorder.sink(), {}});
     EXPECT_TRUE(korean.cannot);
     EXPECT_EQ(korean.text,
               "목요일(3/12) 오후 3시: 일정이 있어서 안 됨\n"
               "목요일(3/12): 나는 9:00–15:30, 16:00–18:00에 시간이 됨. 9:00–18:00 중 나머지는 일정이 있음.");
 
     const Runner freeRunner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(12, 16), kst(12, 17)}}));
-    const auto free = freeRunner.calendarData("Are you free tomorrow at 3pm?", false, false, false, recorder.sink(), {});
+    const auto free = freeRunner.calendarData("Are you free tomorrow at 3pm?", false, false, false, {recorder.sink(), {}});
     EXPECT_FALSE(free.cannot);
     EXPECT_EQ(free.text.substr(0, free.text.find('\n')), "Thursday (Mar 12) at 3 PM: I'm free, I can make it.");
 }
@@ -67,13 +67,13 @@ TEST(CalendarData, aPastAskedDayWritesNoMomentLine) {
     // hour must not answer it.
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}, {{kst(11, 15), kst(11, 16)}}));
     Recorder recorder;
-    const auto data = runner.calendarData("Were you free yesterday at 3pm?", false, false, false, recorder.sink(), {});
+    const auto data = runner.calendarData("Were you free yesterday at 3pm?", false, false, false, {recorder.sink(), {}});
     EXPECT_FALSE(data.cannot);
     EXPECT_EQ(data.text.rfind("Wednesday (Mar 11): ", 0), 0u) << data.text;
     EXPECT_EQ(std::count(data.text.begin(), data.text.end(), '\n'), 2);
 
     // A clock time without a day names no moment either.
-    const auto noDay = runner.calendarData("free at 3pm?", false, false, false, recorder.sink(), {});
+    const auto noDay = runner.calendarData("free at 3pm?", false, false, false, {recorder.sink(), {}});
     EXPECT_FALSE(noDay.cannot);
     EXPECT_EQ(std::count(noDay.text.begin(), noDay.text.end(), '\n'), 2);
 }
@@ -88,7 +88,7 @@ TEST(CalendarData, titlesListEightEventsPerDayWithPlacesAndLinks) {
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools(events));
     Recorder recorder;
 
-    const auto plain = runner.calendarData("my events tomorrow", true, false, false, recorder.sink(), {});
+    const auto plain = runner.calendarData("my events tomorrow", true, false, false, {recorder.sink(), {}});
     EXPECT_EQ(plain.text,
               "Thursday (Mar 12): my events: all day Offsite; 9:00–9:30 Talk 1 (Room 4, " + std::string(52, 'x') +
                   "); 10:00–10:30 Talk 2; 11:00–11:30 Talk 3; 12:00–12:30 Talk 4; 13:00–13:30 Talk 5; "
@@ -96,7 +96,7 @@ TEST(CalendarData, titlesListEightEventsPerDayWithPlacesAndLinks) {
     // One read step only: the events come straight from the source.
     EXPECT_EQ(recorder.lines().size(), 2u);
 
-    const auto linked = runner.calendarData("my events tomorrow, am I free?", true, true, false, recorder.sink(), {});
+    const auto linked = runner.calendarData("my events tomorrow, am I free?", true, true, false, {recorder.sink(), {}});
     EXPECT_NE(linked.text.find("10:00–10:30 Talk 2 https://meet.example.com/abc; "), std::string::npos);
     EXPECT_NE(linked.text.find(". I'm free 9:00–18:00"), std::string::npos) << linked.text;
     EXPECT_EQ(recorder.lines().size(), 6u);
@@ -118,7 +118,7 @@ TEST(CalendarData, tenNamedDaysGiveTheFirstSeven) {
     tools.calendar = calendar;
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    const auto data = runner.calendarData("free from March 12 to March 21?", false, false, false, recorder.sink(), {});
+    const auto data = runner.calendarData("free from March 12 to March 21?", false, false, false, {recorder.sink(), {}});
     EXPECT_EQ(std::count(data.text.begin(), data.text.end(), '\n'), 6) << data.text;
     EXPECT_EQ(data.text.rfind("Thursday (Mar 12): ", 0), 0u);
     EXPECT_NE(data.text.find("Wednesday (Mar 18): I'm free 9:00–18:00."), std::string::npos) << data.text;
@@ -130,7 +130,7 @@ TEST(CalendarData, afterWorkingHoursAndOverlappingBusyTime) {
                                                                          {kst(12, 9), kst(12, 11)},
                                                                          {kst(12, 15), kst(12, 14)}}));
     Recorder recorder;
-    const auto data = runner.calendarData("today or tomorrow?", false, false, false, recorder.sink(), {});
+    const auto data = runner.calendarData("today or tomorrow?", false, false, false, {recorder.sink(), {}});
     EXPECT_EQ(data.text,
               "Wednesday (Mar 11): I have no free time between 9:00 and 18:00. I'm busy and can't make it.\n"
               "Thursday (Mar 12): I'm free 12:00–18:00. The rest of 9:00–18:00 I'm busy.");
@@ -142,17 +142,17 @@ TEST(CalendarData, busyDaysAndMissingEventsSource) {
     tools.calendar = std::make_shared<BusyCalendar>(std::vector<DateInterval>{{kst(12, 8), kst(12, 19)}});
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    const auto data = runner.calendarData("what do I have on Thursday", true, false, false, recorder.sink(), {});
+    const auto data = runner.calendarData("what do I have on Thursday", true, false, false, {recorder.sink(), {}});
     EXPECT_EQ(data.text, "Thursday (Mar 12): my events: none");
     EXPECT_TRUE(data.nothingFree);
-    const auto korean = runner.calendarData("목요일 일정", false, false, true, recorder.sink(), {});
+    const auto korean = runner.calendarData("목요일 일정", false, false, true, {recorder.sink(), {}});
     EXPECT_EQ(korean.text, "목요일(3/12): 빈 시간 없음 (9:00–18:00 내내 일정이 있음).");
 }
 
 TEST(CalendarData, unsureDayRefusesBeforeReading) {
     Recorder recorder;
     const Runner runner = runnerAt(seoul, seoulNow, calendarTools({}));
-    EXPECT_EQ(refusal([&] { runner.calendarData("2026년 2월 30일에 시간 돼?", false, false, true, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.calendarData("2026년 2월 30일에 시간 돼?", false, false, true, {recorder.sink(), {}}); }),
               "Velmoran can't tell which day that is. Write the date instead.");
     EXPECT_TRUE(recorder.empty());
 }
@@ -163,7 +163,7 @@ TEST(CalendarData, daylightSavingDayKeepsWallClockHours) {
     const Runner runner = runnerAt(newYork, friday, calendarTools({}, {{wall(newYork, 2026, 3, 8, 12),
                                                                        wall(newYork, 2026, 3, 8, 13)}}));
     Recorder recorder;
-    const auto data = runner.calendarData("free on Sunday?", false, false, false, recorder.sink(), {});
+    const auto data = runner.calendarData("free on Sunday?", false, false, false, {recorder.sink(), {}});
     EXPECT_EQ(data.text, "Sunday (Mar 8): I'm free 9:00–12:00, 13:00–18:00. The rest of 9:00–18:00 I'm busy.");
 }
 
@@ -242,27 +242,27 @@ TEST_P(MissingSource, endsInAccessNeededAfterItsWorkingStep) {
 INSTANTIATE_TEST_SUITE_P(
     Readers, MissingSource,
     ::testing::Values(
-        MissingCase{"readBusy", [](const Runner& r, const Runner::Emit& e) { r.readBusy(seoulNow, seoulNow, e, {}); },
+        MissingCase{"readBusy", [](const Runner& r, const Runner::Emit& e) { r.readBusy(seoulNow, seoulNow, {e, {}}); },
                     "calendar", {"calendar working Checking your calendar"}},
         MissingCase{"readEvents",
-                    [](const Runner& r, const Runner::Emit& e) { r.readEvents(seoulNow, seoulNow, true, e, {}); },
+                    [](const Runner& r, const Runner::Emit& e) { r.readEvents(seoulNow, seoulNow, true, {e, {}}); },
                     "calendar", {"calendar working Checking your calendar"}},
         MissingCase{"calendarData",
-                    [](const Runner& r, const Runner::Emit& e) { r.calendarData("today", true, false, false, e, {}); },
+                    [](const Runner& r, const Runner::Emit& e) { r.calendarData("today", true, false, false, {e, {}}); },
                     "calendar", {"calendar working Checking your calendar"}},
-        MissingCase{"person", [](const Runner& r, const Runner::Emit& e) { r.person({"Mina"}, e, {}); }, "contacts",
+        MissingCase{"person", [](const Runner& r, const Runner::Emit& e) { r.person({"Mina"}, {e, {}}); }, "contacts",
                     {"contacts working Looking in your contacts"}},
         MissingCase{"contactData",
-                    [](const Runner& r, const Runner::Emit& e) { r.contactData("add the phone number", "Mina", e, {}); },
+                    [](const Runner& r, const Runner::Emit& e) { r.contactData("add the phone number", "Mina", {e, {}}); },
                     "contacts", {"contacts working Looking in your contacts"}},
-        MissingCase{"reminderData", [](const Runner& r, const Runner::Emit& e) { r.reminderData("today", e, {}); },
+        MissingCase{"reminderData", [](const Runner& r, const Runner::Emit& e) { r.reminderData("today", {e, {}}); },
                     "reminders", {"reminders working Checking your reminders"}},
-        MissingCase{"currentPlace", [](const Runner& r, const Runner::Emit& e) { r.currentPlace(e, {}); }, "location",
+        MissingCase{"currentPlace", [](const Runner& r, const Runner::Emit& e) { r.currentPlace({e, {}}); }, "location",
                     {"location working Finding where you are"}},
-        MissingCase{"place", [](const Runner& r, const Runner::Emit& e) { r.place("I'm at", false, e, {}); },
+        MissingCase{"place", [](const Runner& r, const Runner::Emit& e) { r.place("I'm at", false, {e, {}}); },
                     "location", {"location working Finding where you are"}},
         // Without a music finder nothing is started, so no step is shown.
-        MissingCase{"songData", [](const Runner& r, const Runner::Emit& e) { r.songData(e, {}); }, "music", {}}),
+        MissingCase{"songData", [](const Runner& r, const Runner::Emit& e) { r.songData({e, {}}); }, "music", {}}),
     CaseNames{});
 
 TEST(DeviceReads, sourceFailuresPassOnWithoutTheDoneStep) {
@@ -273,7 +273,7 @@ TEST(DeviceReads, sourceFailuresPassOnWithoutTheDoneStep) {
     tools.events = calendar;
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_THROW(runner.calendarData("today", false, false, false, recorder.sink(), {}), platform::Cancelled);
+    EXPECT_THROW(runner.calendarData("today", false, false, false, {recorder.sink(), {}}), platform::Cancelled);
     EXPECT_EQ(recorder.lines(), (Lines{"calendar working Checking your calendar"}));
 
     // A stopped run stops a source that does not look at the token itself
@@ -284,7 +284,7 @@ TEST(DeviceReads, sourceFailuresPassOnWithoutTheDoneStep) {
     std::stop_source stop;
     stop.request_stop();
     Recorder second;
-    EXPECT_THROW(stopped.openReminders(second.sink(), stop.get_token()), platform::Cancelled);
+    EXPECT_THROW(stopped.openReminders({second.sink(), stop.get_token()}), platform::Cancelled);
     EXPECT_EQ(second.lines(), (Lines{"reminders working Checking your reminders"}));
 }
 
@@ -299,7 +299,7 @@ TEST(People, anExactVariantWinsOverEarlierInexactAnswers) {
     tools.contacts = contacts;
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_EQ(runner.person({"Park Mina Kim", "Mina", "Never asked"}, recorder.sink(), {}).name, "Mina Park");
+    EXPECT_EQ(runner.person({"Park Mina Kim", "Mina", "Never asked"}, {recorder.sink(), {}}).name, "Mina Park");
     EXPECT_EQ(contacts->asked(), (std::vector<std::string>{"Park Mina Kim", "Mina"}));
     EXPECT_EQ(recorder.lines(),
               (Lines{"contacts working Looking in your contacts", "contacts done Looked in your contacts"}));
@@ -316,18 +316,18 @@ TEST(People, refusalsNameWhatWasFound) {
     tools.contacts = std::make_shared<NamedContacts>(answers);
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_EQ(refusal([&] { runner.person({"Jo", "Jo Lee"}, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.person({"Jo", "Jo Lee"}, {recorder.sink(), {}}); }),
               "Did you mean Jo Lee, Jo Kim? Write the whole name.");
-    EXPECT_EQ(refusal([&] { runner.person({"Sam"}, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.person({"Sam"}, {recorder.sink(), {}}); }),
               "More than one person fits: Sam Lee (Acme), Sam Lee (Globex). Write more of the name.");
-    EXPECT_EQ(refusal([&] { runner.person({"Alex"}, recorder.sink(), {}); }), "That name isn't in your contacts.");
-    EXPECT_EQ(refusal([&] { runner.person({}, recorder.sink(), {}); }), "That name isn't in your contacts.");
-    EXPECT_EQ(refusal([&] { runner.person({"Nobody"}, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.person({"Alex"}, {recorder.sink(), {}}); }), "That name isn't in your contacts.");
+    EXPECT_EQ(refusal([&] { runner.person({}, {recorder.sink(), {}}); }), "That name isn't in your contacts.");
+    EXPECT_EQ(refusal([&] { runner.person({"Nobody"}, {recorder.sink(), {}}); }),
               "Did you mean ? Write the whole name.");
 
     ToolBox limited;
     limited.contacts = std::make_shared<NamedContacts>(answers, true);
-    EXPECT_EQ(refusal([&] { runnerAt(seoul, seoulNow, limited).person({"Alex"}, recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runnerAt(seoul, seoulNow, limited).person({"Alex"}, {recorder.sink(), {}}); }),
               "That name isn't among the contacts Velmoran can see.");
 }
 
@@ -340,19 +340,19 @@ TEST(People, contactDataLine) {
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
 
-    EXPECT_EQ(runner.contactData("Put in her e-mail address", "John Smith", recorder.sink(), {}),
+    EXPECT_EQ(runner.contactData("Put in her e-mail address", "John Smith", {recorder.sink(), {}}),
               "Contact: John Smith, email: john@example.com");
     // Two numbers come out on one line.
-    const auto phones = runner.contactData("add the phone number", "John Smith", recorder.sink(), {});
+    const auto phones = runner.contactData("add the phone number", "John Smith", {recorder.sink(), {}});
     ASSERT_TRUE(phones);
     EXPECT_EQ(phones->find('\n'), std::string::npos);
     EXPECT_NE(phones->find("; "), std::string::npos) << *phones;
-    EXPECT_EQ(refusal([&] { runner.contactData("add her birthday date", "John Smith", recorder.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.contactData("add her birthday date", "John Smith", {recorder.sink(), {}}); }),
               "John Smith has no birthday in your contacts.");
 
     Recorder quiet;
-    EXPECT_EQ(runner.contactData("add the phone number", "lunch with John Smith soon", quiet.sink(), {}), std::nullopt);
-    EXPECT_EQ(runner.contactData("make it shorter", "John Smith", quiet.sink(), {}), std::nullopt);
+    EXPECT_EQ(runner.contactData("add the phone number", "lunch with John Smith soon", {quiet.sink(), {}}), std::nullopt);
+    EXPECT_EQ(runner.contactData("make it shorter", "John Smith", {quiet.sink(), {}}), std::nullopt);
     EXPECT_TRUE(quiet.empty());
 }
 
@@ -372,18 +372,18 @@ TEST(Reminders, dataDropsPastItemsUnlessOverdueIsAsked) {
         reminder("Someday", std::nullopt)});
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    const std::string today = runner.reminderData("what do I have to do today", recorder.sink(), {});
+    const std::string today = runner.reminderData("what do I have to do today", {recorder.sink(), {}});
     EXPECT_EQ(today.find("Pay rent"), std::string::npos) << today;
     EXPECT_EQ(today.find("Call bank"), std::string::npos) << today;
     EXPECT_NE(today.find("Buy milk"), std::string::npos) << today;
     EXPECT_EQ(today.rfind("Reminders not done: \n", 0), 0u) << today;
-    const std::string overdue = runner.reminderData("what is overdue today", recorder.sink(), {});
+    const std::string overdue = runner.reminderData("what is overdue today", {recorder.sink(), {}});
     EXPECT_NE(overdue.find("Pay rent"), std::string::npos) << overdue;
     EXPECT_EQ(recorder.lines().front(), "reminders working Checking your reminders");
 
     ToolBox none;
     none.reminders = std::make_shared<MemoryReminders>();
-    EXPECT_EQ(runnerAt(seoul, seoulNow, none).reminderData("todo today", recorder.sink(), {}),
+    EXPECT_EQ(runnerAt(seoul, seoulNow, none).reminderData("todo today", {recorder.sink(), {}}),
               "Reminders not done: none");
 }
 
@@ -393,7 +393,7 @@ TEST(Reminders, dataKeepsTwelveOfTenThousand) {
     ToolBox tools;
     tools.reminders = std::make_shared<MemoryReminders>(many);
     Recorder recorder;
-    const std::string data = runnerAt(seoul, seoulNow, tools).reminderData("my reminders", recorder.sink(), {});
+    const std::string data = runnerAt(seoul, seoulNow, tools).reminderData("my reminders", {recorder.sink(), {}});
     EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 12) << data;
 }
 
@@ -408,16 +408,16 @@ TEST(Song, playingItemWithAndWithoutLink) {
     tools.finders = {std::make_shared<ScriptedFindSource>("notes"), music};
     const Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_EQ(runner.songData(recorder.sink(), {}), "Playing in Music: Blue Train, https://music.example.com/blue");
+    EXPECT_EQ(runner.songData({recorder.sink(), {}}), "Playing in Music: Blue Train, https://music.example.com/blue");
     EXPECT_EQ(recorder.lines(), (Lines{"music working Looking in Music", "music done Looked in Music"}));
     ASSERT_EQ(music->asked().size(), 1u);
     EXPECT_EQ(music->asked().front().language, "en");
 
     song.link.reset();
     music->answer("", {song});
-    EXPECT_EQ(runner.songData(recorder.sink(), {}), "Playing in Music: Blue Train");
+    EXPECT_EQ(runner.songData({recorder.sink(), {}}), "Playing in Music: Blue Train");
     music->answer("", {});
-    EXPECT_EQ(refusal([&] { runner.songData(recorder.sink(), {}); }), "Nothing is playing in Music.");
+    EXPECT_EQ(refusal([&] { runner.songData({recorder.sink(), {}}); }), "Nothing is playing in Music.");
 }
 
 TEST(Place, currentPlaceAndTheSkippedLocation) {
@@ -425,12 +425,12 @@ TEST(Place, currentPlaceAndTheSkippedLocation) {
     tools.place = std::make_shared<MemoryPlace>("Gangnam Station");
     Runner runner = runnerAt(seoul, seoulNow, tools);
     Recorder recorder;
-    EXPECT_EQ(runner.place("I'm at", false, recorder.sink(), {}), "I'm at Gangnam Station");
+    EXPECT_EQ(runner.place("I'm at", false, {recorder.sink(), {}}), "I'm at Gangnam Station");
     EXPECT_EQ(recorder.lines(), (Lines{"location working Finding where you are", "location done Found where you are"}));
 
     runner.request.skippedApps = {"location"};
     Recorder none;
-    EXPECT_EQ(refusal([&] { runner.place("where are you?", false, none.sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.place("where are you?", false, {none.sink(), {}}); }),
               "Velmoran can't know that without your location.");
     EXPECT_TRUE(none.empty());
 }

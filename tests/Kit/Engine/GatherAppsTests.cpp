@@ -48,10 +48,10 @@ TEST(Gather, nothingToGatherIsEmptyWithoutSteps) {
     Runner runner = testing::runnerAt();
     runner.tools.finders = {std::make_shared<FunctionFinder>("jira")};
     testing::Emitted emitted;
-    EXPECT_EQ(runner.gather("고마워요", std::nullopt, std::nullopt, "ko", emitted.emit(), {}), Gathering::Found{});
+    EXPECT_EQ(runner.gather("고마워요", std::nullopt, std::nullopt, "ko", {emitted.emit(), {}}), Gathering::Found{});
     // Every connected app skipped: the issue is not asked for at all.
     runner.request.skippedApps = {"jira"};
-    EXPECT_EQ(runner.gather("ABC-12 status", std::nullopt, std::nullopt, "en", emitted.emit(), {}), Gathering::Found{});
+    EXPECT_EQ(runner.gather("ABC-12 status", std::nullopt, std::nullopt, "en", {emitted.emit(), {}}), Gathering::Found{});
     EXPECT_TRUE(emitted.events.empty());
 }
 
@@ -62,7 +62,7 @@ TEST(Gather, asksRunInOrderIntoOneFound) {
                                     {"XY-8", {issueItem("XY-8 Second", "Todo", std::nullopt, std::nullopt)}}}));
     runner.tools.finders = {linear};
     testing::Emitted emitted;
-    const auto found = runner.gather("who is on it", std::string("XY-7 and XY-8"), std::nullopt, "en", emitted.emit(), {});
+    const auto found = runner.gather("who is on it", std::string("XY-7 and XY-8"), std::nullopt, "en", {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"XY-7 “First”: status Done, no assignee",
                                                      "XY-8 “Second”: status Todo, no assignee"}));
     EXPECT_EQ(linear->askedWords(), (std::vector<std::string>{"XY-7", "XY-8"}));
@@ -74,7 +74,7 @@ TEST(Gather, aFailingSecondGathererDropsWhatTheFirstWrote) {
         "jira", testing::byWords({{"ABC-12", {issueItem("ABC-12 Fix login", "Done", std::nullopt, std::nullopt)}}}))};
     testing::Emitted emitted;
     EXPECT_THROW(runner.gather("ABC-12 status and meeting time", std::string("hey"), std::nullopt, "en",
-                               emitted.emit(), {}),
+                               {emitted.emit(), {}}),
                  AccessNeeded);
     EXPECT_EQ(emitted.steps(), (std::vector<std::string>{"working jira Looking in Jira", "done jira Looked in Jira",
                                                          "working calendar Checking your calendar"}));
@@ -94,7 +94,7 @@ TEST(IssueFacts, englishLineFactsAndPuts) {
     const Runner runner = withTrackers({jira});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.issue(std::string("ABC-12"), std::nullopt, {I::state, I::person, I::due}, "en", found, emitted.emit(), {});
+    runner.issue(std::string("ABC-12"), std::nullopt, {I::state, I::person, I::due}, "en", found, {emitted.emit(), {}});
 
     const std::string roman = Romanize::person("김민수");
     ASSERT_EQ(found.lines.size(), 1u);
@@ -124,7 +124,7 @@ TEST(IssueFacts, koreanLineFactsAndPuts) {
     const Runner runner = withTrackers({linear});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.issue(std::string("ABC-12"), std::nullopt, {I::state, I::person, I::due}, "ko", found, emitted.emit(), {});
+    runner.issue(std::string("ABC-12"), std::nullopt, {I::state, I::person, I::due}, "ko", found, {emitted.emit(), {}});
     const auto gloss = Gathering::stateGloss("In Progress");
     ASSERT_TRUE(gloss);
     EXPECT_EQ(found.lines, (std::vector<std::string>{"ABC-12 “로그인 고치기”: 상태 In Progress (" + *gloss +
@@ -152,13 +152,13 @@ TEST(IssueFacts, choosingTheIssue) {
     Gathering::Found found;
     testing::Emitted emitted;
     // The key pattern ignores case, so Jira is chosen over the first tracker.
-    runner.issue(std::string("abc-12"), std::nullopt, {}, "en", found, emitted.emit(), {});
+    runner.issue(std::string("abc-12"), std::nullopt, {}, "en", found, {emitted.emit(), {}});
     EXPECT_TRUE(linear->asked().empty());
     EXPECT_EQ(found.lines, (std::vector<std::string>{"abc-12 “Sure one”: "}));
 
     const Runner second = withTrackers({jira});
     Gathering::Found titled;
-    second.issue(std::string("ABC-13"), std::nullopt, {}, "en", titled, emitted.emit(), {});
+    second.issue(std::string("ABC-13"), std::nullopt, {}, "en", titled, {emitted.emit(), {}});
     EXPECT_EQ(titled.lines, (std::vector<std::string>{"ABC-13 “Titled”: "}));
     EXPECT_TRUE(titled.facts.empty());
     EXPECT_TRUE(titled.puts.empty());
@@ -171,11 +171,11 @@ TEST(IssueFacts, wordsNeedExactlyOneIssue) {
     const Runner runner = withTrackers({linear});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.issue(std::nullopt, std::string("Two Hits"), {I::state}, "en", found, emitted.emit(), {});
-    runner.issue(std::nullopt, std::string("Nothing"), {I::state}, "en", found, emitted.emit(), {});
+    runner.issue(std::nullopt, std::string("Two Hits"), {I::state}, "en", found, {emitted.emit(), {}});
+    runner.issue(std::nullopt, std::string("Nothing"), {I::state}, "en", found, {emitted.emit(), {}});
     EXPECT_TRUE(found.lines.empty());
     // An assignee form with only blanks after its colon is no assignee.
-    runner.issue(std::nullopt, std::string("Login Crash"), {I::person, I::due}, "en", found, emitted.emit(), {});
+    runner.issue(std::nullopt, std::string("Login Crash"), {I::person, I::due}, "en", found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"ENG-4 “Login crash”: no assignee, no due date"}));
 }
 
@@ -185,7 +185,7 @@ TEST(IssueFacts, aDueFormWithoutADateStillPutsTheDueText) {
     const Runner runner = withTrackers({std::make_shared<FunctionFinder>("jira", testing::byWords({{"ABC-1", {odd}}}))});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.issue(std::string("ABC-1"), std::nullopt, {I::due}, "en", found, emitted.emit(), {});
+    runner.issue(std::string("ABC-1"), std::nullopt, {I::due}, "en", found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"ABC-1 “Odd”: no due date"}));
     EXPECT_TRUE(found.facts.empty());
     EXPECT_EQ(found.puts.size(), 5u);
@@ -196,14 +196,14 @@ TEST(IssueFacts, refusalsAndSilences) {
     Gathering::Found found;
     // No tracker: nothing by key, the refusal by number, and no step.
     const Runner none = withTrackers({std::make_shared<FunctionFinder>("notion")});
-    none.issue(std::string("ABC-1"), std::nullopt, {I::state}, "en", found, emitted.emit(), {});
-    expectRefused([&] { none.issue(std::string("12"), {I::state}, "en", found, emitted.emit(), {}); },
+    none.issue(std::string("ABC-1"), std::nullopt, {I::state}, "en", found, {emitted.emit(), {}});
+    expectRefused([&] { none.issue(std::string("12"), {I::state}, "en", found, {emitted.emit(), {}}); },
                   "Nothing like that is in Linear.");
     EXPECT_TRUE(emitted.events.empty());
 
     // A key nothing matches: the refusal after the looked step.
     const Runner jira = withTrackers({std::make_shared<FunctionFinder>("jira")});
-    expectRefused([&] { jira.issue(std::string("ABC-1"), std::nullopt, {}, "en", found, emitted.emit(), {}); },
+    expectRefused([&] { jira.issue(std::string("ABC-1"), std::nullopt, {}, "en", found, {emitted.emit(), {}}); },
                   "Nothing like that is in Jira.");
     EXPECT_EQ(emitted.steps().back(), "done jira Looked in Jira");
 
@@ -211,12 +211,12 @@ TEST(IssueFacts, refusalsAndSilences) {
     Runner skipped = withTrackers({std::make_shared<FunctionFinder>(
         "jira", [](const FindAsk&, std::stop_token) -> std::vector<FoundItem> { throw std::runtime_error("down"); })});
     testing::Emitted failing;
-    EXPECT_THROW(skipped.issue(std::string("ABC-1"), std::nullopt, {}, "en", found, failing.emit(), {}),
+    EXPECT_THROW(skipped.issue(std::string("ABC-1"), std::nullopt, {}, "en", found, {failing.emit(), {}}),
                  std::runtime_error);
     EXPECT_EQ(failing.steps(), (std::vector<std::string>{"working jira Looking in Jira"}));
     // A skipped tracker does not take part.
     skipped.request.skippedApps = {"jira"};
-    skipped.issue(std::string("ABC-1"), std::nullopt, {}, "en", found, failing.emit(), {});
+    skipped.issue(std::string("ABC-1"), std::nullopt, {}, "en", found, {failing.emit(), {}});
     EXPECT_TRUE(found.lines.empty());
 }
 
@@ -225,7 +225,7 @@ TEST(IssueFacts, patternSyntaxInTrackerTextsIsHarmless) {
     const Runner runner = withTrackers({std::make_shared<FunctionFinder>("jira", testing::byWords({{"ABC-9", {nasty}}}))});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.issue(std::string("ABC-9"), std::nullopt, {I::state, I::person, I::due}, "en", found, emitted.emit(), {});
+    runner.issue(std::string("ABC-9"), std::nullopt, {I::state, I::person, I::due}, "en", found, {emitted.emit(), {}});
     ASSERT_EQ(found.lines.size(), 1u);
     expectCompiles(found);
     // The due text is matched as it stands, backslashes included.
@@ -244,7 +244,7 @@ TEST(IssueFacts, numberTriesTheSortedPrefixesThenGathersByKey) {
     const Runner runner = withTrackers({jira});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.issue(std::string("482"), {I::state}, "en", found, emitted.emit(), {});
+    runner.issue(std::string("482"), {I::state}, "en", found, {emitted.emit(), {}});
     // APP, DEV, OPS sorted, WEB never tried; the key gathering searches again.
     EXPECT_EQ(jira->askedWords(), (std::vector<std::string>{"", "APP-482", "DEV-482", "DEV-482"}));
     EXPECT_EQ(found.lines, (std::vector<std::string>{"DEV-482 “Rotate certs”: status Done"}));
@@ -259,7 +259,7 @@ TEST(IssueFacts, numberOverTwoTrackersRefusesNamingTheFirst) {
     const Runner runner = withTrackers({linear, jira});
     Gathering::Found found;
     testing::Emitted emitted;
-    expectRefused([&] { runner.issue(std::string("7"), {I::state}, "en", found, emitted.emit(), {}); },
+    expectRefused([&] { runner.issue(std::string("7"), {I::state}, "en", found, {emitted.emit(), {}}); },
                   "Nothing like that is in Linear.");
     EXPECT_EQ(emitted.steps(), (std::vector<std::string>{"working linear Looking in Linear", "done linear Looked in Linear",
                                                          "working jira Looking in Jira", "done jira Looked in Jira"}));
@@ -278,7 +278,7 @@ TEST(IssueFacts, aStoppedRunEndsTheNumberSearchAsStopped) {
         while (linear->asked().empty()) std::this_thread::yield();
         stop.request_stop();
     });
-    EXPECT_THROW(runner.issue(std::string("7"), {I::state}, "en", found, emitted.emit(), stop.get_token()),
+    EXPECT_THROW(runner.issue(std::string("7"), {I::state}, "en", found, {emitted.emit(), stop.get_token()}),
                  platform::Cancelled);
     stopper.join();
     EXPECT_TRUE(jira->asked().empty());
@@ -295,8 +295,8 @@ TEST(PageFacts, englishAndKoreanLines) {
     runner.tools.finders = {notion};
     testing::Emitted emitted;
     Gathering::Found found;
-    runner.page("notion", "로드맵", true, "en", found, emitted.emit(), {});
-    runner.page("notion", "로드맵", false, "ko", found, emitted.emit(), {});
+    runner.page("notion", "로드맵", true, "en", found, {emitted.emit(), {}});
+    runner.page("notion", "로드맵", false, "ko", found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines,
               (std::vector<std::string>{"Notion page “3분기 로드맵”: Ship search first. (link https://notion.so/roadmap)",
                                         "노션 페이지 “3분기 로드맵”: Ship search first."}));
@@ -314,7 +314,7 @@ TEST(PageFacts, anAppWithoutAKoreanNameIsCalledByItsId) {
     runner.tools.finders = {drive};
     testing::Emitted emitted;
     Gathering::Found found;
-    runner.page("dropbox", "budget", true, "ko", found, emitted.emit(), {});
+    runner.page("dropbox", "budget", true, "ko", found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"dropbox 파일 “Budget”"}));  // no link, no link fact
     EXPECT_TRUE(found.facts.empty());
 }
@@ -326,7 +326,7 @@ TEST(PageFacts, thePickedPageIsUsedWithoutSearching) {
     runner.request.picked["notion"] = item("Picked page");
     testing::Emitted emitted;
     Gathering::Found found;
-    runner.page("notion", "anything", false, "en", found, emitted.emit(), {});
+    runner.page("notion", "anything", false, "en", found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"Notion page “Picked page”"}));
     EXPECT_TRUE(notion->asked().empty());
     EXPECT_TRUE(emitted.events.empty());
@@ -344,7 +344,7 @@ TEST(PageFacts, choicesAndRefusals) {
     Gathering::Found found;
 
     try {
-        runner.page("notion", "many", false, "en", found, emitted.emit(), {});
+        runner.page("notion", "many", false, "en", found, {emitted.emit(), {}});
         ADD_FAILURE() << "no choice";
     } catch (const Choosing& choosing) {
         EXPECT_EQ(choosing.question, "notion");
@@ -353,22 +353,22 @@ TEST(PageFacts, choicesAndRefusals) {
         EXPECT_EQ(choosing.items.front().title, "Doc 1");
     }
     try {
-        runner.page("notion", "two", false, "en", found, emitted.emit(), {});
+        runner.page("notion", "two", false, "en", found, {emitted.emit(), {}});
         ADD_FAILURE() << "no choice";
     } catch (const Choosing& choosing) {
         ASSERT_EQ(choosing.items.size(), 2u);
         EXPECT_EQ(choosing.items[1].title, "d");
     }
-    runner.page("notion", "one", false, "en", found, emitted.emit(), {});  // one uncertain hit is used
+    runner.page("notion", "one", false, "en", found, {emitted.emit(), {}});  // one uncertain hit is used
     EXPECT_EQ(found.lines, (std::vector<std::string>{"Notion page “Only”"}));
-    expectRefused([&] { runner.page("notion", "none", false, "en", found, emitted.emit(), {}); },
+    expectRefused([&] { runner.page("notion", "none", false, "en", found, {emitted.emit(), {}}); },
                   "Nothing like that is in Notion.");
 
     // No finder, or a skipped app: nothing, and no step.
     testing::Emitted quiet;
-    runner.page("confluence", "one", false, "en", found, quiet.emit(), {});
+    runner.page("confluence", "one", false, "en", found, {quiet.emit(), {}});
     runner.request.skippedApps = {"notion"};
-    runner.page("notion", "one", false, "en", found, quiet.emit(), {});
+    runner.page("notion", "one", false, "en", found, {quiet.emit(), {}});
     EXPECT_TRUE(quiet.events.empty());
     EXPECT_EQ(found.lines.size(), 1u);
 }

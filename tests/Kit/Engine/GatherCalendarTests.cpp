@@ -85,7 +85,7 @@ TEST(EventFacts, englishLineFactsAndPuts) {
     Gathering::Found found;
     testing::Emitted emitted;
     runner.event({E::time, E::end, E::place, E::link}, "weekly sync 3시 30분 맞지? 몇 시였지", std::nullopt, false, found,
-                 emitted.emit(), {});
+                 {emitted.emit(), {}});
 
     EXPECT_EQ(found.lines, (std::vector<std::string>{
                                "Today Tuesday (Mar 10) 3 PM–4 PM “Weekly sync - Design”, at 본관 3층 대회의실 A, link "
@@ -125,7 +125,7 @@ TEST(EventFacts, koreanLineAndTheDayWords) {
         const Runner runner = withCalendar({meeting("디자인 리뷰", at(c.days, 14.5))});
         Gathering::Found found;
         testing::Emitted emitted;
-        runner.event({E::time}, "디자인 리뷰 몇 시였지", std::nullopt, true, found, emitted.emit(), {});
+        runner.event({E::time}, "디자인 리뷰 몇 시였지", std::nullopt, true, found, {emitted.emit(), {}});
         const std::string dayWord = Say::day(at(c.days, 14.5), true, testing::seoul());
         EXPECT_EQ(found.lines, (std::vector<std::string>{c.prefix + dayWord + " 오후 2시 반–오후 3시 반 “디자인 리뷰”"}));
         ASSERT_EQ(found.facts.size(), 1u);
@@ -138,8 +138,7 @@ TEST(EventFacts, aNamedZoneAddsItsReadingAndMovesTheStartOnly) {
     const Runner runner = withCalendar({meeting("Vendor call", at(1, 15))});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.event({E::time, E::end}, "vendor call what time in London time?", std::nullopt, false, found, emitted.emit(),
-                 {});
+    runner.event({E::time, E::end}, "vendor call what time in London time?", std::nullopt, false, found, {emitted.emit(), {}});
     ASSERT_EQ(found.lines.size(), 1u);
     EXPECT_EQ(found.lines[0],
               "Tomorrow Wednesday (Mar 11) 3 PM–4 PM “Vendor call” (London time: Wednesday (Mar 11) 6 AM–7 AM)");
@@ -182,7 +181,7 @@ TEST(EventFacts, anEventsAddressIsASavedAContactsOrAMapPlace) {
         Gathering::Found found;
         testing::Emitted emitted;
         auto gathered = std::async(std::launch::async, [&] {
-            runner.event({E::address}, "standup address", std::nullopt, false, found, emitted.emit(), {});
+            runner.event({E::address}, "standup address", std::nullopt, false, found, {emitted.emit(), {}});
         });
         EXPECT_TRUE(testing::servedUntil(
             [&] { return gathered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -204,7 +203,7 @@ TEST(EventFacts, refusals) {
         const Runner runner = withCalendar({bare});
         Gathering::Found found;
         testing::Emitted emitted;
-        expectRefused([&] { runner.event(c.wants, "standup details", std::nullopt, false, found, emitted.emit(), {}); },
+        expectRefused([&] { runner.event(c.wants, "standup details", std::nullopt, false, found, {emitted.emit(), {}}); },
                       c.sentence);
     }
 
@@ -214,32 +213,32 @@ TEST(EventFacts, refusals) {
     const Runner noMaps = withCalendar({placed});
     Gathering::Found found;
     testing::Emitted emitted;
-    expectRefused([&] { noMaps.event({E::address}, "standup 주소", std::nullopt, true, found, emitted.emit(), {}); },
+    expectRefused([&] { noMaps.event({E::address}, "standup 주소", std::nullopt, true, found, {emitted.emit(), {}}); },
                   "Apple Maps has no “본관”.");
 
     // No event: short notes or a look-it-up request refuse, others add nothing.
     const Runner empty = withCalendar({});
-    expectRefused([&] { empty.event({E::time}, "몇 시였지?", std::nullopt, true, found, emitted.emit(), {}); },
+    expectRefused([&] { empty.event({E::time}, "몇 시였지?", std::nullopt, true, found, {emitted.emit(), {}}); },
                   "That isn't on your calendar.");
     expectRefused(
         [&] { empty.event({E::time}, "please check the board dinner on Friday evening", std::nullopt, false, found,
-                          emitted.emit(), {}); },
+                          {emitted.emit(), {}}); },
         "That isn't on your calendar.");
-    empty.event({E::time}, "tell them the board dinner sounds lovely", std::nullopt, false, found, emitted.emit(), {});
+    empty.event({E::time}, "tell them the board dinner sounds lovely", std::nullopt, false, found, {emitted.emit(), {}});
     EXPECT_TRUE(found.lines.empty());
 
     // The calendar skipped: refused before any step.
     Runner skipped = withCalendar({bare});
     skipped.request.skippedApps = {"calendar"};
     testing::Emitted none;
-    expectRefused([&] { skipped.event({E::time}, "standup time", std::nullopt, false, found, none.emit(), {}); },
+    expectRefused([&] { skipped.event({E::time}, "standup time", std::nullopt, false, found, {none.emit(), {}}); },
                   "Velmoran can't know that without your calendar.");
     EXPECT_TRUE(none.events.empty());
 
     // No events source: the access request after the working step.
     const Runner helper = testing::runnerAt();
     testing::Emitted open;
-    EXPECT_THROW(helper.event({E::time}, "standup time", std::nullopt, false, found, open.emit(), {}), AccessNeeded);
+    EXPECT_THROW(helper.event({E::time}, "standup time", std::nullopt, false, found, {open.emit(), {}}), AccessNeeded);
     EXPECT_EQ(open.steps(), (std::vector<std::string>{"working calendar Checking your calendar"}));
 }
 
@@ -251,7 +250,7 @@ TEST(FreeFacts, offerFormInEnglishAndKorean) {
         Gathering::Found found;
         testing::Emitted emitted;
         runner.free(2, korean ? "빈 시간 두 개 제안해줘" : "Offer two free time slots.", std::nullopt, korean, found,
-                    emitted.emit(), {});
+                    {emitted.emit(), {}});
         ASSERT_EQ(found.facts.size(), 2u);
         const std::string first = found.facts[0].said;
         const std::string second = found.facts[1].said;
@@ -278,7 +277,7 @@ TEST(FreeFacts, windowFormStartsNowAndSkipsWhatIsPast) {
         const Runner runner = withCalendar({}, {}, at(0, c.hours));
         Gathering::Found found;
         testing::Emitted emitted;
-        runner.free(std::nullopt, "free time today", std::nullopt, false, found, emitted.emit(), {});
+        runner.free(std::nullopt, "free time today", std::nullopt, false, found, {emitted.emit(), {}});
         EXPECT_EQ(found.lines, (std::vector<std::string>{c.line})) << c.hours;
         ASSERT_EQ(found.puts.size(), 1u);
         EXPECT_EQ(found.puts[0].value, c.line.substr(std::string("When I'm free: ").size()));
@@ -289,7 +288,7 @@ TEST(FreeFacts, separateWindowsMustNotRunTogether) {
     const Runner runner = withCalendar({}, {DateInterval(at(1, 10), at(1, 14))});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.free(std::nullopt, "내일 비는 시간", std::nullopt, true, found, emitted.emit(), {});
+    runner.free(std::nullopt, "내일 비는 시간", std::nullopt, true, found, {emitted.emit(), {}});
     ASSERT_EQ(found.facts.size(), 1u);
     EXPECT_EQ(found.facts[0].said, "수요일(3/11): 오전 9시–오전 10시, 오후 2시–오후 6시");
     EXPECT_EQ(found.lines, (std::vector<std::string>{"내가 비는 시간: " + found.facts[0].said}));
@@ -305,14 +304,14 @@ TEST(FreeFacts, partsOfTheDayAndDayForm) {
     const Runner runner = withCalendar({}, {DateInterval(at(1, 9), at(1, 12))});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.free(std::nullopt, "내일 오후에 비는 시간", std::nullopt, false, found, emitted.emit(), {});
+    runner.free(std::nullopt, "내일 오후에 비는 시간", std::nullopt, false, found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"When I'm free: Wednesday (Mar 11): 12 PM–6 PM"}));
 
     // Which days are free: six free hours of nine count, five hours 59 do not.
     const Runner days = withCalendar({}, {DateInterval(at(1, 9), at(1, 12)), DateInterval(at(2, 9), at(2, 12.0 + 1.0 / 60))});
     Gathering::Found daysFound;
     days.free(std::nullopt, "which days are free on wednesday or thursday", std::nullopt, false, daysFound,
-              emitted.emit(), {});
+              {emitted.emit(), {}});
     EXPECT_EQ(daysFound.lines, (std::vector<std::string>{"Days I'm free: Wednesday (Mar 11)"}));
     EXPECT_TRUE(Find::has(daysFound.puts[0].pattern, "free days"));
 }
@@ -321,14 +320,14 @@ TEST(FreeFacts, weekdayPairsAreRewrittenButTodayStaysToday) {
     const Runner runner = withCalendar({});
     Gathering::Found pair;
     testing::Emitted emitted;
-    runner.free(std::nullopt, "월/수 중에 비는 시간", std::nullopt, false, pair, emitted.emit(), {});
+    runner.free(std::nullopt, "월/수 중에 비는 시간", std::nullopt, false, pair, {emitted.emit(), {}});
     ASSERT_EQ(pair.lines.size(), 1u);
     EXPECT_NE(pair.lines[0].find("Monday (Mar 16)"), std::string::npos) << pair.lines[0];
     EXPECT_NE(pair.lines[0].find("Wednesday (Mar 11)"), std::string::npos) << pair.lines[0];
 
     // "금일" is today, not Friday and Sunday.
     Gathering::Found today;
-    runner.free(std::nullopt, "금일 비는 시간", std::nullopt, false, today, emitted.emit(), {});
+    runner.free(std::nullopt, "금일 비는 시간", std::nullopt, false, today, {emitted.emit(), {}});
     ASSERT_EQ(today.lines.size(), 1u);
     EXPECT_EQ(today.lines[0].find("Sunday"), std::string::npos) << today.lines[0];
 }
@@ -338,21 +337,21 @@ TEST(FreeFacts, refusalsAndAccess) {
     Runner skipped = withCalendar({});
     skipped.request.skippedApps = {"calendar"};
     testing::Emitted none;
-    expectRefused([&] { skipped.free(2, "빈 시간 두 개", std::nullopt, true, found, none.emit(), {}); },
+    expectRefused([&] { skipped.free(2, "빈 시간 두 개", std::nullopt, true, found, {none.emit(), {}}); },
                   "Velmoran can't know that without your calendar.");
     EXPECT_TRUE(none.events.empty());
 
     // Nothing free in the offer form.
     const Runner full = withCalendar({}, {DateInterval(at(-1, 0), at(30, 0))});
     testing::Emitted emitted;
-    expectRefused([&] { full.free(2, "빈 시간 두 개", std::nullopt, true, found, emitted.emit(), {}); },
+    expectRefused([&] { full.free(2, "빈 시간 두 개", std::nullopt, true, found, {emitted.emit(), {}}); },
                   "Nothing is free in the next two weeks.");
 
     // The helper's empty tool box: the working step, then the access request.
     const Runner helper = testing::runnerAt();
     testing::Emitted open;
     try {
-        helper.free(2, "빈 시간 두 개 제안해줘", std::nullopt, true, found, open.emit(), {});
+        helper.free(2, "빈 시간 두 개 제안해줘", std::nullopt, true, found, {open.emit(), {}});
         ADD_FAILURE() << "no access request";
     } catch (const AccessNeeded& needed) {
         EXPECT_EQ(needed.app, "calendar");
@@ -364,7 +363,7 @@ TEST(FreeFacts, refusalsAndAccess) {
     auto broken = std::make_shared<MemoryCalendar>();
     broken->fail(std::make_exception_ptr(std::runtime_error("store closed")));
     failing.tools.calendar = broken;
-    EXPECT_THROW(failing.free(std::nullopt, "free time", std::nullopt, false, found, emitted.emit(), {}),
+    EXPECT_THROW(failing.free(std::nullopt, "free time", std::nullopt, false, found, {emitted.emit(), {}}),
                  std::runtime_error);
     EXPECT_TRUE(found.lines.empty());
 }
@@ -385,12 +384,12 @@ TEST(CalendarFactsInput, oddEventsAndPastDays) {
     const Runner runner = withCalendar(many);
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.event({E::time, E::end}, "budget review 몇 시였지", std::nullopt, false, found, emitted.emit(), {});
+    runner.event({E::time, E::end}, "budget review 몇 시였지", std::nullopt, false, found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"Tomorrow Wednesday (Mar 11) 3 PM–2 PM “Budget review”"}));
 
     // A day already past: the next working days are looked at instead.
     Gathering::Found free;
-    withCalendar({}).free(std::nullopt, "2026년 3월 2일 비는 시간", std::nullopt, false, free, emitted.emit(), {});
+    withCalendar({}).free(std::nullopt, "2026년 3월 2일 비는 시간", std::nullopt, false, free, {emitted.emit(), {}});
     ASSERT_EQ(free.lines.size(), 1u);
     EXPECT_EQ(free.lines[0].rfind("When I'm free: Tuesday (Mar 10): 10 AM–6 PM; Wednesday (Mar 11)", 0), 0u)
         << free.lines[0];
@@ -409,7 +408,7 @@ TEST(CalendarFactsInput, windowsKeepTheClockOnADaylightSavingDay) {
     runner.tools.calendar = std::make_shared<PlainCalendar>(std::vector<CalendarEvent>{}, std::vector<DateInterval>{});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.free(std::nullopt, "free time on Sunday", std::nullopt, false, found, emitted.emit(), {});
+    runner.free(std::nullopt, "free time on Sunday", std::nullopt, false, found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"When I'm free: Sunday (Mar 8): 9 AM–6 PM"}));
 }
 

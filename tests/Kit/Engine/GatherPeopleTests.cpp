@@ -68,7 +68,7 @@ TEST(ContactFacts, lineFactAndPutOfTheOneExactCard) {
     const ContactAsk ask = askFor(Field::phone, {"김민수 과장", "김민수"});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.contactField(ask, false, found, emitted.emit(), {});
+    runner.contactField(ask, false, found, {emitted.emit(), {}});
 
     // Names in order: the first finds only a looser match.
     EXPECT_EQ(contacts->asked, (std::vector<std::string>{"김민수 과장", "김민수"}));
@@ -100,7 +100,7 @@ TEST(ContactFacts, koreanBirthdayAndOrganisationNames) {
     const ContactAsk ask = askFor(Field::birthday, {"블루보틀"});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.contactField(ask, true, found, emitted.emit(), {});
+    runner.contactField(ask, true, found, {emitted.emit(), {}});
     const auto value = ask.values(company, true);
     ASSERT_TRUE(value);
     EXPECT_EQ(found.lines, (std::vector<std::string>{"Blue Bottle Seongsu 생일: " + *value}));
@@ -118,18 +118,18 @@ TEST(ContactFacts, refusals) {
     testing::Emitted emitted;
 
     // Two exact cards for the first name: refused, the later name unsearched.
-    expectRefused([&] { runner.contactField(askFor(Field::phone, {"Kim", "Minsu"}), false, found, emitted.emit(), {}); },
+    expectRefused([&] { runner.contactField(askFor(Field::phone, {"Kim", "Minsu"}), false, found, {emitted.emit(), {}}); },
                   "More than one person fits: " + Contact::names({card("Kim Minsu", true), card("Kim Mina", true)}) +
                       ". Write more of the name.");
     EXPECT_EQ(contacts->asked, (std::vector<std::string>{"Kim"}));
-    expectRefused([&] { runner.contactField(askFor(Field::phone, {"Loose"}), false, found, emitted.emit(), {}); },
+    expectRefused([&] { runner.contactField(askFor(Field::phone, {"Loose"}), false, found, {emitted.emit(), {}}); },
                   "That name isn't in your contacts.");
-    expectRefused([&] { runner.contactField(askFor(Field::email, {"Minsu"}), false, found, emitted.emit(), {}); },
+    expectRefused([&] { runner.contactField(askFor(Field::email, {"Minsu"}), false, found, {emitted.emit(), {}}); },
                   askFor(Field::email, {"Minsu"}).missing(card("Kim Minsu", true)));
 
     // No names: nothing searched, both steps, the refusal.
     testing::Emitted noNames;
-    expectRefused([&] { runner.contactField(askFor(Field::phone, {}), false, found, noNames.emit(), {}); },
+    expectRefused([&] { runner.contactField(askFor(Field::phone, {}), false, found, {noNames.emit(), {}}); },
                   "That name isn't in your contacts.");
     EXPECT_EQ(noNames.steps().size(), 2u);
     EXPECT_TRUE(found.lines.empty());
@@ -137,13 +137,13 @@ TEST(ContactFacts, refusals) {
     Runner skipped = withContacts(contacts);
     skipped.request.skippedApps = {"contacts"};
     testing::Emitted none;
-    expectRefused([&] { skipped.contactField(askFor(Field::phone, {"Minsu"}), false, found, none.emit(), {}); },
+    expectRefused([&] { skipped.contactField(askFor(Field::phone, {"Minsu"}), false, found, {none.emit(), {}}); },
                   "Velmoran can't know that without your contacts.");
     EXPECT_TRUE(none.events.empty());
 
     const Runner helper = testing::runnerAt();
     testing::Emitted open;
-    EXPECT_THROW(helper.contactField(askFor(Field::phone, {"Minsu"}), false, found, open.emit(), {}), AccessNeeded);
+    EXPECT_THROW(helper.contactField(askFor(Field::phone, {"Minsu"}), false, found, {open.emit(), {}}), AccessNeeded);
     EXPECT_EQ(open.steps(), (std::vector<std::string>{"working contacts Looking in your contacts"}));
 }
 
@@ -153,12 +153,12 @@ TEST(PlaceFacts, withoutAMapAPlaceIsRefusedQuotingTheQuery) {
     Gathering::Found found;
     testing::Emitted emitted;
     Runner runner = testing::runnerAt();
-    expectRefused([&] { runner.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", found, emitted.emit(), {}); },
+    expectRefused([&] { runner.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", found, {emitted.emit(), {}}); },
                   "Apple Maps has no “강남역 스타벅스”.");
 
     // Location skipped and no saved places: nothing, no error.
     runner.request.skippedApps = {"location"};
-    runner.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", found, emitted.emit(), {});
+    runner.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", found, {emitted.emit(), {}});
     EXPECT_TRUE(found.lines.empty());
 
     // With saved places a saved place the notes name is what is looked up,
@@ -169,7 +169,7 @@ TEST(PlaceFacts, withoutAMapAPlaceIsRefusedQuotingTheQuery) {
     office.name = "Studio Hanbit";
     office.place = Place("Studio Hanbit", "서울 중구 한빛로 12");
     runner.tools.saved = std::make_shared<testing::MemorySavedPlaces>(std::vector<SavedPlace>{office});
-    runner.placeField("the office", false, "send the Studio Hanbit address", "en", found, emitted.emit(), {});
+    runner.placeField("the office", false, "send the Studio Hanbit address", "en", found, {emitted.emit(), {}});
     ASSERT_EQ(found.lines.size(), 1u);
     EXPECT_NE(found.lines[0].find("서울 중구 한빛로 12"), std::string::npos) << found.lines[0];
 
@@ -182,7 +182,7 @@ TEST(PlaceFacts, withoutAMapAPlaceIsRefusedQuotingTheQuery) {
     Runner mapped = testing::runnerAt();
     mapped.tools.maps = maps;
     Gathering::Found onMap;
-    mapped.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", onMap, emitted.emit(), {});
+    mapped.placeField("강남역 스타벅스", false, "강남역 스타벅스 주소 보내줘", "ko", onMap, {emitted.emit(), {}});
     ASSERT_EQ(onMap.lines.size(), 1u);
     EXPECT_NE(onMap.lines[0].find("서울 강남구 강남대로 390"), std::string::npos) << onMap.lines[0];
 }
@@ -208,7 +208,7 @@ TEST(TodoFacts, aTimedReminderGivesTheDayAndTheTime) {
         const Runner runner = withTasks({ReminderItem{"Quarterly report", due, true, "Work"}});
         Gathering::Found found;
         testing::Emitted emitted;
-        runner.todo(false, "when is the quarterly report due?", std::nullopt, korean, found, emitted.emit(), {});
+        runner.todo(false, "when is the quarterly report due?", std::nullopt, korean, found, {emitted.emit(), {}});
         const std::string day = Say::day(due, korean, testing::seoul());
         const std::string time = Say::time(due, korean, testing::seoul());
         EXPECT_EQ(found.lines, (std::vector<std::string>{korean ? "할 일 “Quarterly report” 마감: " + day + " " + time
@@ -235,7 +235,7 @@ TEST(TodoFacts, taskAppsAreAskedInKoreanAndTheirDatesHaveNoTime) {
     runner.request.skippedApps = {"reminders"};
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.todo(false, "renew passport by when?", std::nullopt, false, found, emitted.emit(), {});
+    runner.todo(false, "renew passport by when?", std::nullopt, false, found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"To-do “Renew passport” due " +
                                                      Say::day(*task.date, false, testing::seoul())}));
     EXPECT_EQ(found.facts.size(), 1u);
@@ -254,15 +254,15 @@ TEST(TodoFacts, noDueDateAndNothingChosen) {
     const Runner runner = withTasks({ReminderItem{"Call the bank", std::nullopt, false, ""}});
     Gathering::Found found;
     testing::Emitted emitted;
-    runner.todo(true, "did I call the bank?", std::nullopt, true, found, emitted.emit(), {});
+    runner.todo(true, "did I call the bank?", std::nullopt, true, found, {emitted.emit(), {}});
     EXPECT_EQ(found.lines, (std::vector<std::string>{"할 일 “Call the bank”: 마감일 없음"}));
     EXPECT_TRUE(found.facts.empty());
     EXPECT_TRUE(found.puts.empty());
 
     Gathering::Found none;
-    runner.todo(false, "something else entirely", std::nullopt, false, none, emitted.emit(), {});
+    runner.todo(false, "something else entirely", std::nullopt, false, none, {emitted.emit(), {}});
     EXPECT_EQ(none, Gathering::Found{});
-    expectRefused([&] { runner.todo(true, "something else entirely", std::nullopt, false, none, emitted.emit(), {}); },
+    expectRefused([&] { runner.todo(true, "something else entirely", std::nullopt, false, none, {emitted.emit(), {}}); },
                   "There's no task like that.");
 
     // A failing reminders store ends the gatherer, its step left open.
@@ -272,7 +272,7 @@ TEST(TodoFacts, noDueDateAndNothingChosen) {
     Runner broken = testing::runnerAt();
     broken.tools.reminders = std::make_shared<Broken>();
     testing::Emitted open;
-    EXPECT_THROW(broken.todo(true, "x", std::nullopt, false, none, open.emit(), {}), AccessNeeded);
+    EXPECT_THROW(broken.todo(true, "x", std::nullopt, false, none, {open.emit(), {}}), AccessNeeded);
     EXPECT_EQ(open.steps(), (std::vector<std::string>{"working reminders Checking your reminders"}));
 }
 
@@ -286,7 +286,7 @@ TEST(TodoFacts, aStoppedRunEndsTheTaskAppsAsStopped) {
     const Runner runner = withTasks({}, {todoist, tasks});
     Gathering::Found found;
     testing::Emitted emitted;
-    EXPECT_THROW(runner.todo(true, "x", std::nullopt, false, found, emitted.emit(), stop.get_token()),
+    EXPECT_THROW(runner.todo(true, "x", std::nullopt, false, found, {emitted.emit(), stop.get_token()}),
                  platform::Cancelled);
     EXPECT_TRUE(tasks->asked().empty());
 }

@@ -71,20 +71,20 @@ protected:
 
 TEST_F(LongTexts, OnePieceKeepsTheStepTitleAndTheModelsText) {
     model->queue(ScriptedTextModel::streams({"Short"}, "Short text."));
-    EXPECT_EQ(runner.inPieces("short txt.", std::nullopt, {}, emit(), job(), {}), "Short text.");
+    EXPECT_EQ(runner.inPieces("short txt.", std::nullopt, {}, job(), {emit(), {}}), "Short text.");
     EXPECT_EQ(lines, (Lines{"Writing working", "partial Short", "Writing done"}));
 
     // The text's own spacing stays around the piece, in the stream too.
     lines.clear();
     model->queue(ScriptedTextModel::streams({"Short"}, "Short text."));
-    EXPECT_EQ(runner.inPieces("\n  short txt.\n\n", std::nullopt, {}, emit(), job(), {}), "\n  Short text.\n\n");
+    EXPECT_EQ(runner.inPieces("\n  short txt.\n\n", std::nullopt, {}, job(), {emit(), {}}), "\n  Short text.\n\n");
     EXPECT_EQ(lines, (Lines{"Writing working", "partial \n  Short", "Writing done"}));
 }
 
 TEST_F(LongTexts, ThreePiecesAreNumberedAndShowTheWholeTextSoFar) {
     const std::string text = sentences(12, 100);
     for (const char* answer : {"One.", "Two.", "Three."}) model->queue(ScriptedTextModel::streams({answer}, answer));
-    EXPECT_EQ(runner.inPieces(text, std::nullopt, {}, emit(), job(), {}), "One. Two. Three. ");
+    EXPECT_EQ(runner.inPieces(text, std::nullopt, {}, job(), {emit(), {}}), "One. Two. Three. ");
     EXPECT_EQ(lines, (Lines{"Writing part 1 of 3 working", "partial One.", "Writing part 1 of 3 working",
                             "Writing part 2 of 3 working", "partial One. Two.", "Writing part 2 of 3 working",
                             "Writing part 3 of 3 working", "partial One. Two. Three.",
@@ -97,7 +97,7 @@ TEST_F(LongTexts, PartTitlesAreLookedUp) {
     const std::string text = sentences(8, 100);
     model->queue(ScriptedTextModel::says("One."));
     model->queue(ScriptedTextModel::says("Two."));
-    runner.inPieces(text, std::nullopt, {}, emit(), job(), {});
+    runner.inPieces(text, std::nullopt, {}, job(), {emit(), {}});
     Words::setBundle(saved);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "2개 중 1번째 부분 작성 중 working");
@@ -108,7 +108,7 @@ TEST_F(LongTexts, CodeBlocksComeBackByteForByte) {
     const std::string code = "```\nlet  x = 1;\t// keep\n```";
     model->queue(ScriptedTextModel::says("Para one."));
     model->queue(ScriptedTextModel::says("Para two."));
-    EXPECT_EQ(runner.inPieces("para one\n\n" + code + "\n \n\npara two", std::nullopt, {}, emit(), job(), {}),
+    EXPECT_EQ(runner.inPieces("para one\n\n" + code + "\n \n\npara two", std::nullopt, {}, job(), {emit(), {}}),
               "Para one.\n\n" + code + "\n \n\nPara two.");
     EXPECT_EQ(asked, (std::vector<std::string>{"para one", "para two"}));
 }
@@ -118,28 +118,28 @@ TEST_F(LongTexts, MendingRepairsEachPieceAgainstItsSource) {
     const Runner::Mending mending = [](const std::string& result, const std::string& piece) {
         return result + " <" + piece + ">";
     };
-    EXPECT_EQ(runner.inPieces("one", std::nullopt, mending, emit(), job(), {}), "ONE <one>");
+    EXPECT_EQ(runner.inPieces("one", std::nullopt, mending, job(), {emit(), {}}), "ONE <one>");
 }
 
 TEST_F(LongTexts, AFailingPieceEndsTheWhole) {
     const std::string text = sentences(12, 100);
     model->queue(ScriptedTextModel::says("One."));
     model->queue(ScriptedTextModel::refuses());
-    EXPECT_THROW(runner.inPieces(text, std::nullopt, {}, emit(), job(), {}), EngineError);
+    EXPECT_THROW(runner.inPieces(text, std::nullopt, {}, job(), {emit(), {}}), EngineError);
     EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST_F(LongTexts, TranslationPiecesAre240WithATranslatorAnd500Without) {
     const std::string text = sentences(12, 100);
     for (int i = 0; i < 6; ++i) model->queue(ScriptedTextModel::says("x"));
-    runner.inPieces(text, "ko", {}, emit(), job(), {});
+    runner.inPieces(text, "ko", {}, job(), {emit(), {}});
     EXPECT_EQ(asked.size(), 3u);
 
     asked.clear();
     auto translator = std::make_shared<ScriptedTranslator>();
     runner.translator = translator;
     for (int i = 0; i < 6; ++i) translator->queue("y");
-    EXPECT_EQ(runner.inPieces(text, "ko", {}, emit(), job(), {}), "y y y y y y ");
+    EXPECT_EQ(runner.inPieces(text, "ko", {}, job(), {emit(), {}}), "y y y y y y ");
     EXPECT_EQ(asked.size(), 6u);
     EXPECT_EQ(model->left(), 3u);  // the translator's clean answers needed no model
 }
@@ -150,13 +150,13 @@ TEST_F(LongTexts, ShortKoreanIntoEnglishTriesTheTranslatorOnlyAfterTheModel) {
     const std::string line = "내일 봐요";
     model->queue(ScriptedTextModel::says("See you tomorrow."));
     translator->queue("See you tomorrow!");
-    EXPECT_EQ(runner.inPieces(line, "en", {}, emit(), job(), {}), "See you tomorrow.");
+    EXPECT_EQ(runner.inPieces(line, "en", {}, job(), {emit(), {}}), "See you tomorrow.");
     EXPECT_TRUE(translator->calls().empty());
 
     model->queue(ScriptedTextModel::says("Watch tomorrow."));
     model->queue(ScriptedTextModel::says("Watch it tomorrow."));
     const std::vector<Problem> wrong{Problem::wrong("Say it as a greeting.")};
-    EXPECT_EQ(runner.inPieces(line, "en", {}, emit(), job({{"Watch tomorrow.", wrong}, {"Watch it tomorrow.", wrong}}), {}),
+    EXPECT_EQ(runner.inPieces(line, "en", {}, job({{"Watch tomorrow.", wrong}, {"Watch it tomorrow.", wrong}}), {emit(), {}}),
               "See you tomorrow!");
     ASSERT_EQ(translator->calls().size(), 1u);
     EXPECT_EQ(translator->calls()[0].from, "ko");
@@ -168,7 +168,7 @@ TEST_F(LongTexts, LongKoreanGoesToTheTranslatorFirstWithTheDayAfterTomorrowDated
     runner.translator = translator;
     const std::string paragraph = "글피에 회의실에서 다시 만나요. 자료는 제가 미리 준비해 둘 테니 걱정하지 마세요.";
     translator->queue("Let's meet again in the meeting room.");
-    EXPECT_EQ(runner.inPieces(paragraph, "en", {}, emit(), job(), {}), "Let's meet again in the meeting room.");
+    EXPECT_EQ(runner.inPieces(paragraph, "en", {}, job(), {emit(), {}}), "Let's meet again in the meeting room.");
     EXPECT_EQ(model->calls(), 0u);
     ASSERT_EQ(translator->calls().size(), 1u);
     const std::string sent = translator->calls()[0].text;
@@ -191,7 +191,7 @@ TEST_F(LongTexts, DayAfterTheDayAfterTomorrowIsTheRunsOwnDay) {
         runner.request.calendar = platform::Calendar{"gregorian", z.zone, "ko_KR"};
         runner.request.now = platform::Date{800049600};  // 2026-05-09 20:00 UTC
         translator->queue("See you again.");
-        runner.inPieces(paragraph, "en", {}, emit(), job(), {});
+        runner.inPieces(paragraph, "en", {}, job(), {emit(), {}});
         ASSERT_EQ(translator->calls().size(), 1u);
         EXPECT_NE(translator->calls()[0].text.find(z.date), std::string::npos) << translator->calls()[0].text;
     }
@@ -200,7 +200,7 @@ TEST_F(LongTexts, DayAfterTheDayAfterTomorrowIsTheRunsOwnDay) {
 TEST_F(LongTexts, PolishRefusesALanguageTheModelDoesNotWrite) {
     model->setLanguages({"en"});
     try {
-        runner.polish("오늘 회의는 세 시에 시작합니다.", emit(), {});
+        runner.polish("오늘 회의는 세 시에 시작합니다.", {emit(), {}});
         FAIL();
     } catch (const EngineError& e) {
         EXPECT_EQ(e, EngineError::refused("Apple's on-device model doesn't write this language."));
@@ -210,7 +210,7 @@ TEST_F(LongTexts, PolishRefusesALanguageTheModelDoesNotWrite) {
 
 TEST_F(LongTexts, PolishCorrectsEachPiece) {
     model->queue(ScriptedTextModel::says("I have a cat. She is very happy today."));
-    EXPECT_EQ(runner.polish("I has a cat. She is very happy today.", emit(), {}),
+    EXPECT_EQ(runner.polish("I has a cat. She is very happy today.", {emit(), {}}),
               "I have a cat. She is very happy today.");
     ASSERT_EQ(model->asked().size(), 1u);
 }
@@ -231,7 +231,7 @@ TEST_F(LongTexts, BadAnswersAreNeverInserted) {
         model->queue(ScriptedTextModel::says(bad));
         model->queue(ScriptedTextModel::says(bad));
         try {
-            const std::string result = runner.polish(draft, emit(), {});
+            const std::string result = runner.polish(draft, {emit(), {}});
             EXPECT_NE(result, bad);
             EXPECT_FALSE(platform::isBlank(result));
         } catch (const EngineError& e) {
@@ -242,10 +242,10 @@ TEST_F(LongTexts, BadAnswersAreNeverInserted) {
     // A model that fails on the retry, or is cancelled: its error, never a text.
     model->queue(ScriptedTextModel::says(""));
     model->queue(ScriptedTextModel::timesOut());
-    EXPECT_THROW(runner.polish(draft, emit(), {}), EngineError);
+    EXPECT_THROW(runner.polish(draft, {emit(), {}}), EngineError);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(runner.polish(draft, emit(), stop.get_token()), platform::Cancelled);
+    EXPECT_THROW(runner.polish(draft, {emit(), stop.get_token()}), platform::Cancelled);
 }
 
 struct SameCase {

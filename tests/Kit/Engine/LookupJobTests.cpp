@@ -109,7 +109,7 @@ TEST(LookupJob, aCertainItemOfOneAppEndsTheSearch) {
     drive->answer("roadmap", {item("Roadmap sheet", "google-drive")});
     Trace trace;
     const auto runner = setup.runner();
-    EXPECT_EQ(runner.lookup(job("roadmap", {"notion", "google-drive"}, Want::link), trace.sink(), {}),
+    EXPECT_EQ(runner.lookup(job("roadmap", {"notion", "google-drive"}, Want::link), {trace.sink(), {}}),
               "https://n.example/r");
     EXPECT_EQ(trace.lines, (Lines{looking(*notion), looked(*notion), "found Roadmap 2026 https://n.example/r"}));
     EXPECT_TRUE(drive->asked().empty());
@@ -124,7 +124,7 @@ TEST(LookupJob, twoCertainItemsJoinTheListAndTheBestTitleWins) {
     notion->answer("budget review", {sure(item("Budget plan")), sure(item("Team review"))});
     drive->answer("budget review", {item("Budget review Q3", "google-drive")});
     Trace trace;
-    EXPECT_EQ(setup.runner().lookup(job("budget review", {"notion", "google-drive"}), trace.sink(), {}),
+    EXPECT_EQ(setup.runner().lookup(job("budget review", {"notion", "google-drive"}), {trace.sink(), {}}),
               "Budget review Q3");
     EXPECT_EQ(trace.lines.back(), "found Budget review Q3 Budget review Q3");
 }
@@ -139,7 +139,7 @@ TEST(LookupJob, withoutABestItemTheUserChoosesAmongTheFirstEight) {
     drive->answer("plan", {item("Sheet A", "google-drive"), item("Sheet B", "google-drive"),
                            item("Sheet C", "google-drive")});
     try {
-        setup.runner().lookup(job("plan", {"notion", "google-drive"}), Trace().sink(), {});
+        setup.runner().lookup(job("plan", {"notion", "google-drive"}), {Trace().sink(), {}});
         FAIL() << "no choice";
     } catch (const Choosing& choosing) {
         EXPECT_EQ(choosing.question, "lookup");
@@ -158,7 +158,7 @@ TEST(LookupJob, aPickedItemIsShownWithoutSearching) {
     auto runner = setup.runner();
     runner.request.picked["lookup"] = item("Chosen", "notion", "https://n.example/c");
     Trace trace;
-    EXPECT_EQ(runner.lookup(job("plan", {"notion"}, Want::link), trace.sink(), {}), "https://n.example/c");
+    EXPECT_EQ(runner.lookup(job("plan", {"notion"}, Want::link), {trace.sink(), {}}), "https://n.example/c");
     EXPECT_EQ(trace.lines, (Lines{"found Chosen https://n.example/c"}));
     EXPECT_TRUE(notion->asked().empty());
 }
@@ -171,7 +171,7 @@ TEST(LookupJob, onlyTheFirstReadySourceOfAnAppIsSearched) {
     auto second = setup.add("notion");
     first->answer("roadmap", {item("Roadmap")});
     second->answer("roadmap", {item("Other roadmap")});
-    EXPECT_EQ(setup.runner().lookup(job("roadmap", {"notion"}), Trace().sink(), {}), "Roadmap");
+    EXPECT_EQ(setup.runner().lookup(job("roadmap", {"notion"}), {Trace().sink(), {}}), "Roadmap");
     EXPECT_TRUE(asleep->asked().empty());
     EXPECT_TRUE(second->asked().empty());
 }
@@ -183,12 +183,12 @@ TEST(LookupJob, nothingFoundOrNothingSearchedIsRefused) {
     slack->setReady(false);
     auto runner = setup.runner();
     runner.request.skippedApps = {"notion"};
-    EXPECT_EQ(refusal([&] { runner.lookup(job("x", {"notion", "slack", "jira"}), Trace().sink(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.lookup(job("x", {"notion", "slack", "jira"}), {Trace().sink(), {}}); }),
               "Nothing like that was found.");
     EXPECT_TRUE(notion->asked().empty());
     // Found, but with nothing of the kind wanted.
     notion->answer("y", {item("Only a title")});
-    EXPECT_EQ(refusal([&] { setup.runner().lookup(job("y", {"notion"}, Want::state), Trace().sink(), {}); }),
+    EXPECT_EQ(refusal([&] { setup.runner().lookup(job("y", {"notion"}, Want::state), {Trace().sink(), {}}); }),
               "Nothing like that was found.");
 }
 
@@ -199,10 +199,10 @@ TEST(LookupJob, aFailingAppCountsAsFindingNothingButCancellingStops) {
     notion->fail("memo", std::make_exception_ptr(std::runtime_error("server down")));
     drive->answer("memo", {item("Memo", "google-drive")});
     Trace trace;
-    EXPECT_EQ(setup.runner().lookup(job("memo", {"notion", "google-drive"}), trace.sink(), {}), "Memo");
+    EXPECT_EQ(setup.runner().lookup(job("memo", {"notion", "google-drive"}), {trace.sink(), {}}), "Memo");
     EXPECT_EQ(trace.lines[1], looked(*notion));
     notion->fail("memo", std::make_exception_ptr(platform::Cancelled()));
-    EXPECT_THROW(setup.runner().lookup(job("memo", {"notion", "google-drive"}), Trace().sink(), {}),
+    EXPECT_THROW(setup.runner().lookup(job("memo", {"notion", "google-drive"}), {Trace().sink(), {}}),
                  platform::Cancelled);
 }
 
@@ -212,20 +212,20 @@ TEST(LookupJob, formsFollowWhatIsWanted) {
     jira->answer("login bug", {item("Login bug", "jira", std::nullopt, std::nullopt,
                                     {{Kind::title, "Login bug"}, {Kind::state, "In progress"}, {Kind::link, "L"}})});
     Trace trace;
-    EXPECT_EQ(setup.runner().lookup(job("login bug", {"jira"}, Want::state), trace.sink(), {}), "In progress");
-    EXPECT_EQ(setup.runner().lookup(job("login bug", {"jira"}, Want::item), trace.sink(), {}), "Login bug");
+    EXPECT_EQ(setup.runner().lookup(job("login bug", {"jira"}, Want::state), {trace.sink(), {}}), "In progress");
+    EXPECT_EQ(setup.runner().lookup(job("login bug", {"jira"}, Want::item), {trace.sink(), {}}), "Login bug");
     // Without forms of its own, an item offers its link, then its title.
     auto notion = setup.add("notion");
     notion->answer("page", {item("Page", "notion", "https://n.example/p")});
-    EXPECT_EQ(setup.runner().lookup(job("page", {"notion"}), trace.sink(), {}), "https://n.example/p");
-    EXPECT_EQ(setup.runner().lookup(job("page", {"notion"}, Want::title), trace.sink(), {}), "Page");
+    EXPECT_EQ(setup.runner().lookup(job("page", {"notion"}), {trace.sink(), {}}), "https://n.example/p");
+    EXPECT_EQ(setup.runner().lookup(job("page", {"notion"}, Want::title), {trace.sink(), {}}), "Page");
 }
 
 TEST(LookupJob, koreanWordsSearchInKorean) {
     Desk setup;
     auto notion = setup.add("notion");
     notion->answer("회의록", {item("회의록")});
-    EXPECT_EQ(setup.runner().lookup(job("회의록", {"notion"}), Trace().sink(), {}), "회의록");
+    EXPECT_EQ(setup.runner().lookup(job("회의록", {"notion"}), {Trace().sink(), {}}), "회의록");
     EXPECT_EQ(notion->asked().front().language, "ko");
 }
 
@@ -244,7 +244,7 @@ TEST(LookupJob, aCalendarAnswerWinsOverTheApps) {
     auto notion = setup.add("notion");
     notion->answer("link for the design review", {item("Design review notes", "notion", "https://n.example/d")});
     Trace trace;
-    EXPECT_EQ(setup.runner().lookup(eventJob("link for the design review", {"notion"}), trace.sink(), {}),
+    EXPECT_EQ(setup.runner().lookup(eventJob("link for the design review", {"notion"}), {trace.sink(), {}}),
               "https://meet.example/dr");
     EXPECT_TRUE(notion->asked().empty());
 }
@@ -256,16 +256,16 @@ TEST(LookupJob, aRefusingCalendarOrNoCalendarLeadsToTheApps) {
     auto notion = setup.add("notion");
     // The app is searched with the request's content words.
     notion->answer(Retrieval::words("link for lunch"), {item("Lunch menu", "notion", "https://n.example/l")});
-    EXPECT_EQ(setup.runner().lookup(eventJob("link for lunch", {"notion"}), Trace().sink(), {}), "https://n.example/l");
+    EXPECT_EQ(setup.runner().lookup(eventJob("link for lunch", {"notion"}), {Trace().sink(), {}}), "https://n.example/l");
 
     auto skipped = setup.runner();
     skipped.request.skippedApps = {"calendar"};
     Trace trace;
-    EXPECT_EQ(skipped.lookup(eventJob("link for lunch", {"notion"}), trace.sink(), {}), "https://n.example/l");
+    EXPECT_EQ(skipped.lookup(eventJob("link for lunch", {"notion"}), {trace.sink(), {}}), "https://n.example/l");
     EXPECT_EQ(trace.lines.front(), looking(*notion));
 
     setup.calendar = nullptr;
-    EXPECT_EQ(setup.runner().lookup(eventJob("link for lunch", {"notion"}), Trace().sink(), {}),
+    EXPECT_EQ(setup.runner().lookup(eventJob("link for lunch", {"notion"}), {Trace().sink(), {}}),
               "https://n.example/l");
 }
 
@@ -274,7 +274,7 @@ TEST(LookupJob, aFailingCalendarEndsTheLookup) {
     setup.calendar = std::make_shared<MemoryCalendar>();
     setup.calendar->fail(std::make_exception_ptr(std::runtime_error("store broke")));
     auto notion = setup.add("notion");
-    EXPECT_THROW(setup.runner().lookup(eventJob("link for lunch", {"notion"}), Trace().sink(), {}), std::runtime_error);
+    EXPECT_THROW(setup.runner().lookup(eventJob("link for lunch", {"notion"}), {Trace().sink(), {}}), std::runtime_error);
     EXPECT_TRUE(notion->asked().empty());
 }
 
@@ -305,7 +305,7 @@ TEST(LookupJob, ownItemsAreListedPerAppWithStateAndDate) {
     auto runner = setup.runner();
     runner.request.picked["lookup"] = item("Never shown");
     Trace trace;
-    const auto text = runner.lookup(mine({"github", "jira"}, "이번 주"), trace.sink(), {});
+    const auto text = runner.lookup(mine({"github", "jira"}, "이번 주"), {trace.sink(), {}});
     EXPECT_EQ(text, "- Issue 0 (open)\n- Issue 1 (Mar 12)\n- Issue 2 (review, Mar 13)\n- Issue 3\n- Issue 4\n"
                     "- Issue 5\n- Issue 6\n- Issue 7\n- Login bug");
     EXPECT_EQ(github->asked().front().draft, "my github issues");
@@ -321,12 +321,12 @@ TEST(LookupJob, ownItemsOfOtherAppsAndTheirFailures) {
     Desk setup;
     auto notion = setup.add("notion");
     notion->answer("", {});
-    EXPECT_EQ(refusal([&] { setup.runner().lookup(mine({"notion"}), Trace().sink(), {}); }),
+    EXPECT_EQ(refusal([&] { setup.runner().lookup(mine({"notion"}), {Trace().sink(), {}}); }),
               "Nothing like that was found.");
     const std::string name = AppAsks::names("notion") ? AppAsks::names("notion")->names.back() : "notion";
     EXPECT_EQ(notion->asked().front().draft, name + " 할 일 뭐 있지");
     notion->fail("", std::make_exception_ptr(std::runtime_error("no access")));
-    EXPECT_THROW(setup.runner().lookup(mine({"notion"}, "내일"), Trace().sink(), {}), std::runtime_error);
+    EXPECT_THROW(setup.runner().lookup(mine({"notion"}, "내일"), {Trace().sink(), {}}), std::runtime_error);
     EXPECT_EQ(notion->asked().back().draft, "내일 " + name + " 할 일 뭐 있지");
 }
 

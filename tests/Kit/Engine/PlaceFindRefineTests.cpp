@@ -42,7 +42,7 @@ class PlaceJobs : public FlowTest {};
 TEST_F(PlaceJobs, aPlaceNobodyKnowsEndsWithTheMapSearchChoice) {
     const std::string words = "the little bakery behind the old central station on the hill";
     try {
-        runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, sink.emit(), {});
+        runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, {sink.emit(), {}});
         FAIL() << "no choice";
     } catch (const Choosing& choosing) {
         EXPECT_EQ(choosing.question, "place");
@@ -51,7 +51,7 @@ TEST_F(PlaceJobs, aPlaceNobodyKnowsEndsWithTheMapSearchChoice) {
         ASSERT_TRUE(choosing.elsewhere.has_value());
     }
     // Quietly, nothing.
-    EXPECT_EQ(runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, true, sink.emit(), {}),
+    EXPECT_EQ(runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, true, {sink.emit(), {}}),
               std::nullopt);
 }
 
@@ -95,7 +95,7 @@ TEST_F(PlaceJobs, whereIsFindsSavedContactAndMapPlaces) {
     const auto service = placesEverywhere(runner);
     const auto where = [&](const std::string& words) {
         return served([&] {
-                   return runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, sink.emit(), {});
+                   return runner.whereIs(PlaceAsk{words, PlaceAsk::Want::whole, true}, words, false, {sink.emit(), {}});
                })
             .value_or("");
     };
@@ -120,11 +120,11 @@ public:
 
 
 TEST_F(PlaceJobs, theSkillWithNoPlaceNamedAndNoMapsRefuses) {
-    EXPECT_EQ(refusal([&] { runner.placeSkill("see you soon", false, sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.placeSkill("see you soon", false, {sink.emit(), {}}); }),
               "No place is named here. Type one, or clear the field to put in where you are.");
     // An empty field asks for where the user is, refused when location is off.
     runner.request.skippedApps = {"location"};
-    EXPECT_EQ(refusal([&] { runner.placeSkill("  \n", false, sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.placeSkill("  \n", false, {sink.emit(), {}}); }),
               "Velmoran can't know that without your location.");
 }
 
@@ -132,7 +132,7 @@ TEST_F(PlaceJobs, aBusinessAskedAsAContactNeedsAMapSearch) {
     ContactAsk ask;
     ask.field = ContactAsk::Field::phone;
     ask.names = {"Blue Bottle"};
-    EXPECT_EQ(runner.placeOf(ask, "blue bottle phone", sink.emit(), {}), std::nullopt);
+    EXPECT_EQ(runner.placeOf(ask, "blue bottle phone", {sink.emit(), {}}), std::nullopt);
     EXPECT_TRUE(sink.events().empty());
 }
 
@@ -188,10 +188,10 @@ protected:
 TEST_F(FindJobs, refusalsComeBeforeAnyStep) {
     FindAsk other = ask("login bug", "find the login bug");
     other.app = "jira";
-    EXPECT_EQ(refusal([&] { runner.find(other, sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.find(other, {sink.emit(), {}}); }),
               "Velmoran can't look inside other apps, so it can't find this.");
     runner.request.skippedApps = {"github"};
-    EXPECT_EQ(refusal([&] { runner.find(ask("login bug", "find the login bug"), sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.find(ask("login bug", "find the login bug"), {sink.emit(), {}}); }),
               "Velmoran can't find this without that app.");
     EXPECT_TRUE(sink.events().empty());
     EXPECT_TRUE(source->asked().empty());
@@ -199,13 +199,13 @@ TEST_F(FindJobs, refusalsComeBeforeAnyStep) {
 
 TEST_F(FindJobs, aPickedItemIsInsertedAtOnceAndNoneRefuses) {
     runner.request.picked["github"] = issue("7", "Login fails on Safari");
-    EXPECT_EQ(runner.find(ask("login bug", "find the login bug"), sink.emit(), {}),
+    EXPECT_EQ(runner.find(ask("login bug", "find the login bug"), {sink.emit(), {}}),
               "https://github.com/acme/app/issues/7");
     EXPECT_TRUE(sink.steps().empty());
     EXPECT_TRUE(source->asked().empty());
 
     runner.request.picked["github"] = PlaceFinder::none();
-    EXPECT_EQ(refusal([&] { runner.find(ask("login bug", "find the login bug"), sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.find(ask("login bug", "find the login bug"), {sink.emit(), {}}); }),
               "Nothing like that was found.");
 }
 
@@ -213,7 +213,7 @@ TEST_F(FindJobs, oneCertainItemIsInsertedWithItsSteps) {
     FoundItem sure = issue("7", "Login fails on Safari");
     sure.isCertain = true;
     source->answer("login bug", {issue("8", "Login page copy"), sure});
-    EXPECT_EQ(runner.find(ask("login bug", "find the login bug", FindAsk::Want::title), sink.emit(), {}),
+    EXPECT_EQ(runner.find(ask("login bug", "find the login bug", FindAsk::Want::title), {sink.emit(), {}}),
               "Login fails on Safari");
     EXPECT_EQ(sink.steps(), (std::vector<std::string>{"working github Looking in GitHub", "done github Looked in GitHub"}));
     ASSERT_EQ(sink.found().size(), 1u);
@@ -225,12 +225,12 @@ TEST_F(FindJobs, severalCertainItemsAreListedOrChosen) {
     FoundItem b = issue("9", "Login times out");
     a.isCertain = b.isCertain = true;
     source->answer("login", {a, b});
-    EXPECT_EQ(runner.find(ask("login", "list my login issues"), sink.emit(), {}),
+    EXPECT_EQ(runner.find(ask("login", "list my login issues"), {sink.emit(), {}}),
               "- Login fails on Safari (open)\n- Login times out");
     EXPECT_EQ(sink.steps().back(), "done work Worked it out");
 
     try {
-        runner.find(ask("login", "the login one"), sink.emit(), {});
+        runner.find(ask("login", "the login one"), {sink.emit(), {}});
         FAIL() << "no choice";
     } catch (const Choosing& choosing) {
         EXPECT_EQ(choosing.title, "Which one?");
@@ -243,7 +243,7 @@ TEST_F(FindJobs, noCertainItemAndNoFitOffersAtMostEight) {
     for (int i = 0; i < 12; ++i) items.push_back(issue(std::to_string(i), "Crash report " + std::to_string(i)));
     source->answer("login", items);
     try {
-        runner.find(ask("login", "the login one"), sink.emit(), {});
+        runner.find(ask("login", "the login one"), {sink.emit(), {}});
         FAIL() << "no choice";
     } catch (const Choosing& choosing) {
         EXPECT_EQ(choosing.question, "github");
@@ -253,7 +253,7 @@ TEST_F(FindJobs, noCertainItemAndNoFitOffersAtMostEight) {
 }
 
 TEST_F(FindJobs, nothingFoundNamesTheApp) {
-    EXPECT_EQ(refusal([&] { runner.find(ask("login", "the login one"), sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.find(ask("login", "the login one"), {sink.emit(), {}}); }),
               "Nothing like that is in GitHub.");
 }
 
@@ -277,7 +277,7 @@ TEST_F(Proposals, theProposalFindsItsPlacesThroughTheRun) {
     runner.tools.actions = {performer};
     ActionAsk ask;
     ask.kind = "calendar.event";
-    served([&] { return runner.proposal(ask, sink.emit(), {}); });
+    served([&] { return runner.proposal(ask, {sink.emit(), {}}); });
     ASSERT_EQ(performer->found.size(), 3u);
     ASSERT_TRUE(performer->found[0] && performer->found[1] && performer->found[2]);
     EXPECT_EQ(performer->found[0]->origin, Place::Origin::saved);
@@ -292,9 +292,9 @@ TEST_F(Proposals, aKindWithoutAPerformerIsRefused) {
     runner.tools.actions = {performer};
     ActionAsk ask;
     ask.kind = "reminders.add";
-    EXPECT_EQ(refusal([&] { runner.proposal(ask, sink.emit(), {}); }), "Velmoran can't do that here.");
+    EXPECT_EQ(refusal([&] { runner.proposal(ask, {sink.emit(), {}}); }), "Velmoran can't do that here.");
     ask.kind = "calendar.event";
-    EXPECT_NO_THROW(runner.proposal(ask, sink.emit(), {}));
+    EXPECT_NO_THROW(runner.proposal(ask, {sink.emit(), {}}));
 }
 
 struct TitleCase {
@@ -336,14 +336,14 @@ protected:
 };
 
 TEST_F(Refining, bulletsOfOneThingAreRefused) {
-    EXPECT_EQ(refusal([&] { runner.refine(ask(Refinement::Kind::bullets), "The meeting moved to Friday", sink.emit(), {}); }),
+    EXPECT_EQ(refusal([&] { runner.refine(ask(Refinement::Kind::bullets), "The meeting moved to Friday", {sink.emit(), {}}); }),
               "There's only one thing in it to list.");
     EXPECT_EQ(model->calls(), 0u);
 }
 
 TEST_F(Refining, bulletsOfACommaListAreWrittenByTheModel) {
     model->queue(ScriptedTextModel::says("- eggs\n- milk\n- bread"));
-    EXPECT_EQ(runner.refine(ask(Refinement::Kind::bullets), "Buy eggs, milk, bread", sink.emit(), {}),
+    EXPECT_EQ(runner.refine(ask(Refinement::Kind::bullets), "Buy eggs, milk, bread", {sink.emit(), {}}),
               "- eggs\n- milk\n- bread");
 }
 
@@ -354,7 +354,7 @@ TEST_F(Refining, aLongTextIsWrittenPieceByPieceAroundItsCode) {
     while (second.size() < 600) second += prose;
     const std::string text = first + "\n\n```\nmake all\n```\n\n" + second;
     for (int i = 0; i < 2; ++i) model->queue(ScriptedTextModel::says("The build broke; we rolled it back."));
-    const std::string refined = runner.refine(ask(Refinement::Kind::shorter), text, sink.emit(), {});
+    const std::string refined = runner.refine(ask(Refinement::Kind::shorter), text, {sink.emit(), {}});
     EXPECT_NE(refined.find("```\nmake all\n```"), std::string::npos) << refined;
     bool parted = false;
     for (const std::string& step : sink.steps()) parted = parted || step.find("Writing part") != std::string::npos;
@@ -374,7 +374,7 @@ TEST_F(Refining, aStoppedFullerPassStopsInsteadOfKeepingItsText) {
         model->waitUntilHolding();
         stop.request_stop();
     });
-    EXPECT_THROW(runner.refine(ask(Refinement::Kind::longer), text, sink.emit(), stop.get_token()), platform::Cancelled);
+    EXPECT_THROW(runner.refine(ask(Refinement::Kind::longer), text, {sink.emit(), stop.get_token()}), platform::Cancelled);
     canceller.join();
     EXPECT_EQ(model->left(), 0u);
 }
@@ -385,7 +385,7 @@ TEST_F(Refining, aGroupWhoseWritingFailsKeepsItsText) {
     model->queue(ScriptedTextModel::says(tooShort));
     model->queue(ScriptedTextModel::says(tooShort));
     for (int i = 0; i < 4; ++i) model->queue(ScriptedTextModel::fails(EngineError::failed("no")));
-    const std::string refined = runner.refine(ask(Refinement::Kind::longer), text, sink.emit(), {});
+    const std::string refined = runner.refine(ask(Refinement::Kind::longer), text, {sink.emit(), {}});
     EXPECT_LT(model->left(), 4u);  // the fuller pass asked for its groups
 
     for (const char* sentence : {"先週のレビューで決済画面に重大なバグがいくつか見つかりました。", "マーケティングの資料とお知らせの準備はすでにできています。"})

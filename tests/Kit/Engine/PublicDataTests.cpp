@@ -52,7 +52,7 @@ protected:
     }
     std::vector<std::string> gather(std::set<std::string> apps, const std::string& instructions,
                                     const std::string& text, const std::string& language = "en") {
-        return runner.publicData(apps, instructions, text, language, sink.emit(), {});
+        return runner.publicData(apps, instructions, text, language, {sink.emit(), {}});
     }
 
     // The steps sent since the last call.
@@ -221,7 +221,7 @@ TEST(PublicDataRun, aUserSkillConvertsOverThePhonesToolBox) {
     plan.instructions = "Show the prices in won";
     model->queue(ScriptedTextModel::says("The room is $120 (about ₩165,657) a night."));
     testing::RecordingSink sink;
-    runner.custom("The room is $120 a night", plan, sink.emit(), {});
+    runner.custom("The room is $120 a night", plan, {sink.emit(), {}});
     PublicNet::setNet(nullptr);
 
     const auto steps = sink.steps();

@@ -343,8 +343,8 @@ std::vector<JobCase> jobCases() {
         {"translate", Job::Case::translate, [] { return asked("translate", "내일 아침에 역에서 봐요."); }, planner::none,
          [](R r, P p, bool, E e) -> std::optional<std::string> {
              const std::string& target = *p.job.text();
-             return r.inPieces(p.text, target, Runner::translationMending(target, r.request.languages, true), e,
-                               r.translationWriter(target, p.instructions), {});
+             return r.inPieces(p.text, target, Runner::translationMending(target, r.request.languages, true),
+                               r.translationWriter(target, p.instructions), {e, {}});
          },
          // Korean into English gets a capital first letter.
          "see you at the station tomorrow morning."},
@@ -352,7 +352,7 @@ std::vector<JobCase> jobCases() {
          planner::none,
          [](R r, P p, bool, E e) -> std::optional<std::string> {
              return r.reply(*p.job.text(), p.fromCopied ? std::optional<std::string>(p.text) : std::nullopt,
-                            p.instructions, e, {});
+                            p.instructions, {e, {}});
          }},
         {"compose", Job::Case::compose,
          [] {
@@ -362,20 +362,20 @@ std::vector<JobCase> jobCases() {
          },
          planner::none,
          [](R r, P p, bool, E e) -> std::optional<std::string> {
-             return r.compose(p.text, *p.job.text(), p.fromCopied, e, {});
+             return r.compose(p.text, *p.job.text(), p.fromCopied, {e, {}});
          }},
         {"events", Job::Case::events, [] { return asked("auto", "what's on my calendar today?"); }, planner::none,
          [](R r, P p, bool korean, E e) -> std::optional<std::string> {
-             return r.events(*p.job.payload<JobEventAsk>(), p.text, korean, e, {});
+             return r.events(*p.job.payload<JobEventAsk>(), p.text, korean, {e, {}});
          }},
         {"find", Job::Case::find, [] { return asked("auto", "find the roadmap in notion"); }, planner::finds,
-         [](R r, P p, bool, E e) { return r.find(*p.job.payload<FindAsk>(), e, {}); }},
+         [](R r, P p, bool, E e) { return r.find(*p.job.payload<FindAsk>(), {e, {}}); }},
         {"lookup", Job::Case::lookup, [] { return asked("auto", "pr 42 link"); }, planner::none,
-         [](R r, P p, bool, E e) { return r.lookup(*p.job.payload<Lookup>(), e, {}); }},
+         [](R r, P p, bool, E e) { return r.lookup(*p.job.payload<Lookup>(), {e, {}}); }},
         {"contact", Job::Case::contact, [] { return asked("auto", "what's Ana Kim's phone number?"); }, planner::none,
          [](R r, P p, bool korean, E e) -> std::optional<std::string> {
-             if (auto place = r.placeOf(*p.job.payload<ContactAsk>(), p.text, e, {})) return place;
-             return r.contact(*p.job.payload<ContactAsk>(), korean, e, {});
+             if (auto place = r.placeOf(*p.job.payload<ContactAsk>(), p.text, {e, {}})) return place;
+             return r.contact(*p.job.payload<ContactAsk>(), korean, {e, {}});
          }},
         {"refine", Job::Case::refine,
          [] {
@@ -385,27 +385,27 @@ std::vector<JobCase> jobCases() {
          },
          planner::none,
          [](R r, P p, bool, E e) -> std::optional<std::string> {
-             return r.refine(*p.job.payload<RefineAsk>(), p.text, e, {});
+             return r.refine(*p.job.payload<RefineAsk>(), p.text, {e, {}});
          },
          "Thank you very much for the lovely dinner on Friday. We all enjoyed it."},
         {"shorten", Job::Case::shorten,
          [] { return asked("shorter", "I wanted to let you know that I will not be able to come to the meeting."); },
          planner::none,
-         [](R r, P p, bool, E e) -> std::optional<std::string> { return r.shorten(p.text, p.fromCopied, e, {}); }},
+         [](R r, P p, bool, E e) -> std::optional<std::string> { return r.shorten(p.text, p.fromCopied, {e, {}}); }},
         {"freeTime", Job::Case::freeTime, [] { return asked("find-a-time", "lunch next week?"); }, planner::none,
          [](R r, P p, bool korean, E e) -> std::optional<std::string> {
-             return r.freeTime(p.text, korean, p.instructions, e, {});
+             return r.freeTime(p.text, korean, p.instructions, {e, {}});
          }},
         {"place", Job::Case::place, [] { return asked("my-location", "I'm here"); }, planner::none,
-         [](R r, P p, bool korean, E e) { return r.placeSkill(p.text, korean, e, {}); }},
+         [](R r, P p, bool korean, E e) { return r.placeSkill(p.text, korean, {e, {}}); }},
         {"reminders", Job::Case::reminders, [] { return asked("auto", "what are my reminders?"); }, planner::none,
-         [](R r, P p, bool korean, E e) -> std::optional<std::string> { return r.reminders(p.text, korean, e, {}); }},
+         [](R r, P p, bool korean, E e) -> std::optional<std::string> { return r.reminders(p.text, korean, {e, {}}); }},
         {"custom", Job::Case::custom,
          [] {
              return planner::request(planner::userSkill("Turn my words into a short haiku."), "the sea at night",
                                      std::nullopt, {"en"});
          },
-         planner::none, [](R r, P p, bool, E e) -> std::optional<std::string> { return r.custom(p.text, p, e, {}); }},
+         planner::none, [](R r, P p, bool, E e) -> std::optional<std::string> { return r.custom(p.text, p, {e, {}}); }},
     };
 }
 

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/CrossoverStore.hpp"
@@ -42,20 +44,26 @@ protected:
         clock->advance(d);
         platform::MainQueue::shared().drain();
     }
+    // A keyboard model over a new scripted field, on `languages` with the
+    // first one on, whose host dictionary knows the words of `known`.
     std::shared_ptr<KeyboardModel> keyboard(LanguageSwitching mode = LanguageSwitching::automatic,
-                                            bool remote = false) {
+                                            bool remote = false, std::vector<KeyboardLanguage> languages = {en, ko},
+                                            std::map<std::string, std::set<std::string>> known = {
+                                                {"en", {"hello", "the", "a"}}, {"ko", {"안녕", "a"}}}) {
         platform::HostTextField::Habits habits;
         habits.remote = remote;
         field = std::make_shared<ScriptedField>(habits);
         auto model = KeyboardModel::make(field);
+        model->setLanguages(languages);
+        model->setLanguage(languages.front());
         model->setCapitals(KeyboardModel::Capitals::none);
         model->setAutoCapitalize(false);
         model->setShift(KeyboardModel::Shift::off);
         model->crossover().atOnce = true;
         model->setLanguageSwitching(mode);
-        model->setKnowsWord([](const std::string& word, const KeyboardLanguage& language, bool) {
-            static const std::set<std::string> english{"hello", "the", "a"}, korean{"안녕", "a"};
-            return std::optional<bool>((language.code == "ko" ? korean : english).contains(word));
+        model->setKnowsWord([known](const std::string& word, const KeyboardLanguage& language, bool) {
+            const auto words = known.find(language.code);
+            return std::optional<bool>(words != known.end() && words->second.contains(word));
         });
         model->prepareLanguages(393);
         return model;
@@ -89,21 +97,8 @@ protected:
     // A remote Thai field whose user types English words at the English keys'
     // places while the Thai keys show: a change there is stepped through.
     std::shared_ptr<KeyboardModel> thai() {
-        platform::HostTextField::Habits habits;
-        habits.remote = true;
-        habits.lagSeconds = 0.003;
-        field = std::make_shared<ScriptedField>(habits);
-        auto model = KeyboardModel::make(field);
-        model->setCapitals(KeyboardModel::Capitals::none);
-        model->setAutoCapitalize(false);
-        model->setLanguages({th, en});
-        model->setLanguage(th);
-        model->crossover().atOnce = true;
-        model->setLanguageSwitching(LanguageSwitching::automatic);
-        model->setKnowsWord([](const std::string& word, const KeyboardLanguage& language, bool) {
-            return std::optional<bool>(language.code == "en" && (word == "the" || word == "hello"));
-        });
-        model->prepareLanguages(393);
+        auto model = keyboard(LanguageSwitching::automatic, true, {th, en}, {{"en", {"the", "hello"}}});
+        field->field().habits().lagSeconds = 0.003;
         return model;
     }
     // Taps at the English keys' centres, whatever keys show.
@@ -285,6 +280,20 @@ TEST_F(CrossoverKeyboardTest, FingersOnTheKeysTurnTheKeyboardWithItsFeedback) {
     tap(stillDriver, "dkssud ");
     EXPECT_EQ(text(), "안녕 ");
     EXPECT_EQ(quietFelt, 0);
+}
+
+TEST_F(CrossoverKeyboardTest, AWordChangedInTheFieldTeachesTheTouchesNothing) {
+    auto model = keyboard();
+    model->setTouchLearning(true);
+    auto touches = std::make_shared<TouchEngine>();
+    testing::TouchDriver driver(touches, model);
+    const TouchCalibration fresh = model->touchCalibration();
+    tap(driver, "dkssud ");
+    ASSERT_EQ(text(), "안녕 ");
+    EXPECT_TRUE(model->touchCalibration() == fresh) << "the field no longer holds what the fingers typed";
+    pass(1200ms);
+    tap(driver, "a ");
+    EXPECT_FALSE(model->touchCalibration() == fresh) << "a word that stands teaches";
 }
 
 TEST_F(CrossoverKeyboardTest, LettersTypedAfterAMidWordChangeAreReadOnTheKeysMeant) {

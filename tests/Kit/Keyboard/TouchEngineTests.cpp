@@ -137,6 +137,18 @@ TEST_F(TouchEngineTest, DeleteRepeatsByCharactersThenWords) {
     engine->woke(now, now, *model);
     EXPECT_EQ(text().size() + 1, before.size());
     engine->reset();
+
+    // A wake-up right at a step whose time since the touch-down rounds just
+    // below it still takes the step and asks for a later one.
+    const double down = 0.7, due = down + TouchEngine::repeatFrom;
+    ASSERT_LT(due - down, TouchEngine::repeatFrom);
+    engine->began(3, at(Key::deleteKey()), down, 393, *model);
+    const std::string then = text();
+    const auto next = engine->woke(due, due, *model);
+    EXPECT_EQ(text().size() + 1, then.size());
+    ASSERT_TRUE(next.has_value());
+    EXPECT_GT(*next, due + 0.05);
+    engine->reset();
 }
 
 TEST_F(TouchEngineTest, LateWakeUpsArePostponedThreeTimes) {
@@ -376,6 +388,15 @@ TEST_F(TouchEngineTest, BadTouchesEndWithoutHarm) {
     play(feed = platform::TouchFeed(clock).ended(71, 0));
     EXPECT_TRUE(engine->presses().empty());
     for (const auto& key : engine->keysDown()) ADD_FAILURE() << key.id();
+
+    // A field gone under the fingers: letters, delete and space touch nothing.
+    model->setPage(KeyPage::letters);
+    model->setTarget(nullptr);
+    feed = platform::TouchFeed(clock);
+    feed.tap(80, at("a"), 0).began(81, at(Key::deleteKey()), 0.1).ended(81, 1.0).tap(82, at(Key::space()), 1.1);
+    play(feed, 0.5);
+    EXPECT_TRUE(engine->presses().empty());
+    EXPECT_FALSE(engine->nextDeadline().has_value());
 }
 
 }  // namespace
