@@ -16,7 +16,9 @@ namespace velmoran::testing {
 class HelperProcess {
 public:
     using Millis = std::chrono::milliseconds;
-    static constexpr Millis defaultTimeout{5000};
+    // A guard against a helper that hangs, not a measure of speed: a sanitizer
+    // build starting under a loaded CI machine can take several seconds.
+    static constexpr Millis defaultTimeout{30000};
 
     // The binary the build made: VELMORAN_HELPER_BINARY when set, else the
     // path compiled in.

@@ -340,8 +340,12 @@ TEST_F(CrossoverKeyboardTest, AKoreanParticleGluedToAnEnglishWordIsSplitOff) {
     ASSERT_TRUE(model->crossing());
     EXPECT_TRUE(model->crossing()->done);
 
+    // While it is typed, the seam is offered as a split.
     auto offered = keyboard(LanguageSwitching::offer);
     type(*offered, "hellofmf");
+    ASSERT_TRUE(offered->crossing());
+    EXPECT_TRUE(offered->crossing()->split);
+    EXPECT_EQ(offered->crossing()->meant, "hello를");
     offered->tapSpace(0);
     EXPECT_EQ(text(), "hellofmf ");
     ASSERT_TRUE(offered->crossing());

@@ -213,12 +213,10 @@ TEST_F(TouchEngineTest, TheRailHoldsTheSpaceBarAgainstOtherTouches) {
     feed = platform::TouchFeed(clock);
     feed.began(3, space, 0);
     play(feed, 0.5);
-    ASSERT_NE(model->rail().phase(), RailModel::Phase::idle);
-    if (model->rail().phase() == RailModel::Phase::rail) {
-        play(feed = platform::TouchFeed(clock).tap(4, at("b"), 0));
-        EXPECT_EQ(text(), " a");
-        EXPECT_FALSE(engine->presses().contains(4));
-    }
+    ASSERT_EQ(model->rail().phase(), RailModel::Phase::rail);
+    play(feed = platform::TouchFeed(clock).tap(4, at("b"), 0));
+    EXPECT_EQ(text(), " a");
+    EXPECT_FALSE(engine->presses().contains(4));
     model->spaceCancelled();
     engine->reset();
 }
