@@ -2,9 +2,11 @@
 // the shelf or the keys; the corner controls on the bar line; the globe row;
 // and what picking from the shelf does.
 #include <algorithm>
+#include <source_location>
 #include <string>
 #include <utility>
 
+#include "Platform/Runtime/Failure.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Keyboard/DoingPanel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
@@ -54,7 +56,14 @@ ui::Node governed(ui::Node layer, bool on) {
 platform::MainTask refreshClips(std::function<std::optional<std::vector<ClipItem>>()> kept,
                                 KeyboardContainer::Local state) {
     if (kept) {
-        if (auto fresh = kept()) state.clips.set(std::move(*fresh));
+        std::optional<std::vector<ClipItem>> fresh;
+        try {
+            fresh = kept();
+        } catch (...) {
+            platform::reportFailure(platform::Failure{platform::Failure::Kind::threw, std::current_exception(),
+                                                      std::source_location::current()});
+        }
+        if (fresh) state.clips.set(std::move(*fresh));
     }
     co_return;
 }
@@ -111,6 +120,7 @@ ui::Node KeyboardContainer::screens(const Self& self, const Local& local, const 
 
 ui::Node KeyboardContainer::content(const Self& self, const Local& local, const ui::Env& env) const {
     const RunController::Phase& phase = run->phase();
+    const OpenApp opens = [self](const std::string& page) { self->open(page); };
     ui::Node shown;
     std::string name(RunController::name(phase));
     switch (phase.kind()) {
@@ -119,7 +129,7 @@ ui::Node KeyboardContainer::content(const Self& self, const Local& local, const 
                 shown = lineEditor(local);
                 name = "line";
             } else {
-                shown = ui::view(ProposalPanel{run, *phase.proposal(), openApp});
+                shown = ui::view(ProposalPanel{run, *phase.proposal(), opens});
             }
             break;
         case Case::running:
@@ -146,7 +156,7 @@ ui::Node KeyboardContainer::content(const Self& self, const Local& local, const 
             }
             break;
         default:
-            shown = runPanel(run, openApp).value_or(ui::EmptyView());
+            shown = runPanel(run, opens).value_or(ui::EmptyView());
             break;
     }
     return std::move(shown).transition("blurReplace", 0.28).id(name).animate("smooth", 0.28);
@@ -162,9 +172,7 @@ ui::Node KeyboardContainer::keys(const Self& self, const Local& local, const ui:
     bar.free = [state](bool free) {
         if (state.barFree.get() != free) state.barFree.set(free);
     };
-    bar.allow = [self] {
-        if (self->openApp) self->openApp("permissions");
-    };
+    bar.allow = [self] { self->open("permissions"); };
     ui::FrameSpec barFrame;
     barFrame.height = model->fit().bar;
     ui::Node top = ui::view(std::move(bar))
@@ -193,10 +201,8 @@ ui::Node KeyboardContainer::clipboardList(const Self& self, const Local& local) 
     ClipboardPanel panel;
     panel.items = local.clips.get();
     panel.thumbnail = pictures.thumbnail;
-    panel.withheld = pictures.withheld ? pictures.withheld() : std::nullopt;
-    panel.allow = [self] {
-        if (self->openApp) self->openApp("settings/paste");
-    };
+    panel.withheld = withheldNow();
+    panel.allow = [self] { self->open("settings/paste"); };
     panel.pick = [self, state](const ClipItem& item) { self->pick(item, state); };
     // While the list shows, the host may hand a fresher one.
     const auto kept = pictures.kept;
@@ -251,8 +257,8 @@ void KeyboardContainer::back(const Local& local) const {
 }
 
 void KeyboardContainer::openShelf(const Local& local) const {
-    local.clips.set(clipboard ? clipboard() : std::vector<ClipItem>{});
-    local.snippetList.set(snippets ? snippets() : std::vector<Snippet>{});
+    local.clips.set(readClipboard());
+    local.snippetList.set(readSnippets());
     local.showClipboard.set(true);
 }
 
@@ -260,7 +266,7 @@ void KeyboardContainer::openShelf(const Local& local) const {
 
 void KeyboardContainer::pick(const Snippet& snippet, const Local& local) const {
     std::optional<std::string> copied = newestText(local.clips.get());
-    if (!copied && clipboard) copied = newestText(clipboard());
+    if (!copied && clipboard) copied = newestText(readClipboard());
     model->insertSnippet(snippet, copied);
     local.showClipboard.set(false);
 }
@@ -268,7 +274,7 @@ void KeyboardContainer::pick(const Snippet& snippet, const Local& local) const {
 void KeyboardContainer::pick(const ClipItem& item, const Local& local) const {
     if (item.picture) {
         if (item.picture->digest.empty()) return;
-        if (pictures.copy && pictures.copy(item)) model->setNotice(Words::shown("Image copied. Hold to paste."));
+        if (copyPicture(item)) model->setNotice(Words::shown("Image copied. Hold to paste."));
     } else {
         model->paste(item.text);
     }

@@ -3,7 +3,10 @@
 // voice typing and the host. The screens are in KeyboardContainer+Screens.cpp.
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 
+#include <source_location>
 #include <utility>
+
+#include "Platform/Runtime/Failure.hpp"
 
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
@@ -30,9 +33,53 @@ KeyboardContainer::KeyboardContainer(std::shared_ptr<KeyboardModel> model, std::
     seeds_.showClipboard = startOnClipboard;
     seeds_.shelf = startShelf;
     if (startOnClipboard) {
-        if (this->snippets) seeds_.snippetList = this->snippets();
-        if (this->clipboard) seeds_.clips = this->clipboard();
+        seeds_.snippetList = readSnippets();
+        seeds_.clips = readClipboard();
     }
+}
+
+// ---- the host's closures ------------------------------------------------------------------
+
+namespace {
+
+template <class R, class F>
+R guarded(const F& call, R otherwise, std::source_location where = std::source_location::current()) {
+    try {
+        return call();
+    } catch (...) {
+        platform::reportFailure(platform::Failure{platform::Failure::Kind::threw, std::current_exception(), where});
+        return otherwise;
+    }
+}
+
+}  // namespace
+
+std::vector<ClipItem> KeyboardContainer::readClipboard() const {
+    if (!clipboard) return {};
+    return guarded(clipboard, std::vector<ClipItem>{});
+}
+
+std::vector<Snippet> KeyboardContainer::readSnippets() const {
+    if (!snippets) return {};
+    return guarded(snippets, std::vector<Snippet>{});
+}
+
+bool KeyboardContainer::copyPicture(const ClipItem& item) const {
+    if (!pictures.copy) return false;
+    return guarded([&] { return pictures.copy(item); }, false);
+}
+
+std::optional<ClipboardWatch::Withheld> KeyboardContainer::withheldNow() const {
+    if (!pictures.withheld) return std::nullopt;
+    return guarded(pictures.withheld, std::optional<ClipboardWatch::Withheld>{});
+}
+
+void KeyboardContainer::open(const std::string& page) const {
+    if (openApp) guarded([&] { openApp(page); return true; }, false);
+}
+
+void KeyboardContainer::tell(KeyboardEvent event) const {
+    if (onEvent) guarded([&] { onEvent(event); return true; }, false);
 }
 
 double KeyboardContainer::height(bool globe, bool compact, double width) {
@@ -135,9 +182,7 @@ ui::Node KeyboardContainer::body(const ui::Env& env) const {
 
     const auto m = model;
     const auto r = run;
-    const auto event = [self](KeyboardEvent e) {
-        if (self->onEvent) self->onEvent(e);
-    };
+    const auto event = [self](KeyboardEvent e) { self->tell(e); };
     std::weak_ptr<KeyboardModel> weakModel = model;
     // The setters hand back the node itself: move it into a new one.
     ui::Node wired = std::move(out)

@@ -260,6 +260,14 @@ private:
     platform::ui::Node corner(const Self& self, const Local& local, const platform::ui::Env& env) const;
     platform::ui::Node globeRow() const;
     platform::ui::Node light(const platform::ui::Env& env) const;
+    // The host's closures, called so that one that throws costs only its
+    // answer (the failure goes to the failure observer).
+    std::vector<ClipItem> readClipboard() const;
+    std::vector<Snippet> readSnippets() const;
+    bool copyPicture(const ClipItem& item) const;
+    std::optional<ClipboardWatch::Withheld> withheldNow() const;
+    void open(const std::string& page) const;
+    void tell(KeyboardEvent event) const;
     void back(const Local& local) const;
     void openShelf(const Local& local) const;
     void pick(const Snippet& snippet, const Local& local) const;

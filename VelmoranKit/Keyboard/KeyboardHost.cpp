@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
@@ -11,6 +13,7 @@
 #include "Platform/Simulation/TouchFeed.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Doing/ActionLedger.hpp"
+#include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Doing/EventAction.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
@@ -56,7 +59,99 @@ bool reachable(const ui::Node& node, std::string_view identifier, bool& found) {
     return false;
 }
 
+// ---- scripts ------------------------------------------------------------------------------
+
+// A line of the script that cannot be played.
+using BadLine = KeyboardHost::Problem;
+
+const nlohmann::json& need(const nlohmann::json& line, const char* key, nlohmann::json::value_t type) {
+    auto found = line.find(key);
+    if (found == line.end()) throw BadLine(std::string("missing \"") + key + "\"");
+    const bool number = type == nlohmann::json::value_t::number_float;
+    if (number ? !found->is_number() : found->type() != type) throw BadLine(std::string("\"") + key + "\" has the wrong type");
+    return *found;
+}
+
+std::string text(const nlohmann::json& line, const char* key) {
+    return need(line, key, nlohmann::json::value_t::string).get<std::string>();
+}
+
+std::optional<std::string> maybeText(const nlohmann::json& line, const char* key) {
+    if (!line.contains(key)) return std::nullopt;
+    return text(line, key);
+}
+
+// Seconds of a wait or a hold: more than none, less than an hour.
+double seconds(const nlohmann::json& line) {
+    const double s = need(line, "seconds", nlohmann::json::value_t::number_float).get<double>();
+    if (!std::isfinite(s) || s <= 0 || s > 3600) throw BadLine("\"seconds\" must be more than 0 and at most 3600");
+    return s;
+}
+
+KeyboardModel::Capitals capitals(const std::string& name) {
+    using C = KeyboardModel::Capitals;
+    if (name == "none") return C::none;
+    if (name == "words") return C::words;
+    if (name == "sentences") return C::sentences;
+    if (name == "all") return C::all;
+    throw BadLine("\"capitals\" is none, words, sentences or all");
+}
+
 }  // namespace
+
+void KeyboardHost::play(std::string_view raw) {
+    nlohmann::json line;
+    try {
+        line = nlohmann::json::parse(raw);
+    } catch (const nlohmann::json::exception&) {
+        throw BadLine("not a JSON line");
+    }
+    if (!line.is_object()) throw BadLine("not a JSON object");
+    KeyboardHost& host = *this;
+    const std::string op = text(line, "op");
+    if (op == "field") {
+        bool remote = false;
+        if (line.contains("remote")) remote = need(line, "remote", nlohmann::json::value_t::boolean).get<bool>();
+        const auto caps = maybeText(line, "capitals");
+        host.setField(text(line, "before"), maybeText(line, "after").value_or(""), remote,
+                      caps ? capitals(*caps) : KeyboardModel::Capitals::sentences);
+    } else if (op == "engine") {
+        const std::string reply = text(line, "reply");
+        std::vector<std::string> steps;
+        if (line.contains("steps")) {
+            for (const auto& step : need(line, "steps", nlohmann::json::value_t::array)) {
+                if (!step.is_string()) throw BadLine("\"steps\" holds titles");
+                steps.push_back(step.get<std::string>());
+            }
+        }
+        auto engine = std::dynamic_pointer_cast<FakeEngine>(engine_);
+        if (!engine) throw BadLine("the engine is not a scripted one");
+        engine->steps = std::move(steps);
+        engine->reply = [reply](const RunRequest&) { return reply; };
+    } else if (op == "type") {
+        host.type(text(line, "text"));
+    } else if (op == "hold") {
+        const std::string name = text(line, "key");
+        const double s = seconds(line);
+        const auto key = host.key(name);
+        if (!key) throw BadLine("the keys have no \"" + name + "\"");
+        host.hold(*key, s);
+    } else if (op == "tap") {
+        const std::string id = text(line, "id");
+        if (!host.tap(id)) throw BadLine("nothing to tap at \"" + id + "\" (absent, disabled or hidden)");
+    } else if (op == "wait") {
+        host.wait(seconds(line));
+    } else if (op == "theme") {
+        const std::string id = text(line, "id");
+        bool known = false;
+        for (const auto& theme : KeyboardTheme::builtIn()) known = known || theme.id == id;
+        if (!known) throw BadLine("no theme \"" + id + "\"");
+        model_->setTheme(KeyboardTheme::named(id, std::nullopt));
+        host.settle();
+    } else {
+        throw BadLine("unknown op \"" + op + "\"");
+    }
+}
 
 KeyboardHost::KeyboardHost() : KeyboardHost(Options{}) {}
 

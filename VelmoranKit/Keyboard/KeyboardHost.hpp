@@ -102,6 +102,11 @@ public:
     bool tap(std::string_view identifier);
     // Lets the seconds pass on the clock, serving the main queue as it goes.
     void wait(double seconds);
+    // Plays one line of a script, a JSON object naming its "op": "field"
+    // (before, after, remote, capitals), "engine" (reply, steps), "type"
+    // (text), "hold" (key, seconds), "tap" (id), "wait" (seconds), "theme"
+    // (id). Throws `Problem` saying what is wrong with a line it cannot play.
+    void play(std::string_view line);
     // Serves the main queue (moving the clock in small steps) until `done`
     // holds; false when it never does.
     bool settle(const std::function<bool()>& done);

@@ -23,9 +23,7 @@
 #include "Platform/UI/Fixtures.hpp"
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
-#include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
-#include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
@@ -218,102 +216,14 @@ int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, boo
 
 namespace {
 
-// A line of the script that cannot be played.
-struct BadLine : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-const nlohmann::json& need(const nlohmann::json& line, const char* key, nlohmann::json::value_t type) {
-    auto found = line.find(key);
-    if (found == line.end()) throw BadLine(std::string("missing \"") + key + "\"");
-    const bool number = type == nlohmann::json::value_t::number_float;
-    if (number ? !found->is_number() : found->type() != type) throw BadLine(std::string("\"") + key + "\" has the wrong type");
-    return *found;
-}
-
-std::string text(const nlohmann::json& line, const char* key) {
-    return need(line, key, nlohmann::json::value_t::string).get<std::string>();
-}
-
-std::optional<std::string> maybeText(const nlohmann::json& line, const char* key) {
-    if (!line.contains(key)) return std::nullopt;
-    return text(line, key);
-}
-
-// Seconds of a wait or a hold: more than none, less than an hour.
-double seconds(const nlohmann::json& line) {
-    const double s = need(line, "seconds", nlohmann::json::value_t::number_float).get<double>();
-    if (!std::isfinite(s) || s <= 0 || s > 3600) throw BadLine("\"seconds\" must be more than 0 and at most 3600");
-    return s;
-}
-
-velmoran::KeyboardModel::Capitals capitals(const std::string& name) {
-    using C = velmoran::KeyboardModel::Capitals;
-    if (name == "none") return C::none;
-    if (name == "words") return C::words;
-    if (name == "sentences") return C::sentences;
-    if (name == "all") return C::all;
-    throw BadLine("\"capitals\" is none, words, sentences or all");
-}
-
-void play(velmoran::KeyboardHost& host, velmoran::FakeEngine& engine, const nlohmann::json& line) {
-    using velmoran::KeyboardHost;
-    if (!line.is_object()) throw BadLine("not a JSON object");
-    const std::string op = text(line, "op");
-    if (op == "field") {
-        bool remote = false;
-        if (line.contains("remote")) remote = need(line, "remote", nlohmann::json::value_t::boolean).get<bool>();
-        const auto caps = maybeText(line, "capitals");
-        host.setField(text(line, "before"), maybeText(line, "after").value_or(""), remote,
-                      caps ? capitals(*caps) : velmoran::KeyboardModel::Capitals::sentences);
-    } else if (op == "engine") {
-        const std::string reply = text(line, "reply");
-        std::vector<std::string> steps;
-        if (line.contains("steps")) {
-            for (const auto& step : need(line, "steps", nlohmann::json::value_t::array)) {
-                if (!step.is_string()) throw BadLine("\"steps\" holds titles");
-                steps.push_back(step.get<std::string>());
-            }
-        }
-        engine.steps = std::move(steps);
-        engine.reply = [reply](const velmoran::RunRequest&) { return reply; };
-    } else if (op == "type") {
-        host.type(text(line, "text"));
-    } else if (op == "hold") {
-        const std::string name = text(line, "key");
-        const double s = seconds(line);
-        const auto key = host.key(name);
-        if (!key) throw BadLine("the keys have no \"" + name + "\"");
-        host.hold(*key, s);
-    } else if (op == "tap") {
-        const std::string id = text(line, "id");
-        if (!host.tap(id)) throw BadLine("nothing to tap at \"" + id + "\" (absent, disabled or hidden)");
-    } else if (op == "wait") {
-        host.wait(seconds(line));
-    } else if (op == "theme") {
-        const std::string id = text(line, "id");
-        bool known = false;
-        for (const auto& theme : velmoran::KeyboardTheme::builtIn()) known = known || theme.id == id;
-        if (!known) throw BadLine("no theme \"" + id + "\"");
-        host.model()->setTheme(velmoran::KeyboardTheme::named(id, std::nullopt));
-        host.settle();
-    } else {
-        throw BadLine("unknown op \"" + op + "\"");
-    }
-}
-
 int script(const std::string& file, const std::optional<std::string>& out, double width) {
     std::ifstream in(file);
     if (!in) {
         std::cerr << "keyboard-preview: cannot read " << file << "\n";
         return 2;
     }
-    auto engine = std::make_shared<velmoran::FakeEngine>(
-        velmoran::EngineAvailability::available(), std::vector<std::string>{}, velmoran::platform::Clock::Duration::zero(),
-        [](const velmoran::RunRequest&) { return std::string(); });
     velmoran::KeyboardHost::Options options;
     options.width = width;
-    options.engine = engine;
     options.env = ui::Env().with(velmoran::lightRenderer, previewLight());
     velmoran::KeyboardHost host(options);
 
@@ -323,11 +233,7 @@ int script(const std::string& file, const std::optional<std::string>& out, doubl
         ++number;
         if (raw.find_first_not_of(" \t\r") == std::string::npos) continue;
         try {
-            const nlohmann::json line = nlohmann::json::parse(raw);
-            play(host, *engine, line);
-        } catch (const nlohmann::json::exception&) {
-            std::cerr << "keyboard-preview: " << file << ":" << number << ": not a JSON line\n";
-            return 2;
+            host.play(raw);
         } catch (const std::exception& problem) {
             std::cerr << "keyboard-preview: " << file << ":" << number << ": " << problem.what() << "\n";
             return 2;

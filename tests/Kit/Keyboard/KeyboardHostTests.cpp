@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Keyboard/TouchEngine.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/TempHome.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include <iostream>
@@ -56,6 +58,55 @@ TEST_F(KeyboardHostTest, ARunFromTheRailIsInsertedAndTakenBack) {
     EXPECT_EQ(host.field()->field().text(), "hello there");
     using E = KeyboardEvent;
     EXPECT_EQ(host.events(), (std::vector<E>{E::railOpened, E::result, E::inserted}));
+}
+
+TEST_F(KeyboardHostTest, AScriptLineItCannotPlaySaysWhy) {
+    KeyboardHost host;
+    host.play(R"({"op":"field","before":"hi"})");
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{op", "not a JSON line"},
+             {"[1]", "not a JSON object"},
+             {R"({"op":"dance"})", "unknown op"},
+             {R"({"text":"hi"})", "missing \"op\""},
+             {R"({"op":"type"})", "missing \"text\""},
+             {R"({"op":"type","text":7})", "wrong type"},
+             {R"({"op":"field","before":"a","capitals":"shouty"})", "capitals"},
+             {R"({"op":"engine","reply":"x","steps":[1]})", "steps"},
+             {R"({"op":"tap","id":"no-such-button"})", "no-such-button"},
+             {R"({"op":"tap","id":"run-close"})", "run-close"},
+             {R"({"op":"type","text":"\u2603"})", "no key types"},
+             {R"({"op":"hold","key":"warp","seconds":1})", "warp"},
+             {R"({"op":"hold","key":"space"})", "seconds"},
+             {R"({"op":"wait","seconds":0})", "seconds"},
+             {R"({"op":"wait","seconds":-1})", "seconds"},
+             {R"({"op":"wait","seconds":86400})", "seconds"},
+             {R"({"op":"theme","id":"plaid"})", "plaid"},
+         }) {
+        SCOPED_TRACE(c.line);
+        try {
+            host.play(c.line);
+            ADD_FAILURE() << "played";
+        } catch (const KeyboardHost::Problem& problem) {
+            EXPECT_NE(std::string(problem.what()).find(c.says), std::string::npos) << problem.what();
+        }
+    }
+    EXPECT_EQ(host.field()->field().text(), "hi");
+}
+
+TEST_F(KeyboardHostTest, AHostClosureThatThrowsCostsOnlyItsAnswer) {
+    testing::CapturedFailures failures;
+    KeyboardHost::Options options;
+    options.clipboard = []() -> std::vector<ClipItem> { throw std::runtime_error("store gone"); };
+    options.startOnClipboard = true;
+    KeyboardHost host(options);
+    EXPECT_TRUE(host.screen().find("clipboard-empty") || host.screen().findTag("ClipboardPanel"));
+    EXPECT_EQ(failures.all().size(), 1u);
+    EXPECT_TRUE(host.tap("run-close"));
+    EXPECT_TRUE(host.screen().find("keyboard-keys"));
 }
 
 }  // namespace
