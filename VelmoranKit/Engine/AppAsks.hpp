@@ -10,7 +10,7 @@
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Apps/AppQuery.hpp"
-#include "VelmoranKit/Engine/Asking.hpp"
+#include "VelmoranKit/Engine/PlainAsk.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 
 namespace velmoran::AppAsks {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "VelmoranKit/Engine/Asking.hpp"
+#include "VelmoranKit/Engine/PlainAsk.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
 
 namespace velmoran {
