@@ -49,7 +49,7 @@ void drawAll(const std::vector<Case>& cases) {
     }
 }
 
-TEST(KitFixtures, LooksDrawAndHoldTheirParts) {
+TEST(LookFixtures, DrawAndHoldTheirParts) {
     drawAll({
         {"backdrop-teal", {"\"KeyboardTintWash\""}},
         {"backdrop-photo", {"\"backdrop-photo\"", "\"backdrop-veil\"", "\"Image\""}},
@@ -60,7 +60,7 @@ TEST(KitFixtures, LooksDrawAndHoldTheirParts) {
     });
 }
 
-TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
+TEST(RunPanelFixtures, DrawAndHoldTheirParts) {
     drawAll({
         {"panel-kit", {"\"panel-sheet\"", "\"panel-actions\"", "\"run-insert\"", "\"run-result\"", "\"ScrollView\""}},
         {"bar-icons", {"\"run-close\"", "\"bar-clipboard\"", "\"bar-voice\""}},
@@ -68,15 +68,25 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
         {"run-log", {"\"run-folded\"", "\"run-thinking\"", "\"run-live\""}},
         {"refine-pills", {"\"run-followup-shorter\"", "\"run-followup-again\"", "\"Breathing\"", "\"run-result\""}},
         {"versions", {"\"run-version-back\"", "\"2/3\"", "\"run-result\""}},
-        {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
-        {"snippets-empty", {"\"snippets-empty\""}},
         {"result-buttons", {"\"picture-result\"", "\"Insert\""}},
         {"result-panel", {"\"run-found\"", "\"run-result\"", "\"run-insert\"", "\"run-open\"", "\"run-form-title\"",
                           "\"run-form-address\"", "\"run-make\""}},
         {"result-copied", {"\"run-copied\"", "Are we still on for tonight? I can bring the cake.", "\"run-insert\""}},
+    });
+}
+
+TEST(ShelfFixtures, DrawAndHoldTheirParts) {
+    drawAll({
+        {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
+        {"snippets-empty", {"\"snippets-empty\""}},
         {"clipboard", {"\"clipboard-list\"", "\"clip-A0B1C2\"", "\"clip-5E6F70\"", "\"clip-pinned\"", "\"clip-link\"",
                        "\"Image\""}},
         {"clipboard-empty", {"\"clipboard-empty\""}},
+    });
+}
+
+TEST(PhasePanelFixtures, DrawAndHoldTheirParts) {
+    drawAll({
         {"access-calendar", {"\"access-card\"", "\"access-open\"", "\"access-skip\""}},
         {"failed-panel", {"\"run-error\"", "\"run-retry\""}},
         {"choosing", {"\"choose-onion\"", "\"choose-open-layered\"", "\"choose-elsewhere\"", "\"choose-none\""}},
@@ -90,7 +100,7 @@ TEST(KitFixtures, PanelsDrawAndHoldTheirParts) {
     });
 }
 
-TEST(KitFixtures, KeysDrawAndHoldTheirParts) {
+TEST(KeyFixtures, DrawAndHoldTheirParts) {
     drawAll({
         {"keys-en", {"\"key-q\"", "\"key-space\"", "\"key-shift\"", "\"key-language\""}},
         {"keys-en-dark", {"\"key-q\"", "\"key-space\""}},
@@ -99,7 +109,7 @@ TEST(KitFixtures, KeysDrawAndHoldTheirParts) {
     });
 }
 
-TEST(KitFixtures, KeyPopupsAndMenusDrawAndHoldTheirParts) {
+TEST(KeyMenuFixtures, PopupsAndMenusDrawAndHoldTheirParts) {
     drawAll({
         {"keys-hold-e", {"\"key-popup\"", "\"key-alt-\u00C9\""}},
         {"rail-menu", {"\"rail\"", "\"rail-3\"", "\"key-space\""}},
@@ -108,7 +118,7 @@ TEST(KitFixtures, KeyPopupsAndMenusDrawAndHoldTheirParts) {
     });
 }
 
-TEST(KitFixtures, TheSuggestionBarDrawsEachState) {
+TEST(BarFixtures, TheSuggestionBarDrawsEachState) {
     drawAll({
         {"bar-undo", {"\"bar-undo\"", "\"Undo\""}},
         {"bar-notice", {"\"keyboard-notice\"", "\"Nothing to work on yet\""}},
