@@ -19,7 +19,7 @@
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
-#include "VelmoranKit/Engine/FullReadings.hpp"
+#include "VelmoranKit/Engine/Amounts+EachPass.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"

@@ -16,7 +16,7 @@
 #include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
-#include "VelmoranKit/Engine/FullReadings.hpp"
+#include "VelmoranKit/Engine/Amounts+EachPass.hpp"
 
 namespace velmoran::Amounts {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "VelmoranKit/Engine/Amounts.hpp"
-#include "VelmoranKit/Engine/FullReadings.hpp"
+#include "VelmoranKit/Engine/Amounts+EachPass.hpp"
 #include "tests/support/CaseNames.hpp"
 
 namespace {
