@@ -153,9 +153,9 @@ STAGE(Mending, Faithful::polish(answer, piece, "en"));
 
 namespace {
 
-// The day-word and amount readers over texts never seen before (each keeps
-// its last answers), read as a check reads them and, beside that, with every
-// table entry and every pass searched: the same answers at their two costs.
+// The amount reader over texts never seen before (it keeps its last answers),
+// read as a check reads them and, beside that, with every pass searched: the
+// same answers at their two costs.
 template <class Read>
 void fresh(benchmark::State& state, std::size_t characters, Read read) {
     std::vector<std::string> texts;
@@ -164,18 +164,6 @@ void fresh(benchmark::State& state, std::size_t characters, Read read) {
     for (auto _ : state) read(texts[next++ % texts.size()]);
 }
 
-void BM_Days(benchmark::State& state) {
-    fresh(state, static_cast<std::size_t>(state.range(0)), [](const std::string& text) {
-        benchmark::DoNotOptimize(Facts::days(text, "en"));
-        benchmark::DoNotOptimize(Facts::days(text, "ko"));
-    });
-}
-void BM_DaysEachEntry(benchmark::State& state) {
-    fresh(state, static_cast<std::size_t>(state.range(0)), [](const std::string& text) {
-        benchmark::DoNotOptimize(Facts::daysEachEntry(text, "en"));
-        benchmark::DoNotOptimize(Facts::daysEachEntry(text, "ko"));
-    });
-}
 void BM_Amounts(benchmark::State& state) {
     fresh(state, static_cast<std::size_t>(state.range(0)),
           [](const std::string& text) { benchmark::DoNotOptimize(Amounts::all(text)); });
@@ -184,8 +172,6 @@ void BM_AmountsEachPass(benchmark::State& state) {
     fresh(state, static_cast<std::size_t>(state.range(0)),
           [](const std::string& text) { benchmark::DoNotOptimize(Amounts::allEachPass(text)); });
 }
-BENCHMARK(BM_Days)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DaysEachEntry)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Amounts)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AmountsEachPass)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
 

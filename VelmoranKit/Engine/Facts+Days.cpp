@@ -3,7 +3,6 @@
 // turned about across a sentence end).
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -12,7 +11,6 @@
 #include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
-#include "VelmoranKit/Engine/FullReadings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
@@ -93,73 +91,7 @@ std::map<std::string, std::size_t> weekdayPlaces(const std::string& lower, std::
 
 namespace {
 
-// A table's forms of one kind as one pattern of alternatives. A pattern of
-// alternatives matches where any one of them does, so one search that finds
-// none of them answers for every entry at once: on a text without day words
-// (the most common case) the reading costs three searches, not one per form.
-std::string alternatives(const std::vector<std::string>& forms) {
-    std::string merged;
-    for (const std::string& form : forms) {
-        if (form.empty()) continue;
-        if (!merged.empty()) merged += '|';
-        merged += "(?:";
-        merged += form;
-        merged += ')';
-    }
-    return merged;
-}
-
-// The first passes of one table: its sure forms, its maybe forms and its sure
-// forms without diacritics, each merged. Empty where a merged pattern would
-// not compile (then every entry is read on its own, as without a first pass).
-struct FirstPasses {
-    std::string sure;
-    std::string maybe;
-    std::string bareSure;
-};
-
-FirstPasses firstPassesOf(const std::vector<DayEntry>& entries) {
-    std::vector<std::string> sure;
-    std::vector<std::string> maybe;
-    std::vector<std::string> bare;
-    for (const DayEntry& entry : entries) {
-        sure.push_back(entry.sure);
-        maybe.push_back(entry.maybe);
-        if (!entry.sure.empty() && !isAscii(entry.sure)) bare.push_back(withoutDiacritics(entry.sure));
-    }
-    const auto compiled = [](std::string merged) { return Find::cached(merged) ? merged : std::string(); };
-    return {compiled(alternatives(sure)), compiled(alternatives(maybe)), compiled(alternatives(bare))};
-}
-
-const FirstPasses& firstPassesFor(const std::string& base) {
-    static const std::map<std::string, FirstPasses> built = [] {
-        std::map<std::string, FirstPasses> passes;
-        for (const auto& [code, table] : tables()) passes.emplace(code, firstPassesOf(table));
-        return passes;
-    }();
-    static const FirstPasses none{};
-    const auto found = built.find(base);
-    return found == built.end() ? none : found->second;
-}
-
-// Whether any form of a first pass can still match the text it was last asked
-// about; asked again once the text changes (a sure match masks its words).
-class FirstPass {
-public:
-    explicit FirstPass(const std::string& merged) : merged_(merged) {}
-    bool mayMatch(const std::string& text) {
-        if (merged_.empty()) return true;
-        if (!answer_) answer_ = Find::has(merged_, text);
-        return *answer_;
-    }
-    void textChanged() { answer_.reset(); }
-
-private:
-    const std::string& merged_;
-    std::optional<bool> answer_;
-};
-
-Days daysOf(std::string_view in, std::string_view language, bool firstPasses) {
+Days daysOf(std::string_view in, std::string_view language) {
     Days found;
     const auto* table = entriesFor(language);
     if (!table) return found;
@@ -171,44 +103,31 @@ Days daysOf(std::string_view in, std::string_view language, bool firstPasses) {
     for (const auto& entry : *table) order.push_back(&entry);
     std::stable_partition(order.begin(), order.end(), [](const DayEntry* e) { return isCompound(e->key); });
 
-    static const std::string noPass;
-    const FirstPasses* passes = firstPasses ? &firstPassesFor(base) : nullptr;
-    FirstPass anySure(passes ? passes->sure : noPass);
-    FirstPass anyMaybe(passes ? passes->maybe : noPass);
-    FirstPass anyBare(passes ? passes->bareSure : noPass);
     std::string work = p::lowercased(in);
     std::optional<std::string> bareWork;  // the working text without diacritics, made when first needed
-    const auto masked = [&](std::string text) {
-        work = std::move(text);
-        bareWork.reset();
-        anySure.textChanged();
-        anyMaybe.textChanged();
-        anyBare.textChanged();
-    };
     for (const DayEntry* entry : order) {
-        if (!entry->sure.empty() && anySure.mayMatch(work) && Find::has(entry->sure, work)) {
+        if (!entry->sure.empty() && Find::has(entry->sure, work)) {
             found.sure.insert(entry->key);
-            masked(Find::replace(entry->sure, work, dayMask));
+            work = Find::replace(entry->sure, work, dayMask);
+            bareWork.reset();
             continue;
         }
         if (retry && !entry->sure.empty() && !isAscii(entry->sure)) {
+            const std::string barePattern = withoutDiacritics(entry->sure);
             if (!bareWork) bareWork = withoutDiacritics(work);
-            if (anyBare.mayMatch(*bareWork)) {
-                const std::string barePattern = withoutDiacritics(entry->sure);
-                if (Find::has(barePattern, *bareWork)) {
-                    // Vietnamese without its tone marks is too ambiguous to be sure of.
-                    if (base == "vi") {
-                        found.maybe.insert(entry->key);
-                    } else {
-                        found.sure.insert(entry->key);
-                        masked(Find::replace(barePattern, *bareWork, dayMask));
-                    }
-                    continue;
+            if (Find::has(barePattern, *bareWork)) {
+                // Vietnamese without its tone marks is too ambiguous to be sure of.
+                if (base == "vi") {
+                    found.maybe.insert(entry->key);
+                } else {
+                    found.sure.insert(entry->key);
+                    work = Find::replace(barePattern, *bareWork, dayMask);
+                    bareWork.reset();
                 }
+                continue;
             }
         }
-        if (!entry->maybe.empty() && anyMaybe.mayMatch(work) && Find::has(entry->maybe, work))
-            found.maybe.insert(entry->key);
+        if (!entry->maybe.empty() && Find::has(entry->maybe, work)) found.maybe.insert(entry->key);
     }
     return found;
 }
@@ -221,10 +140,8 @@ Days days(std::string_view in, std::string_view language) {
     std::string key(language);
     key += '\0';
     key += in;
-    return recent.get(key, [&] { return daysOf(in, language, true); });
+    return recent.get(key, [&] { return daysOf(in, language); });
 }
-
-Days daysEachEntry(std::string_view in, std::string_view language) { return daysOf(in, language, false); }
 
 Days anyDays(std::string_view in) {
     const std::string detected = Lang::detect(in, {"en", "ko"});

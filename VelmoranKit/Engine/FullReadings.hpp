@@ -1,17 +1,11 @@
 #pragma once
-// The day-word and amount readings with nothing skipped: every form of every
-// table entry and every amount pass searched one by one. `Facts::days` and
-// `Amounts::all` skip only what cannot match, so they always agree with these;
+// The amount reading with nothing skipped: every pass searched. `Amounts::all`
+// skips only the passes a text cannot meet, so it always agrees with this;
 // the tests and the bench compare the two.
 #include <string_view>
 #include <vector>
 
 #include "VelmoranKit/Engine/Amounts.hpp"
-#include "VelmoranKit/Engine/Facts.hpp"
-
-namespace velmoran::Facts {
-Days daysEachEntry(std::string_view in, std::string_view language);
-}  // namespace velmoran::Facts
 
 namespace velmoran::Amounts {
 std::vector<Amount> allEachPass(std::string_view in);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "VelmoranKit/Engine/Facts.hpp"
-#include "VelmoranKit/Engine/FullReadings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "tests/support/CaseNames.hpp"
 
@@ -123,29 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
         DaysCase{"besok hari Senin", "id", {}, {}},
         DaysCase{"", "en", {}, {}}),
     ::velmoran::testing::caseNamesBy(&daysLabel));
-
-// The merged first passes only skip searches that cannot match: every table
-// reads every text as it does entry by entry, masks and diacritic retries included.
-TEST(FactsDays, FirstPassesReadAsEachEntryDoes) {
-    std::vector<std::string> texts = {
-        "See you the day after tomorrow, then Friday and MONDAY; the week after next, not the month after next.",
-        "tmrw or 2moro, the next day, last night, two weeks ago, in 3 days, a couple of days ago",
-        "내일 모레 보자. 글피에 봐, 그글피에 봐. 낼 보자, 그건 낼 할게, 내가 보낼게. 금요일이나 일욜, 다다음 주, 2주 후, 하루 전",
-        "Am Freitag. Fr. 12 passt. Guten Morgen, Morgen geht es, wir sehen uns morgen. Bis ubermorgen, übermorgen.",
-        "A apres-demain, après-demain, demain, lundi 12, ven à 9, mañana, por la mañana, pasado mañana, mar, el 5",
-        "Thứ hai nhé, thu hai nhe, thứ 20, ngày mai, ngày kia, hôm qua",
-        "会議は（月）です。月曜に、明後日、昨日、再来週。大后天见，後天見，下下周，前天",
-        "cumartesi, yarın, öbür gün; até amanhã, depois de amanhã, sexta-feira; morgen, overmorgen, i går, torsdag",
-        "nothing here at all", "", "\xff\xfe ¦ 2 3 (월) x",
-    };
-    for (const char* more : {"Friday", "tomorrow", "Montag", "月曜", "낼 봐", "mañana", "Thứ hai"}) texts.emplace_back(more);
-    for (const auto& [language, entries] : Facts::tables()) {
-        for (const std::string& text : texts) {
-            const Facts::Days each = Facts::daysEachEntry(text, language);
-            EXPECT_EQ(Facts::days(text, language), each) << language << ": " << text;
-        }
-    }
-}
 
 TEST(FactsAnyDays, UnitesTheDetectedLanguageWithKoreanAndEnglish) {
     const Facts::Days d = Facts::anyDays("내일 meeting, then Friday");
