@@ -22,6 +22,8 @@
 #include "VelmoranKit/Records/ClipboardStore.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "VelmoranKit/Voice/VoiceChannel.hpp"
+#include "VelmoranKit/Records/HistoryLog.hpp"
+#include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 
 namespace velmoran {
@@ -206,6 +208,8 @@ void KeyboardHost::build(Options options) {
                              const std::map<std::string, std::string>&, bool) {};
         voice_->capture = [](const std::string&, const Analytics::Properties&) {};
         voice_->setEnabled(true);
+        // The host has no secure fields, so every dictation may be kept.
+        voice_->follow(KeyboardSettings::shared(), run_, HistoryLog<VoiceRecord>::shared(), [] { return true; });
     }
 
     KeyboardContainer::Clipboard history = options.clipboard;

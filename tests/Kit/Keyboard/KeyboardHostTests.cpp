@@ -15,10 +15,12 @@
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Keyboard/TouchEngine.hpp"
+#include "VelmoranKit/Skills/KeyboardSettings.hpp"
+#include "VelmoranKit/Voice/VoiceExtras.hpp"
+#include "VelmoranKit/Voice/VoiceTyping.hpp"
 #include "tests/support/Failures.hpp"
 #include "tests/support/TempHome.hpp"
 #include "Platform/Runtime/Uptime.hpp"
-#include <iostream>
 
 namespace velmoran {
 namespace {
@@ -37,6 +39,26 @@ TEST_F(KeyboardHostTest, TypesAsAUserWouldShiftingAndChangingPages) {
     EXPECT_EQ(host.field()->field().text(), "Hi 42, ok?");
     EXPECT_THROW(host.type("\xF0\x9F\x90\x99"), KeyboardHost::Problem) << "no key types an octopus";
     EXPECT_FALSE(host.tap("no-such-element"));
+}
+
+TEST_F(KeyboardHostTest, VoiceTypingFollowsTheUsersSettings) {
+    {
+        KeyboardHost::Options options;
+        options.voice = true;
+        KeyboardHost host(options);
+        ASSERT_TRUE(host.voice());
+        EXPECT_FALSE(host.voice()->translate) << "translation is off by default";
+        EXPECT_FALSE(host.voice()->onSaid) << "the voice history is off by default";
+    }
+    const auto settings = KeyboardSettings::shared();
+    settings.setVoiceHistory(ClipRetention::week);
+    settings.setVoiceTranslation({true, std::nullopt, "fr"});
+    KeyboardHost::Options options;
+    options.voice = true;
+    KeyboardHost host(options);
+    EXPECT_TRUE(host.voice()->translate);
+    EXPECT_EQ(host.voice()->translateTo(), std::optional<std::string>("fr"));
+    EXPECT_TRUE(host.voice()->onSaid);
 }
 
 TEST_F(KeyboardHostTest, ARunFromTheRailIsInsertedAndTakenBack) {
