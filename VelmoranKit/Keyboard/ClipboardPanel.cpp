@@ -9,6 +9,7 @@
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
+#include "VelmoranKit/Keyboard/SnippetsPanel.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -171,12 +172,7 @@ ui::Node ClipRow::body(const ui::Env& env) const {
                             .label(Words::shown("Pinned"))
                             .identifier("clip-pinned"));
     }
-    ui::FrameSpec high;
-    high.height = 56;
-    return ui::HStack(std::move(parts), 10)
-        .padding(ui::Insets{0, 6, 0, 12})
-        .framed(high)
-        .element(ui::ElementMode::combine);
+    return shelfRow(std::move(parts));
 }
 
 // ---- the withheld line ------------------------------------------------------------

@@ -119,6 +119,10 @@ ui::Node SnippetRow::body(const ui::Env& env) const {
                             .label(Words::filled("Shortcut %@", {snippet.shortcut}))
                             .identifier("snippet-badge"));
     }
+    return shelfRow(std::move(parts));
+}
+
+ui::Node shelfRow(std::vector<ui::Node> parts) {
     ui::FrameSpec high;
     high.height = 56;
     return ui::HStack(std::move(parts), 10)

@@ -37,6 +37,10 @@ struct SnippetRowStyle {
     platform::ui::Node operator()(platform::ui::Node label, bool pressed, const platform::ui::Env& env) const;
 };
 
+// A shelf row's parts laid in one 56-point row read as one element; the
+// clipboard's rows share it.
+platform::ui::Node shelfRow(std::vector<platform::ui::Node> parts);
+
 struct SnippetsPanel {
     std::vector<Snippet> items;
     std::function<void(const Snippet&)> pick;
