@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -166,13 +167,17 @@ public:
         });
         routes.Get(R"(/gmail/v1/users/me/messages/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string id = request.matches[1];
-            {
-                std::lock_guard held(lock);
-                fetched.push_back(id);
-                mostInFlight = std::max(mostInFlight, ++inFlight);
-            }
-            std::this_thread::sleep_for(20ms);  // long enough for the fetches to overlap
-            std::lock_guard held(lock);
+            std::unique_lock held(lock);
+            fetched.push_back(id);
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+            overlapping.notify_all();
+            // Held until a second fetch runs beside it, so a loaded machine
+            // cannot make parallel fetches look serial; a look that fetches
+            // one at a time waits out the second each time and shows 1.
+            overlapping.wait_for(held, 1s, [this] { return mostInFlight > 1; });
+            held.unlock();
+            std::this_thread::sleep_for(20ms);  // room for more to overlap, up to the bound
+            held.lock();
             --inFlight;
             if (statuses.contains(id)) {
                 response.status = statuses[id];
@@ -266,6 +271,7 @@ public:
     }
 
     std::mutex lock;
+    std::condition_variable overlapping;
     json gmailList = json::object();
     std::map<std::string, json> gmailMessages;
     std::map<std::string, int> statuses;
