@@ -71,6 +71,10 @@ void ScriptedCapture::stop() {
     if (ending) ending->finish();
 }
 
+void ScriptedCapture::release() {
+    released_.request_stop();
+}
+
 VoiceAudioStream ScriptedCapture::start() {
     stop();
     int token = 0;
@@ -93,7 +97,10 @@ VoiceAudioStream ScriptedCapture::start() {
             refusal = refuses_;
         }
     }
-    if (delay > platform::Clock::Duration::zero()) clock_->sleep(delay);
+    if (delay > platform::Clock::Duration::zero() && !clock_->sleep(delay, released_.get_token())) {
+        throw platform::Cancelled{};
+    }
+    if (released_.stop_requested()) throw platform::Cancelled{};
     if (refusal) std::rethrow_exception(refusal);
     auto [stream, continuation] = platform::makeStream<VoiceAudio>();
     std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
@@ -41,6 +42,9 @@ public:
     // platform::Cancelled when a stop() or another start() came meanwhile.
     VoiceAudioStream start() override;
     void stop() override;
+    // Every start waiting out its delay, now or later, gives in at once: for
+    // an owner going away while a start it asked for has not even begun.
+    void release();
     void warm() override;
 
 private:
@@ -58,6 +62,7 @@ private:
     int starts_ = 0;
     bool open_ = false;
     int round_ = 0;
+    std::stop_source released_;
     std::optional<platform::Continuation<VoiceAudio>> continuation_;
     platform::Task ticking_;
     platform::TaskGroup tasks_;  // last: the timer goes first

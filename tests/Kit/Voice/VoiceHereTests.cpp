@@ -20,7 +20,9 @@ class VoiceHereTest : public ::testing::Test {
 protected:
     void SetUp() override { make(recogniser); }
     void TearDown() override {
-        // Captures still waiting to open wake up and give in.
+        // Captures still waiting to open give in, even one whose thread
+        // had not begun to wait when the test ended.
+        capture->release();
         time.advance(1h);
         here.reset();
         time.briefly();
