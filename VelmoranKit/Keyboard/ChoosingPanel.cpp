@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Platform/UI/Button.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
@@ -21,13 +22,6 @@ namespace velmoran {
 namespace ui = platform::ui;
 
 namespace {
-
-ui::FrameSpec wide(ui::Alignment alignment = ui::Alignment::leading()) {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.alignment = alignment;
-    return spec;
-}
 
 ui::FrameSpec high(double height) {
     ui::FrameSpec spec;
@@ -72,7 +66,7 @@ ui::Node FoundRow::body(const ui::Env& env) const {
         lines.push_back(ui::HStack(std::move(second), 6).foregroundColor(colors.note));
     }
     return ui::HStack({ui::view(AppTile{item.app, 28}),
-                       ui::VStack(std::move(lines), 0, ui::HAlign::leading).framed(wide())},
+                       ui::VStack(std::move(lines), 0, ui::HAlign::leading).framed(ui::wide(ui::Alignment::leading()))},
                       10)
         .padding(ui::Insets::horizontal(12))
         .framed(high(height))
@@ -85,7 +79,7 @@ ui::Node PanelRow::body(const ui::Env& env) const {
                         .font(ui::Font{15, ui::FontWeight::semibold, ui::FontDesign::standard})
                         .framed(28, 28)
                         .background(ui::RoundedRectangle(9).fill(ui::Paint(colors.soft)));
-    ui::Node words = ui::Text(text, ui::Font{16}).lineLimit(1).minimumScaleFactor(0.8).framed(wide());
+    ui::Node words = ui::Text(text, ui::Font{16}).lineLimit(1).minimumScaleFactor(0.8).framed(ui::wide(ui::Alignment::leading()));
     return ui::HStack({std::move(mark), std::move(words)}, 10)
         .foregroundColor(muted ? colors.note : colors.label)
         .padding(ui::Insets::horizontal(12))
@@ -115,7 +109,7 @@ ui::Node ChoosingPanel::body(const ui::Env& env) const {
     std::vector<ui::Node> rows;
     rows.push_back(ui::Text(Words::shown(list.title), ui::Font{15})
                        .foregroundColor(colors.note)
-                       .framed(wide())
+                       .framed(ui::wide(ui::Alignment::leading()))
                        .padding(ui::Insets{6, 16, 2, 16}));
     std::set<std::string> seen;
     for (const FoundItem& item : list.items) {

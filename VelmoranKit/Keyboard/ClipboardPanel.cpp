@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/UI/Button.hpp"
@@ -36,13 +37,6 @@ MainTask readThumbnail(ClipItem item, ClipThumbnail thumbnail, ui::StateRef<Thum
     std::shared_ptr<const ui::Bitmap> got = co_await reading;
     if (got && !got->valid()) got.reset();
     image.set(Thumb{digest, std::move(got)});
-}
-
-ui::FrameSpec wideLeading() {
-    ui::FrameSpec wide;
-    wide.maxWidth = ui::infinity;
-    wide.alignment = ui::Alignment::leading();
-    return wide;
 }
 
 ui::Node pictureCell(const ClipItem& item, const ClipThumbnail& thumbnail, const ui::Env& env) {
@@ -152,7 +146,7 @@ ui::Node ClipRow::body(const ui::Env& env) const {
         parts.push_back(ui::Text(Words::shown("Image"), ui::Font{17})
                             .foregroundColor(colors.label)
                             .lineLimit(1)
-                            .framed(wideLeading()));
+                            .framed(ui::wide(ui::Alignment::leading())));
     } else {
         const bool isLink = item.isLink();
         std::string oneLine = item.text;
@@ -163,7 +157,7 @@ ui::Node ClipRow::body(const ui::Env& env) const {
                                         .truncationMode(isLink ? ui::Truncation::middle : ui::Truncation::tail)};
         if (linkFound && !isLink) lines.push_back(linkLine(shown(*linkFound), colors));
         parts.push_back(ui::view(PanelTile{isLink ? PanelTileKind::link : PanelTileKind::text}).framed(44, 44));
-        parts.push_back(ui::VStack(std::move(lines), 2, ui::HAlign::leading).framed(wideLeading()));
+        parts.push_back(ui::VStack(std::move(lines), 2, ui::HAlign::leading).framed(ui::wide(ui::Alignment::leading())));
     }
     if (item.pinned) {
         parts.push_back(ui::Symbol("pin.fill", 15)
@@ -186,7 +180,7 @@ ui::Node WithheldLine::body(const ui::Env& env) const {
                          .foregroundColor(colors.note)
                          .lineLimit(3)
                          .fixedSize(false, true)
-                         .framed(wideLeading());
+                         .framed(ui::wide(ui::Alignment::leading()));
     ui::FrameSpec tall;
     tall.height = 32;
     ui::Node caption = ui::Text(Words::shown("Allow"), ui::Font{15, ui::FontWeight::semibold, ui::FontDesign::standard})

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/Runtime/MainTask.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
@@ -19,13 +20,6 @@ namespace velmoran {
 namespace ui = platform::ui;
 
 namespace {
-
-ui::FrameSpec wide() {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.alignment = ui::Alignment::leading();
-    return spec;
-}
 
 ui::Node openPill(const std::shared_ptr<RunController>& run, const OpenRequest& request, std::string caption,
                   PillStyle::Kind kind) {
@@ -83,7 +77,7 @@ ui::Node DonePanel::body(const ui::Env& env) const {
         content.push_back(ui::Text(*sentence, ui::Font{16})
                               .lineSpacing(3)
                               .foregroundColor(colors.label)
-                              .framed(wide())
+                              .framed(ui::wide(ui::Alignment::leading()))
                               .padding(ui::Insets{10, 16, 6, 16})
                               .identifier("done-sentence"));
     }
@@ -91,7 +85,7 @@ ui::Node DonePanel::body(const ui::Env& env) const {
         content.push_back(ui::Text(Words::shown(trouble->second), ui::Font{15, ui::FontWeight::medium,
                                                                            ui::FontDesign::standard})
                               .foregroundColor(colors.label)
-                              .framed(wide())
+                              .framed(ui::wide(ui::Alignment::leading()))
                               .padding(ui::Insets{6, 16, 0, 16})
                               .identifier("done-trouble"));
     }
@@ -145,7 +139,7 @@ ui::Node LineBar::body(const ui::Env& env) const {
     // short line sits at the start and a long one shows its end.
     ui::Node scroll = ui::ScrollView(std::move(words), false)
                           .scrollPosition(std::string("line-caret"))
-                          .framed(wide())
+                          .framed(ui::wide(ui::Alignment::leading()))
                           .element(ui::ElementMode::ignore)
                           .identifier("line-text")
                           .value(before + after);

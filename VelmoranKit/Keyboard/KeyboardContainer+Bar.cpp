@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLight.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
@@ -15,13 +16,6 @@ namespace velmoran {
 namespace ui = platform::ui;
 
 namespace {
-
-ui::FrameSpec fillBoth() {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.maxHeight = ui::infinity;
-    return spec;
-}
 
 double leadingInset(const ui::Env& env, double atEdge, double otherwise) {
     return env[slotEdge] == HorizontalEdge::leading ? atEdge : otherwise;
@@ -45,7 +39,7 @@ ui::Node SlotStyle::pill(ui::Color color, const ui::Env& env) {
 }
 
 ui::Node barWords(ui::Node content, const ui::Env& env) {
-    return std::move(content).offset(0, env[barLift]).framed(fillBoth());
+    return std::move(content).offset(0, env[barLift]).framed(ui::filling());
 }
 
 ui::Node SlotStyle::operator()(ui::Node label, bool pressed, const ui::Env& env) const {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/Runtime/Failure.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Keyboard/DoingPanel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
@@ -38,13 +39,6 @@ double iconLift(const KeyboardFit& fit, bool compact) {
     if (compact) return 0;
     const double b = fit.bar > 30 ? fit.bar - 8 : fit.bar;
     return std::max((fit.bar + fit.top) / 2 - 1, 14.7) - b / 2 - 1.4;
-}
-
-ui::FrameSpec wide(ui::Alignment alignment) {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.alignment = alignment;
-    return spec;
 }
 
 // A corner layer that shows, takes touches and is read only while `on`.
@@ -231,7 +225,7 @@ ui::Node KeyboardContainer::corner(const Self& self, const Local& local, const u
         trailing.push_back(ui::view(std::move(mic)));
     }
     ui::Node buttons = ui::HStack(std::move(trailing), 0)
-                           .framed(wide(ui::Alignment::trailing()))
+                           .framed(ui::wide(ui::Alignment::trailing()))
                            .environmentDirection(ui::LayoutDirection::leftToRight);
     // It comes in with an ease, and goes at once.
     if (showCorner) buttons.animation = ui::Animation{"easeOut", 0.12};
@@ -241,7 +235,7 @@ ui::Node KeyboardContainer::corner(const Self& self, const Local& local, const u
                             }};
     ui::FrameSpec line;
     line.height = 37;
-    return ui::ZStack({governed(ui::view(std::move(back)).framed(wide(ui::Alignment::leading())), showBack),
+    return ui::ZStack({governed(ui::view(std::move(back)).framed(ui::wide(ui::Alignment::leading())), showBack),
                        ui::view(VersionArrows{run}), governed(ui::view(std::move(shelfSwitch)), showShelf),
                        governed(std::move(buttons), showCorner)})
         .framed(line);

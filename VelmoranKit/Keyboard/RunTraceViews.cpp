@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform/UI/Button.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
@@ -22,13 +23,6 @@ ui::Font font(double size, ui::FontWeight weight = ui::FontWeight::regular) {
     return ui::Font{size, weight, ui::FontDesign::standard};
 }
 
-ui::FrameSpec wide(ui::Alignment alignment, bool tall = false) {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    if (tall) spec.maxHeight = ui::infinity;
-    spec.alignment = alignment;
-    return spec;
-}
 ui::FrameSpec high(double height, ui::Alignment alignment = {}) {
     ui::FrameSpec spec;
     spec.height = height;
@@ -136,7 +130,7 @@ ui::Node TraceList::body(const ui::Env& env) const {
         lines.push_back(ui::Text(trace.thinking, font(15))
                             .lineSpacing(3)
                             .foregroundColor(colors.note)
-                            .framed(wide(ui::Alignment::leading()))
+                            .framed(ui::wide(ui::Alignment::leading()))
                             .padding(ui::Insets::vertical(6))
                             .identifier("run-thinking"));
     }
@@ -162,7 +156,7 @@ ui::Node TraceAbove::body(const ui::Env& env) const {
         ui::Node label = ui::Text(std::move(oneLine), font(17))
                              .foregroundColor(colors.label)
                              .lineLimit(1)
-                             .framed(wide(ui::Alignment::leading()))
+                             .framed(ui::wide(ui::Alignment::leading()))
                              .padding(ui::Insets::horizontal(16))
                              .framed(high(40));
         stack.push_back(ui::view(ui::Button{std::move(label), nullptr, [show] { show(false); }, "run-trace-peek", nullptr}));
@@ -179,7 +173,7 @@ ui::Node ThinkingLines::body(const ui::Env& env) const {
         .foregroundColor(env[keyboardColors].note)
         .lineLimit(std::max(lines, 1))
         .truncationMode(ui::Truncation::head)
-        .framed(wide(ui::Alignment::leading()))
+        .framed(ui::wide(ui::Alignment::leading()))
         .animate("easeOut", 0.18)
         .identifier("run-thinking");
 }
@@ -207,7 +201,7 @@ ui::Node LiveTrace::body(const ui::Env& env) const {
         for (const RunTrace::Row& r : live.rows) {
             rows.push_back(row(ui::view(StepRow{r.step, r.depth, trace.apps(r.step.id), std::nullopt}), r.step.id));
         }
-        return ui::VStack(std::move(rows), 0, ui::HAlign::leading).framed(wide(ui::Alignment::topLeading(), true));
+        return ui::VStack(std::move(rows), 0, ui::HAlign::leading).framed(ui::filling(ui::Alignment::topLeading()));
     }));
     return ui::VStack(std::move(stack), 0, ui::HAlign::leading)
         .padding(ui::Insets::horizontal(16))

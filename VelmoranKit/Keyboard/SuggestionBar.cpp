@@ -8,6 +8,7 @@
 #include <source_location>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Stream.hpp"
@@ -62,13 +63,6 @@ void undoCrossing(KeyboardModel& model) { model.undoCrossing(); }
 std::string curly(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
 // ---- small pieces -------------------------------------------------------------------
-
-ui::FrameSpec fill() {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.maxHeight = ui::infinity;
-    return spec;
-}
 
 bool predictiveText(const ui::Env& env) {
     const auto& look = env[keyboardLook];
@@ -230,7 +224,7 @@ std::optional<std::string> SuggestionBar::nextTaskID(bool predictive) const {
 // ---- the body ---------------------------------------------------------------------------
 
 ui::Node SuggestionBar::body(const ui::Env& env) const {
-    if (!model) return clear().framed(fill());
+    if (!model) return clear().framed(ui::filling());
     const bool predictive = predictiveText(env);
     const auto predicted = env.state<Predicted>("predicted", Predicted{});
     const auto following = env.state<Following>("following", Following{});
@@ -243,13 +237,13 @@ ui::Node SuggestionBar::body(const ui::Env& env) const {
     const Group group = work.get();
 
     const auto wordID = wordTaskID(predictive);
-    ui::Node content = slots(barWord, env).framed(fill()).environment(barLift, lift(model->fit()));
+    ui::Node content = slots(barWord, env).framed(ui::filling()).environment(barLift, lift(model->fit()));
     // The setters hand back the node itself: move it into a new one.
     ui::Node words = std::move(content).task(taskID(wordID), [weak, wordID, group, predict = predict, predicted] {
         return wordTask(weak, wordID, group, predict, predicted);
     });
     const auto nextID = nextTaskID(predictive);
-    content = std::move(words).framed(fill()).task(taskID(nextID), [weak, on = nextID.has_value(), group, following] {
+    content = std::move(words).framed(ui::filling()).task(taskID(nextID), [weak, on = nextID.has_value(), group, following] {
         return nextTask(weak, on, group, following);
     });
 
@@ -296,11 +290,11 @@ std::string SuggestionBar::matchCase(const std::string& suggested, const std::st
 
 ui::Node SuggestionBar::three(ui::Node first, ui::Node middle, ui::Node last, std::pair<bool, bool> lines,
                               bool mirrored, const ui::Env& env) const {
-    return ui::HStack({std::move(first).framed(fill()).environment(slotEdge, std::optional(HorizontalEdge::leading)),
+    return ui::HStack({std::move(first).framed(ui::filling()).environment(slotEdge, std::optional(HorizontalEdge::leading)),
                        divider(env).opacity(lines.first ? 1 : 0),
-                       std::move(middle).framed(fill()),
+                       std::move(middle).framed(ui::filling()),
                        divider(env).opacity(lines.second ? 1 : 0),
-                       std::move(last).framed(fill()).environment(slotEdge, std::optional(HorizontalEdge::trailing))},
+                       std::move(last).framed(ui::filling()).environment(slotEdge, std::optional(HorizontalEdge::trailing))},
                       0)
         .environment(ui::layoutDirection, mirrored ? ui::LayoutDirection::rightToLeft : ui::LayoutDirection::leftToRight);
 }
@@ -332,7 +326,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
             return t;
         };
         ui::Node natural = barWords(text(1).fixedSize(), env);
-        ui::Node shrunk = text(2).minimumScaleFactor(0.68).framed(fill());
+        ui::Node shrunk = text(2).minimumScaleFactor(0.68).framed(ui::filling());
         return ui::ViewThatFits({std::move(natural), std::move(shrunk)}, ui::FitAxes::horizontal)
             .padding(ui::Insets::horizontal(12))
             .element(ui::ElementMode::combine)
@@ -429,7 +423,7 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
                                       .truncationMode(ui::Truncation::tail),
                                   ui::Text(Words::shown("Paste"), ui::Font{13}).foregroundColor(colors.note).lineLimit(1)},
                                  1, link ? ui::HAlign::leading : ui::HAlign::center));
-        ui::Node label = ui::HStack(std::move(row), 7).framed(fill()).offset(0, lift(m.fit()));
+        ui::Node label = ui::HStack(std::move(row), 7).framed(ui::filling()).offset(0, lift(m.fit()));
         label.a11y.label = Words::shown("Paste");
         label.a11y.value = o.shown();
         return ui::view(ui::Button{std::move(label), nullptr, [self] { self->tapPaste(); }, "bar-paste", nullptr})
@@ -483,7 +477,7 @@ ui::Node SuggestionBar::unreadPaste(const PasteOffer& offer, const ui::Env& env)
     std::weak_ptr<KeyboardModel> weak = model;
     return ui::Group({barPaste(offer, look)})
         .offset(0, lift(model ? model->fit() : KeyboardFit{}))
-        .framed(fill())
+        .framed(ui::filling())
         .padding(ui::Insets::horizontal(chipInset))
         .task(offerID(offer), [weak, offer] { return pasteExpiry(weak, pasteLeft(offer, platform::Date::now())); });
 }

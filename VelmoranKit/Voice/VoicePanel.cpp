@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/UI/Button.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
@@ -26,21 +27,6 @@ using PK = Phase::Kind;
 namespace {
 
 std::string filled(std::string_view key, const std::string& name) { return Words::filled(key, {name}); }
-
-ui::FrameSpec fillBoth(ui::Alignment alignment = {}) {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.maxHeight = ui::infinity;
-    spec.alignment = alignment;
-    return spec;
-}
-
-ui::FrameSpec fullWidth(ui::Alignment alignment = {}) {
-    ui::FrameSpec spec;
-    spec.maxWidth = ui::infinity;
-    spec.alignment = alignment;
-    return spec;
-}
 
 // The layouts come and go with the blur-replace transition, upwards.
 constexpr const char* blurReplace = "blurReplace.downUp";
@@ -207,7 +193,7 @@ ui::Node VoiceHeard::body(const ui::Env& env) const {
         return ui::Text(text, ui::Font{17})
             .lineSpacing(4)
             .foregroundColor(colors.label)
-            .framed(fullWidth(ui::Alignment::leading()))
+            .framed(ui::wide(ui::Alignment::leading()))
             .padding(ui::Insets{14, 16, 14, 16})
             .identifier("voice-text");
     };
@@ -322,7 +308,7 @@ struct Layouts {
                        6)
                 .foregroundColor(ink)
                 .padding(ui::Insets::horizontal(56))
-                .framed(fullWidth());
+                .framed(ui::wide());
         return onBarLine(std::move(row), env).element(ui::ElementMode::combine).identifier("voice-sign");
     }
 
@@ -350,7 +336,7 @@ struct Layouts {
                            std::move(bar)},
                           14)
             .padding(ui::Insets::horizontal(16))
-            .framed(fillBoth())
+            .framed(ui::filling())
             .element(ui::ElementMode::contain)
             .identifier("voice-getting");
     }
@@ -366,7 +352,7 @@ struct Layouts {
                                ui::Font{15})
                           .foregroundColor(colors.note)
                           .multilineTextAlignment(ui::TextAlignment::center)
-                          .framed(fillBoth());
+                          .framed(ui::filling());
         }
         std::vector<ui::Node> more;
         if (r.translateTo && (r.phase.is(PK::starting) || r.phase.is(PK::listening))) {
@@ -409,7 +395,7 @@ struct Layouts {
                            .font(ui::Font{15, ui::FontWeight::regular, ui::FontDesign::monospaced})
                            .foregroundColor(colors.barText)
                            .padding(ui::Insets::horizontal(56))
-                           .framed(fullWidth());
+                           .framed(ui::wide());
         return onBarLine(std::move(row), env).element(ui::ElementMode::combine).identifier("voice-sign");
     }
 
