@@ -23,11 +23,6 @@ const Find::Pattern gitHubNumber(R"(^(?:(?:github|pr|issue|이슈) ?)?(#[1-9][0-
 AppFinder::AppFinder(std::string app, std::shared_ptr<Connections> hub, std::shared_ptr<ConnectionsFind> reads)
     : app_(std::move(app)), hub_(std::move(hub)), reads_(std::move(reads)) {}
 
-const std::map<std::string, std::string>& AppFinder::twins() {
-    static const std::map<std::string, std::string> value{{"linear", "jira"}, {"jira", "linear"}};
-    return value;
-}
-
 FindGrammar AppFinder::grammar() const {
     const AppAsks::Names* row = AppAsks::names(app_);
     if (!row) return {};

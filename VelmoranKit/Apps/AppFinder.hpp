@@ -1,7 +1,6 @@
 #pragma once
 // One connected app as a find source: its names and nouns as the grammar,
 // the app questions' reader, and the hub's reads over all the app's accounts.
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,10 +17,6 @@ class ConnectionsFind;
 class AppFinder final : public FindSource {
 public:
     AppFinder(std::string app, std::shared_ptr<Connections> hub, std::shared_ptr<ConnectionsFind> reads);
-
-    // The issue trackers whose keys look alike: a key that names neither is
-    // looked for in the twin too.
-    static const std::map<std::string, std::string>& twins();
 
     std::string app() const override { return app_; }
     FindGrammar grammar() const override;

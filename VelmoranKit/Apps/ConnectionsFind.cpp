@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
@@ -257,8 +256,13 @@ std::vector<AppItem> ConnectionsFind::glance(const std::string& app, const Accou
     return items;
 }
 
+const std::map<std::string, std::string>& ConnectionsFind::twins() {
+    static const std::map<std::string, std::string> value{{"linear", "jira"}, {"jira", "linear"}};
+    return value;
+}
+
 std::optional<std::string> ConnectionsFind::twin(const std::string& app) {
-    const auto& table = AppFinder::twins();
+    const auto& table = twins();
     const auto found = table.find(app);
     if (found == table.end()) return std::nullopt;
     return found->second;
