@@ -16,7 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Foundation/Date.hpp"
-#include "VelmoranKit/Cloud/ModelPicking.hpp"
+#include "VelmoranKit/Cloud/CloudTier.hpp"
 
 namespace velmoran {
 

@@ -3,7 +3,6 @@
 // with one named model), or one of the user's assistants. The value types of
 // that choice and the pure decisions over them; nothing here reads settings
 // or talks to the network.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,21 +12,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "VelmoranKit/Cloud/CloudTier.hpp"
 #include "VelmoranKit/Engine/EngineAvailability.hpp"
 
 namespace velmoran {
-
-// The user-facing names sit one step above the raw values.
-enum class CloudTier { fast, standard, advanced };
-
-std::string_view rawValue(CloudTier tier);
-std::optional<CloudTier> fromCloudTierRaw(std::string_view raw);
-inline constexpr std::array<CloudTier, 3> allCloudTiers{CloudTier::fast, CloudTier::standard, CloudTier::advanced};
-// The tiers offered for choice.
-inline constexpr std::array<CloudTier, 2> offeredCloudTiers{CloudTier::fast, CloudTier::standard};
-std::string title(CloudTier tier);
-// "Written by ..." in the interface language.
-std::string written(CloudTier tier);
 
 class SkillModel {
 public:
