@@ -11,6 +11,7 @@
 #include "VelmoranKit/Cloud/CloudFailure.hpp"
 #include "VelmoranKit/Cloud/CloudGateway.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
+#include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"
@@ -221,7 +222,7 @@ std::string AssistantEngine::throughCloud(const CloudGateway& gateway, const std
     writing.maxCharacters = 4000;
     auto [answer, done] = gateway.complete(
         writing, [&out](const std::string& soFar) { yieldPartial(out, soFar); }, out.stopToken());
-    if (const auto low = CloudEngine::lowCredits(done.left)) out.yield(RunEvent::step(*low));
+    if (const auto low = CloudTextModel::lowCredits(done.left)) out.yield(RunEvent::step(*low));
     return answer;
 }
 

@@ -143,13 +143,6 @@ ModelPick CloudEngine::pick(const RunRequest& request, const std::vector<std::st
     return AutoModel::route(model, task(request), reach(assistants), cloudReady());
 }
 
-std::optional<RunStep> CloudEngine::lowCredits(std::optional<std::int64_t> left) {
-    if (!left || *left > 3) return std::nullopt;
-    std::string title = Words::shown("Credits left: %lld");
-    if (const auto at = title.find("%lld"); at != std::string::npos) title.replace(at, 4, std::to_string(*left));
-    return RunStep("credits", std::move(title), RunStep::State::done);
-}
-
 void CloudEngine::remember(std::int64_t left) const {
     if (const auto stored = CloudSettings::lastCredits(settings_)) {
         CloudSettings::setLastCredits(settings_, stored->spent(left));

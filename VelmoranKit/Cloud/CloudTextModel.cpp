@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Cloud/CloudRecords.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
@@ -28,6 +27,13 @@ std::string CloudTextModel::why(const CloudFailure& failure) {
     case CloudFailure::Case::refused: return Words::shown("The cloud model declined: written on this iPhone");
     default: return Words::shown("The cloud didn't answer: written on this iPhone");
     }
+}
+
+std::optional<RunStep> CloudTextModel::lowCredits(std::optional<std::int64_t> left) {
+    if (!left || *left > 3) return std::nullopt;
+    std::string title = Words::shown("Credits left: %lld");
+    if (const auto at = title.find("%lld"); at != std::string::npos) title.replace(at, 4, std::to_string(*left));
+    return RunStep("credits", std::move(title), RunStep::State::done);
 }
 
 bool CloudTextModel::onDevice() const {
@@ -72,7 +78,7 @@ std::string CloudTextModel::write(const Writing& writing, const Partial& partial
         note_(RunStep(std::string(RunStep::model), writer_.written(done.model, catalogue_ ? &*catalogue_ : nullptr),
                       RunStep::State::done, std::nullopt,
                       because_ ? std::optional<std::string>(detail(*because_)) : std::nullopt));
-        if (auto low = CloudEngine::lowCredits(done.left)) note_(*low);
+        if (auto low = lowCredits(done.left)) note_(*low);
     }
     return std::move(answer.first);
 }

@@ -38,6 +38,9 @@ public:
     static std::string noCreditsLine();
     // The "model" step's line for a cloud failure.
     static std::string why(const CloudFailure& failure);
+    // The "credits" step once 3 or fewer credits are left, shown after any
+    // cloud writing (this model's, or an assistant run's).
+    static std::optional<RunStep> lowCredits(std::optional<std::int64_t> left);
 
     EngineAvailability availability() const override { return EngineAvailability::available(); }
     // The cloud writes every language.

@@ -26,6 +26,7 @@
 #include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Cloud/CloudFailure.hpp"
 #include "VelmoranKit/Cloud/CloudGateway.hpp"
+#include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "tests/support/ScriptedTextModel.hpp"
 #include "tests/support/AccountsFixture.hpp"
@@ -803,7 +804,7 @@ TEST_F(AssistantEngineTest, ClaudeThroughTheCloud) {
         ASSERT_EQ(outcome.events.size(), 5u);
         EXPECT_EQ(outcome.events[0], stepOf("claude", "Asking Claude", RunStep::State::working));
         EXPECT_EQ(outcome.events[1], RunEvent::partial("Bonjour "));
-        EXPECT_EQ(outcome.events[2], RunEvent::step(*CloudEngine::lowCredits(2)));
+        EXPECT_EQ(outcome.events[2], RunEvent::step(*CloudTextModel::lowCredits(2)));
         EXPECT_EQ(outcome.events[3], stepOf("claude", "From Claude", RunStep::State::done));
         EXPECT_EQ(outcome.events[4], RunEvent::result("Bonjour"));
         ASSERT_EQ(gateway->asked.size(), 1u);
