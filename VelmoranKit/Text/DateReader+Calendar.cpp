@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
+#include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
-#include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran {
 
@@ -441,7 +441,7 @@ void DateReading::takeOrdinals() {
         } else if (!word.empty() && word.front() >= '0' && word.front() <= '9') {
             n = word.front() - '0';
         }
-        const std::optional<int> w = When::weekdayIndex(text(g, 7));
+        const std::optional<int> w = DateReader::weekdayIndex(text(g, 7));
         if (!w) return std::nullopt;
         return one(ordinal(n, *w, *start, present(g, 6)), true);
     });
@@ -476,7 +476,7 @@ void DateReading::takeOrdinals() {
         }
         if (!start) return std::nullopt;
         const auto hit = nthWords().find(text(g, 1));
-        const std::optional<int> w = When::weekdayIndex(text(g, 2));
+        const std::optional<int> w = DateReader::weekdayIndex(text(g, 2));
         if (hit == nthWords().end() || !w) return std::nullopt;
         return one(ordinal(hit->second, *w, *start, false), true);
     });
@@ -547,7 +547,7 @@ void DateReading::takeDayOfMonth() {
         return first;
     };
     if (hangul_ && may("일")) take(koreanDayOfMonth, [&next](const Find::Groups& g, Find::Range, const std::string&) {
-        return next(g, 1, present(g, 2) ? When::weekdayIndex(text(g, 2)) : std::nullopt);
+        return next(g, 1, present(g, 2) ? DateReader::weekdayIndex(text(g, 2)) : std::nullopt);
     });
     if (!latin_ || !may("the")) return;
     take(englishDayRange, englishDayRangeStarts, [&next, this](const Find::Groups& g, Find::Range, const std::string&) -> std::optional<Found> {

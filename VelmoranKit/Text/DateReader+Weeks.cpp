@@ -7,8 +7,8 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
+#include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
-#include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran {
 
@@ -129,7 +129,7 @@ void DateReading::takeWords() {
 
 void DateReading::takeWeekOffsets() {
     const auto day = [this](std::string_view count, std::string_view weekday, int sign) -> std::optional<Found> {
-        const std::optional<int> i = When::weekdayIndex(weekday);
+        const std::optional<int> i = DateReader::weekdayIndex(weekday);
         if (!i) return std::nullopt;
         return one(add(*i + sign * 7 * number(count), Unit::day, monday_), false);
     };
@@ -171,7 +171,7 @@ void DateReading::takeWeeks() {
         }
         return f;
     };
-    const auto index = [](std::string_view word) { return When::weekdayIndex(word); };
+    const auto index = [](std::string_view word) { return DateReader::weekdayIndex(word); };
 
     // Korean: a weekday that names no week of its own takes the week of the
     // one before it ('다음 주 월요일이나 화요일').
@@ -245,7 +245,7 @@ void DateReading::takeWeeks() {
     for (auto f = found_.rbegin(); f != found_.rend(); ++f) {
         if (f->kind != Dates::Kind::week) continue;
         if (!f->days.empty()) {
-            const Date itsMonday = When::monday(f->days.front(), value_);
+            const Date itsMonday = DateReader::monday(f->days.front(), value_);
             if (const auto days = cal().daysBetween(m, itsMonday)) offset = *days / 7;
         }
         break;

@@ -17,7 +17,6 @@
 #include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/DateReader+Passes.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
-#include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran {
 
@@ -150,7 +149,33 @@ private:
     std::size_t unit_ = 0;
 };
 
+constexpr const auto& koreanDays = DateWords::koreanWeekdays;
+constexpr const auto& englishStems = DateWords::weekdayLetters;
+
 }  // namespace
+
+std::optional<int> DateReader::weekdayIndex(std::string_view word) {
+    for (std::size_t i = 0; i < koreanDays.size(); ++i) {
+        if (word == koreanDays[i]) return static_cast<int>(i);
+    }
+    // Two characters never need more than a few dozen bytes; the window keeps
+    // a huge word from being segmented whole.
+    const std::string_view stem = platform::prefixCharacters(platform::Utf8::prefix(word, 64), 2);
+    for (std::size_t i = 0; i < englishStems.size(); ++i) {
+        if (stem == englishStems[i]) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+platform::Date DateReader::monday(platform::Date of, const platform::Calendar& calendar) {
+    if (!std::isfinite(of.secondsSince2001)) return of;
+    const platform::CalendarMath math(calendar);
+    const platform::Date day = math.startOfDay(of);
+    // Weekday 1 is Sunday: Monday (2) goes back 0 days, Sunday 6.
+    const int back = (math.weekday(day) + 5) % 7;
+    const auto moved = math.adding(-back, platform::CalendarMath::Unit::day, day);
+    return moved ? math.startOfDay(*moved) : of;
+}
 
 DateReader::DateReader(std::string_view text, Date now, const platform::Calendar& calendar, bool past) {
     DateReading reading(text, now, calendar, past);
@@ -251,7 +276,7 @@ void DateReading::setUpDays() {
     const auto parts = cal().components(today_);
     currentYear_ = parts.year;
     currentMonth_ = parts.month;
-    monday_ = When::monday(today_, value_);
+    monday_ = DateReader::monday(today_, value_);
     const std::optional<Date> next = cal().adding(1, Unit::day, today_);
     if (!next || !std::isfinite(now_.secondsSince2001)) {
         last.reset();
@@ -456,7 +481,7 @@ void DateReading::mergeBracketed() {
             doubt = true;
             return std::nullopt;
         }
-        const std::optional<int> letter = g[2] ? When::weekdayIndex(*g[2]) : std::nullopt;
+        const std::optional<int> letter = g[2] ? DateReader::weekdayIndex(*g[2]) : std::nullopt;
         if (!letter || *letter != weekdayIndex(f->days.front())) {
             doubt = true;
             return std::nullopt;

@@ -35,6 +35,14 @@ public:
     bool unsure() const { return unsure_; }
     Dates dates() const { return Dates{rest_, found_, unsure_}; }
 
+    // 0 for Monday up to 6 for Sunday: a bare one-syllable Korean weekday
+    // ("화") or a lower-case English word by its first two letters ("thu").
+    static std::optional<int> weekdayIndex(std::string_view word);
+
+    // The start of the Monday of the date's week in the calendar. Weeks run
+    // from Monday to Sunday whatever the calendar's first weekday.
+    static Date monday(Date of, const platform::Calendar& calendar);
+
 private:
     std::string rest_;
     std::vector<Found> found_;

@@ -12,46 +12,11 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
 #include "VelmoranKit/Text/DateScan.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/SpokenTime.hpp"
-
-namespace velmoran {
-
-namespace {
-
-constexpr const auto& koreanDays = DateWords::koreanWeekdays;
-constexpr const auto& englishStems = DateWords::weekdayLetters;
-
-}  // namespace
-
-std::optional<int> When::weekdayIndex(std::string_view word) {
-    for (std::size_t i = 0; i < koreanDays.size(); ++i) {
-        if (word == koreanDays[i]) return static_cast<int>(i);
-    }
-    // Two characters never need more than a few dozen bytes; the window keeps
-    // a huge word from being segmented whole.
-    const std::string_view stem = platform::prefixCharacters(platform::Utf8::prefix(word, 64), 2);
-    for (std::size_t i = 0; i < englishStems.size(); ++i) {
-        if (stem == englishStems[i]) return static_cast<int>(i);
-    }
-    return std::nullopt;
-}
-
-platform::Date When::monday(platform::Date of, const platform::Calendar& calendar) {
-    if (!std::isfinite(of.secondsSince2001)) return of;
-    const platform::CalendarMath math(calendar);
-    const platform::Date day = math.startOfDay(of);
-    // Weekday 1 is Sunday: Monday (2) goes back 0 days, Sunday 6.
-    const int back = (math.weekday(day) + 5) % 7;
-    const auto moved = math.adding(-back, platform::CalendarMath::Unit::day, day);
-    return moved ? math.startOfDay(*moved) : of;
-}
-
-}  // namespace velmoran
 
 // --- reading the times of a request ------------------------------------------
 

@@ -55,14 +55,6 @@ struct When {
     // The moment `minutes` after the start of `day` (minutes of 1440 or more
     // fall on later days).
     static platform::Date moment(platform::Date day, int minutes, const platform::Calendar& calendar);
-
-    // 0 for Monday up to 6 for Sunday: a bare one-syllable Korean weekday
-    // ("화") or a lower-case English word by its first two letters ("thu").
-    static std::optional<int> weekdayIndex(std::string_view word);
-
-    // The start of the Monday of the date's week in the calendar. Weeks run
-    // from Monday to Sunday whatever the calendar's first weekday.
-    static platform::Date monday(platform::Date of, const platform::Calendar& calendar);
 };
 
 }  // namespace velmoran
