@@ -5,9 +5,9 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/EventReader.hpp"
 #include "VelmoranKit/Doing/ReaderText.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 
@@ -108,7 +108,7 @@ People people(std::string_view input, std::string_view language) {
             }
             if (particle == "랑" && endsWith(name, "이") && ReaderText::count(name) >= 3) {
                 auto before = lastCharacter(std::string_view(name).substr(0, name.size() - string("이").size()));
-                if (ContactAsk::closed(before)) name.resize(name.size() - string("이").size());
+                if (Hangul::closed(before)) name.resize(name.size() - string("이").size());
             }
             result.people.insert(result.people.begin(), name);
             auto [begin, end] = bytes(text, m->range);

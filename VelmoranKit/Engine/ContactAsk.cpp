@@ -4,7 +4,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Transliteration.hpp"
-#include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -122,12 +121,6 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
-bool ContactAsk::closed(std::optional<std::string_view> character) {
-    if (!character) return false;
-    const auto scalar = platform::Utf8::first(*character);
-    return scalar && Hangul::hasFinal(*scalar);
-}
-
 const std::unordered_set<std::string_view>& ContactAsk::me() {
     static const std::unordered_set<std::string_view> words{"내", "나", "제", "저", "나의", "저의", "my", "me", "mine", "본인"};
     return words;
@@ -152,7 +145,7 @@ std::vector<string> ContactAsk::variants(std::string_view phrase) {
     const std::size_t named = list.size();
     for (std::size_t i = 0; i < named; ++i) {
         const std::vector<std::string_view> chars = platform::characters(list[i]);
-        if (chars.size() >= 3 && chars.back() == "이" && closed(chars[chars.size() - 2])) {
+        if (chars.size() >= 3 && chars.back() == "이" && Hangul::closed(chars[chars.size() - 2])) {
             add(std::string_view(list[i]).substr(0, list[i].size() - chars.back().size()));
         }
     }

@@ -21,11 +21,6 @@ struct ContactAsk {
 
     friend bool operator==(const ContactAsk&, const ContactAsk&) = default;
 
-    // Whether the character is a precomposed Hangul syllable that ends in a
-    // consonant (a final, or batchim). False for no character and for
-    // anything that is not a Hangul syllable.
-    static bool closed(std::optional<std::string_view> character);
-
     // A question for one field of one person's card, in Korean, English or
     // Japanese ("지민이 전화번호 알려줘", "what's Anna's email").
     static std::optional<ContactAsk> parse(std::string_view text);

@@ -1,9 +1,9 @@
 #include <unicode/uchar.h>
 
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/ExampleNames.hpp"
 #include "VelmoranKit/Engine/PromptParts.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Names.hpp"
@@ -214,7 +214,7 @@ std::optional<std::string> recipient(std::string_view text) {
     std::string name = *(*match)[1];
     if (Find::has(groupOrPlace, name)) return std::nullopt;
     const auto chars = platform::characters(name);
-    if (chars.size() > 2 && chars.back() == "이" && ContactAsk::closed(chars[chars.size() - 2])) {
+    if (chars.size() > 2 && chars.back() == "이" && Hangul::closed(chars[chars.size() - 2])) {
         name.resize(name.size() - chars.back().size());
     }
     return name;

@@ -1,6 +1,7 @@
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Foundation/Utf8.hpp"
 
 namespace velmoran::Hangul {
 namespace {
@@ -114,6 +115,12 @@ std::optional<int> syllableIndex(std::string_view character) {
 }
 
 bool isSyllable(std::string_view character) { return syllableIndex(character).has_value(); }
+
+bool closed(std::optional<std::string_view> character) {
+    if (!character) return false;
+    const auto scalar = platform::Utf8::first(*character);
+    return scalar && hasFinal(*scalar);
+}
 
 bool isVowel(char32_t jamo) { return medialIndex(jamo).has_value(); }
 bool isVowel(std::string_view character) {

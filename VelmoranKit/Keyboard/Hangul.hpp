@@ -91,6 +91,11 @@ struct SyllableParts {
 std::optional<int> syllableIndex(std::string_view character);
 std::optional<int> syllableIndex(char32_t scalar);
 bool isSyllable(std::string_view character);
+// Whether the character's first scalar is a precomposed syllable that ends in
+// a consonant (a final, or batchim): the test that chooses a particle
+// (은/는, 이/가, 을/를). False for no character and for anything that is not a
+// Hangul syllable.
+bool closed(std::optional<std::string_view> character);
 bool isVowel(char32_t jamo);
 bool isVowel(std::string_view character);
 

@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
@@ -98,7 +98,7 @@ bool polite(std::string_view input) {
     if (last == "요" && last.size() < word.size()) {
         if (std::find(yoNouns.begin(), yoNouns.end(), word) != yoNouns.end()) return false;
         const std::string_view p = lastCharacters(word.substr(0, word.size() - last.size()), 1);
-        if (!ContactAsk::closed(p) && p >= std::string_view("가") && p <= std::string_view("힣")) return true;
+        if (!Hangul::closed(p) && p >= std::string_view("가") && p <= std::string_view("힣")) return true;
         for (std::size_t i = 0; i < closedBeforeYo.size();) {
             const std::size_t at = i;
             TextScan::nextScalar(closedBeforeYo, i);

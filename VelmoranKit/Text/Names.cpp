@@ -1,3 +1,4 @@
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 
 #include <array>
@@ -6,7 +7,6 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
 
@@ -509,7 +509,7 @@ bool personKo(std::string_view input) {
     if (isName(phrase, titled)) return true;
     if (phrase.ends_with("이") && platform::characterCount(phrase) > 2) {
         const std::string_view stem = std::string_view(phrase).substr(0, phrase.size() - std::string_view("이").size());
-        if (ContactAsk::closed(lastCharacter(stem))) return isName(stem, true);
+        if (Hangul::closed(lastCharacter(stem))) return isName(stem, true);
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Transliteration.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/ContactCard.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -115,10 +116,10 @@ TEST(ContactVariants, RomanisedKoreanNameGainsItsHangulSpelling) {
 }
 
 TEST(ContactVariants, ClosedSyllables) {
-    EXPECT_TRUE(ContactAsk::closed("각"));
-    EXPECT_FALSE(ContactAsk::closed("가"));
-    EXPECT_FALSE(ContactAsk::closed("A"));
-    EXPECT_FALSE(ContactAsk::closed(std::nullopt));
+    EXPECT_TRUE(Hangul::closed("각"));
+    EXPECT_FALSE(Hangul::closed("가"));
+    EXPECT_FALSE(Hangul::closed("A"));
+    EXPECT_FALSE(Hangul::closed(std::nullopt));
 }
 
 ContactCard card(std::string name, std::string organization = "") {

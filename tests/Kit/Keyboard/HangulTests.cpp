@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "tests/support/MemoryTextTarget.hpp"
@@ -512,13 +511,13 @@ TEST(HangulSyllables, ArithmeticMatchesTheTables) {
 }
 
 TEST(HangulSyllables, ContactQuestionsReadTheFinalOfTheFirstScalar) {
-    EXPECT_TRUE(ContactAsk::closed("민"));
-    EXPECT_FALSE(ContactAsk::closed("수"));
-    EXPECT_FALSE(ContactAsk::closed("ㄱ"));
-    EXPECT_FALSE(ContactAsk::closed("a"));
-    EXPECT_FALSE(ContactAsk::closed(""));
-    EXPECT_FALSE(ContactAsk::closed(std::nullopt));
-    EXPECT_FALSE(ContactAsk::closed("\xEB\xAF"));  // "민" cut short
+    EXPECT_TRUE(Hangul::closed("민"));
+    EXPECT_FALSE(Hangul::closed("수"));
+    EXPECT_FALSE(Hangul::closed("ㄱ"));
+    EXPECT_FALSE(Hangul::closed("a"));
+    EXPECT_FALSE(Hangul::closed(""));
+    EXPECT_FALSE(Hangul::closed(std::nullopt));
+    EXPECT_FALSE(Hangul::closed("\xEB\xAF"));  // "민" cut short
 }
 
 }  // namespace

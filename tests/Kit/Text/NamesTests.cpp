@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
 
 namespace velmoran {
 namespace {
@@ -84,7 +84,7 @@ TEST(Names, ClosedSyllables) {
     for (const auto& [character, closed] : cases) {
         const std::optional<std::string_view> view =
             character ? std::optional<std::string_view>(*character) : std::nullopt;
-        EXPECT_EQ(ContactAsk::closed(view), closed) << character.value_or("(none)");
+        EXPECT_EQ(Hangul::closed(view), closed) << character.value_or("(none)");
     }
 }
 
