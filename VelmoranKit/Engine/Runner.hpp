@@ -80,7 +80,7 @@ struct Runner {
     // what its sources throw, an AccessNeeded for a source the tool box
     // lacks, an EngineError (refused) when what the user named cannot be
     // served, a Choosing when the user must pick, and platform::Cancelled
-    // once `token` is stopped, even where a source's other errors are dropped.
+    // once the run's token is stopped, even where a source's other errors are dropped.
 
     // What one search of a connected app found, with the ask that found it.
     struct Looked {
@@ -148,12 +148,12 @@ struct Runner {
         Judge checks{};
     };
     // Has the model write `job.writing`, streaming its cleaned partial text
-    // to `emit`, tidying and checking every candidate, with one more try when
+    // to `run.emit`, tidying and checking every candidate, with one more try when
     // the answer has problems, and keeps the lightest candidate. A text with
     // only light problems is returned with them; one with a grave problem
     // never is: `instead` takes its place, or EngineError::failed. An
     // unavailable model gives `instead` unless `onlyWhenWrong`, else
-    // EngineError::unavailable. Throws platform::Cancelled once `token` stops.
+    // EngineError::unavailable. Throws platform::Cancelled once `run.token` stops.
     std::string write(const WriteJob& job, const RunContext& run) const;
 
     // The writing and checks of one piece, given the piece's text.
@@ -175,7 +175,7 @@ struct Runner {
     // read through the tool box between a working and a done step, and the
     // answers made from them without a model. A source the tool box lacks
     // ends the read in AccessNeeded after its working step. Every read stops
-    // with platform::Cancelled once `token` is stopped.
+    // with platform::Cancelled once the run's token is stopped.
 
 
     // What a writing prompt may quote of the user's calendar.
@@ -233,8 +233,8 @@ struct Runner {
     std::string written(std::string_view text) const;
 
     // --- The job flows: what a planned job does once the run has announced it.
-    // Each passes `emit` every event of its own in order, stops with
-    // platform::Cancelled once `token` is stopped, and throws EngineError
+    // Each passes `run.emit` every event of its own in order, stops with
+    // platform::Cancelled once `run.token` is stopped, and throws EngineError
     // (refused) with the fixed English sentence when it cannot serve the job.
 
     // A translation of `text` into `target`, piece by piece; with
@@ -309,7 +309,7 @@ struct Runner {
     // The text to insert. Throws a Choosing when several items fit and none
     // best, EngineError::refused("Nothing like that was found.") when nothing
     // is found, what the calendar answer or an own-items source throws, and
-    // platform::Cancelled once `token` is stopped.
+    // platform::Cancelled once `run.token` is stopped.
     std::optional<std::string> lookup(const Lookup& lookup, const RunContext& run) const;
 
 private:
