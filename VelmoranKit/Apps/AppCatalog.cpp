@@ -1,4 +1,5 @@
 #include "VelmoranKit/Apps/AppCatalog.hpp"
+#include "VelmoranKit/Apps/AppCatalog+Cards.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -8,7 +9,6 @@
 #include "Platform/Device/ContactStore.hpp"
 #include "Platform/Device/EventStore.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Apps/AppCards.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"

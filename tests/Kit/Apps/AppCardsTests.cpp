@@ -12,7 +12,7 @@
 
 #include "Platform/Simulation/ScriptedContactStore.hpp"
 #include "Platform/Simulation/ScriptedEventStore.hpp"
-#include "VelmoranKit/Apps/AppCards.hpp"
+#include "VelmoranKit/Apps/AppCatalog+Cards.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
 #include "VelmoranKit/Cloud/Assistant.hpp"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VelmoranKit/Apps/AppCards.hpp"
+#include "VelmoranKit/Apps/AppCatalog+Cards.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/Orders.hpp"

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Apps/AppCards.hpp"
+#include "VelmoranKit/Apps/AppCatalog+Cards.hpp"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,9 @@
 #pragma once
 // What an app's page and a run's access panel tell the user when a connected
 // app cannot be used: a title and one sentence in the user's language, and
-// the one button to offer, both from the app's current trouble.
+// the one button to offer, both from the app's current trouble. Part of the
+// catalogue: the texts name the app by its catalogue row, and the catalogue's
+// answers show them.
 #include <string>
 #include <utility>
 
