@@ -88,4 +88,9 @@ AppCatalog::Remedy remedy(const Connections& hub, const std::string& app) {
     return trouble ? rowOf(trouble->value).remedy : Remedy::open;
 }
 
+std::string serviceName(const Connections& hub, const std::string& app) {
+    if (const auto keeper = hub.keeper(app)) return keeper->provider().name;
+    return AppCatalog::info(app).name;
+}
+
 }  // namespace velmoran::AppCards
