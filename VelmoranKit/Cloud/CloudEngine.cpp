@@ -184,7 +184,8 @@ bool CloudEngine::tool(const RunRequest& request, const platform::Continuation<R
         if (!line || line->empty()) throw CloudFailure::notFound();
         out.yield(RunEvent::step(
             RunStep("cloud", Words::filled("From %@", {answer.source.name}), RunStep::State::done)));
-        if (auto low = lowCredits(answer.credits ? std::optional<std::int64_t>(answer.credits->left) : std::nullopt)) {
+        if (auto low = CloudTextModel::lowCredits(answer.credits ? std::optional<std::int64_t>(answer.credits->left)
+                                                                 : std::nullopt)) {
             out.yield(RunEvent::step(*low));
         }
         out.yield(RunEvent::result(*line));
