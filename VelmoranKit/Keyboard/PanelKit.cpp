@@ -1,13 +1,15 @@
-// The run panel kit, balanced lines and faded edges.
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
-#include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -125,6 +127,34 @@ ui::Node fadedEdges(ui::Node scroll, double length, std::optional<double> bottom
     return ui::view(FadedEdges{length, bottom.value_or(length), std::move(scroll)});
 }
 
+// ---- faded sides ----------------------------------------------------------------
+
+ui::Node FadedSides::body(const ui::Env& env) const {
+    const auto before = env.state<bool>("before", false);
+    const auto after = env.state<bool>("after", false);
+    ui::Node scroll = content;
+    scroll.handlers.scrolled = [before, after, also = content.handlers.scrolled](platform::Point offset, Size content,
+                                                                                  Size viewport) {
+        if (also) also(offset, content, viewport);
+        const bool hiddenBefore = offset.x > 1;
+        const bool hiddenAfter = offset.x + viewport.width < content.width - 1;
+        if (hiddenBefore != before.get()) before.set(hiddenBefore);
+        if (hiddenAfter != after.get()) after.set(hiddenAfter);
+    };
+    // The mask runs left to right whatever the direction: the reading order's
+    // leading side is the right one in a right-to-left layout.
+    const bool rtl = env[ui::layoutDirection] == ui::LayoutDirection::rightToLeft;
+    const double leftLength = rtl ? trailing : leading, rightLength = rtl ? leading : trailing;
+    const bool fadeLeft = rtl ? after.get() : before.get();
+    const bool fadeRight = rtl ? before.get() : after.get();
+    return ui::GeometryReader([scroll = std::move(scroll), leftLength, rightLength, fadeLeft, fadeRight](Size size) {
+        ui::Node masked = scroll;
+        return std::move(masked).gradientMask(edgeMask(size.width, leftLength, rightLength, fadeLeft, fadeRight, true));
+    });
+}
+
+ui::Node fadedSides(ui::Node scroll) { return ui::view(FadedSides{std::move(scroll)}); }
+
 // ---- the panel kit --------------------------------------------------------------
 
 ui::Node reach(ui::Node view, ui::Insets insets) {
@@ -187,6 +217,11 @@ ui::Node PanelText::body(const ui::Env& env) const {
                cut.alignment = ui::Alignment::top();
                return fadedEdges(scroll, 30, 6).framed(cut).framed(fill(ui::Alignment::top()));
            });
+}
+
+RevealPill RevealPill::make(std::function<void(const Refinement&)> show) {
+    static std::atomic<unsigned long long> next{0};
+    return RevealPill{"reveal-" + std::to_string(++next), std::move(show)};
 }
 
 ui::Node PillRow::body(const ui::Env& env) const {
