@@ -6,8 +6,8 @@
 
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/RefinementNames.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
