@@ -64,6 +64,25 @@ ui::Gradient edgeMask(double extent, double start, double end, bool fadeStart, b
     return mask;
 }
 
+// The scroll view, keeping `start` set while content lies before its
+// viewport along the axis and `end` while more follows. The scroll view may
+// report to its own view as well.
+ui::Node watchingEnds(const ui::Node& content, bool horizontal, ui::StateRef<bool> start, ui::StateRef<bool> end) {
+    ui::Node scroll = content;
+    scroll.handlers.scrolled = [horizontal, start, end, also = content.handlers.scrolled](platform::Point offset,
+                                                                                         Size content, Size viewport) {
+        if (also) also(offset, content, viewport);
+        const double at = horizontal ? offset.x : offset.y;
+        const double seen = horizontal ? viewport.width : viewport.height;
+        const double whole = horizontal ? content.width : content.height;
+        const bool before = at > 1;
+        const bool after = at + seen < whole - 1;
+        if (before != start.get()) start.set(before);
+        if (after != end.get()) end.set(after);
+    };
+    return scroll;
+}
+
 }  // namespace
 
 // ---- balanced lines ---------------------------------------------------------
@@ -105,16 +124,7 @@ ui::Node balancedLines(ui::Node text) {
 ui::Node FadedEdges::body(const ui::Env& env) const {
     const auto top = env.state<bool>("top", false);
     const auto bottom = env.state<bool>("bottom", false);
-    ui::Node scroll = content;
-    // The scroll view may report to its own view as well.
-    scroll.handlers.scrolled = [top, bottom, also = content.handlers.scrolled](platform::Point offset, Size content,
-                                                                                Size viewport) {
-        if (also) also(offset, content, viewport);
-        const bool above = offset.y > 1;
-        const bool below = offset.y + viewport.height < content.height - 1;
-        if (above != top.get()) top.set(above);
-        if (below != bottom.get()) bottom.set(below);
-    };
+    ui::Node scroll = watchingEnds(content, false, top, bottom);
     const double length = this->length, bottomLength = this->bottomLength;
     const bool fadeTop = top.get(), fadeBottom = bottom.get();
     return ui::GeometryReader([scroll = std::move(scroll), length, bottomLength, fadeTop, fadeBottom](Size size) {
@@ -132,15 +142,7 @@ ui::Node fadedEdges(ui::Node scroll, double length, std::optional<double> bottom
 ui::Node FadedSides::body(const ui::Env& env) const {
     const auto before = env.state<bool>("before", false);
     const auto after = env.state<bool>("after", false);
-    ui::Node scroll = content;
-    scroll.handlers.scrolled = [before, after, also = content.handlers.scrolled](platform::Point offset, Size content,
-                                                                                  Size viewport) {
-        if (also) also(offset, content, viewport);
-        const bool hiddenBefore = offset.x > 1;
-        const bool hiddenAfter = offset.x + viewport.width < content.width - 1;
-        if (hiddenBefore != before.get()) before.set(hiddenBefore);
-        if (hiddenAfter != after.get()) after.set(hiddenAfter);
-    };
+    ui::Node scroll = watchingEnds(content, true, before, after);
     // The mask runs left to right whatever the direction: the reading order's
     // leading side is the right one in a right-to-left layout.
     const bool rtl = env[ui::layoutDirection] == ui::LayoutDirection::rightToLeft;
