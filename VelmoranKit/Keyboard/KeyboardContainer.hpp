@@ -13,13 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/Button.hpp"
 #include "Platform/UI/Node.hpp"
 #include "VelmoranKit/Design/KeyboardLight.hpp"
 #include "VelmoranKit/Keyboard/ClipboardPanel.hpp"
 #include "VelmoranKit/Keyboard/Coach.hpp"
-#include "VelmoranKit/Keyboard/PanelKit.hpp"
-#include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/SnippetsPanel.hpp"
 #include "VelmoranKit/Records/ClipItem.hpp"
 #include "VelmoranKit/Records/Snippet.hpp"
