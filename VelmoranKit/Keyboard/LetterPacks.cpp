@@ -14,7 +14,6 @@
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Random.hpp"
-#include "VelmoranKit/Keyboard/LetterPackSync.hpp"
 
 namespace velmoran::LetterPacks {
 
@@ -183,17 +182,6 @@ std::set<std::string> requests(const KeyboardSettings& settings) {
     return {list.begin(), list.end()};
 }
 
-std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage) {
-    if (!settings.chatLetters()) return {};
-    std::set<std::string> out;
-    for (const auto& code : settings.languages()) {
-        const KeyboardLanguage language{code};
-        if (!everyLanguage && !CrossoverLetterModel::measuredLanguages().contains(language.base())) continue;
-        if (auto name = pack(language)) out.insert(*name);
-    }
-    return out;
-}
-
 std::set<std::string> used() { return CrossoverLetterModel::used(); }
 
 std::set<std::string> installed() {
@@ -259,17 +247,6 @@ void remove(std::string_view name) {
     if (!path) return;
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
-}
-
-Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync) {
-    if (!settings.chatLetters()) return Status::off;
-    const KeyboardLanguage language{std::string(code)};
-    const auto name = pack(language);
-    if (!name) return Status::none;
-    if (!CrossoverLetterModel::measuredLanguages().contains(language.base())) return Status::none;
-    if (file(*name)) return Status::here;
-    if (sync && sync->downloading().contains(*name)) return Status::downloading;
-    return Status::waiting;
 }
 
 }  // namespace velmoran::LetterPacks

@@ -1,7 +1,7 @@
 #pragma once
 // The folder of downloaded letter packs: where it is, what its files are
-// called, which packs exist and which the user's languages want, which are
-// installed, installing and removing one, and the state of a language's pack.
+// called, which packs exist, which are installed, installing and removing
+// one, and the packs the keyboard asked for.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -16,8 +16,6 @@
 
 namespace velmoran {
 
-class LetterPackSync;
-
 namespace LetterPacks {
 
 struct Failure : std::exception {
@@ -26,8 +24,6 @@ struct Failure : std::exception {
     const char* what() const noexcept override;
     Kind kind;
 };
-
-enum class Status { off, none, here, downloading, waiting };
 
 // The store `want` writes and the letter models read their switch from: the
 // shared keyboard settings until assigned.
@@ -57,8 +53,6 @@ std::optional<std::vector<std::int64_t>> stamp(const std::filesystem::path& file
 // Records that the keyboard asked for a pack ("chatLettersWanted").
 void want(std::string_view name);
 std::set<std::string> requests(const KeyboardSettings& settings);
-// The packs the store's typing languages call for.
-std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage);
 std::set<std::string> used();
 std::set<std::string> installed();
 // Installs the bytes as a pack, replacing an older file in one step. Throws
@@ -66,7 +60,6 @@ std::set<std::string> installed();
 // not a plain file name, or the file system's error.
 void install(std::string_view bytes, std::string_view name);
 void remove(std::string_view name);
-Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync);
 
 }  // namespace LetterPacks
 
