@@ -76,7 +76,7 @@ void setSettings(KeyboardSettings settings) {
     state.settings = std::move(settings);
 }
 
-std::optional<std::filesystem::path> folderFrom(const CrossoverLetterModel::Environment& environment) {
+std::optional<std::filesystem::path> folderFrom(const Environment& environment) {
     if (auto set = environment("LETTERS_FOLDER")) return std::filesystem::path(*set);
     if (auto store = environment("VL_STORE_DIR")) return std::filesystem::path(*store) / "LetterModels";
     if (auto container = AppGroup::container()) return *container / "Library" / "LetterModels";
@@ -181,8 +181,6 @@ std::set<std::string> requests(const KeyboardSettings& settings) {
     const auto list = settings.defaults()->stringArray("chatLettersWanted").value_or(std::vector<std::string>{});
     return {list.begin(), list.end()};
 }
-
-std::set<std::string> used() { return CrossoverLetterModel::used(); }
 
 std::set<std::string> installed() {
     const auto where = folder();

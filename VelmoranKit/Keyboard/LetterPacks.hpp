@@ -5,18 +5,17 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
-namespace velmoran {
-
-namespace LetterPacks {
+namespace velmoran::LetterPacks {
 
 struct Failure : std::exception {
     enum class Kind { noFolder, notAModel, notAsListed };
@@ -24,6 +23,10 @@ struct Failure : std::exception {
     const char* what() const noexcept override;
     Kind kind;
 };
+
+// The environment as the packs and the letter models read it: a variable's
+// value or nothing.
+using Environment = std::function<std::optional<std::string>(std::string_view)>;
 
 // The store `want` writes and the letter models read their switch from: the
 // shared keyboard settings until assigned.
@@ -35,7 +38,7 @@ void setSettings(KeyboardSettings settings);
 // "Library/LetterModels"); absent when none of these exists.
 std::optional<std::filesystem::path> folder();
 void setFolder(std::optional<std::filesystem::path> folder);
-std::optional<std::filesystem::path> folderFrom(const CrossoverLetterModel::Environment& environment);
+std::optional<std::filesystem::path> folderFrom(const Environment& environment);
 
 // Every pack that exists.
 const std::set<std::string, std::less<>>& published();
@@ -53,7 +56,6 @@ std::optional<std::vector<std::int64_t>> stamp(const std::filesystem::path& file
 // Records that the keyboard asked for a pack ("chatLettersWanted").
 void want(std::string_view name);
 std::set<std::string> requests(const KeyboardSettings& settings);
-std::set<std::string> used();
 std::set<std::string> installed();
 // Installs the bytes as a pack, replacing an older file in one step. Throws
 // Failure (no folder, not a pack), std::invalid_argument for a name that is
@@ -61,6 +63,4 @@ std::set<std::string> installed();
 void install(std::string_view bytes, std::string_view name);
 void remove(std::string_view name);
 
-}  // namespace LetterPacks
-
-}  // namespace velmoran
+}  // namespace velmoran::LetterPacks
