@@ -17,7 +17,7 @@ namespace velmoran::Find {
 namespace {
 
 // More texts to look for than this costs more than the scan they would spare.
-constexpr std::size_t mostNeeds = 12;
+constexpr std::size_t mostNeeds = 24;
 
 using Needs = std::vector<std::string>;
 
@@ -41,7 +41,7 @@ bool better(const Needs& a, const Needs& b) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view pattern) : p_(pattern) {}
+    Reader(std::string_view pattern, bool exactly) : p_(pattern), exactly_(exactly) {}
 
     std::optional<Needs> whole() {
         Needs needs = alternation();
@@ -182,6 +182,11 @@ private:
             } else if (kind == '<' && (peek(2) == '=' || peek(2) == '!')) {
                 at_ += 3;
                 lookAround = true;
+            } else if (kind == 'i' && !exactly_ && (peek(2) == ')' || peek(2) == ':')) {
+                // Case-insensitive already: the flag changes nothing.
+                const bool alone = peek(2) == ')';
+                at_ += 3;
+                if (alone) return {};
             } else if (kind == '<' && isAsciiLetter(peek(2))) {
                 at_ += 2;
                 while (more() && peek() != '>') ++at_;
@@ -280,14 +285,15 @@ private:
     }
 
     std::string_view p_;
+    bool exactly_;
     std::size_t at_ = 0;
     bool failed_ = false;
 };
 
 }  // namespace
 
-std::vector<std::string> needs(std::string_view pattern) {
-    return Reader(pattern).whole().value_or(Needs{});
+std::vector<std::string> needs(std::string_view pattern, bool exactly) {
+    return Reader(pattern, exactly).whole().value_or(Needs{});
 }
 
 }  // namespace velmoran::Find

@@ -150,7 +150,7 @@ PreparedPtr compile(std::string_view pattern, bool exactly) {
         icu::RegexPattern::compile(text, exactly ? 0 : UREGEX_CASE_INSENSITIVE, parseError, status));
     if (U_FAILURE(status) || !prepared->pattern) return nullptr;
     prepared->exactly = exactly;
-    prepared->needs = needs(pattern);
+    prepared->needs = needs(pattern, exactly);
     if (!exactly) {
         for (std::string& need : prepared->needs) need = folded(convert(need));
     }

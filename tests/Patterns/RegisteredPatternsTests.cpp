@@ -103,7 +103,7 @@ TEST(RegisteredPatterns, EveryMatchHoldsWhatThePatternNeeds) {
     std::size_t proved = 0;
     std::size_t matched = 0;
     for (const auto& [pattern, exactly] : patterns) {
-        std::vector<std::string> needs = Find::needs(pattern);
+        std::vector<std::string> needs = Find::needs(pattern, exactly);
         if (needs.empty()) continue;
         ++proved;
         if (!exactly) {

@@ -394,19 +394,24 @@ TEST(Find, NeedsAreWhatEveryMatchHolds) {
         {"(?>xy)+z", {"xy"}},
         {"x(?:y|)z", {"x"}},
         // Nothing proved: a branch that needs nothing, an optional group,
-        // inline flags, quoted runs, look-arounds alone, classes alone.
+        // other inline flags, quoted runs, look-arounds alone, classes alone,
+        // more than two dozen texts.
         {"a|b?", {}},
         {"(?:abc)?", {}},
-        {"(?i)abc", {}},
+        {"(?i)abc", {"abc"}},
+        {"x|(?i:yz)", {"x", "yz"}},
+        {"(?s)abc", {}},
         {"\\Qa.b\\E", {}},
         {"(?=abc)", {}},
         {"[abc]+", {}},
         {"\\w+", {}},
         {"", {}},
         {"(unclosed", {}},
-        {"a|b|c|d|e|f|g|h|i|j|k|l|m", {}},
+        {"a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y", {}},
     };
     for (const auto& [pattern, expected] : cases) EXPECT_EQ(Find::needs(pattern), expected) << pattern;
+    // An exact pattern that turns case-insensitive part-way needs nothing this reader proves.
+    EXPECT_EQ(Find::needs("(?i)abc", true), std::vector<std::string>{});
 }
 
 // A long text that lacks what a pattern needs is answered without the
