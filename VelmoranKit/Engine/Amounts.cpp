@@ -15,8 +15,8 @@
 
 #include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Amounts+EachPass.hpp"
+#include "VelmoranKit/Engine/Numbers.hpp"
 
 namespace velmoran::Amounts {
 

@@ -10,11 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "VelmoranKit/Engine/Numbers.hpp"
+
 namespace velmoran::Facts {
 
-// The distinct maximal runs of ASCII digits (full-width digits read as ASCII),
-// in order of first appearance. "07" and "7" are different numbers.
-std::vector<std::string> numbers(std::string_view in);
 // Links, code spans, e-mail addresses, @mentions and :emoji: codes, in order, repeats kept.
 std::vector<std::string> literals(std::string_view in);
 // Order, ticket and phone-menu codes, in order, repeats kept.

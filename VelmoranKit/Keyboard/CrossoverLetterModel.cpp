@@ -9,7 +9,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
-#include "VelmoranKit/Keyboard/LetterPacks.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
 namespace velmoran {

@@ -224,6 +224,11 @@ std::shared_ptr<const LanguageLayout> layout(std::string_view id, const Currency
     return built;
 }
 
+std::shared_ptr<const LanguageLayout> englishLayout() {
+    static const std::shared_ptr<const LanguageLayout> english = layout("en_US.QWERTY", CurrencyKeys::dollar());
+    return english;
+}
+
 void trim(const std::set<std::string>& keeping) {
     std::vector<std::shared_ptr<const LanguageLayout>> dropped;
     auto& c = caches();

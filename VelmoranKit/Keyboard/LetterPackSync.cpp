@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/Http.hpp"
 #include "Platform/Runtime/Clock.hpp"
+#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
 #include "VelmoranKit/Keyboard/LetterPacks.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 
@@ -231,6 +232,29 @@ void LetterPackSync::setFailed(std::set<std::string> value) {
     observers_.tell("failed");
 }
 
+std::set<std::string> LetterPackSync::wanted(const KeyboardSettings& settings, bool everyLanguage) {
+    if (!settings.chatLetters()) return {};
+    std::set<std::string> out;
+    for (const auto& code : settings.languages()) {
+        const KeyboardLanguage language{code};
+        if (!everyLanguage && !CrossoverLetterModel::measuredLanguages().contains(language.base())) continue;
+        if (auto name = LetterPacks::pack(language)) out.insert(*name);
+    }
+    return out;
+}
+
+LetterPackSync::Status LetterPackSync::status(std::string_view code, const KeyboardSettings& settings,
+                                              const LetterPackSync* sync) {
+    if (!settings.chatLetters()) return Status::off;
+    const KeyboardLanguage language{std::string(code)};
+    const auto name = LetterPacks::pack(language);
+    if (!name) return Status::none;
+    if (!CrossoverLetterModel::measuredLanguages().contains(language.base())) return Status::none;
+    if (LetterPacks::file(*name)) return Status::here;
+    if (sync && sync->downloading().contains(*name)) return Status::downloading;
+    return Status::waiting;
+}
+
 platform::MainTask LetterPackSync::sync(KeyboardSettings settings) {
     if (running_) {
         again_ = true;
@@ -241,7 +265,7 @@ platform::MainTask LetterPackSync::sync(KeyboardSettings settings) {
     const auto& defaults = settings.defaults();
     do {
         again_ = false;
-        const auto wanted = LetterPacks::wanted(settings, false);
+        const auto wanted = LetterPackSync::wanted(settings, false);
         const auto installed = LetterPacks::installed();
         std::size_t unwanted = 0;
         for (const auto& name : installed) {

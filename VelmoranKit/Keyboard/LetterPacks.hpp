@@ -1,24 +1,21 @@
 #pragma once
 // The folder of downloaded letter packs: where it is, what its files are
-// called, which packs exist and which the user's languages want, which are
-// installed, installing and removing one, and the state of a language's pack.
+// called, which packs exist, which are installed, installing and removing
+// one, and the packs the keyboard asked for.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
-namespace velmoran {
-
-class LetterPackSync;
-
-namespace LetterPacks {
+namespace velmoran::LetterPacks {
 
 struct Failure : std::exception {
     enum class Kind { noFolder, notAModel, notAsListed };
@@ -27,7 +24,9 @@ struct Failure : std::exception {
     Kind kind;
 };
 
-enum class Status { off, none, here, downloading, waiting };
+// The environment as the packs and the letter models read it: a variable's
+// value or nothing.
+using Environment = std::function<std::optional<std::string>(std::string_view)>;
 
 // The store `want` writes and the letter models read their switch from: the
 // shared keyboard settings until assigned.
@@ -39,7 +38,7 @@ void setSettings(KeyboardSettings settings);
 // "Library/LetterModels"); absent when none of these exists.
 std::optional<std::filesystem::path> folder();
 void setFolder(std::optional<std::filesystem::path> folder);
-std::optional<std::filesystem::path> folderFrom(const CrossoverLetterModel::Environment& environment);
+std::optional<std::filesystem::path> folderFrom(const Environment& environment);
 
 // Every pack that exists.
 const std::set<std::string, std::less<>>& published();
@@ -57,17 +56,11 @@ std::optional<std::vector<std::int64_t>> stamp(const std::filesystem::path& file
 // Records that the keyboard asked for a pack ("chatLettersWanted").
 void want(std::string_view name);
 std::set<std::string> requests(const KeyboardSettings& settings);
-// The packs the store's typing languages call for.
-std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage);
-std::set<std::string> used();
 std::set<std::string> installed();
 // Installs the bytes as a pack, replacing an older file in one step. Throws
 // Failure (no folder, not a pack), std::invalid_argument for a name that is
 // not a plain file name, or the file system's error.
 void install(std::string_view bytes, std::string_view name);
 void remove(std::string_view name);
-Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync);
 
-}  // namespace LetterPacks
-
-}  // namespace velmoran
+}  // namespace velmoran::LetterPacks

@@ -6,7 +6,12 @@
 
 namespace velmoran {
 
-void TextTarget::compose(const HangulComposer::Edit& edit) { edit.write(*this); }
+void TextTarget::compose(const HangulComposer::Edit& edit) { write(edit); }
+
+void TextTarget::write(const HangulComposer::Edit& edit) {
+    for (std::size_t i = 0; i < edit.deleteCount; ++i) deleteBackward();
+    if (!edit.insert.empty()) insertText(edit.insert);
+}
 
 bool TextTarget::hasSelection() const {
     const auto selected = selectedText();
