@@ -39,7 +39,7 @@ BENCHMARK(ParsePage)->Arg(0)->Arg(1);
 void Frames(benchmark::State& state) {
     const bool tablet = state.range(0) != 0;
     const BottomRow bottom{false, true, FieldKeys::text(), tablet};
-    const auto layout = LanguageCatalog::englishLayout();
+    const auto layout = LanguageLayout::english();
     for (auto _ : state)
         benchmark::DoNotOptimize(KeyboardGeometry::frames(KeyPage::letters, tablet ? 1024 : 393, *layout, bottom, false));
 }

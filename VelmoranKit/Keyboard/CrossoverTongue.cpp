@@ -10,7 +10,6 @@
 #include "VelmoranKit/Keyboard/EnglishLetterModel.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
-#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 #include "VelmoranKit/Keyboard/TouchCalibration.hpp"
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
@@ -92,7 +91,7 @@ bool startsWithLetter(std::string_view text) {
 }
 
 std::shared_ptr<const LanguageLayout> orEnglish(std::shared_ptr<const LanguageLayout> layout) {
-    return layout ? std::move(layout) : LanguageCatalog::englishLayout();
+    return layout ? std::move(layout) : LanguageLayout::english();
 }
 
 // Shares by list position: common words fall off gently, endings faster.

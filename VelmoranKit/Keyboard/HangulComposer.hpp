@@ -13,6 +13,8 @@
 
 namespace velmoran {
 
+class TextTarget;
+
 class HangulComposer {
 public:
     struct Syllable {
@@ -43,6 +45,10 @@ public:
         // What stands where the previous composition stood once this edit is
         // made; nothing when the edit does not know the composition.
         std::optional<std::string> replacing() const;
+        // Hands the edit to the target, which may show the composition marked.
+        void apply(TextTarget& target) const;
+        // Deletes and inserts directly.
+        void write(TextTarget& target) const;
 
         friend bool operator==(const Edit&, const Edit&) = default;
     };

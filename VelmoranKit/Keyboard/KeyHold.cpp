@@ -166,9 +166,9 @@ namespace {
 std::shared_ptr<const LanguageLayout> firstLayout(const KeyboardLanguage& language) {
     auto info = LanguageCatalog::info(language.code);
     if (!info) info = LanguageCatalog::info("en");
-    if (!info || info->layouts.empty()) return LanguageCatalog::englishLayout();
+    if (!info || info->layouts.empty()) return LanguageLayout::english();
     auto built = LanguageCatalog::layout(info->layouts.front(), CurrencyKeys::dollar());
-    return built ? built : LanguageCatalog::englishLayout();
+    return built ? built : LanguageLayout::english();
 }
 
 }  // namespace

@@ -423,7 +423,7 @@ private:
     VELMORAN_PLAIN_FIELD(std::vector<KeyboardLanguage>, recentLanguages, setRecentLanguages);
     LayoutChoices layoutChoices_;
     CurrencyKeys currency_ = CurrencyKeys::dollar();
-    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const LanguageLayout>, layout, setLayout) = LanguageCatalog::englishLayout();
+    VELMORAN_OBSERVED_FIELD(std::shared_ptr<const LanguageLayout>, layout, setLayout) = LanguageLayout::english();
     VELMORAN_TELLING_FIELD(LanguageInfo, info, setInfo) = KeyboardLanguage::english().info();
     VELMORAN_PLAIN_FIELD(LanguageInfo::Composing, composing, setComposing) = LanguageInfo::Composing::none;
     VELMORAN_OBSERVED_FIELD(bool, needsGlobe, setNeedsGlobe) = false;

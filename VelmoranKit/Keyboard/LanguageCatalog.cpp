@@ -224,11 +224,6 @@ std::shared_ptr<const LanguageLayout> layout(std::string_view id, const Currency
     return built;
 }
 
-std::shared_ptr<const LanguageLayout> englishLayout() {
-    static const std::shared_ptr<const LanguageLayout> english = layout("en_US.QWERTY", CurrencyKeys::dollar());
-    return english;
-}
-
 void trim(const std::set<std::string>& keeping) {
     std::vector<std::shared_ptr<const LanguageLayout>> dropped;
     auto& c = caches();
@@ -273,6 +268,14 @@ std::optional<std::string> keyboard(std::string_view identifier) {
 }
 
 }  // namespace LanguageCatalog
+
+// Defined beside the catalogue: only the catalogue builds and caches layouts,
+// and the layout types know nothing of it.
+std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
+    static const std::shared_ptr<const LanguageLayout> english =
+        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
+    return english;
+}
 
 namespace LanguageTables {
 

@@ -87,9 +87,6 @@ std::optional<LanguageInfo> info(std::string_view code);
 std::vector<std::string> codes();
 // The built layout of a layout id with the currency keys, shared and cached.
 std::shared_ptr<const LanguageLayout> layout(std::string_view id, const CurrencyKeys& currency);
-// The built-in English layout (en_US.QWERTY with the dollar keys), made once
-// and kept for the life of the process.
-std::shared_ptr<const LanguageLayout> englishLayout();
 // Forgets built layouts whose ids are not kept.
 void trim(const std::set<std::string>& keeping);
 // The catalogue's code for a system keyboard identifier ("en_GB@sw=QWERTY"

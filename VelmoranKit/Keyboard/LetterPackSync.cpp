@@ -232,7 +232,10 @@ void LetterPackSync::setFailed(std::set<std::string> value) {
     observers_.tell("failed");
 }
 
-std::set<std::string> LetterPackSync::wanted(const KeyboardSettings& settings, bool everyLanguage) {
+// Defined beside the sync: only the sync knows what is downloading, and the
+// pack folder does not include the letter model whose measured languages
+// these read.
+std::set<std::string> LetterPacks::wanted(const KeyboardSettings& settings, bool everyLanguage) {
     if (!settings.chatLetters()) return {};
     std::set<std::string> out;
     for (const auto& code : settings.languages()) {
@@ -243,8 +246,8 @@ std::set<std::string> LetterPackSync::wanted(const KeyboardSettings& settings, b
     return out;
 }
 
-LetterPackSync::Status LetterPackSync::status(std::string_view code, const KeyboardSettings& settings,
-                                              const LetterPackSync* sync) {
+LetterPacks::Status LetterPacks::status(std::string_view code, const KeyboardSettings& settings,
+                                        const LetterPackSync* sync) {
     if (!settings.chatLetters()) return Status::off;
     const KeyboardLanguage language{std::string(code)};
     const auto name = LetterPacks::pack(language);
@@ -265,7 +268,7 @@ platform::MainTask LetterPackSync::sync(KeyboardSettings settings) {
     const auto& defaults = settings.defaults();
     do {
         again_ = false;
-        const auto wanted = LetterPackSync::wanted(settings, false);
+        const auto wanted = LetterPacks::wanted(settings, false);
         const auto installed = LetterPacks::installed();
         std::size_t unwanted = 0;
         for (const auto& name : installed) {

@@ -3,8 +3,7 @@
 // want: a manifest lists every pack with its size and SHA-256; a sync, kept
 // by the keyboard's host, removes unwanted packs and downloads, checks and
 // installs wanted ones, one fetch at a time, through a source of bytes the
-// host provides. Which packs are wanted and how each language's pack stands
-// are the sync's to say.
+// host provides.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,15 +86,6 @@ public:
     // Passes over the store on the main queue; a call during a pass asks for
     // one more pass and returns at once.
     platform::MainTask sync(KeyboardSettings settings);
-
-    // The state of one keyboard language's pack, for display.
-    enum class Status { off, none, here, downloading, waiting };
-    // The packs the store's typing languages call for: with `everyLanguage`
-    // also those of languages whose letter models were not measured.
-    static std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage);
-    // The state of a language's pack; a sync, when given, tells a download
-    // in progress from one still waiting.
-    static Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync);
 
     const std::set<std::string>& downloading() const { return downloading_; }
     const std::set<std::string>& failed() const { return failed_; }

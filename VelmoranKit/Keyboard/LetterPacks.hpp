@@ -1,7 +1,7 @@
 #pragma once
 // The folder of downloaded letter packs: where it is, what its files are
-// called, which packs exist, which are installed, installing and removing
-// one, and the packs the keyboard asked for.
+// called, which packs exist and which the user's languages want, which are
+// installed, installing and removing one, and the state of a language's pack.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -15,7 +15,11 @@
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
-namespace velmoran::LetterPacks {
+namespace velmoran {
+
+class LetterPackSync;
+
+namespace LetterPacks {
 
 struct Failure : std::exception {
     enum class Kind { noFolder, notAModel, notAsListed };
@@ -23,6 +27,8 @@ struct Failure : std::exception {
     const char* what() const noexcept override;
     Kind kind;
 };
+
+enum class Status { off, none, here, downloading, waiting };
 
 // The environment as the packs and the letter models read it: a variable's
 // value or nothing.
@@ -56,11 +62,21 @@ std::optional<std::vector<std::int64_t>> stamp(const std::filesystem::path& file
 // Records that the keyboard asked for a pack ("chatLettersWanted").
 void want(std::string_view name);
 std::set<std::string> requests(const KeyboardSettings& settings);
+// The packs the store's typing languages call for: with `everyLanguage` also
+// those of languages whose letter models were not measured.
+std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage);
+// The languages whose letter model has given a cost in this process.
+std::set<std::string> used();
 std::set<std::string> installed();
 // Installs the bytes as a pack, replacing an older file in one step. Throws
 // Failure (no folder, not a pack), std::invalid_argument for a name that is
 // not a plain file name, or the file system's error.
 void install(std::string_view bytes, std::string_view name);
 void remove(std::string_view name);
+// The state of a language's pack; a sync, when given, tells a download in
+// progress from one still waiting.
+Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync);
 
-}  // namespace velmoran::LetterPacks
+}  // namespace LetterPacks
+
+}  // namespace velmoran

@@ -6,11 +6,15 @@
 
 namespace velmoran {
 
-void TextTarget::compose(const HangulComposer::Edit& edit) { write(edit); }
+void TextTarget::compose(const HangulComposer::Edit& edit) { edit.write(*this); }
 
-void TextTarget::write(const HangulComposer::Edit& edit) {
-    for (std::size_t i = 0; i < edit.deleteCount; ++i) deleteBackward();
-    if (!edit.insert.empty()) insertText(edit.insert);
+// Defined beside the field: only the field knows how to delete and insert,
+// and the composer, which only makes edits, does not include it.
+void HangulComposer::Edit::apply(TextTarget& target) const { target.compose(*this); }
+
+void HangulComposer::Edit::write(TextTarget& target) const {
+    for (std::size_t i = 0; i < deleteCount; ++i) target.deleteBackward();
+    if (!insert.empty()) target.insertText(insert);
 }
 
 bool TextTarget::hasSelection() const {

@@ -35,15 +35,12 @@ public:
     virtual std::optional<std::int64_t> answers() const { return std::nullopt; }
     // Applies a Hangul composition edit. A field that can mark text may show
     // the edit's composing text as marked; by default the edit is written
-    // out.
+    // out: its deletions, then its insert.
     virtual void compose(const HangulComposer::Edit& edit);
     virtual bool canMark() const { return false; }
     virtual void setMarkedText(std::string_view) {}
     virtual void unmarkText() {}
 
-    // Writes a Hangul composition edit out directly: its deletions, then its
-    // insert.
-    void write(const HangulComposer::Edit& edit);
     bool hasSelection() const;
     // Removes a text just typed from before the caret. Where its characters
     // and scalars differ (a field may join or split them differently), the

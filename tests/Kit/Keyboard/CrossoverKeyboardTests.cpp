@@ -104,7 +104,7 @@ protected:
     // Taps at the English keys' centres, whatever keys show.
     void tapEnglish(testing::TouchDriver& driver, const KeyboardModel& model, std::string_view letters) {
         const auto english =
-            KeyboardGeometry::frames(KeyPage::letters, 393, *LanguageCatalog::englishLayout(), model.bottomRow(), false);
+            KeyboardGeometry::frames(KeyPage::letters, 393, *LanguageLayout::english(), model.bottomRow(), false);
         platform::TouchFeed feed(clock);
         double t = 0;
         for (char c : letters) {

@@ -27,11 +27,11 @@ struct Typist {
     MemoryTextTarget field;
 
     void type(std::string_view keys) {
-        for (auto ch : platform::characters(keys)) field.compose(composer.input(ch));
+        for (auto ch : platform::characters(keys)) composer.input(ch).apply(field);
     }
     bool backspace() {
         auto edit = composer.backspace();
-        if (edit) field.compose(*edit);
+        if (edit) edit->apply(field);
         return edit.has_value();
     }
 };
@@ -55,7 +55,7 @@ TEST_P(Typing, FieldShowsComposedText) {
     // Writing the same edits directly gives the same field.
     HangulComposer direct;
     MemoryTextTarget plain;
-    for (auto ch : platform::characters(c.keys)) plain.write(direct.input(ch));
+    for (auto ch : platform::characters(c.keys)) direct.input(ch).write(plain);
     EXPECT_EQ(plain.text(), c.shows);
     EXPECT_TRUE(plain.composed.empty());
 }
@@ -244,7 +244,7 @@ TEST(HangulComposer, EveryTypedSyllableComposes) {
         const auto strokes = Hangul::keystrokes(ch);
         ASSERT_TRUE(strokes) << ch;
         Typist t;
-        for (char32_t j : *strokes) t.field.compose(t.composer.input(j));
+        for (char32_t j : *strokes) t.composer.input(j).apply(t.field);
         ASSERT_EQ(t.field.text(), ch);
         ASSERT_EQ(t.composer.composing(), ch);
     }
@@ -288,12 +288,12 @@ TEST(HangulEdit, ReplacingTextNeedsTheComposition) {
 TEST(HangulEdit, WriteDeletesThenInserts) {
     MemoryTextTarget field;
     field.before = "abc가";
-    field.write(Edit(2, "xy"));
+    Edit(2, "xy").write(field);
     EXPECT_EQ(field.before, "abxy");
-    field.write(Edit(1, ""));
+    Edit(1, "").write(field);
     EXPECT_EQ(field.before, "abx");
     EXPECT_EQ(field.inserts, 1);
-    field.write(Edit(9, ""));  // nothing left to delete is harmless
+    Edit(9, "").write(field);  // nothing left to delete is harmless
     EXPECT_EQ(field.before, "");
 }
 

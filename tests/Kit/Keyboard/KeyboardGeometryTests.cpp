@@ -18,7 +18,7 @@
 namespace velmoran {
 namespace {
 
-const LanguageLayout& english() { return *LanguageCatalog::englishLayout(); }
+const LanguageLayout& english() { return *LanguageLayout::english(); }
 
 std::vector<std::string> ids(const std::vector<Key>& keys) {
     std::vector<std::string> out;

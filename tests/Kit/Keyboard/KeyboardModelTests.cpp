@@ -58,7 +58,7 @@ TEST_F(KeyboardModelTest, ANewModelStartsFromItsDefaults) {
     for (const auto& stop : model->railSkills()) EXPECT_FALSE(stop);
     EXPECT_EQ(model->target(), nullptr);
     EXPECT_EQ(model->info().code, "en");
-    EXPECT_EQ(model->layout(), LanguageCatalog::englishLayout());
+    EXPECT_EQ(model->layout(), LanguageLayout::english());
     EXPECT_EQ(model->currency(), CurrencyKeys::dollar());
     EXPECT_EQ(model->fit(), KeyboardFit{});
     EXPECT_EQ(model->keysWidth(), 402);

@@ -147,7 +147,7 @@ TEST(Layouts, CurrencyKeysByRegion) {
 }
 
 TEST(Layouts, TheEnglishLayout) {
-    const auto en = LanguageCatalog::englishLayout();
+    const auto en = LanguageLayout::english();
     EXPECT_EQ(en->id(), "en_US.QWERTY");
     EXPECT_TRUE(en->hasShift());
     EXPECT_FALSE(en->joinsVowels());

@@ -190,6 +190,7 @@ TEST_F(LetterPacksTest, CacheNoticesPacksAndAsksForAMissingOneOnce) {
     EXPECT_EQ(CrossoverLetterModel::weighing(english), CrossoverLetterModel::Weighing::weighed);
     EXPECT_TRUE(CrossoverLetterModel::cost({"a", "b"}, english, false));
     EXPECT_TRUE(CrossoverLetterModel::used().contains("en"));
+    EXPECT_EQ(LetterPacks::used(), CrossoverLetterModel::used()) << "the host reads it through the pack folder";
 
     auto changed = twoLetters();
     changed.unigram[1] = std::log(0.9f);
@@ -299,16 +300,16 @@ TEST_F(LetterPacksTest, FolderNamesAndStatus) {
     EXPECT_EQ(settings->defaults()->stringArray("chatLettersWanted"), (std::vector<std::string>{"ko", "en"}));
 
     settings->setLanguages({"en", "sr-Latn", "de-CH", "ja"});
-    EXPECT_EQ(LetterPackSync::wanted(*settings, false), (std::set<std::string>{"en", "de"}));
-    EXPECT_EQ(LetterPackSync::wanted(*settings, true), (std::set<std::string>{"en", "de", "sr-Latn"}));
-    using Status = LetterPackSync::Status;
-    EXPECT_EQ(LetterPackSync::status("en", *settings, nullptr), Status::here);
-    EXPECT_EQ(LetterPackSync::status("de", *settings, nullptr), Status::waiting);
-    EXPECT_EQ(LetterPackSync::status("sr-Latn", *settings, nullptr), Status::none);
-    EXPECT_EQ(LetterPackSync::status("ja", *settings, nullptr), Status::none);
+    EXPECT_EQ(LetterPacks::wanted(*settings, false), (std::set<std::string>{"en", "de"}));
+    EXPECT_EQ(LetterPacks::wanted(*settings, true), (std::set<std::string>{"en", "de", "sr-Latn"}));
+    using Status = LetterPacks::Status;
+    EXPECT_EQ(LetterPacks::status("en", *settings, nullptr), Status::here);
+    EXPECT_EQ(LetterPacks::status("de", *settings, nullptr), Status::waiting);
+    EXPECT_EQ(LetterPacks::status("sr-Latn", *settings, nullptr), Status::none);
+    EXPECT_EQ(LetterPacks::status("ja", *settings, nullptr), Status::none);
     settings->setChatLetters(false);
-    EXPECT_EQ(LetterPackSync::status("en", *settings, nullptr), Status::off);
-    EXPECT_TRUE(LetterPackSync::wanted(*settings, true).empty());
+    EXPECT_EQ(LetterPacks::status("en", *settings, nullptr), Status::off);
+    EXPECT_TRUE(LetterPacks::wanted(*settings, true).empty());
 
     LetterPacks::setFolder(std::nullopt);
     EXPECT_THROW(LetterPacks::install(twoLetters().bytes(), "en"), LetterPacks::Failure);
