@@ -7,7 +7,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverDecoder.hpp"
-#include "VelmoranKit/Keyboard/CrossoverSlips.hpp"
+#include "VelmoranKit/Keyboard/CrossoverScorer.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "Platform/UI/Picture.hpp"
 #include "Platform/UI/TextMeasurer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 
 namespace {
 

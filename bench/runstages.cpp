@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
@@ -23,6 +25,7 @@
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
+#include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 
 namespace {
@@ -174,5 +177,44 @@ void BM_AmountsEachPass(benchmark::State& state) {
 }
 BENCHMARK(BM_Amounts)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AmountsEachPass)->Arg(500)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The English and Korean day words searched over English letters never seen
+// before: through the kit's search, which answers without the engine when a
+// text lacks what a pattern's every match must hold, and with the engine
+// alone over the same compiled patterns.
+std::vector<std::string> dayPatterns() {
+    std::vector<std::string> patterns;
+    for (const char* language : {"en", "ko"}) {
+        for (const Facts::DayEntry& entry : Facts::tables().at(language)) {
+            for (const std::string* form : {&entry.sure, &entry.maybe})
+                if (!form->empty()) patterns.push_back(*form);
+        }
+    }
+    return patterns;
+}
+
+void BM_DayWords(benchmark::State& state) {
+    const std::vector<std::string> patterns = dayPatterns();
+    fresh(state, 4000, [&](const std::string& text) {
+        for (const std::string& pattern : patterns) benchmark::DoNotOptimize(Find::has(pattern, text));
+    });
+}
+void BM_DayWordsEngineAlone(benchmark::State& state) {
+    const std::vector<std::string> patterns = dayPatterns();
+    fresh(state, 4000, [&](const std::string& text) {
+        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+        for (const std::string& pattern : patterns) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::RegexMatcher> engine(Find::cached(pattern)->matcher(input, status));
+            benchmark::DoNotOptimize(engine->find(status));
+        }
+    });
+}
+BENCHMARK(BM_DayWords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DayWordsEngineAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

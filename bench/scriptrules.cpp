@@ -5,6 +5,7 @@
 
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Keyboard/LetterKeys.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 
 namespace {

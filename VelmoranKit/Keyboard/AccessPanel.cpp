@@ -8,7 +8,7 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Design/Design.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/RunTraceViews.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -11,7 +11,7 @@
 #include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
 #include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"

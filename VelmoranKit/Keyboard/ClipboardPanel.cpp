@@ -8,7 +8,7 @@
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Keyboard/SnippetsPanel.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

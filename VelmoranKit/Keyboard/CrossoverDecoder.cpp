@@ -10,6 +10,7 @@
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/HangulComposer.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Keyboard/LetterKeys.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 
 namespace velmoran::CrossoverDecoder {

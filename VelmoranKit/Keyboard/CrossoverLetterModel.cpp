@@ -9,7 +9,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
-#include "VelmoranKit/Keyboard/LetterPacks.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
 namespace velmoran {
@@ -316,5 +315,9 @@ std::set<std::string> CrossoverLetterModel::used() {
     std::lock_guard guard(state.lock);
     return state.answered;
 }
+
+// Defined beside the letter model: the set is the model's, kept under its
+// lock, and the pack folder does not include the model.
+std::set<std::string> LetterPacks::used() { return CrossoverLetterModel::used(); }
 
 }  // namespace velmoran

@@ -15,6 +15,7 @@
 
 #include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Keyboard/LetterPacks.hpp"
 
 namespace velmoran {
 
@@ -25,8 +26,7 @@ public:
         friend bool operator==(const Choice&, const Choice&) = default;
     };
     enum class Weighing { weighed, missing, unmeasured };
-    // The environment as the letter models read it: a variable's value or nothing.
-    using Environment = std::function<std::optional<std::string>(std::string_view)>;
+    using Environment = LetterPacks::Environment;
 
     // The model of a pack file's bytes, or nothing when the file breaks a rule
     // of the format (or its keys would not fit 32 bits).

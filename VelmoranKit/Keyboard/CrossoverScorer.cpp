@@ -11,7 +11,6 @@
 #include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
 #include "VelmoranKit/Keyboard/CrossoverLists.hpp"
 #include "VelmoranKit/Keyboard/CrossoverRuns.hpp"
-#include "VelmoranKit/Keyboard/CrossoverSlips.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Keyboard/Vietnamese.hpp"

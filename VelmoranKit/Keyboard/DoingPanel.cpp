@@ -8,7 +8,7 @@
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"

@@ -7,7 +7,7 @@
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/FieldNames.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
 #include "VelmoranKit/Keyboard/PanelScroll.hpp"
 #include "VelmoranKit/Keyboard/SpanEdits.hpp"

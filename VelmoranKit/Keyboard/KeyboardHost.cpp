@@ -17,6 +17,7 @@
 #include "VelmoranKit/Doing/EventAction.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Records/ClipboardStore.hpp"

@@ -7,6 +7,7 @@
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyRows.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Keyboard/LetterKeys.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 

@@ -269,6 +269,14 @@ std::optional<std::string> keyboard(std::string_view identifier) {
 
 }  // namespace LanguageCatalog
 
+// Defined beside the catalogue: only the catalogue builds and caches layouts,
+// and the layout types know nothing of it.
+std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
+    static const std::shared_ptr<const LanguageLayout> english =
+        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
+    return english;
+}
+
 namespace LanguageTables {
 
 std::optional<Pages> pages(std::string_view id) {

@@ -9,7 +9,6 @@
 #include <unicode/unistr.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 
 namespace velmoran {
@@ -477,12 +476,6 @@ std::vector<std::vector<std::string>> LanguageLayout::alternates(const std::stri
 bool LanguageLayout::offers(const std::string& key, KeyPage page, bool shifted) const {
     if (page == KeyPage::letters) return !alternates(key, page, shifted).empty();
     return numbers_.alternates.contains(key) || symbols_.alternates.contains(key);
-}
-
-std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
-    static const std::shared_ptr<const LanguageLayout> layout =
-        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
-    return layout;
 }
 
 namespace KeyAlternates {

@@ -185,7 +185,8 @@ public:
     std::vector<std::vector<std::string>> alternates(const std::string& key, KeyPage page, bool shifted) const;
     bool offers(const std::string& key, KeyPage page, bool shifted) const;
 
-    // The built-in English layout (en_US.QWERTY with the dollar keys), made once.
+    // The built-in English layout (en_US.QWERTY with the dollar keys), made
+    // once through the catalogue and kept for the life of the process.
     static std::shared_ptr<const LanguageLayout> english();
 
 private:

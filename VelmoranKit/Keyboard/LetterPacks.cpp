@@ -14,7 +14,6 @@
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Random.hpp"
-#include "VelmoranKit/Keyboard/LetterPackSync.hpp"
 
 namespace velmoran::LetterPacks {
 
@@ -77,7 +76,7 @@ void setSettings(KeyboardSettings settings) {
     state.settings = std::move(settings);
 }
 
-std::optional<std::filesystem::path> folderFrom(const CrossoverLetterModel::Environment& environment) {
+std::optional<std::filesystem::path> folderFrom(const Environment& environment) {
     if (auto set = environment("LETTERS_FOLDER")) return std::filesystem::path(*set);
     if (auto store = environment("VL_STORE_DIR")) return std::filesystem::path(*store) / "LetterModels";
     if (auto container = AppGroup::container()) return *container / "Library" / "LetterModels";
@@ -183,19 +182,6 @@ std::set<std::string> requests(const KeyboardSettings& settings) {
     return {list.begin(), list.end()};
 }
 
-std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage) {
-    if (!settings.chatLetters()) return {};
-    std::set<std::string> out;
-    for (const auto& code : settings.languages()) {
-        const KeyboardLanguage language{code};
-        if (!everyLanguage && !CrossoverLetterModel::measuredLanguages().contains(language.base())) continue;
-        if (auto name = pack(language)) out.insert(*name);
-    }
-    return out;
-}
-
-std::set<std::string> used() { return CrossoverLetterModel::used(); }
-
 std::set<std::string> installed() {
     const auto where = folder();
     if (!where) return {};
@@ -259,17 +245,6 @@ void remove(std::string_view name) {
     if (!path) return;
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
-}
-
-Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync) {
-    if (!settings.chatLetters()) return Status::off;
-    const KeyboardLanguage language{std::string(code)};
-    const auto name = pack(language);
-    if (!name) return Status::none;
-    if (!CrossoverLetterModel::measuredLanguages().contains(language.base())) return Status::none;
-    if (file(*name)) return Status::here;
-    if (sync && sync->downloading().contains(*name)) return Status::downloading;
-    return Status::waiting;
 }
 
 }  // namespace velmoran::LetterPacks

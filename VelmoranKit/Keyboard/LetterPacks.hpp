@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
 namespace velmoran {
@@ -29,6 +30,10 @@ struct Failure : std::exception {
 
 enum class Status { off, none, here, downloading, waiting };
 
+// The environment as the packs and the letter models read it: a variable's
+// value or nothing.
+using Environment = std::function<std::optional<std::string>(std::string_view)>;
+
 // The store `want` writes and the letter models read their switch from: the
 // shared keyboard settings until assigned.
 KeyboardSettings settings();
@@ -39,7 +44,7 @@ void setSettings(KeyboardSettings settings);
 // "Library/LetterModels"); absent when none of these exists.
 std::optional<std::filesystem::path> folder();
 void setFolder(std::optional<std::filesystem::path> folder);
-std::optional<std::filesystem::path> folderFrom(const CrossoverLetterModel::Environment& environment);
+std::optional<std::filesystem::path> folderFrom(const Environment& environment);
 
 // Every pack that exists.
 const std::set<std::string, std::less<>>& published();
@@ -57,8 +62,10 @@ std::optional<std::vector<std::int64_t>> stamp(const std::filesystem::path& file
 // Records that the keyboard asked for a pack ("chatLettersWanted").
 void want(std::string_view name);
 std::set<std::string> requests(const KeyboardSettings& settings);
-// The packs the store's typing languages call for.
+// The packs the store's typing languages call for: with `everyLanguage` also
+// those of languages whose letter models were not measured.
 std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage);
+// The languages whose letter model has given a cost in this process.
 std::set<std::string> used();
 std::set<std::string> installed();
 // Installs the bytes as a pack, replacing an older file in one step. Throws
@@ -66,6 +73,8 @@ std::set<std::string> installed();
 // not a plain file name, or the file system's error.
 void install(std::string_view bytes, std::string_view name);
 void remove(std::string_view name);
+// The state of a language's pack; a sync, when given, tells a download in
+// progress from one still waiting.
 Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync);
 
 }  // namespace LetterPacks

@@ -5,8 +5,8 @@
 #include "Platform/UI/Fixtures.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 
 namespace velmoran {
 

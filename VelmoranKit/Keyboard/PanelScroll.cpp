@@ -1,6 +1,6 @@
 #include "VelmoranKit/Keyboard/PanelScroll.hpp"
 
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 
 namespace velmoran {
 

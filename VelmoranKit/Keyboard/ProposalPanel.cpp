@@ -6,7 +6,7 @@
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/FieldEditor.hpp"
 #include "VelmoranKit/Keyboard/FieldRow.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Keyboard/PanelRowStyle.hpp"
 #include "VelmoranKit/Keyboard/PanelScroll.hpp"

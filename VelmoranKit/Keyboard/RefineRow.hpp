@@ -2,10 +2,9 @@
 // What the keyboard shows under and around a finished result: a pill per
 // offered refinement, the guard that holds other buttons still while one is
 // written, the result text as it streams in, the version arrows with their
-// note, the hook through which a pill asks the row that scrolls it to bring
-// it into view, the fading of a horizontal scroll view's sides, and a still
-// picture of the result panel. The run views keep no state of the run's:
-// whoever hosts them observes the controller and its versions.
+// note, and a still picture of the result panel. The run views keep no
+// state of the run's: whoever hosts them observes the controller and its
+// versions.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,17 +18,6 @@
 namespace velmoran {
 
 class RunController;
-
-struct RevealPill {
-    std::string id;
-    std::function<void(const Refinement&)> show;
-
-    // A hook with a fresh identity.
-    static RevealPill make(std::function<void(const Refinement&)> show);
-    friend bool operator==(const RevealPill& a, const RevealPill& b) { return a.id == b.id; }
-};
-
-inline const platform::ui::EnvKey<std::optional<RevealPill>> revealPill{"revealPill", std::nullopt};
 
 // One pill per refinement the run offers, in order. The pills have no stack
 // of their own: the row that holds them lays them out, and a pill reads that
@@ -67,16 +55,6 @@ struct VersionArrows {
     static std::string counter(int index, std::size_t count);
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
-
-// Fades a horizontal scroll view's leading side over 18 points while content
-// lies before it and its trailing side over 30 points while more follows.
-struct FadedSides {
-    platform::ui::Node content;
-    static constexpr double leading = 18;
-    static constexpr double trailing = 30;
-    platform::ui::Node body(const platform::ui::Env& env) const;
-};
-platform::ui::Node fadedSides(platform::ui::Node scroll);
 
 // A still picture of the result panel with a choice of result buttons, for
 // the host app's settings; nothing in it takes a touch.

@@ -10,7 +10,7 @@
 #include "VelmoranKit/Find/MapAddress.hpp"
 #include "VelmoranKit/Find/OpenRequest.hpp"
 #include "VelmoranKit/Keyboard/Coach.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/RunTraceViews.hpp"

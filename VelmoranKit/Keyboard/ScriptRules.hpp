@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
-#include "VelmoranKit/Keyboard/TextTarget.hpp"
-
 namespace velmoran {
+
+class TextTarget;
 
 // What a script rule makes of a key: a text that ends the text before the
 // caret, taken back, and what goes in its place. Both empty swallows the key.
@@ -84,18 +83,3 @@ namespace velmoran::ScriptText {
 // The last n scalars of a text, reading only its end.
 std::u32string lastScalars(std::string_view text, std::size_t n);
 }
-
-namespace velmoran {
-class LanguageLayout;
-}
-
-namespace velmoran::LetterKeys {
-
-// The edit the language's script rule makes of a typed key, nil when the key
-// is typed as it is. `composed` is the text before the caret right after a
-// rule swallowed a key; the rules that swallow keys read and replace it.
-std::optional<LetterEdit> edit(std::string_view before, std::string_view key, std::string_view code,
-                               LanguageInfo::Composing composing, const LanguageLayout& layout,
-                               std::optional<std::string>& composed);
-
-}  // namespace velmoran::LetterKeys

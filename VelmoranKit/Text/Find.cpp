@@ -1,9 +1,12 @@
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Find+Needs.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -66,7 +69,16 @@ struct KeyEqual {
 };
 
 using Compiled = std::shared_ptr<const icu::RegexPattern>;
-using Cache = std::unordered_map<Key, Compiled, KeyHash, KeyEqual>;
+
+// A compiled pattern with the texts one of which its every match holds
+// (case-folded unless the pattern is exact); none when that is not known.
+struct Prepared {
+    std::unique_ptr<icu::RegexPattern> pattern;
+    std::vector<std::string> needs;
+    bool exactly = false;
+};
+using PreparedPtr = std::shared_ptr<const Prepared>;
+using Cache = std::unordered_map<Key, PreparedPtr, KeyHash, KeyEqual>;
 
 std::mutex& lock() {
     static std::mutex* const m = new std::mutex;  // never destroyed: safe from threads outliving main
@@ -119,38 +131,78 @@ icu::UnicodeString convert(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-Compiled compile(std::string_view pattern, bool exactly) {
+std::string folded(const icu::UnicodeString& text) {
+    icu::UnicodeString fold(text);
+    fold.foldCase();
+    std::string out;
+    fold.toUTF8String(out);
+    return out;
+}
+
+PreparedPtr compile(std::string_view pattern, bool exactly) {
     const std::string source = rewritten(pattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     const icu::UnicodeString text = convert(source);
     if (text.isBogus()) return nullptr;
-    std::unique_ptr<icu::RegexPattern> compiled(
+    auto prepared = std::make_shared<Prepared>();
+    prepared->pattern.reset(
         icu::RegexPattern::compile(text, exactly ? 0 : UREGEX_CASE_INSENSITIVE, parseError, status));
-    if (U_FAILURE(status) || !compiled) return nullptr;
-    return Compiled(compiled.release());
+    if (U_FAILURE(status) || !prepared->pattern) return nullptr;
+    prepared->exactly = exactly;
+    prepared->needs = needs(pattern, exactly);
+    if (!exactly) {
+        for (std::string& need : prepared->needs) need = folded(convert(need));
+    }
+    return prepared;
 }
 
 // The checks of a run ask dozens of patterns about the same few texts in a
 // row: each thread keeps the UTF-16 form of the last longer texts it read.
 // A kept form is handed out as a copy that shares its buffer.
-icu::UnicodeString utf16(std::string_view text) {
-    constexpr std::size_t shortest = 64;
-    constexpr std::size_t kept = 4;
-    if (text.size() < shortest) return convert(text);
+constexpr std::size_t shortestKept = 64;
+
+struct KeptText {
+    std::string text;
+    icu::UnicodeString form;
+    std::optional<std::string> folded;  // made when a pattern first asks
+};
+
+KeptText& kept(std::string_view text) {
+    constexpr std::size_t most = 4;
     struct Recent {
-        std::string text[kept];
-        icu::UnicodeString form[kept];
+        KeptText texts[most];
         std::size_t next = 0;
     };
     thread_local Recent recent;
-    for (std::size_t i = 0; i < kept; ++i)
-        if (recent.text[i] == text) return recent.form[i];
-    const std::size_t slot = recent.next;
-    recent.next = (slot + 1) % kept;
-    recent.text[slot].assign(text);
-    recent.form[slot] = convert(text);
-    return recent.form[slot];
+    for (KeptText& k : recent.texts)
+        if (k.text == text) return k;
+    KeptText& slot = recent.texts[recent.next];
+    recent.next = (recent.next + 1) % most;
+    slot.text.assign(text);
+    slot.form = convert(text);
+    slot.folded.reset();
+    return slot;
+}
+
+icu::UnicodeString utf16(std::string_view text) {
+    if (text.size() < shortestKept) return convert(text);
+    return kept(text).form;
+}
+
+// False only when the text holds none of the texts the pattern needs, so no
+// search could match. Short texts are searched at once: proving it would
+// cost about as much.
+bool mayMatch(const Prepared& prepared, std::string_view text) {
+    if (prepared.needs.empty() || text.size() < shortestKept) return true;
+    std::string_view within = text;
+    if (!prepared.exactly) {
+        KeptText& k = kept(text);
+        if (!k.folded) k.folded = folded(k.form);
+        within = *k.folded;
+    }
+    return std::any_of(prepared.needs.begin(), prepared.needs.end(),
+                       [&](const std::string& need) { return within.find(need) != std::string_view::npos; });
 }
 
 // The ticks spent since the engine last moved to a new start position.
@@ -307,9 +359,19 @@ Groups groupsOf(const icu::RegexMatcher& m, const icu::UnicodeString& input) {
     return groups;
 }
 
+PreparedPtr prepared(std::string_view pattern, bool exactly);
+
+// The compiled pattern when a match is possible at all, else nullptr.
+Compiled searchable(std::string_view pattern, bool exactly, std::string_view text) {
+    PreparedPtr found = prepared(pattern, exactly);
+    if (!found || !mayMatch(*found, text)) return nullptr;
+    const icu::RegexPattern* compiled = found->pattern.get();
+    return Compiled(std::move(found), compiled);
+}
+
 template <class Each>
 void eachMatch(std::string_view pattern, bool exactly, std::string_view text, Each&& each) {
-    const Compiled compiled = cached(pattern, exactly);
+    const Compiled compiled = searchable(pattern, exactly, text);
     if (!compiled) return;
     const icu::UnicodeString input = utf16(text);
     Matching m(compiled, input);
@@ -353,20 +415,31 @@ std::vector<Match> rangesOf(std::string_view pattern, bool exactly, std::string_
 
 }  // namespace
 
-std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool exactly) {
+namespace {
+
+PreparedPtr prepared(std::string_view pattern, bool exactly) {
     Cache emptied;  // an emptied cache's patterns are released after the lock is let go
     std::lock_guard guard(lock());
     Cache& entries = cache();
     if (const auto hit = entries.find(KeyView{pattern, exactly}); hit != entries.end()) return hit->second;
-    Compiled compiled = compile(pattern, exactly);
+    PreparedPtr compiled = compile(pattern, exactly);
     if (!compiled) return nullptr;
     if (entries.size() > emptyAbove) std::swap(entries, emptied);
     entries.emplace(Key{std::string(pattern), exactly}, compiled);
     return compiled;
 }
 
+}  // namespace
+
+std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool exactly) {
+    PreparedPtr found = prepared(pattern, exactly);
+    if (!found) return nullptr;
+    const icu::RegexPattern* compiled = found->pattern.get();
+    return Compiled(std::move(found), compiled);
+}
+
 bool has(std::string_view pattern, std::string_view text, bool exactly) {
-    const Compiled compiled = cached(pattern, exactly);
+    const Compiled compiled = searchable(pattern, exactly, text);
     if (!compiled) return false;
     const icu::UnicodeString input = utf16(text);
     Matching m(compiled, input);
@@ -374,7 +447,7 @@ bool has(std::string_view pattern, std::string_view text, bool exactly) {
 }
 
 std::string replace(std::string_view pattern, std::string_view text, std::string_view templ, bool exactly) {
-    const Compiled compiled = cached(pattern, exactly);
+    const Compiled compiled = searchable(pattern, exactly, text);
     if (!compiled) return std::string(text);
     const icu::UnicodeString input = utf16(text);
     Matching m(compiled, input);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "Platform/Runtime/MainTask.hpp"
 
@@ -27,14 +28,35 @@ std::optional<T> decodedValue(const std::optional<platform::DefaultsValue>& valu
     return T::decoded(data->bytes);
 }
 
+// What a listener's handler owns: the look, and the tasks of the arrivals
+// whose looks are still to come. They go with the listener: a look never
+// runs against a caller that has released its listener.
+struct Looks {
+    explicit Looks(std::function<void()> look) : look(std::move(look)) {}
+    ~Looks() {
+        for (const auto& task : tasks) task.cancel();
+    }
+    Looks(const Looks&) = delete;
+    Looks& operator=(const Looks&) = delete;
+
+    std::function<void()> look;
+    std::vector<platform::MainTask> tasks;  // main queue only
+};
+
+void lookIfLive(const std::weak_ptr<Looks>& owner) {
+    // Held for the call: a look may release its own listener.
+    if (auto live = owner.lock()) live->look();
+}
+
 // The three looks after one arrival. Each arrival has its own task; none is
-// kept, cancelled or merged.
-platform::MainTask looks(std::shared_ptr<std::function<void()>> look) {
-    (*look)();
+// merged with another. Owned weakly: once the listener is gone, the task ends
+// at its next wait.
+platform::MainTask threeLooks(std::weak_ptr<Looks> owner) {
+    lookIfLive(owner);
     co_await platform::MainTask::pause(std::chrono::milliseconds(120));
-    (*look)();
+    lookIfLive(owner);
     co_await platform::MainTask::pause(std::chrono::milliseconds(400));
-    (*look)();
+    lookIfLive(owner);
 }
 
 }  // namespace
@@ -221,8 +243,11 @@ void VoiceChannel::endBeats(VoiceEnd end, const std::string& id) const { default
 // ---- listening --------------------------------------------------------------------
 
 std::unique_ptr<CrossProcessListener> VoiceChannel::listener(std::string_view name, std::function<void()> look) {
-    auto kept = std::make_shared<std::function<void()>>(std::move(look));
-    return std::make_unique<CrossProcessListener>(name, [kept] { looks(kept); });
+    auto looks = std::make_shared<Looks>(std::move(look));
+    return std::make_unique<CrossProcessListener>(name, [looks] {
+        std::erase_if(looks->tasks, [](const platform::MainTask& task) { return task.isFinished(); });
+        looks->tasks.push_back(threeLooks(looks));
+    });
 }
 
 }  // namespace velmoran

@@ -86,7 +86,8 @@ public:
     void endBeats(VoiceEnd end, const std::string& id) const;
 
     // Looks three times for every arrival of the notification: at once, after
-    // 0.12 s and after a further 0.4 s, on the main queue.
+    // 0.12 s and after a further 0.4 s, on the main queue. The looks still
+    // to come end with the listener.
     static std::unique_ptr<CrossProcessListener> listener(std::string_view name, std::function<void()> look);
 
 private:

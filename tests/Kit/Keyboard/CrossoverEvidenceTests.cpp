@@ -9,7 +9,6 @@
 #include "VelmoranKit/Keyboard/CrossoverLists.hpp"
 #include "VelmoranKit/Keyboard/CrossoverRuns.hpp"
 #include "VelmoranKit/Keyboard/CrossoverScorer.hpp"
-#include "VelmoranKit/Keyboard/CrossoverSlips.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "tests/support/CrossoverTyping.hpp"
 

@@ -14,6 +14,7 @@
 #include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
+#include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Voice/VoiceChannel.hpp"

@@ -190,6 +190,7 @@ TEST_F(LetterPacksTest, CacheNoticesPacksAndAsksForAMissingOneOnce) {
     EXPECT_EQ(CrossoverLetterModel::weighing(english), CrossoverLetterModel::Weighing::weighed);
     EXPECT_TRUE(CrossoverLetterModel::cost({"a", "b"}, english, false));
     EXPECT_TRUE(CrossoverLetterModel::used().contains("en"));
+    EXPECT_EQ(LetterPacks::used(), CrossoverLetterModel::used()) << "the host reads it through the pack folder";
 
     auto changed = twoLetters();
     changed.unigram[1] = std::log(0.9f);

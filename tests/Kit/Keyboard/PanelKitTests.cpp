@@ -6,12 +6,13 @@
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/UI/Button.hpp"
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLight.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 
 namespace velmoran {

@@ -11,7 +11,7 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/RefinementNames.hpp"

@@ -5,6 +5,7 @@
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Keyboard/RunTraceViews.hpp"
 

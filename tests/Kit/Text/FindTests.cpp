@@ -1,4 +1,5 @@
 #include "VelmoranKit/Text/Find.hpp"
+#include "VelmoranKit/Text/Find+Needs.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -364,6 +365,85 @@ TEST(Find, ManyThreadsShareTheCacheWhileItEmpties) {
     for (auto& th : pool) th.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_LE(Find::cacheCount(), 901u);
+}
+
+// What a pattern's every match must hold, read from its text: the reader
+// proves it or says nothing.
+TEST(Find, NeedsAreWhatEveryMatchHolds) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"monday", {"monday"}},
+        {"\\bmondays?\\b", {"monday"}},
+        {"\\btues(?:days?)?\\b", {"tues"}},
+        {"colou?r", {"colo"}},
+        {"a?b", {"b"}},
+        {"ab+c", {"ab"}},
+        {"a{0,2}bc", {"bc"}},
+        {"a{2}b", {"a"}},
+        {"[a-z]+ing\\b", {"ing"}},
+        {"\\p{L}+ber", {"ber"}},
+        {"\\x{41}bc", {"bc"}},
+        {"\\.com", {".com"}},
+        {"[\\]x]yz", {"yz"}},
+        {"[[:alpha:]&&[^q]]zz", {"zz"}},
+        {"다다음 ?주|담담 ?주", {"다다음", "담담"}},
+        {"(?<![0-9])2일 ?(?:뒤|후)", {"2일"}},
+        {"(?<=우리 )낼(?= ?봐)", {"낼"}},
+        {"\\d+ ?(?:kg|lb)s?", {"kg", "lb"}},
+        {"(a|b)c*", {"a", "b"}},
+        {"(?<name>ab)c", {"ab"}},
+        {"(?>xy)+z", {"xy"}},
+        {"x(?:y|)z", {"x"}},
+        // Nothing proved: a branch that needs nothing, an optional group,
+        // other inline flags, quoted runs, look-arounds alone, classes alone,
+        // more than two dozen texts.
+        {"a|b?", {}},
+        {"(?:abc)?", {}},
+        {"(?i)abc", {"abc"}},
+        {"x|(?i:yz)", {"x", "yz"}},
+        {"(?s)abc", {}},
+        {"\\Qa.b\\E", {}},
+        {"(?=abc)", {}},
+        {"[abc]+", {}},
+        {"\\w+", {}},
+        {"", {}},
+        {"(unclosed", {}},
+        {"a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y", {}},
+    };
+    for (const auto& [pattern, expected] : cases) EXPECT_EQ(Find::needs(pattern), expected) << pattern;
+    // An exact pattern that turns case-insensitive part-way needs nothing this reader proves.
+    EXPECT_EQ(Find::needs("(?i)abc", true), std::vector<std::string>{});
+}
+
+// A long text that lacks what a pattern needs is answered without the
+// engine; every answer stays the engine's own, case folding included.
+TEST(Find, LongTextsGetTheEnginesAnswers) {
+    const std::string filler(80, '.');
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"strasse", "STRAẞE"}, {"straße", "strasse"}, {"ss", "ß"}, {"file", "ﬁle"}, {"fi", "ﬁ"},
+        {"kelvin", "\u212Aelvin"}, {"\\bsun\\b", "\u017Fun"}, {"istanbul", "İstanbul"}, {"ıi", "II"},
+        {"monday", "MONDAY"}, {"monday", "tuesday"}, {"\\bmondays?\\b", "Mondays"}, {"a\\.b", "a.b"},
+        {"다다음 ?주", "다다음주"}, {"다다음 ?주", "다음 주"}, {"café", "CAFÉ"}, {"cafe\u0301", "café"},
+        {"x\\x{FFFD}", "x\xff"}, {"ok", "o\xffk"},
+    };
+    for (const auto& [pattern, word] : cases) {
+        for (const bool exactly : {false, true}) {
+            const std::string text = filler + word + filler;
+            const auto compiled = Find::cached(pattern, exactly);
+            ASSERT_TRUE(compiled) << pattern;
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
+            std::unique_ptr<icu::RegexMatcher> engine(compiled->matcher(input, status));
+            ASSERT_TRUE(U_SUCCESS(status));
+            const bool found = engine->find(status);
+            EXPECT_EQ(Find::has(pattern, text, exactly), found) << pattern << " in " << word << (exactly ? " exactly" : "");
+            EXPECT_EQ(Find::replace(pattern, text, "#", exactly) != text, found) << pattern << " in " << word;
+        }
+    }
+    // What was proved absent is not searched, and still answers "no match".
+    const std::string longText = filler + "nothing of the kind" + filler;
+    EXPECT_FALSE(Find::has("\\bwednesdays?\\b", longText));
+    EXPECT_TRUE(Find::all("\\bwednesdays?\\b", longText).empty());
+    EXPECT_EQ(Find::replace("\\bwednesdays?\\b", longText, "x"), longText);
 }
 
 }  // namespace

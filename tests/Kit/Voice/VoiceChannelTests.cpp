@@ -296,6 +296,19 @@ TEST_F(VoiceChannelTest, EachNotificationLooksThreeTimes) {
     clock->advance(400ms);
     queue.drain();
     EXPECT_EQ(looks.size(), 300u);
+
+    // Released between its looks, the listener leaves nothing behind that
+    // would look through what its holder has freed.
+    looks.clear();
+    listener->handler()();
+    queue.drain();
+    ASSERT_EQ(looks.size(), 1u);
+    listener.reset();
+    queue.drain();
+    EXPECT_EQ(clock->timers(), 0);
+    clock->advance(520ms);
+    queue.drain();
+    EXPECT_EQ(looks.size(), 1u);
     queue.setClock(nullptr);
 }
 

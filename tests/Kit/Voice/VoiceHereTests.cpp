@@ -302,7 +302,9 @@ TEST_F(VoiceHereTest, TheStretchLimitCountsFromTheOpening) {
     time.until([&] { return capture->starts() == 1; });
     ASSERT_TRUE(time.clock->waitForSleepers(1));
     time.advance(5s);
-    time.until([&] { return events.size() == 1; });
+    // The recogniser is asked once the language's readiness came back, which
+    // may be after the capture opened.
+    time.until([&] { return events.size() == 1 && recogniser->passes() == 1; });
     auto output = recogniser->output(0);
     output.yield(VoiceTranscript("long talk", false, ""));
     time.until([&] { return events.size() == 2; });

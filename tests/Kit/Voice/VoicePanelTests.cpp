@@ -12,7 +12,7 @@
 
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Voice/VoicePanel.hpp"

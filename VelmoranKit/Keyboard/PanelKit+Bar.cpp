@@ -1,13 +1,15 @@
 // The suggestion bar's pieces: the slot style, the icon buttons and the
 // modifiers of the bar line and the bar's touches.
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
+
 #include <chrono>
 #include <cmath>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/UI/Button.hpp"
 #include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLight.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 

@@ -1,5 +1,4 @@
-#include "VelmoranKit/Keyboard/CrossoverSlips.hpp"
-
+// The slip weighing of the crossover scorer.
 #include <cmath>
 
 #include "Platform/Foundation/Strings.hpp"

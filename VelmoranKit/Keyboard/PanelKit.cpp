@@ -1,13 +1,15 @@
-// The run panel kit, balanced lines and faded edges.
+#include "VelmoranKit/Keyboard/PanelKit.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/Design.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
-#include "VelmoranKit/Keyboard/RefineRow.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
@@ -62,6 +64,25 @@ ui::Gradient edgeMask(double extent, double start, double end, bool fadeStart, b
     return mask;
 }
 
+// The scroll view, keeping `start` set while content lies before its
+// viewport along the axis and `end` while more follows. The scroll view may
+// report to its own view as well.
+ui::Node watchingEnds(const ui::Node& content, bool horizontal, ui::StateRef<bool> start, ui::StateRef<bool> end) {
+    ui::Node scroll = content;
+    scroll.handlers.scrolled = [horizontal, start, end, also = content.handlers.scrolled](platform::Point offset,
+                                                                                         Size content, Size viewport) {
+        if (also) also(offset, content, viewport);
+        const double at = horizontal ? offset.x : offset.y;
+        const double seen = horizontal ? viewport.width : viewport.height;
+        const double whole = horizontal ? content.width : content.height;
+        const bool before = at > 1;
+        const bool after = at + seen < whole - 1;
+        if (before != start.get()) start.set(before);
+        if (after != end.get()) end.set(after);
+    };
+    return scroll;
+}
+
 }  // namespace
 
 // ---- balanced lines ---------------------------------------------------------
@@ -103,16 +124,7 @@ ui::Node balancedLines(ui::Node text) {
 ui::Node FadedEdges::body(const ui::Env& env) const {
     const auto top = env.state<bool>("top", false);
     const auto bottom = env.state<bool>("bottom", false);
-    ui::Node scroll = content;
-    // The scroll view may report to its own view as well.
-    scroll.handlers.scrolled = [top, bottom, also = content.handlers.scrolled](platform::Point offset, Size content,
-                                                                                Size viewport) {
-        if (also) also(offset, content, viewport);
-        const bool above = offset.y > 1;
-        const bool below = offset.y + viewport.height < content.height - 1;
-        if (above != top.get()) top.set(above);
-        if (below != bottom.get()) bottom.set(below);
-    };
+    ui::Node scroll = watchingEnds(content, false, top, bottom);
     const double length = this->length, bottomLength = this->bottomLength;
     const bool fadeTop = top.get(), fadeBottom = bottom.get();
     return ui::GeometryReader([scroll = std::move(scroll), length, bottomLength, fadeTop, fadeBottom](Size size) {
@@ -124,6 +136,26 @@ ui::Node FadedEdges::body(const ui::Env& env) const {
 ui::Node fadedEdges(ui::Node scroll, double length, std::optional<double> bottom) {
     return ui::view(FadedEdges{length, bottom.value_or(length), std::move(scroll)});
 }
+
+// ---- faded sides ----------------------------------------------------------------
+
+ui::Node FadedSides::body(const ui::Env& env) const {
+    const auto before = env.state<bool>("before", false);
+    const auto after = env.state<bool>("after", false);
+    ui::Node scroll = watchingEnds(content, true, before, after);
+    // The mask runs left to right whatever the direction: the reading order's
+    // leading side is the right one in a right-to-left layout.
+    const bool rtl = env[ui::layoutDirection] == ui::LayoutDirection::rightToLeft;
+    const double leftLength = rtl ? trailing : leading, rightLength = rtl ? leading : trailing;
+    const bool fadeLeft = rtl ? after.get() : before.get();
+    const bool fadeRight = rtl ? before.get() : after.get();
+    return ui::GeometryReader([scroll = std::move(scroll), leftLength, rightLength, fadeLeft, fadeRight](Size size) {
+        ui::Node masked = scroll;
+        return std::move(masked).gradientMask(edgeMask(size.width, leftLength, rightLength, fadeLeft, fadeRight, true));
+    });
+}
+
+ui::Node fadedSides(ui::Node scroll) { return ui::view(FadedSides{std::move(scroll)}); }
 
 // ---- the panel kit --------------------------------------------------------------
 
@@ -187,6 +219,11 @@ ui::Node PanelText::body(const ui::Env& env) const {
                cut.alignment = ui::Alignment::top();
                return fadedEdges(scroll, 30, 6).framed(cut).framed(fill(ui::Alignment::top()));
            });
+}
+
+RevealPill RevealPill::make(std::function<void(const Refinement&)> show) {
+    static std::atomic<unsigned long long> next{0};
+    return RevealPill{"reveal-" + std::to_string(++next), std::move(show)};
 }
 
 ui::Node PillRow::body(const ui::Env& env) const {
