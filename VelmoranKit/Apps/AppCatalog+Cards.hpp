@@ -1,9 +1,9 @@
 #pragma once
 // What an app's page and a run's access panel tell the user when a connected
 // app cannot be used: a title and one sentence in the user's language, and
-// the one button to offer, both from the app's current trouble; and the name
-// of the service that signs the app in. Part of the catalogue: the texts name
-// the app by its catalogue row, and the catalogue's answers show them.
+// the one button to offer, both from the app's current trouble. Part of the
+// catalogue: the texts name the app by its catalogue row, and the catalogue's
+// answers show them.
 #include <string>
 #include <utility>
 
@@ -20,9 +20,6 @@ namespace AppCards {
 std::pair<std::string, std::string> card(const Connections& hub, const std::string& app);
 // Try again after a trouble that may pass by itself; open otherwise.
 AppCatalog::Remedy remedy(const Connections& hub, const std::string& app);
-// The name of the provider of the app's token keeper; for an app without a
-// keeper, the name of its catalogue row.
-std::string serviceName(const Connections& hub, const std::string& app);
 
 }  // namespace AppCards
 

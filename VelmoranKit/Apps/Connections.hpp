@@ -147,6 +147,9 @@ public:
     // Puts another reader in the app's place (none: the app has no reader).
     // Only before the hub is shared: readers are looked up without a lock.
     void setSource(const std::string& app, std::shared_ptr<AppSource> source);
+    // The name of the provider of the app's token keeper; for an app without a
+    // keeper, the name of its catalogue row.
+    std::string serviceName(const std::string& app) const;
     // Whether disconnecting tells the service.
     bool isTold(const std::string& app) const;
     // The provider's page where the user manages the access granted.

@@ -13,7 +13,6 @@
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Apps/AppCatalog+Cards.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
@@ -196,8 +195,8 @@ TEST(ConnectionsHub, buildsEveryKeeperReaderAndMailBox) {
     EXPECT_EQ(hub.keeper("jira"), hub.keepers().at("atlassian"));
     EXPECT_EQ(hub.keeper("calendar"), nullptr);
     EXPECT_EQ(hub.source("nowhere"), nullptr);
-    EXPECT_EQ(AppCards::serviceName(hub, "outlook-mail"), "Microsoft");
-    EXPECT_EQ(AppCards::serviceName(hub, "calendar"), AppCatalog::info("calendar").name);
+    EXPECT_EQ(hub.serviceName("outlook-mail"), "Microsoft");
+    EXPECT_EQ(hub.serviceName("calendar"), AppCatalog::info("calendar").name);
     EXPECT_TRUE(hub.isTold("gmail"));
     EXPECT_FALSE(hub.isTold("calendar"));
     EXPECT_TRUE(hub.manage("gmail").has_value());
