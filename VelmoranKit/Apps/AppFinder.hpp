@@ -1,6 +1,7 @@
 #pragma once
 // One connected app as a find source: its names and nouns as the grammar,
 // the app questions' reader, and the hub's reads over all the app's accounts.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ public:
                            platform::Date now, bool isCertain);
     // Whether an item is surely the one asked for.
     static bool isCertain(const AppItem& item, const AppQuery& query);
+    // The issue trackers whose keys look alike: a key that names neither is
+    // looked for in the twin too.
+    static const std::map<std::string, std::string>& twins();
 
 private:
     std::string app_;

@@ -64,9 +64,6 @@ public:
 
     // The memo's key of one account, app and query.
     static std::string memoKey(const Account& account, const std::string& app, const AppQuery& query);
-    // The issue trackers whose keys look alike: a key that names neither is
-    // looked for in the twin too.
-    static const std::map<std::string, std::string>& twins();
     // The twin tracker of an app, or nothing.
     static std::optional<std::string> twin(const std::string& app);
 
