@@ -184,7 +184,7 @@ bool CloudEngine::tool(const RunRequest& request, const platform::Continuation<R
         if (!line || line->empty()) throw CloudFailure::notFound();
         out.yield(RunEvent::step(
             RunStep("cloud", Words::filled("From %@", {answer.source.name}), RunStep::State::done)));
-        if (auto low = CloudTextModel::lowCredits(answer.credits ? std::optional<std::int64_t>(answer.credits->left)
+        if (auto low = lowCredits(answer.credits ? std::optional<std::int64_t>(answer.credits->left)
                                                                  : std::nullopt)) {
             out.yield(RunEvent::step(*low));
         }
@@ -291,6 +291,10 @@ platform::Stream<RunEvent> CloudEngine::run(const RunRequest& request) {
             throw platform::Cancelled{};
         }
     });
+}
+
+std::optional<RunStep> CloudEngine::lowCredits(std::optional<std::int64_t> left) {
+    return CloudTextModel::lowCredits(left);
 }
 
 }  // namespace velmoran

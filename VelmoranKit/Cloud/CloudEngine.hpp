@@ -65,6 +65,9 @@ public:
     bool deviceCannot(const RunRequest& request) const;
     // The request planned as the runner plans it; none when it cannot be.
     static std::optional<JobPlan> plan(const RunRequest& request, const Known& known);
+    // The "credits" step once 3 or fewer credits are left; the cloud text
+    // model, which shows it after its own writing too, holds the body.
+    static std::optional<RunStep> lowCredits(std::optional<std::int64_t> left);
 
     // How a cloud-written run ended: delivered, or to be run on the device.
     // Exposed for tests; `run` is the way in.

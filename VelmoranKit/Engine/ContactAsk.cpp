@@ -249,4 +249,6 @@ std::optional<ContactAsk> ContactAsk::parse(std::string_view text) {
     return ask;
 }
 
+bool ContactAsk::closed(std::optional<std::string_view> character) { return Hangul::closed(character); }
+
 }  // namespace velmoran

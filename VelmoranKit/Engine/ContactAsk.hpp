@@ -24,6 +24,8 @@ struct ContactAsk {
     // A question for one field of one person's card, in Korean, English or
     // Japanese ("지민이 전화번호 알려줘", "what's Anna's email").
     static std::optional<ContactAsk> parse(std::string_view text);
+    // Whether a Hangul syllable ends in a consonant; the Hangul tables hold the body.
+    static bool closed(std::optional<std::string_view> character);
     // The spellings to search a person phrase under, best first: without
     // "my", particles, honorifics and titles, a vocative 이 dropped, a
     // romanised Korean name in Hangul, a Hangul foreign name in Latin letters.

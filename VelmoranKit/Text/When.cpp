@@ -553,4 +553,10 @@ When When::parse(std::string_view text, platform::Date now, const platform::Cale
     return when;
 }
 
+std::optional<int> When::weekdayIndex(std::string_view word) { return DateReader::weekdayIndex(word); }
+
+platform::Date When::monday(platform::Date of, const platform::Calendar& calendar) {
+    return DateReader::monday(of, calendar);
+}
+
 }  // namespace velmoran

@@ -41,6 +41,10 @@ struct When {
 
     // Reads a request against `now` in the calendar, looking forward.
     static When parse(std::string_view text, platform::Date now, const platform::Calendar& calendar);
+    // A weekday's index (0 Monday … 6 Sunday) and the Monday of a date's week;
+    // the date reader, which sits below, holds their bodies.
+    static std::optional<int> weekdayIndex(std::string_view word);
+    static platform::Date monday(platform::Date of, const platform::Calendar& calendar);
 
     // One clock time in a (lower-cased) text, in minutes after midnight.
     static std::optional<int> clockIn(std::string_view text);

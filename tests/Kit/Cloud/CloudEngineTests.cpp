@@ -367,10 +367,10 @@ TEST_F(EngineFixture, PicksFollowEachSkillModel) {
 }
 
 TEST(CloudEngineCredits, TheStepShowsThreeOrFewer) {
-    EXPECT_FALSE(CloudTextModel::lowCredits(std::nullopt));
-    EXPECT_FALSE(CloudTextModel::lowCredits(4));
+    EXPECT_FALSE(CloudEngine::lowCredits(std::nullopt));
+    EXPECT_FALSE(CloudEngine::lowCredits(4));
     for (std::int64_t left : {3, 0, -1}) {
-        const auto step = CloudTextModel::lowCredits(left);
+        const auto step = CloudEngine::lowCredits(left);
         ASSERT_TRUE(step) << left;
         EXPECT_EQ(step->id, "credits");
         EXPECT_EQ(step->title, "Credits left: " + std::to_string(left));

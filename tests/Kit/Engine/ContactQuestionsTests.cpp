@@ -116,10 +116,10 @@ TEST(ContactVariants, RomanisedKoreanNameGainsItsHangulSpelling) {
 }
 
 TEST(ContactVariants, ClosedSyllables) {
-    EXPECT_TRUE(Hangul::closed("각"));
-    EXPECT_FALSE(Hangul::closed("가"));
-    EXPECT_FALSE(Hangul::closed("A"));
-    EXPECT_FALSE(Hangul::closed(std::nullopt));
+    EXPECT_TRUE(ContactAsk::closed("각"));
+    EXPECT_FALSE(ContactAsk::closed("가"));
+    EXPECT_FALSE(ContactAsk::closed("A"));
+    EXPECT_FALSE(ContactAsk::closed(std::nullopt));
 }
 
 ContactCard card(std::string name, std::string organization = "") {
