@@ -361,12 +361,18 @@ Groups groupsOf(const icu::RegexMatcher& m, const icu::UnicodeString& input) {
 
 PreparedPtr prepared(std::string_view pattern, bool exactly);
 
+// The engine's pattern, sharing ownership of what was prepared with it.
+Compiled engineOf(PreparedPtr prepared) {
+    if (!prepared) return nullptr;
+    const icu::RegexPattern* compiled = prepared->pattern.get();
+    return Compiled(std::move(prepared), compiled);
+}
+
 // The compiled pattern when a match is possible at all, else nullptr.
 Compiled searchable(std::string_view pattern, bool exactly, std::string_view text) {
     PreparedPtr found = prepared(pattern, exactly);
     if (!found || !mayMatch(*found, text)) return nullptr;
-    const icu::RegexPattern* compiled = found->pattern.get();
-    return Compiled(std::move(found), compiled);
+    return engineOf(std::move(found));
 }
 
 template <class Each>
@@ -432,10 +438,7 @@ PreparedPtr prepared(std::string_view pattern, bool exactly) {
 }  // namespace
 
 std::shared_ptr<const icu::RegexPattern> cached(std::string_view pattern, bool exactly) {
-    PreparedPtr found = prepared(pattern, exactly);
-    if (!found) return nullptr;
-    const icu::RegexPattern* compiled = found->pattern.get();
-    return Compiled(std::move(found), compiled);
+    return engineOf(prepared(pattern, exactly));
 }
 
 bool has(std::string_view pattern, std::string_view text, bool exactly) {
