@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"

@@ -8,7 +8,7 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailRoute.hpp"
 #include "VelmoranKit/Apps/MailSearch.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"

@@ -11,7 +11,7 @@
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 #include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Cloud/Tripwire.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"

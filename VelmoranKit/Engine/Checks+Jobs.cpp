@@ -8,7 +8,7 @@
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 #include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran {

@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Find.hpp"

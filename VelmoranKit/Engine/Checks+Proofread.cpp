@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
@@ -13,7 +13,7 @@
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Shorthand.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
-#include "VelmoranKit/Text/TranslationFacts.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
 
 namespace velmoran::Checks {
 namespace {

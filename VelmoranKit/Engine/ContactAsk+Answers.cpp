@@ -5,7 +5,7 @@
 #include <map>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/ContactCard.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "VelmoranKit/Engine/AddressBook.hpp"
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 #include "VelmoranKit/Engine/EventKitCalendar.hpp"
 #include "VelmoranKit/Engine/EventKitReminders.hpp"
 

@@ -8,7 +8,7 @@
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/StepGroups.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 
 namespace velmoran {
 

@@ -3,7 +3,7 @@
 // costlier readers (find sources, performers, routing) only see short text.
 #include <array>
 
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"

@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 
 namespace velmoran::RefineRepair {
 

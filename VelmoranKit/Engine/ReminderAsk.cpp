@@ -5,7 +5,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/GatheringWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Text/Find.hpp"

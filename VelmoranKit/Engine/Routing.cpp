@@ -9,7 +9,7 @@
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
 #include "VelmoranKit/Doing/EventReader.hpp"
 #include "VelmoranKit/Doing/ReminderAction.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Reads.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"

@@ -11,7 +11,7 @@
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 #include "VelmoranKit/Text/Say.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 
 namespace velmoran {
 namespace {

@@ -11,11 +11,11 @@
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/PlainWords.hpp"
-#include "VelmoranKit/Text/TranslationFacts.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
 
 namespace velmoran {
 

@@ -11,7 +11,7 @@
 #include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"

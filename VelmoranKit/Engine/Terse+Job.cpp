@@ -8,7 +8,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Reads.hpp"
 #include "VelmoranKit/Engine/Retrieval.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"

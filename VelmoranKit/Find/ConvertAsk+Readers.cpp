@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"

@@ -7,7 +7,7 @@
 
 #include "Platform/Foundation/PosixDecimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Find/Currency.hpp"
 #include "VelmoranKit/Find/Measure.hpp"
 #include "VelmoranKit/Find/Zone.hpp"

@@ -5,7 +5,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/PlaceFinder.hpp"

@@ -18,7 +18,7 @@
 #include "VelmoranKit/Records/RunRecord.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 

@@ -24,7 +24,7 @@
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 

@@ -17,7 +17,7 @@
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
 #include "VelmoranKit/Engine/AddressBook.hpp"
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 #include "VelmoranKit/Engine/DeviceTools.hpp"
 #include "VelmoranKit/Engine/EventKitCalendar.hpp"
 #include "VelmoranKit/Engine/EventKitReminders.hpp"

@@ -18,7 +18,7 @@
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "tests/support/Waiting.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 
 namespace velmoran {

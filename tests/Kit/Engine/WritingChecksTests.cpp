@@ -10,7 +10,7 @@
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 
 namespace velmoran {
 namespace {

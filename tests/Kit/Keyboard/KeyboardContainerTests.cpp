@@ -10,8 +10,8 @@
 
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"

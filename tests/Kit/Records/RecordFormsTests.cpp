@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Records/ClipItem.hpp"
 #include "VelmoranKit/Records/ClipRetention.hpp"
 #include "VelmoranKit/Records/RunRecord.hpp"

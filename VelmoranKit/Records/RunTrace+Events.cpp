@@ -5,7 +5,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {

@@ -10,7 +10,7 @@
 #include "Platform/UI/Frames.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Keyboard/DoingPanel.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"

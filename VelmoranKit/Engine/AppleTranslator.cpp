@@ -1,4 +1,4 @@
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 
 #include <array>
 #include <utility>

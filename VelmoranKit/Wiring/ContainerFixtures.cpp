@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/UI/Fixtures.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Text/TranslationFacts.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
 
 #include <array>
 #include <charconv>
@@ -20,7 +20,7 @@
 #include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 
 namespace velmoran::TranslationFacts {
 

@@ -22,7 +22,7 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 
 namespace velmoran {

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 
 #include <condition_variable>
 #include <cstdint>

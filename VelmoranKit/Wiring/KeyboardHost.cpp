@@ -1,4 +1,4 @@
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 
 #include <chrono>
 #include <cmath>
