@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/FreeTime.hpp"
 
 namespace {

@@ -42,6 +42,8 @@ set(VELMORAN_VOCABULARY
   Apps/AppCatalog.hpp
   Apps/AppQuery.hpp
   Apps/Grants.hpp
+  Apps/NetError.hpp
+  Apps/Patience.hpp
   Apps/Secret.hpp
   Apps/SecretStore.hpp
   Apps/ServiceHosts.hpp
@@ -90,26 +92,20 @@ set(VELMORAN_VOCABULARY
 )
 
 # Includes that go up against the order because the design puts them there.
-# One per line: "<file> -> <included>  <reason>", paths under VelmoranKit/.
+# One per line: "<file> -> <included>  <reason>", paths under VelmoranKit/,
+# no semicolon in the reason.
 set(VELMORAN_AREA_EXCEPTIONS
-  "Design/TileFixtures.cpp -> Keyboard/PanelLine.hpp  (pending) the tile preview draws a panel line"
-  "Doing/EventAction.cpp -> Engine/Prompts.hpp  (pending) strips orders from event notes"
-  "Doing/ReminderAction.cpp -> Engine/Prompts.hpp  (pending) strips orders from reminder notes"
-  "Engine/Runner+Gather.cpp -> Apps/ServiceFailure.hpp  (pending) tells a service's failure apart"
-  "Find/EuroRates.hpp -> Apps/ConnectionNet.hpp  (pending) the public data go through the connections' HTTP layer"
-  "Find/Forecast.hpp -> Apps/ConnectionNet.hpp  (pending) the public data go through the connections' HTTP layer"
-  "Find/PublicNet.hpp -> Apps/ConnectionNet.hpp  (pending) the public data go through the connections' HTTP layer"
-  "Find/WikipediaFinder.hpp -> Apps/ConnectionNet.hpp  (pending) the public data go through the connections' HTTP layer"
-  "Find/PlaceFinder.cpp -> Engine/ContactAsk.hpp  (pending) a person's place"
-  "Find/PlaceFinder.cpp -> Engine/Events.hpp  (pending) an event's place"
-  "Find/PlaceFinder.hpp -> Engine/Tools.hpp  (pending) the finder reads the run's tools"
-  "Find/RouteFinder.cpp -> Engine/RunRequest.hpp  (pending) the run's calendar"
-  "Find/WeatherFinder.cpp -> Engine/RunRequest.hpp  (pending) the run's calendar"
-  "Records/RunTrace+Events.cpp -> Engine/Tools.hpp  (pending) the trace's missing tools"
-  "Skills/KeyboardSettings.cpp -> Keyboard/LanguageCatalog.hpp  (pending) the languages"
-  "Skills/KeyboardSettings.hpp -> Keyboard/LanguageCatalog.hpp  (pending) the languages"
-  "Text/WrongKeys.cpp -> Keyboard/CrossoverTongue.hpp  (pending) layouts"
-  "Text/WrongKeys.cpp -> Keyboard/HangulComposer.hpp  (pending) composing Hangul"
+  "Doing/EventAction.cpp -> Engine/Prompts.hpp  an event's notes are cleaned of orders to the model by Prompts::withoutOrders, which the design keeps with the engine's prompts"
+  "Doing/ReminderAction.cpp -> Engine/Prompts.hpp  a reminder's notes are cleaned the same way"
+  "Engine/Runner+Gather.cpp -> Apps/ServiceFailure.hpp  the runner tells a connected service's failure from its own by every connector's error types"
+  "Find/PublicNet.hpp -> Apps/ConnectionNet.hpp  the public data reach the web through the connections' one HTTP layer, with its host lists, caps and deadlines"
+  "Find/PlaceFinder.hpp -> Engine/Tools.hpp  the place finder reads the run's tool box: ToolBox is a shared type, held up only by ToolBox::addingEventHome reaching the event action"
+  "Find/RouteFinder.cpp -> Engine/RunRequest.hpp  travel times are read in the run's calendar (RunRequest::newCalendar): the request is a shared type, held up only by FieldContext::query expanding shorthand with the engine's Terse"
+  "Find/WeatherFinder.cpp -> Engine/RunRequest.hpp  forecast days are read in the run's calendar, as for travel times"
+  "Skills/KeyboardSettings.cpp -> Keyboard/LanguageCatalog.hpp  the settings keep only languages the catalogue knows: the catalogue's facts build the keyboard's layouts"
+  "Skills/KeyboardSettings.hpp -> Keyboard/LanguageCatalog.hpp  the typed languages are KeyboardLanguage values, declared with the catalogue"
+  "Text/WrongKeys.cpp -> Keyboard/CrossoverTongue.hpp  a wrong-layout word is kept only when the keyboard's word lists know its conversion"
+  "Text/WrongKeys.cpp -> Keyboard/HangulComposer.hpp  Latin keys are converted through the two-set layout by the keyboard's Hangul composer"
 )
 
 # velmoran_check_area_order(<source root>): reads every file of the kit, the

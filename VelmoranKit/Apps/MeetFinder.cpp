@@ -16,7 +16,7 @@
 #include "VelmoranKit/Apps/MeetWords.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/AskText.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Engine/ContactCard.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"

@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/Gathering+Detail.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
 #include "VelmoranKit/Engine/GatheringWords.hpp"

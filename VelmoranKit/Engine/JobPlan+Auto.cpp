@@ -5,7 +5,7 @@
 
 #include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
 #include "VelmoranKit/Engine/JobPlan+Planning.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/FreeTime.hpp"
 #include "VelmoranKit/Engine/Runner+Gatherers.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"

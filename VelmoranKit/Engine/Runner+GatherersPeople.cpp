@@ -11,7 +11,7 @@
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/ContactCard.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/Runner+Gatherers.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"

@@ -10,7 +10,7 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Needs.hpp"
 #include "VelmoranKit/Engine/ReminderAsk.hpp"

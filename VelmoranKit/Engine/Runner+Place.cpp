@@ -7,7 +7,7 @@
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/Places.hpp"
 #include "VelmoranKit/Engine/Runner+Data.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"

@@ -9,7 +9,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"

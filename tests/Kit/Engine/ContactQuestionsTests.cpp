@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Transliteration.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Engine/ContactCard.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

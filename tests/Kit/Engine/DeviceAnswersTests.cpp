@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
 #include "VelmoranKit/Engine/Job.hpp"

@@ -8,7 +8,7 @@
 
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/AppOrders.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
 
 namespace velmoran {

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 
 #include <algorithm>
 
