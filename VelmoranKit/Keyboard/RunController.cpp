@@ -21,6 +21,7 @@
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -501,22 +502,30 @@ void RunController::letGoOfWarmModel() { OnDeviceModel::letGo(); }
 void RunController::record(RunRecord::Outcome outcome) {
     if (!history_ || !skill_) return;
     std::string output;
-    if (phase_.is(Case::result)) {
-        output = text_;
-    } else if (const Proposal* proposal = phase_.proposal()) {
-        if (auto title = proposal->value(Proposal::Field::title)) {
-            if (const auto* t = std::get_if<Proposal::Text>(&*title)) output = t->text;
-        }
-        if (output.empty()) output = proposal->draft;
+    if (const Proposal* proposal = phase_.proposal()) {
+        output = proposal->text(Proposal::Field::title);
     } else if (const Choosing* choosing = phase_.choosing()) {
-        output = choosing->question;
+        output = Words::shown(choosing->title);
+        for (const FoundItem& item : choosing->items) output += "\n" + item.title;
     } else if (const std::string* line = phase_.text(); line && phase_.is(Case::failed)) {
-        output = *line;
+        output = Words::shown(*line);
+    } else {
+        output = text_;
     }
-    const std::vector<std::string> apps = trace_.apps();
-    const bool mail = std::any_of(apps.begin(), apps.end(), [](const std::string& a) { return a == "gmail" || a == "mail"; });
-    history_(RunRecord(platform::uuidString(), now_(), skill_->id, skill_->name, original_.empty() ? lastInput_ : original_,
-                       output, outcome, apps, trace_.kept(mail)));
+    std::vector<std::string> apps;
+    bool mail = false;
+    for (const RunStep& step : steps_) {
+        if (AppCatalog::isApp(step.id) && std::find(apps.begin(), apps.end(), step.id) == apps.end()) {
+            apps.push_back(step.id);
+        }
+        mail = mail || step.id == "gmail" || step.id == "mail";
+    }
+    // What the run read in the user's mail stays there.
+    if (mail && outcome == RunRecord::Outcome::result) output = Words::shown("Found in your mail, so it isn't kept.");
+    std::optional<RunTrace> trace;
+    if (!trace_.isEmpty()) trace = trace_.kept(mail);
+    history_(RunRecord(platform::uuidString(), now_(), skill_->id, skill_->shownName(),
+                       original_.empty() ? lastInput_ : original_, output, outcome, std::move(apps), std::move(trace)));
 }
 
 }  // namespace velmoran

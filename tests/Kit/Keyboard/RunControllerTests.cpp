@@ -16,6 +16,7 @@
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -378,6 +379,63 @@ TEST_F(RunControllerTest, RecordMasksAndKeepsTheInput) {
     EXPECT_EQ(records[0].apps, (std::vector<std::string>{"gmail"}));
     ASSERT_TRUE(records[0].trace);
     EXPECT_EQ(records[0].trace->steps[0].title, "Looking in your mail");
+}
+
+// What a finished run leaves in the history, read in the interface language.
+TEST_F(RunControllerTest, RecordKeepsWhatTheRunEndedIn) {
+    struct Korean {
+        Korean() { Words::use("ko"); }
+        ~Korean() { Words::use("en"); }
+    } korean;
+    const std::string mailLine = Words::shown("Found in your mail, so it isn't kept.");
+    ASSERT_NE(mailLine, "Found in your mail, so it isn't kept.") << "the sentence has a Korean translation";
+    const auto item = [](std::string title) {
+        FoundItem found;
+        found.id = title;
+        found.app = "maps";
+        found.title = std::move(title);
+        return found;
+    };
+    const Choosing choice("place", "Which one?", {item("Blue Bottle"), item("Nobu"), item("Tartine")});
+    Proposal titled;
+    titled.kind = "calendar.event";
+    titled.draft = "Lunch with Mina tomorrow";
+    titled.fields = {Proposal::Field::of("title", Proposal::Text{"Lunch with Mina"}, true)};
+    Proposal untitled = titled;
+    untitled.fields = {Proposal::Field::of("notes", Proposal::Long{"bring cake"}, false)};
+
+    struct Case {
+        const char* name;
+        std::vector<RunEvent> events;
+        RunRecord::Outcome outcome;
+        std::string output;
+        bool trace;
+    };
+    const std::vector<Case> cases{
+        {"mail step, result", {RunEvent::step("mail", "Mail", RunStep::State::done), RunEvent::result("At 9")},
+         RunRecord::Outcome::result, mailLine, true},
+        {"gmail step, list",
+         {RunEvent::step("gmail", "Gmail", RunStep::State::done), RunEvent::choose(choice)},
+         RunRecord::Outcome::list, Words::shown("Which one?") + "\nBlue Bottle\nNobu\nTartine", true},
+        {"titled proposal", {RunEvent::propose(titled)}, RunRecord::Outcome::card, "Lunch with Mina", false},
+        {"untitled proposal", {RunEvent::propose(untitled)}, RunRecord::Outcome::card, "", false},
+        {"nothing came back", {}, RunRecord::Outcome::failed, Words::shown("Nothing came back. Try again."), false},
+    };
+    const Skill polish = skill("polish", "Polish", true);
+    for (const Case& c : cases) {
+        records.clear();
+        run->close();
+        run->start(polish);
+        for (const RunEvent& e : c.events) feed().yield(e);
+        feed().finish();
+        serve();
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(records[0].outcome, c.outcome) << c.name;
+        EXPECT_EQ(records[0].output, c.output) << c.name;
+        EXPECT_EQ(records[0].trace.has_value(), c.trace) << c.name;
+        EXPECT_EQ(records[0].skillName, "다듬기") << c.name;
+    }
+    EXPECT_NE(Words::shown("Nothing came back. Try again."), "Nothing came back. Try again.");
 }
 
 // ---- refining -------------------------------------------------------------------
