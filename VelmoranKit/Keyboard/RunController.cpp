@@ -11,6 +11,8 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
+#include "VelmoranKit/Cloud/CloudFailure.hpp"
+#include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
@@ -135,7 +137,18 @@ void RunController::report(const Phase& old) {
     reports_.capture("skill_ran", {{"skill", Analytics::Value::text(skillName())},
                                    {"outcome", Analytics::Value::text(now)},
                                    {"seconds", Analytics::Value::number(seconds)},
-                                   {"apps", Analytics::Value::number(static_cast<double>(trace_.apps().size()))}});
+                                   {"apps", Analytics::Value::number(static_cast<double>(trace_.apps().size()))},
+                                   {"out_of_credits", Analytics::Value::flag(outOfCredits())}});
+}
+
+// The gateway's "no credits left" ends a look-up with its sentence, and
+// leaves a written run a failed model step before the device writes instead.
+bool RunController::outOfCredits() const {
+    const bool modelStep = std::any_of(trace_.steps.begin(), trace_.steps.end(), [](const RunStep& step) {
+        return step.id == "model" && step.state == RunStep::State::failed && step.title == CloudTextModel::noCreditsLine();
+    });
+    const std::string* line = phase_.text();
+    return modelStep || (phase_.is(Case::failed) && line && *line == CloudFailure::noCredits(std::nullopt).line());
 }
 
 void RunController::setOpener(std::function<void(const OpenRequest&)> opener) {

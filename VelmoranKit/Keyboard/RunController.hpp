@@ -313,6 +313,8 @@ private:
         observers_.tell(name);
     }
     void report(const Phase& old);
+    // Whether the cloud gateway's "no credits left" ended or diverted this run.
+    bool outOfCredits() const;
     void put(const std::string& text, const std::string& replaced, TextTarget& target);
     void showUndo();
     void putBack(const std::string& replaced, TextTarget& target);

@@ -11,6 +11,8 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Cloud/CloudFailure.hpp"
+#include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
@@ -436,6 +438,48 @@ TEST_F(RunControllerTest, RecordKeepsWhatTheRunEndedIn) {
         EXPECT_EQ(records[0].skillName, "다듬기") << c.name;
     }
     EXPECT_NE(Words::shown("Nothing came back. Try again."), "Nothing came back. Try again.");
+}
+
+// The cloud gateway's "no credits left" shows in a failed model step (the run
+// then writes on the device) or ends a look-up with the gateway's sentence.
+TEST_F(RunControllerTest, SkillRanSaysWhetherCreditsRanOut) {
+    struct Case {
+        const char* name;
+        std::vector<RunEvent> events;
+        std::exception_ptr error;
+        bool outOfCredits;
+    };
+    const std::vector<Case> cases{
+        {"written here after no credits",
+         {RunEvent::step("model", CloudTextModel::noCreditsLine(), RunStep::State::failed), RunEvent::result("Hi")},
+         nullptr, true},
+        {"look-up ended by no credits",
+         {RunEvent::step("cloud", "Asking", RunStep::State::working)},
+         std::make_exception_ptr(EngineError::refused(CloudFailure::noCredits(std::nullopt).line())), true},
+        {"model step failed otherwise",
+         {RunEvent::step("model", CloudTextModel::why(CloudFailure::signedOut()), RunStep::State::failed),
+          RunEvent::result("Hi")},
+         nullptr, false},
+        {"plain result", {RunEvent::result("Hi")}, nullptr, false},
+        {"other refusal", {}, std::make_exception_ptr(EngineError::refused("No.")), false},
+    };
+    for (const Case& c : cases) {
+        run->close();
+        captured.clear();
+        run->start(mine);
+        for (const RunEvent& e : c.events) feed().yield(e);
+        if (c.error) {
+            feed().fail(c.error);
+        } else {
+            feed().finish();
+        }
+        serve();
+        ASSERT_FALSE(captured.empty()) << c.name;
+        EXPECT_EQ(captured.back().first, "skill_ran") << c.name;
+        const auto flag = captured.back().second.find("out_of_credits");
+        ASSERT_NE(flag, captured.back().second.end()) << c.name;
+        EXPECT_EQ(flag->second, Analytics::Value::flag(c.outOfCredits)) << c.name;
+    }
 }
 
 // ---- refining -------------------------------------------------------------------
