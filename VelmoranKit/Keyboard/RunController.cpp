@@ -145,7 +145,8 @@ void RunController::report(const Phase& old) {
 // leaves a written run a failed model step before the device writes instead.
 bool RunController::outOfCredits() const {
     const bool modelStep = std::any_of(trace_.steps.begin(), trace_.steps.end(), [](const RunStep& step) {
-        return step.id == "model" && step.state == RunStep::State::failed && step.title == CloudTextModel::noCreditsLine();
+        return step.id == "model" && step.state == RunStep::State::failed &&
+               step.title == CloudTextModel::noCreditsLine();
     });
     const std::string* line = phase_.text();
     return modelStep || (phase_.is(Case::failed) && line && *line == CloudFailure::noCredits(std::nullopt).line());
