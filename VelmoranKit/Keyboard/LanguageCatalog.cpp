@@ -71,10 +71,17 @@ std::optional<LanguageInfo> parse(std::string_view line) {
     return info;
 }
 
+// One layout, built once by whoever asks first; others asking meanwhile
+// wait for that build instead of making their own.
+struct LayoutSlot {
+    std::once_flag built;
+    std::shared_ptr<const LanguageLayout> layout;
+};
+
 struct Caches {
     std::mutex mutex;
     std::map<std::string, LanguageInfo, std::less<>> info;
-    std::map<std::string, std::shared_ptr<const LanguageLayout>, std::less<>> layouts;
+    std::map<std::string, std::shared_ptr<LayoutSlot>, std::less<>> layouts;
 };
 
 Caches& caches() {
@@ -214,18 +221,21 @@ std::vector<std::string> codes() {
 std::shared_ptr<const LanguageLayout> layout(std::string_view id, const CurrencyKeys& currency) {
     auto& c = caches();
     const std::string key = layoutKey(id, currency);
+    std::shared_ptr<LayoutSlot> slot;
     {
         std::lock_guard lock(c.mutex);
-        if (auto found = c.layouts.find(key); found != c.layouts.end()) return found->second;
+        auto& kept = c.layouts[key];
+        if (!kept) kept = std::make_shared<LayoutSlot>();
+        slot = kept;
     }
-    auto built = build(id, currency);
-    std::lock_guard lock(c.mutex);
-    c.layouts.insert_or_assign(key, built);
-    return built;
+    // Built outside the lock, so other layouts stay at hand meanwhile; a
+    // build that throws leaves the slot for the next caller to try.
+    std::call_once(slot->built, [&] { slot->layout = build(id, currency); });
+    return slot->layout;
 }
 
 void trim(const std::set<std::string>& keeping) {
-    std::vector<std::shared_ptr<const LanguageLayout>> dropped;
+    std::vector<std::shared_ptr<LayoutSlot>> dropped;
     auto& c = caches();
     std::lock_guard lock(c.mutex);
     for (auto it = c.layouts.begin(); it != c.layouts.end();) {
