@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
