@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 
 namespace velmoran {
@@ -448,6 +449,12 @@ LanguageLayout::LanguageLayout(std::string id, LayoutPage letters, LayoutPage nu
         for (const auto& [identity, letter] : letters_.slots)
             if (latin(letter)) skillLetters_[identity] = letter;
     }
+}
+
+std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
+    static const std::shared_ptr<const LanguageLayout> english =
+        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
+    return english;
 }
 
 const LayoutPage& LanguageLayout::page(KeyPage page) const {

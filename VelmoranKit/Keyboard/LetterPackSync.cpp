@@ -12,7 +12,6 @@
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/Http.hpp"
 #include "Platform/Runtime/Clock.hpp"
-#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
 #include "VelmoranKit/Keyboard/LetterPacks.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 
@@ -230,32 +229,6 @@ void LetterPackSync::setFailed(std::set<std::string> value) {
     if (value == failed_) return;
     failed_ = std::move(value);
     observers_.tell("failed");
-}
-
-// Defined beside the sync: only the sync knows what is downloading, and the
-// pack folder does not include the letter model whose measured languages
-// these read.
-std::set<std::string> LetterPacks::wanted(const KeyboardSettings& settings, bool everyLanguage) {
-    if (!settings.chatLetters()) return {};
-    std::set<std::string> out;
-    for (const auto& code : settings.languages()) {
-        const KeyboardLanguage language{code};
-        if (!everyLanguage && !CrossoverLetterModel::measuredLanguages().contains(language.base())) continue;
-        if (auto name = LetterPacks::pack(language)) out.insert(*name);
-    }
-    return out;
-}
-
-LetterPacks::Status LetterPacks::status(std::string_view code, const KeyboardSettings& settings,
-                                        const LetterPackSync* sync) {
-    if (!settings.chatLetters()) return Status::off;
-    const KeyboardLanguage language{std::string(code)};
-    const auto name = LetterPacks::pack(language);
-    if (!name) return Status::none;
-    if (!CrossoverLetterModel::measuredLanguages().contains(language.base())) return Status::none;
-    if (LetterPacks::file(*name)) return Status::here;
-    if (sync && sync->downloading().contains(*name)) return Status::downloading;
-    return Status::waiting;
 }
 
 platform::MainTask LetterPackSync::sync(KeyboardSettings settings) {
