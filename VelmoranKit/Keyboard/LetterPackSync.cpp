@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
+#include "Platform/Foundation/Digest.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/Http.hpp"
@@ -18,19 +18,6 @@
 namespace velmoran {
 
 namespace {
-
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
 
 // The platform's URL-loading error numbers, which diagnostics record.
 int urlErrorCode(platform::Http::ErrorCode code) {
@@ -173,7 +160,7 @@ std::optional<std::string> LetterManifest::url(std::string_view name) const {
 
 bool LetterManifest::matches(std::string_view bytes, const File& file) {
     if (file.bytes < 0 || static_cast<std::uint64_t>(file.bytes) != bytes.size()) return false;
-    return sha256Hex(bytes) == platform::lowercased(file.sha256);
+    return platform::sha256Hex(bytes) == platform::lowercased(file.sha256);
 }
 
 // ---- the HTTP source ------------------------------------------------------------
