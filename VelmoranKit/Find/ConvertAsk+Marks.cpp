@@ -1,8 +1,8 @@
 // The markers of money and measures: each pass turns what it reads into a
 // mark and leaves its placeholder in the text.
 #include <algorithm>
-#include <charconv>
 
+#include "Platform/Foundation/Decimal.hpp"
 #include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Currency.hpp"
@@ -74,11 +74,7 @@ const std::optional<std::string>& group(const Find::Groups& g, std::size_t i) {
 }
 
 std::optional<double> plainDecimal(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
-    return value;
+    return text ? platform::readDecimal(*text) : std::nullopt;
 }
 
 }  // namespace
