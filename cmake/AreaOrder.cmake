@@ -15,28 +15,43 @@
 #   Design    colours, themes and the look of keys.
 #   Keyboard  the keyboard: model, views, panels, the run controller.
 #   Voice     voice typing on top of the keyboard.
-#   Wiring    the composition roots: the one place each set of components is
-#             put together (the tool box with accounts and the phone's, the
-#             keyboard container and host, the catalogue's connectors).
+#   Wiring    the composition roots, one file for each set of components put
+#             together, so a reader learns there what exists:
+#               ToolBox+Accounts.cpp   the tool box with the connected accounts
+#               ToolBox+Phone.cpp      the phone's tool box and the public data
+#               KeyboardContainer*.cpp the keyboard's top: model, run
+#                                      controller and voice typing wired
+#               KeyboardHost.cpp       the keyboard as its host builds it
+#               AppCatalog.cpp         the catalogue's rows over every
+#                                      connector and assistant
+#               OpenLinks.cpp          the link hosts of every app
+#             Their faces (AppCatalog.hpp, OpenLinks.hpp) sit low, where
+#             every area may read them. The helper's start-up
+#             (VelmoranHelper/Startup.cpp) is the helper's root.
 #
 # Why this order. Measured on the include graph once the vocabulary below is
 # set apart, the engine uses the finders' and actions' workers (places, event
-# grammar) about twenty times and they use nothing of the engine's but its
-# vocabulary, so Find and Doing sit under Engine. The connectors implement the
-# engine's interfaces (finders, performers, calendars) and read its asks,
-# about twenty lines, while the engine reaches a connector's code only
-# through the catalogue and the tool box, which are wiring: so Apps sits above
-# Engine. The other way round (connectors below Find and Engine) left twice
-# as many lines upward, all of them the engine's ask grammar. Cloud builds on
-# the connections' accounts and on the engine; the keyboard uses all of them
-# and Design; voice typing drives the keyboard's panels and run controller.
+# grammar, the place finder) some twenty times and they use nothing of the
+# engine but its vocabulary and its prompts, so Find and Doing sit under
+# Engine. The connectors implement the engine's interfaces (finders,
+# performers, calendars) and read its asks, some twenty lines, while the
+# engine reaches a connector only through the catalogue and the tool box,
+# which are wiring: so Apps sits above Engine (the other way round left
+# twice as many lines upward, all the engine's ask grammar). Cloud builds on
+# the connections' accounts and on the engine, the keyboard on all of them
+# and on Design, and voice typing drives the keyboard's panels and run
+# controller. Before the floors were written, 153 include lines in 23 pairs
+# of areas ran against this order (154 in 24 against Text < Skills < Records
+# < Find < Doing < Engine < Design < Apps < Cloud < Keyboard < Voice), the
+# least any order allowed being 149 in 22.
 set(VELMORAN_AREA_ORDER Text Skills Records Find Doing Engine Apps Cloud Design Keyboard Voice Wiring)
 
 # The vocabulary: the value types, enums, errors, interfaces and pure tables
 # that several areas read. A vocabulary file includes only Platform/ and other
 # vocabulary, so every area may include it. A header's own .cpp (its JSON
 # forms, raw values, tables) is vocabulary with it and is built into
-# velmoran_kit_vocabulary instead of its area's library. Paths are under
+# velmoran_kit_vocabulary instead of its area's library. A type's extension
+# files (Skill+Merge.cpp) are its area's workers. Paths are under
 # VelmoranKit/.
 set(VELMORAN_VOCABULARY
   Apps/AppCatalog.hpp

@@ -4,8 +4,8 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Transliteration.hpp"
-#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 

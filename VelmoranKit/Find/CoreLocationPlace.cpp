@@ -9,8 +9,8 @@
 
 #include "Platform/Device/LocationManager.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
 
 namespace velmoran {
 

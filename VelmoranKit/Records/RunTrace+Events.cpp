@@ -3,8 +3,8 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 

@@ -22,8 +22,8 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 
 namespace velmoran {
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

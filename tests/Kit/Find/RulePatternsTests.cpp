@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Engine/Retrieval.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Intelligence/Translator.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
-#include "Platform/Intelligence/Translator.hpp"
 #include "Platform/Simulation/ScriptedTranslator.hpp"
 
 namespace velmoran {
