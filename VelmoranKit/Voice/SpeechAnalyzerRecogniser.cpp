@@ -4,6 +4,7 @@
 #include <condition_variable>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 
@@ -228,10 +229,10 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
         auto analyzer = platform->analyzer(ear->kind, ear->locale);
         try {
             analyzer->prepareToAnalyze(*format);
-        } catch (const platform::Cancelled&) {
-            throw;
         } catch (...) {
-            // Rule: not fatal, the analyzer sets itself up on the first buffer.
+            // Every failure here is expected and not fatal: the analyzer
+            // sets itself up on the first buffer.
+            platform::handle(std::current_exception(), [](const std::exception&) {});
         }
         auto [analyzerInput, feed] = platform::makeStream<platform::AnalyzerInput>();
         try {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <source_location>
 
-#include "Platform/Runtime/Failure.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 #include "VelmoranKit/Voice/VoiceHere.hpp"
@@ -202,16 +201,15 @@ void TwoEars::listen(const std::shared_ptr<VoiceAudioStream>& input, const Voice
                 try {
                     if (auto converted = converter.convert(piece->buffer())) kept->add(*converted);
                 } catch (...) {
-                    // Not kept: a replay lacks this buffer, the cloud still hears it.
+                    // Not kept: a replay lacks this buffer, the cloud still
+                    // hears it. A buffer that cannot be converted is a fault.
+                    platform::handle(std::current_exception());
                 }
                 if (!kept->isGone()) feedIn.yield(std::move(*piece));
             }
         } catch (...) {
             // The caller's audio failing ends the dictation's audio like its end.
-            if (!platform::isCancellation(std::current_exception())) {
-                platform::reportFailure(platform::Failure{platform::Failure::Kind::threw, std::current_exception(),
-                                                          std::source_location::current()});
-            }
+            platform::handle(std::current_exception(), [](const platform::Cancelled&) {});
         }
         feedIn.finish();
         kept->end();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 
 namespace velmoran {
@@ -54,8 +55,9 @@ void VoicePass::forget(const SecretStore& store) noexcept {
     try {
         store.remove(std::string(key));
     } catch (...) {
-        // Forgetting has no failure to report: a pass that stays is renewed
-        // or refused like any other.
+        // A store that refuses (locked) is no failure: a pass that stays is
+        // renewed or refused like any other. Anything else is reported.
+        platform::handle(std::current_exception(), [](const VaultError&) {}, [](const platform::Cancelled&) {});
     }
 }
 

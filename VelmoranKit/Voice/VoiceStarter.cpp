@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 
@@ -28,12 +29,14 @@ struct Finally {
 
 // The blocking calls of a start, made outside the coroutine so that no
 // temporary with a destructor and no exception crosses a suspension. A
-// permission request that throws is a stop at off.
+// permission request that throws is a stop at off, and reported unless it
+// was cancelled.
 MainTask::OffMain<std::optional<VoiceStarter::Step>> asking(VoiceStarter::Permission permission, VoiceRoute route) {
     return MainTask::offMain([permission = std::move(permission), route](std::stop_token token) {
         try {
             return permission(route, token);
         } catch (...) {
+            platform::handle(std::current_exception(), [](const platform::Cancelled&) {});
             return std::optional(VoiceStarter::Step::of(Kind::off));
         }
     });
@@ -44,6 +47,9 @@ MainTask::OffMain<VoiceReadiness> readinessOf(std::shared_ptr<VoiceRecogniser> r
         try {
             return recogniser->readiness(language, token);
         } catch (...) {
+            // Told as a language this recogniser cannot hear; reported
+            // unless it was cancelled.
+            platform::handle(std::current_exception(), [](const platform::Cancelled&) {});
             return VoiceReadiness::unsupported;
         }
     });
@@ -54,6 +60,7 @@ MainTask::OffMain<bool> betterOf(std::shared_ptr<VoiceRecogniser> recogniser, Vo
         try {
             return recogniser->hasBetter(language);
         } catch (...) {
+            platform::handle(std::current_exception());
             return false;
         }
     });
@@ -64,6 +71,8 @@ MainTask::OffMain<bool> keeping(std::shared_ptr<VoiceRecogniser> recogniser, std
         try {
             recogniser->keep(languages);
         } catch (...) {
+            // Keeping is a courtesy to the recogniser; its failure is only reported.
+            platform::handle(std::current_exception());
         }
         return true;
     });
@@ -360,7 +369,9 @@ MainTask runStart(std::shared_ptr<VoiceStarter> self, std::shared_ptr<VoiceStart
         try {
             service->open();
         } catch (...) {
-            // An open service stays as it is; the start goes on.
+            // An open service stays as it is and the start goes on; a
+            // failure that is not the service's own problem is reported.
+            platform::handle(std::current_exception(), [](const VoiceProblem&) {});
         }
     } else {
         s.setStored(VoiceStarter::Step::of(Kind::asking));
