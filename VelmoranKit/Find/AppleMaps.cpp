@@ -7,6 +7,7 @@
 
 #include "Platform/Device/MapService.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
@@ -212,7 +213,9 @@ std::vector<Place> AppleMaps::complete(const MapQuery& query, std::stop_token to
             auto found = start(request, token);
             if (!found.empty()) places.push_back(std::move(found.front()));
         } catch (...) {
-            // A suggestion that cannot be looked up is skipped.
+            // A suggestion the map cannot look up is skipped; a stop ends the
+            // loop above.
+            platform::handle(std::current_exception(), [](const MapTrouble&) {}, [](const platform::Cancelled&) {});
         }
     }
     return places;

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Network/Http.hpp"
-#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -155,10 +155,9 @@ RateSource::Answer ECBRates::rates(platform::Date now, std::stop_token token) {
     try {
         platform::checkCancelled(token);
         fresh = EuroRates::read(fetch_(Patience(patienceOfAFetch, clock_), token), now);
-    } catch (const platform::Cancelled&) {
-        throw platform::Cancelled{};
     } catch (...) {
         // Any other failure of the fetch counts as no new rates.
+        platform::handle(std::current_exception(), [](const std::exception&) {});
     }
     // A fetch stopped on its way out is a stop, never stale rates.
     platform::checkCancelled(token);
@@ -167,7 +166,9 @@ RateSource::Answer ECBRates::rates(platform::Date now, std::stop_token token) {
             try {
                 platform::AtomicFile::write(*file_, nlohmann::json(*fresh).dump());
             } catch (...) {
-                // The rates are good even when they cannot be kept.
+                // The rates are good even when they cannot be kept; the file
+                // that refused them is reported.
+                platform::handle(std::current_exception());
             }
         }
         return {*fresh, false};
