@@ -8,13 +8,24 @@
 // A handler never sees cancellation unless it names Cancelled exactly, so
 // `const std::exception&` means "every failure is expected here".
 //
-// Used inside one catch-all:
+// Two ways in, one way of sorting.
+//
+// catching(body, handlers...) runs the body and sorts what it throws; the
+// handlers return nothing, and the result is the body's value in an optional
+// (empty when the body failed), or for a body without a value, true when it
+// finished:
+//   // A title the model could not shorten stays as it is.
+//   const auto answer = platform::catching([&] { return model->write(prompt, token); },
+//                                          [](const std::exception&) {});
+//   if (!answer) return title;
+//
+// handle(error, handlers...) sorts a failure already caught, inside one
+// catch-all or from a stored exception_ptr:
 //   } catch (...) {
 //       return platform::handle(std::current_exception(),
 //                               [](const EngineError& e) { return e.text(); })
 //           .value_or(fallback);
 //   }
-//
 // What handle() gives back:
 //   - handlers that return nothing: true when one took the failure, false
 //     when it went to the observer;
@@ -23,6 +34,7 @@
 // What a handler throws reaches the caller; a handler's `throw;` passes the
 // failure it was given on unchanged.
 #include <exception>
+#include <functional>
 #include <optional>
 #include <source_location>
 #include <type_traits>
@@ -143,5 +155,42 @@ typename handling::Outcome<Handlers...>::type handle(const Caught& caught, Handl
         return handling::sort<Out>(caught, handlers...);
     }
 }
+
+namespace handling {
+
+// What catching() gives: the body's value, or whether a body without one
+// finished.
+template <class T>
+struct Attempt : std::optional<T> {};
+template <>
+struct Attempt<void> {
+    bool finished = false;
+    explicit operator bool() const { return finished; }
+};
+
+}  // namespace handling
+
+// A class only so that the place of the call can follow the handlers; used
+// as a function.
+template <class Body, class... Handlers>
+struct catching : handling::Attempt<std::remove_cvref_t<std::invoke_result_t<Body&>>> {
+    static_assert(handling::Results<Handlers...>::none,
+                  "catching's handlers return nothing; sort into values with handle()");
+
+    catching(Body&& body, Handlers&&... handlers, std::source_location where = std::source_location::current()) {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+                body();
+                this->finished = true;
+            } else {
+                this->emplace(body());
+            }
+        } catch (...) {
+            handle(Caught(std::current_exception(), where), handlers...);
+        }
+    }
+};
+template <class Body, class... Handlers>
+catching(Body&&, Handlers&&...) -> catching<Body, Handlers...>;
 
 }  // namespace velmoran::platform

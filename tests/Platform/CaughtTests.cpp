@@ -118,5 +118,28 @@ TEST(Caught, NoFailureIsNothingToSort) {
     EXPECT_TRUE(failures.all().empty());
 }
 
+TEST(Catching, GivesTheBodysValueOrNothingWhenAHandlerTookTheFailure) {
+    testing::CapturedFailures failures;
+    EXPECT_EQ(catching([] { return 7; }, [](const Refused&) {}), std::optional(7));
+    EXPECT_EQ(catching([]() -> int { throw Busy{}; }, [](const Refused&) {}).value_or(-1), -1);
+    int sideEffects = 0;
+    EXPECT_TRUE(catching([&] { ++sideEffects; }));
+    EXPECT_FALSE(catching([] { throw Refused{}; }, [&](const Refused&) { ++sideEffects; }));
+    EXPECT_EQ(sideEffects, 2);
+    EXPECT_TRUE(failures.all().empty());
+}
+
+TEST(Catching, TheRestReachesTheObserverFromTheCallAndCancellationPasses) {
+    testing::CapturedFailures failures;
+    const auto where = std::source_location::current();
+    const auto answer = catching([]() -> std::string { throw std::logic_error("the rest"); }, [](const Refused&) {});
+    EXPECT_FALSE(answer);
+    ASSERT_EQ(failures.all().size(), 1u);
+    EXPECT_STREQ(failures.all()[0].where.file_name(), where.file_name());
+    EXPECT_EQ(failures.all()[0].where.line(), where.line() + 1);
+    EXPECT_THROW(catching([] { throw Cancelled{}; }, [](const std::exception&) {}), Cancelled);
+    EXPECT_EQ(failures.all().size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmoran::platform
