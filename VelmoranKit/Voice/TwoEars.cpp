@@ -198,13 +198,11 @@ void TwoEars::listen(const std::shared_ptr<VoiceAudioStream>& input, const Voice
         VoiceConverter converter(DeepgramRecogniser::format());
         try {
             while (auto piece = input->next()) {
-                try {
+                // A buffer that cannot be converted is a fault, reported; a
+                // replay lacks it, and the cloud still hears it.
+                platform::catching([&] {
                     if (auto converted = converter.convert(piece->buffer())) kept->add(*converted);
-                } catch (...) {
-                    // Not kept: a replay lacks this buffer, the cloud still
-                    // hears it. A buffer that cannot be converted is a fault.
-                    platform::handle(std::current_exception());
-                }
+                });
                 if (!kept->isGone()) feedIn.yield(std::move(*piece));
             }
         } catch (...) {
