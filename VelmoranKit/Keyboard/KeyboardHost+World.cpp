@@ -467,10 +467,14 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         const auto phase = run_->phase().kind();
         if (phase == RunController::Phase::Case::doing || phase == RunController::Phase::Case::done) return true;
         if (!tap("proposal-confirm")) throw BadLine("no proposal is open to confirm");
+        // The store is written off the main queue: what is done shows once it is.
+        settle([this] { return !run_->phase().is(RunController::Phase::Case::doing); });
         return true;
     }
     if (op == "undo") {
         if (!tap("done-undo")) throw BadLine("nothing done can be taken back now");
+        // Taken back off the main queue: the panel closes, or says why not.
+        settle([this] { return !run_->phase().is(RunController::Phase::Case::done) || run_->trouble(); });
         return true;
     }
     if (op == "choose") {
@@ -488,13 +492,22 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
 
 namespace {
 
+// The texts of the element and those inside it, joined by spaces.
+void texts(const platform::ui::Node& node, std::string& out) {
+    if (node.a11y.hidden) return;
+    if (node.text && !node.text->text.empty()) out += (out.empty() ? "" : " ") + node.text->text;
+    for (const auto& child : node.children) texts(child, out);
+}
+
 // What the first element with the identifier says: its value, else its
-// label, else its text.
+// label, else the texts in it.
 std::optional<std::string> shown(const platform::ui::Node& node, std::string_view identifier) {
     if (node.a11y.identifier == identifier) {
         if (node.a11y.value && !node.a11y.value->empty()) return *node.a11y.value;
         if (node.a11y.label && !node.a11y.label->empty()) return *node.a11y.label;
-        if (node.text && !node.text->text.empty()) return node.text->text;
+        std::string out;
+        texts(node, out);
+        if (!out.empty()) return out;
     }
     for (const auto& child : node.children) {
         if (auto found = shown(child, identifier)) return found;
@@ -524,6 +537,18 @@ void KeyboardHost::report(json& said) const {
         proposal["time"] = time ? json(*time) : json(nullptr);
         said["proposal"] = std::move(proposal);
     }
+    // The line the panel ends on: what was done or taken back, what went
+    // wrong, or what access the run needs.
+    said["panel"] = nullptr;
+    for (const char* id : {"done-sentence", "done-trouble", "proposal-trouble", "run-error", "access-card"}) {
+        if (auto line = shown(screen_->tree(), id)) {
+            said["panel"] = *line;
+            break;
+        }
+    }
+    // What the bar says for a moment, such as that something was taken back.
+    const auto notice = shown(screen_->tree(), "keyboard-notice");
+    said["notice"] = notice ? json(*notice) : json(nullptr);
     json store = json::object();
     store["events"] = json::array();
     for (const auto& event : world_->store->savedEvents())
