@@ -21,7 +21,8 @@
 #               ToolBox+Phone.cpp      the phone's tool box and the public data
 #               KeyboardContainer*.cpp the keyboard's top: model, run
 #                                      controller and voice typing wired
-#               KeyboardHost.cpp       the keyboard as its host builds it
+#               KeyboardHost*.cpp      the keyboard as its host builds it, and
+#                                      the scripted world its runs see
 #               AppCatalog.cpp         the catalogue's rows over every
 #                                      connector and assistant
 #               OpenLinks.cpp          the link hosts of every app
