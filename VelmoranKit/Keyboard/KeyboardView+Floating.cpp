@@ -68,7 +68,9 @@ std::string name(const KeyboardLanguage& language) {
 
 // ---- shadow, bubble and popup ---------------------------------------------
 
-ui::Node popupShadow(ui::Node node) { return std::move(node).shadow(ui::ShadowSpec{ui::Color(0, 0, 0, 0.1), 12, 0, 3}); }
+ui::Node PopupShadow::body(ui::Node content) const {
+    return std::move(content).shadow(ui::ShadowSpec{ui::Color(0, 0, 0, 0.1), 12, 0, 3});
+}
 
 Rect KeyCallout::bubble(Rect key, double width, double top) {
     const double w = key.width() + 24;
@@ -82,7 +84,7 @@ Rect KeyCallout::bubble(Rect key, double width, double top) {
 ui::Node KeyCallout::body(const ui::Env& env) const {
     const auto& colors = env[keyboardColors];
     const Rect b = bubble(key, width, -headroom);
-    ui::Node plate = popupShadow(ui::RoundedRectangle(14).fill(colors.popup))
+    ui::Node plate = PopupShadow{}.body(ui::RoundedRectangle(14).fill(colors.popup))
                          .framed(b.width(), b.height())
                          .position(b.midX(), b.midY());
     ui::FrameSpec most;
@@ -113,7 +115,7 @@ ui::Node KeyHoldPopup::body(const ui::Env& env) const {
         return upper ? KeyAlternates::capital(t, model->info().capitalLocale()) : t;
     };
     std::vector<ui::Node> layers;
-    layers.push_back(popupShadow(ui::RoundedRectangle(r + hold.pad).fill(colors.popup))
+    layers.push_back(PopupShadow{}.body(ui::RoundedRectangle(r + hold.pad).fill(colors.popup))
                          .framed(hold.panel.width(), hold.panel.height())
                          .position(hold.panel.midX(), hold.panel.midY())
                          .identifier("key-popup"));

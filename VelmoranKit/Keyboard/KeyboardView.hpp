@@ -89,8 +89,10 @@ const std::string& dismiss();
 std::string name(const KeyboardLanguage& language);
 }  // namespace KeyWords
 
-// The floating views' shared shadow.
-platform::ui::Node popupShadow(platform::ui::Node node);
+// The floating views' shared shadow, a modifier without fields.
+struct PopupShadow {
+    platform::ui::Node body(platform::ui::Node content) const;
+};
 
 // The preview bubble above a pressed letter key.
 struct KeyCallout {
