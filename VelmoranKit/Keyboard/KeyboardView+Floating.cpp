@@ -282,12 +282,17 @@ ui::Node SpaceKey::body(const ui::Env& env) const {
 
 // ---- dimming under a menu -------------------------------------------------
 
-double menuDim(const KeyboardModel& model, const Key& key, KeyFade fade) {
+double MenuDims::opacity() const {
     if (fade.blank) return 0.6;
-    const bool languageMenu = model.languageMenu().has_value();
-    if (!model.rail().isOpen() && !languageMenu) return 1;
+    if (!model) return 1;
+    const bool languageMenu = model->languageMenu().has_value();
+    if (!model->rail().isOpen() && !languageMenu) return 1;
     const Key menuKey = languageMenu ? Key::language() : Key::space();
     return key == menuKey ? 1 : 0.25;
+}
+
+ui::Node MenuDims::body(ui::Node content) const {
+    return std::move(content).opacity(opacity()).animate("menuSpring", 0.26);
 }
 
 }  // namespace velmoran

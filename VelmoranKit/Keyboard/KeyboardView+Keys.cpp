@@ -343,10 +343,8 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                    ui::Node key = f.key.is(Key::Kind::space)
                                       ? ui::view(SpaceKey{m, p->press(f.key), fade})
                                       : ui::view(KeyFace{f.key, m, p->press(f.key), fade, f.second, wide});
-                   layers.push_back(std::move(key)
-                                        .framed(f.rect.width(), f.rect.height())
-                                        .opacity(menuDim(*m, f.key, fade))
-                                        .animate("menuSpring", 0.26)
+                   layers.push_back(MenuDims{m, f.key, fade}
+                                        .body(std::move(key).framed(f.rect.width(), f.rect.height()))
                                         .position(f.rect.midX(), f.rect.midY())
                                         .id(f.id()));
                }
