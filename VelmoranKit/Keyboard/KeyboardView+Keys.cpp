@@ -254,7 +254,7 @@ struct RailRows {
 // The language menu over the language key and the rail's menu above the
 // space bar.
 struct MenuLayer {
-    std::shared_ptr<KeyboardModel> m;
+    std::shared_ptr<KeyboardModel> model;
     Rect space;
     double bar = 0;
     ui::LayoutDirection direction = ui::LayoutDirection::leftToRight;
@@ -264,13 +264,13 @@ struct MenuLayer {
 
 ui::Node MenuLayer::body(const ui::Env&) const {
     std::vector<ui::Node> menus;
-    if (const auto& menu = m->languageMenu()) {
+    if (const auto& menu = model->languageMenu()) {
         menus.push_back(ui::view(LanguageMenuView{*menu, direction}).allowsHitTesting(false));
     }
     // A rail menu turned trackpad stays through `fromMenu` and fades out
     // instead of vanishing under the finger.
-    if (m->rail().isOpen() || fade.fromMenu) {
-        menus.push_back(ui::view(HoldMenu{m, space, bar, direction})
+    if (model->rail().isOpen() || fade.fromMenu) {
+        menus.push_back(ui::view(HoldMenu{model, space, bar, direction})
                             .opacity(fade.blank ? 0 : 1)
                             .animate("easeOut", 0.15)
                             .transition("opacityScale", 0.26));
@@ -280,8 +280,8 @@ ui::Node MenuLayer::body(const ui::Env&) const {
 
 // The bubble over a pressed letter, or the standing preview of a key.
 struct CalloutLayer {
-    std::shared_ptr<KeyboardModel> m;
-    std::shared_ptr<KeyPresses> p;
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPresses> presses;
     std::vector<KeyFrame> frames;
     double width = 0;
     double headroom = 0;
@@ -289,8 +289,8 @@ struct CalloutLayer {
 };
 
 ui::Node CalloutLayer::body(const ui::Env& env) const {
-    const KeyboardModel& model = *m;
-    const KeyPresses& presses = *p;
+    const KeyboardModel& model = *this->model;
+    const KeyPresses& presses = *this->presses;
     const auto look = env[keyboardLook];
     std::optional<std::pair<Key, Rect>> chosen;
     if (look && look->characterPreview() && !model.tablet() && presses.callout()) {
@@ -310,6 +310,17 @@ ui::Node CalloutLayer::body(const ui::Env& env) const {
     const std::string text = look && look->alwaysUppercase() ? model.capitalLabel(c) : model.label(c);
     return ui::view(KeyCallout{text, chosen->second, width, headroom, look ? look->labelWeight() : KeyLabelWeight::regular})
         .allowsHitTesting(false);
+}
+
+// The popup of a held key's alternates, taking no touches.
+struct HoldLayer {
+    std::shared_ptr<KeyboardModel> model;
+    ui::Node body(const ui::Env& env) const;
+};
+
+ui::Node HoldLayer::body(const ui::Env&) const {
+    if (const auto& hold = model->hold()) return ui::view(KeyHoldPopup{*hold, model}).allowsHitTesting(false);
+    return ui::EmptyView();
 }
 
 }  // namespace
@@ -350,9 +361,7 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                }
                layers.push_back(ui::view(MenuLayer{m, space, headroom, direction, fade}).zIndexed(4));
                layers.push_back(ui::view(CalloutLayer{m, p, frames, width, headroom}).zIndexed(3));
-               ui::Node hold = ui::EmptyView();
-               if (const auto& h = m->hold()) hold = ui::view(KeyHoldPopup{*h, m}).allowsHitTesting(false);
-               layers.push_back(std::move(hold).zIndexed(5));
+               layers.push_back(ui::view(HoldLayer{m}).zIndexed(5));
                ui::FrameSpec box;
                box.width = width;
                box.height = size.height;
