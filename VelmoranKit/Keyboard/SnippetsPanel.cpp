@@ -111,7 +111,7 @@ ui::Node SnippetRow::body(const ui::Env& env) const {
                             .framed(badge)
                             .background(ui::RoundedRectangle(6).fill(ui::Paint(colors.soft)))
                             .label(Words::filled("Shortcut %@", {snippet.shortcut}))
-                            .identifier("snippet-badge"));
+                            .identifier("shortcut-badge"));
     }
     return shelfRow(std::move(parts));
 }
