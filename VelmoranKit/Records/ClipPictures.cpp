@@ -48,9 +48,12 @@ std::optional<std::string> sniff(std::string_view bytes) {
     return std::nullopt;
 }
 
+// Source types that may be decoded at a reduced scale.
+constexpr std::array<std::string_view, 5> subsampled{ClipPictures::jpeg, "public.heic", "public.heif", ClipPictures::png,
+                                                     "public.tiff"};
+
 bool maySubsample(std::string_view type) {
-    return type == ClipPictures::jpeg || type == ClipPictures::png || type == "public.heic" || type == "public.heif" ||
-           type == "public.tiff";
+    return std::find(subsampled.begin(), subsampled.end(), type) != subsampled.end();
 }
 
 // The scale a source is decoded at so that no more than the budget of
