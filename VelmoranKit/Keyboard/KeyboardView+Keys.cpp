@@ -85,69 +85,69 @@ ui::Node KeyFace::body(const ui::Env& env) const {
     };
     const auto symbol = [&](const char* name) { return ui::Symbol(name, 19).foregroundColor(colors.label); };
     ui::Node label = ui::EmptyView();
-    std::string spoken;
+    std::string accessibilityName;
     switch (key.kind()) {
     case Key::Kind::page:
         if (key.target() == KeyPage::letters) {
             label = fitted(text(info.abc, 19)).padding(ui::Insets::horizontal(2)).offset(0, -1);
-            spoken = KeyWords::letters();
+            accessibilityName = KeyWords::letters();
         } else {
             label = fitted(text(wide ? ".?" + info.digits : info.digits, 19))
                         .padding(ui::Insets::horizontal(2))
                         .offset(0, -1);
-            spoken = KeyWords::numbers();
+            accessibilityName = KeyWords::numbers();
         }
         break;
     case Key::Kind::morePage:
         if (key.target() == KeyPage::symbols) {
             label = text("#+=", 17).offset(0, -1);
-            spoken = KeyWords::symbols();
+            accessibilityName = KeyWords::symbols();
         } else {
             label = text(info.digits, 17).offset(0, -1);
-            spoken = KeyWords::numbers();
+            accessibilityName = KeyWords::numbers();
         }
         break;
     case Key::Kind::language:
         label = fitted(ui::Text(model->languageKeyLabel(), KeyFont::compact(19, weight))
                            .foregroundColor(model->languageTurned() ? colors.onLabel : colors.label))
                     .padding(ui::Insets::horizontal(2));
-        spoken = KeyWords::name(model->nextLanguage());
+        accessibilityName = KeyWords::name(model->nextLanguage());
         break;
     case Key::Kind::shift:
         label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill"
                        : model->shift() == KeyboardModel::Shift::once ? "shift.fill"
                                                                       : "shift");
-        spoken = KeyWords::shift();
+        accessibilityName = KeyWords::shift();
         break;
     case Key::Kind::capsLock:
         label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill" : "capslock");
-        spoken = KeyWords::capsLock();
+        accessibilityName = KeyWords::capsLock();
         break;
     case Key::Kind::deleteKey:
         label = symbol(info.rightToLeft ? "delete.right" : "delete.left");
-        spoken = KeyWords::deleteKey();
+        accessibilityName = KeyWords::deleteKey();
         break;
     case Key::Kind::returnKey:
         label = symbol(info.rightToLeft ? "return.right" : "return.left");
-        spoken = KeyWords::returnKey();
+        accessibilityName = KeyWords::returnKey();
         break;
     case Key::Kind::globe:
         label = symbol("globe");
-        spoken = KeyWords::globe();
+        accessibilityName = KeyWords::globe();
         break;
     case Key::Kind::tab:
         label = symbol("arrow.right.to.line");
-        spoken = KeyWords::tab();
+        accessibilityName = KeyWords::tab();
         break;
     case Key::Kind::dismiss:
         label = symbol("keyboard.chevron.compact.down");
-        spoken = KeyWords::dismiss();
+        accessibilityName = KeyWords::dismiss();
         break;
     case Key::Kind::space:
-        spoken = KeyWords::space();
+        accessibilityName = KeyWords::space();
         break;
     case Key::Kind::charKey: {
-        spoken = t;
+        accessibilityName = t;
         const std::string& raw = key.text();
         const auto bottom = model->fieldKeys().bottomKeys();
         if (model->fieldKeys().kind == FieldKeys::Kind::pad && allNumbers(raw)) {
@@ -222,7 +222,7 @@ ui::Node KeyFace::body(const ui::Env& env) const {
     std::move(node)
                .element(ui::ElementMode::ignore)
                .identifier(env[keyboardIsPicture] ? "" : key.id())
-               .label(spoken)
+               .label(accessibilityName)
                .button()
                // The stand-in's default accessibility action is the tap.
                .onTap([weak, k] {
