@@ -243,18 +243,19 @@ ui::Node SpaceKey::body(const ui::Env& env) const {
     const bool down = press && press->down() && !fade.blank;
     ui::Color fill = colors.key.value_or(env[keyboardPlate] ? KeyboardMetrics::key() : ui::Color(0, 0, 0, 0));
     if (down) fill = colors.specialPressed;
-    ui::Node label = ui::EmptyView();
-    if (model->spaceBarHint() == SpaceBarHint::mark) {
+    ui::Node spaceLabel = ui::EmptyView();
+    const bool hasMark = model->spaceBarHint() == SpaceBarHint::mark;
+    if (hasMark) {
         const double mark = down ? 1 : model->hasDraft() ? 0.7 : 0.32;
-        label = VelmoranMark::shape().fill(colors.label).framed(15, 15).opacity(mark).animate("easeOut", 0.2);
+        spaceLabel = VelmoranMark::shape().fill(colors.label).framed(15, 15).opacity(mark).animate("easeOut", 0.2);
     }
     const double duration = fade.blank ? (fade.fromMenu ? 0.12 : 0.22) : 0.24;
     // The blank fade sits on a layer of its own, over the mark's draft opacity.
-    label = ui::ZStack({std::move(label)}).opacity(fade.blank ? 0 : 1).animate("easeInOut", duration);
+    spaceLabel = ui::ZStack({std::move(spaceLabel)}).opacity(fade.blank ? 0 : 1).animate("easeInOut", duration);
     std::weak_ptr<KeyboardModel> weak = model;
     ui::Node key = ui::RoundedRectangle(KeyboardMetrics::corner)
                        .fill(fill)
-                       .overlay(std::move(label))
+                       .overlay(std::move(spaceLabel))
                        .element(ui::ElementMode::ignore)
                        .identifier(env[keyboardIsPicture] ? "" : "key-space")
                        .label(KeyWords::space())
