@@ -119,28 +119,17 @@ ui::Node KeyHoldPopup::body(const ui::Env& env) const {
                          .framed(hold.panel.width(), hold.panel.height())
                          .position(hold.panel.midX(), hold.panel.midY())
                          .identifier("key-popup"));
-    // A popup laid out with fewer cells than options draws only the options it has cells for.
-    const std::size_t n = std::min(hold.options.size(), hold.cells.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto& option = hold.options[i];
-        const Rect cell = hold.cells[i];
-        const bool lit = static_cast<int>(i) == hold.lit;
-        ui::Node face;
-        std::string id;
+    const auto cellFace = [&](const KeyHold::Option& option) -> ui::Node {
         switch (option.kind) {
         case KeyHold::Option::Kind::base:
         case KeyHold::Option::Kind::text:
-            face = ui::Text(KeyLabel::drawn(shown(option.value)), KeyFont::compact(22, weight))
-                       .foregroundColor(colors.label)
-                       .lineLimit(1)
-                       .minimumScaleFactor(0.5)
-                       .offset(0, -0.3);
-            id = "key-alt-" + option.value;
-            break;
+            return ui::Text(KeyLabel::drawn(shown(option.value)), KeyFont::compact(22, weight))
+                .foregroundColor(colors.label)
+                .lineLimit(1)
+                .minimumScaleFactor(0.5)
+                .offset(0, -0.3);
         case KeyHold::Option::Kind::number:
-            face = ui::Text(option.value, KeyFont::compact(22, weight)).foregroundColor(colors.label).offset(0, -0.3);
-            id = "key-bubble-number";
-            break;
+            return ui::Text(option.value, KeyFont::compact(22, weight)).foregroundColor(colors.label).offset(0, -0.3);
         case KeyHold::Option::Kind::skill: {
             std::vector<ui::Node> parts;
             if (model) {
@@ -150,18 +139,33 @@ ui::Node KeyHoldPopup::body(const ui::Env& env) const {
                                 .foregroundColor(colors.label)
                                 .lineLimit(1)
                                 .minimumScaleFactor(0.7));
-            face = ui::HStack(std::move(parts), 6).padding(ui::Insets::horizontal(7));
-            id = "key-bubble";
-            break;
+            return ui::HStack(std::move(parts), 6).padding(ui::Insets::horizontal(7));
         }
         }
-        face = std::move(face).framed(cell.width(), cell.height());
+        return ui::EmptyView();
+    };
+    const auto id = [](const KeyHold::Option& option) -> std::string {
+        switch (option.kind) {
+        case KeyHold::Option::Kind::base:
+        case KeyHold::Option::Kind::text: return "key-alt-" + option.value;
+        case KeyHold::Option::Kind::number: return "key-bubble-number";
+        case KeyHold::Option::Kind::skill: return "key-bubble";
+        }
+        return "";
+    };
+    // A popup laid out with fewer cells than options draws only the options it has cells for.
+    const std::size_t n = std::min(hold.options.size(), hold.cells.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& option = hold.options[i];
+        const Rect cell = hold.cells[i];
+        const bool lit = static_cast<int>(i) == hold.lit;
+        ui::Node face = cellFace(option).framed(cell.width(), cell.height());
         if (lit && !calledOff) face = std::move(face).background(ui::RoundedRectangle(r).fill(colors.popupLit));
         layers.push_back(std::move(face)
                              .position(cell.midX(), cell.midY())
                              .id(std::to_string(i))
                              .element(ui::ElementMode::combine)
-                             .identifier(id)
+                             .identifier(id(option))
                              .button(lit));
     }
     return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
