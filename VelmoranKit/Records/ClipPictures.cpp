@@ -577,7 +577,7 @@ std::optional<PictureImage> decodeNear(std::string_view bytes, int longest) {
     return std::move(decoded->image);
 }
 
-std::optional<PreparedPicture> prepare(std::string_view bytes, std::string_view hint) {
+std::optional<PreparedPicture> make(std::string_view bytes, std::string_view hint) {
     if (bytes.empty() || bytes.size() > maxBytes) return std::nullopt;
     const std::string type = sniff(bytes).value_or(std::string(hint));
     auto decoded = decode(bytes, type);
