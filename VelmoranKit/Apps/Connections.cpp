@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Failure.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/CalendlyApp.hpp"
 #include "VelmoranKit/Apps/ConfluenceApp.hpp"
@@ -186,6 +187,11 @@ std::shared_ptr<AppSource> Connections::source(const std::string& app) const {
 void Connections::setSource(const std::string& app, std::shared_ptr<AppSource> source) {
     if (source) sources_[app] = std::move(source);
     else sources_.erase(app);
+}
+
+std::string Connections::serviceName(const std::string& app) const {
+    if (const auto keeper = this->keeper(app)) return keeper->provider().name;
+    return AppCatalog::info(app).name;
 }
 
 bool Connections::isTold(const std::string& app) const {

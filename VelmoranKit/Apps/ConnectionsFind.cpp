@@ -15,7 +15,6 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
-#include "VelmoranKit/Engine/RunRequest.hpp"
 
 namespace velmoran {
 
@@ -258,13 +257,6 @@ std::vector<AppItem> ConnectionsFind::glance(const std::string& app, const Accou
     return items;
 }
 
-// Defined beside its only user, the twin look-up below, so the reads need not
-// be included by the finder that owns the table.
-const std::map<std::string, std::string>& AppFinder::twins() {
-    static const std::map<std::string, std::string> value{{"linear", "jira"}, {"jira", "linear"}};
-    return value;
-}
-
 std::optional<std::string> ConnectionsFind::twin(const std::string& app) {
     const auto& table = AppFinder::twins();
     const auto found = table.find(app);
@@ -285,21 +277,6 @@ bool ConnectionsFind::isTwins(const std::string& key, const std::string& app, bo
     };
     if (app == "linear") return knows(*other);
     return !knows(app);
-}
-
-// The finder's two reads are defined beside the reads they go through, so the
-// finder need not include them (the reads use the finder's twin table).
-std::vector<FoundItem> AppFinder::find(const FindAsk& ask, platform::Date now, std::stop_token token) {
-    const platform::Calendar calendar = RunRequest::newCalendar();
-    const AppQuery asked = query(ask, now, calendar);
-    std::vector<FoundItem> out;
-    for (const AppItem& item : reads_->find(asked, app_, calendar, Patience::run(), token))
-        out.push_back(found(item, ask, calendar, now, isCertain(item, asked)));
-    return out;
-}
-
-std::optional<std::string> AppFinder::body(const FoundItem& item, std::stop_token token) {
-    return reads_->body(item, token);
 }
 
 }  // namespace velmoran

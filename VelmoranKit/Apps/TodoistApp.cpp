@@ -46,22 +46,7 @@ const std::set<std::string>& TodoistApp::links() {
     return value;
 }
 
-std::string TodoistApp::plain(std::string_view text) {
-    std::string out;
-    bool space = false;
-    for (const char c : text) {
-        const bool blank = c == ' ' || c == '&' || c == '|' || c == '!' || c == '(' || c == ')' || c == '\\' ||
-                           c == ',' || c == '\n';
-        if (blank) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
+std::string TodoistApp::plain(std::string_view text) { return AppText::words(text, " &|!()\\,\n"); }
 
 std::optional<std::string> TodoistApp::filter(const AppQuery& query, const platform::Calendar& calendar,
                                               platform::Date now) {

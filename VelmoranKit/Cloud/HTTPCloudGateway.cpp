@@ -102,8 +102,6 @@ private:
 
 }  // namespace
 
-CloudModels CloudGateway::models(std::stop_token) const { throw CloudFailure::unavailable("models"); }
-
 HTTPCloudGateway::HTTPCloudGateway(const APIClient& api)
     : origin_(api.base),
       bearer_([tokens = api.tokens](std::stop_token stop) -> std::optional<std::string> {

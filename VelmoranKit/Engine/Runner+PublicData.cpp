@@ -10,6 +10,7 @@
 #include "VelmoranKit/Engine/Runner+Gatherers.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
