@@ -52,7 +52,7 @@ void useFont(cairo_t* cr, const Font& font) {
 // Scalars that change how their neighbours look and need no glyph of their own.
 bool ignorable(char32_t c) {
     return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
-           c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
+           (c >= 0xE0020 && c <= 0xE007F);
 }
 
 std::vector<char32_t> scalarsOf(std::string_view character) {
@@ -102,6 +102,12 @@ public:
 
     // The face for one character: null for the text's own family.
     cairo_font_face_t* faceFor(const Font& font, std::string_view character, Lang han) {
+        if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+            // The common case, without decoding.
+            const std::size_t style = styleOf(font);
+            std::lock_guard lock(mutex_);
+            if (hasGlyph(style, font, static_cast<char32_t>(character[0]))) return nullptr;
+        }
         const auto scalars = scalarsOf(character);
         if (scalars.empty()) return nullptr;
         const std::size_t style = styleOf(font);
