@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
@@ -237,13 +238,10 @@ void ConnectionsFind::choose(const std::string& kind, const std::optional<Accoun
 std::optional<Account> ConnectionsFind::kept(const Account& account) const {
     const auto keeper = hub_->keepers().find(account.provider);
     if (keeper == hub_->keepers().end()) return std::nullopt;
-    try {
-        if (const auto record = keeper->second->book().record(account.subject)) return record->first.account();
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // A record that cannot be read is no account to show.
-    }
+    // A record that cannot be read is no account to show.
+    const auto record = platform::catching([&] { return keeper->second->book().record(account.subject); },
+                                           [](const std::exception&) {});
+    if (record && *record) return (*record)->first.account();
     return std::nullopt;
 }
 

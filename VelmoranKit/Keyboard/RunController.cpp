@@ -425,6 +425,8 @@ std::string RunController::failure(const std::exception_ptr& error) {
             case EngineError::Case::nothingToWorkOn: return "Type something first, then hold the space bar.";
         }
     } catch (...) {
+        // Any other failure is shown as a run that did not finish.
+        return "The run didn't finish.";
     }
     return "The run didn't finish.";
 }
