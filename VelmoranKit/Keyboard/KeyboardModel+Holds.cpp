@@ -173,6 +173,16 @@ KeyboardModel::HoldOutcome KeyboardModel::rollHold(const Key& key) {
     return releaseHold(key);
 }
 
+KeyboardModel::HoldOutcome KeyboardModel::releaseHold(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    return releaseHold(press.key);
+}
+
+KeyboardModel::HoldOutcome KeyboardModel::rollHold(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    return rollHold(press.key);
+}
+
 void KeyboardModel::cancelHold() {
     setHold(std::nullopt);
     if (holdCalledOff_) setHoldCalledOff(false);

@@ -28,6 +28,7 @@ platform::MainTask KeyboardModel::preparation() {
 }
 
 void KeyboardModel::keyDown(const Key& key, double) {
+    const auto batch = observers_.batch();
     if (notice_) setNotice(std::nullopt);
     if (!key.is(Key::Kind::charKey)) return;
     cancelHold();
@@ -42,6 +43,7 @@ void KeyboardModel::keyDown(const Key& key, double) {
 }
 
 void KeyboardModel::keyUp(const Key& key, double at) {
+    const auto batch = observers_.batch();
     if (notice_) setNotice(std::nullopt);
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
     const auto replay = [weak, key, at] {
@@ -203,6 +205,12 @@ void KeyboardModel::commit(const Key& key) {
     typedTail(true);
 }
 
+void KeyboardModel::commitPress(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    setLastCorrection(std::nullopt);
+    commit(press.key);
+}
+
 void KeyboardModel::typedTail(bool autoShifts) {
     setSoftSpace(false);
     if (shift_ == Shift::once && !shiftHeld_) setShift(Shift::off);
@@ -215,18 +223,16 @@ void KeyboardModel::typedTail(bool autoShifts) {
 }
 
 void KeyboardModel::commitLater(const Key& key, std::optional<platform::Point> at, const KeyboardLanguage& on) {
-    setTouch(at);
+    const Pressing pressing(*this, at);
     if (at && language_ != on && page_ == KeyPage::letters) {
         if (auto engine = touches()) {
             if (auto now = engine->key(*at, *this); now && now->is(Key::Kind::charKey)) {
                 commit(*now);
-                setTouch(std::nullopt);
                 return;
             }
         }
     }
     commit(key);
-    setTouch(std::nullopt);
 }
 
 void KeyboardModel::insert(const std::string& alternate, const Key& of) {
@@ -261,6 +267,7 @@ void KeyboardModel::insert(const std::string& alternate, const Key& of) {
 }
 
 void KeyboardModel::activate(const Key& key, double at) {
+    const auto batch = observers_.batch();
     if (coach_) {
         const auto& coach = *coach_;
         if (coach.key && *coach.key == key) {

@@ -23,6 +23,12 @@ void KeyboardModel::tapShift(double at) {
     crossoverPressed(std::move(press));
 }
 
+void KeyboardModel::shiftDown(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    tapShift(press.at);
+    setShiftHeld(true);
+}
+
 void KeyboardModel::shiftUp(bool chorded) {
     setShiftHeld(false);
     if (chorded && shift_ == Shift::once) setShift(Shift::off);

@@ -184,6 +184,11 @@ void KeyboardModel::deleteOne(bool repeated) {
     autoShift(false);
 }
 
+void KeyboardModel::deleteDown(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    deleteOne(false);
+}
+
 void KeyboardModel::deleteWord() {
     syncField();
     if (!pen_) return;

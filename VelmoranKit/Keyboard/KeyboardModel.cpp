@@ -104,6 +104,24 @@ bool KeyboardModel::spaceTrackpad() const { return rail_->slides(); }
 
 void KeyboardModel::setSpaceTrackpad(bool on) { rail_->setSlides(on); }
 
+KeyboardModel::Pressing::Pressing(KeyboardModel& model, std::optional<platform::Point> touch)
+    : model_(model), batch_(model.observers_.batch()), outer_(std::exchange(model.touch_, touch)) {}
+
+KeyboardModel::Pressing::~Pressing() { model_.touch_ = outer_; }
+
+void KeyboardModel::touchedDown(double at, double width, const std::shared_ptr<TouchEngine>& by) {
+    setKeysWidth(width);
+    if (by) touches_ = by;
+    setLastTouch(at);
+    if (onTouch_) onTouch_();
+    if (notice_) setNotice(std::nullopt);
+}
+
+void KeyboardModel::recalibrate(TouchCalibration calibration, bool learned) {
+    setTouchCalibration(std::move(calibration));
+    if (learned) touchLearned();
+}
+
 void KeyboardModel::touchLearned() {
     wordsLearned_ += 1;
     if (wordsLearned_ < 5) return;

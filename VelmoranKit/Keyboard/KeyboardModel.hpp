@@ -131,6 +131,15 @@ public:
         bool committed = false;
         friend bool operator==(const Down&, const Down&) = default;
     };
+    // One press as the touch engine hands it over: the key, the time, and
+    // where the finger touched it. Without a touch the press stands at the
+    // key's middle. The model keeps the touch as `touch` while it handles
+    // the press and drops it after.
+    struct KeyPress {
+        Key key;
+        double at = 0;
+        std::optional<platform::Point> touch;
+    };
     // A press record and the text before it, between a key's edit and its feed.
     struct PressFeed {
         CrossoverPress press;
@@ -168,6 +177,12 @@ public:
     // The touch engine learned from a finished word; every fifth hands the
     // calibration to the host.
     void touchLearned();
+    // The touch engine learned from a finished word into `calibration`; the
+    // model keeps it, and counts the word when one was learned.
+    void recalibrate(TouchCalibration calibration, bool learned);
+    // A finger came down on the keys at `at`, over keys `width` wide, through
+    // the touch engine `by`: the host hears of it and a notice goes.
+    void touchedDown(double at, double width, const std::shared_ptr<TouchEngine>& by);
 
     // ---- fields with reactions ----------------------------------------------
     const KeyboardLanguage& language() const { return language_; }
@@ -327,6 +342,8 @@ public:
     void keyDown(const Key& key, double at);
     void keyUp(const Key& key, double at);
     void commit(const Key& key);
+    // A press the touch engine types: the last correction is no longer offered.
+    void commitPress(const KeyPress& press);
     // A queued commit replayed after a field swap; a letters-page press is
     // read again at its point when the language turned meanwhile.
     void commitLater(const Key& key, std::optional<platform::Point> at, const KeyboardLanguage& on);
@@ -352,6 +369,8 @@ public:
     bool standsAlone(const std::string& word) const;
     void returnToPage(KeyPage page);
     void tapShift(double at);
+    // The shift key went down under a finger: a tap, and shift held.
+    void shiftDown(const KeyPress& press);
     void shiftUp(bool chorded);
     void putShift(Shift back);
     void shiftSlid();
@@ -365,6 +384,8 @@ public:
     void holdMoved(const Key& key, double dx, double dy);
     HoldOutcome releaseHold(const Key& key);
     HoldOutcome rollHold(const Key& key);
+    HoldOutcome releaseHold(const KeyPress& press);
+    HoldOutcome rollHold(const KeyPress& press);
     void cancelHold();
     HeldChoice heldChoice() const;
     // The digit above a top-row letter ("q" gives "1", "p" gives "0").
@@ -379,6 +400,8 @@ public:
     void spaceUp(double at);
     void tapSpace(double at);
     void deleteOne(bool repeated);
+    // The delete key went down under a finger.
+    void deleteDown(const KeyPress& press);
     void deleteWord();
     void readForBar();
     std::optional<std::string> pendingCorrection(const std::string& word) const;
@@ -544,6 +567,21 @@ private:
         observers_.tell(name);
     }
     void setUp(const std::shared_ptr<TextTarget>& target);
+    // The press in hand: its touch is `touch` and what it changes reaches the
+    // observers once, at its end. Presses may nest (a replayed key inside a
+    // swap's end); the inner one gives the outer touch back.
+    class Pressing {
+    public:
+        Pressing(KeyboardModel& model, std::optional<platform::Point> touch);
+        ~Pressing();
+        Pressing(const Pressing&) = delete;
+        Pressing& operator=(const Pressing&) = delete;
+
+    private:
+        KeyboardModel& model_;
+        platform::Observers::Batch batch_;
+        std::optional<platform::Point> outer_;
+    };
     // Starts a task of the model on the main queue; it holds the model weakly.
     platform::MainTask noticeTimer();
     platform::MainTask preparation();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +336,30 @@ TEST_F(TouchEngineTest, KeysDownAndTheCalloutAreToldOnlyOnChange) {
     play(feed = platform::TouchFeed(clock).ended(1, 0));
     EXPECT_FALSE(engine->callout().has_value());
     EXPECT_EQ(text(), "s");
+}
+
+TEST_F(TouchEngineTest, TheModelsObserversHearEachChangeOfATouchOnceWhenItIsHandled) {
+    // Switching the language counts an edit in the switch and another in the
+    // key's own release, and changes the layout and the language facts.
+    std::map<std::string, int> heard;
+    std::vector<int> editsWhenTold;
+    auto watch = model->observers().observe([&](std::string_view name) {
+        heard[std::string(name)] += 1;
+        if (name == "edits") editsWhenTold.push_back(model->edits());
+    });
+    const int edits = model->edits();
+    platform::TouchFeed down(clock);
+    down.began(1, at(Key::language()), 0);
+    play(down);
+    heard.clear();
+    platform::TouchFeed up(clock);
+    up.ended(1, 0.1);
+    play(up);
+    EXPECT_EQ(model->language().code, "ko");
+    EXPECT_EQ(model->edits(), edits + 2);
+    EXPECT_EQ(editsWhenTold, std::vector<int>{edits + 2}) << "told once, with the value the release left";
+    for (const char* name : {"language", "info", "layout", "edits"}) EXPECT_EQ(heard[name], 1) << name;
+    for (const auto& [name, times] : heard) EXPECT_EQ(times, 1) << name;
 }
 
 TEST_F(TouchEngineTest, WordsTypedOffCentreTeachTheCalibration) {
