@@ -14,7 +14,7 @@
 namespace velmoran {
 
 void KeyboardModel::prepareTyping() {
-    if (!predictor_ || page_ != KeyPage::letters || language_.code == "ko" || !info_.spaces) return;
+    if (!predictor_ || page_ != KeyPage::letters || letters_.hangul() || !info_.spaces) return;
     if (preparing_) preparing_->cancel();
     preparing_ = preparation();
 }
@@ -145,7 +145,7 @@ void KeyboardModel::commit(const Key& key) {
     if (over) forgetTyping();
     const std::string& text = key.text();
 
-    if (page_ == KeyPage::letters && language_.code == "ko") {
+    if (page_ == KeyPage::letters && letters_.hangul()) {
         const auto first = platform::characters(text);
         if (auto jamo = first.empty() ? std::nullopt : Hangul::jamo(first.front(), shift_ != Shift::off)) {
             auto press = crossoverPress(CrossoverPress::Kind::letter, key);
@@ -159,7 +159,7 @@ void KeyboardModel::commit(const Key& key) {
         }
     }
 
-    if (page_ == KeyPage::letters && language_.code != "en" && !over) {
+    if (page_ == KeyPage::letters && !over) {
         if (auto edit = letterEdit(typed(text))) {
             auto press = crossoverPress(CrossoverPress::Kind::letter, key);
             if (pen_) edit->apply(*pen_);
@@ -250,7 +250,7 @@ void KeyboardModel::insert(const std::string& alternate, const Key& of) {
     if (kind == CrossoverPress::Kind::mark && (crossover_->run.presses.empty() || !info_.wordMarks.contains(alternate)))
         crossoverLeaves(alternate);
     const auto jamo = platform::toUtf32(alternate);
-    if (onLetters && language_.code == "ko" && platform::characterCount(alternate) == 1 && jamo.size() == 1 &&
+    if (onLetters && letters_.hangul() && platform::characterCount(alternate) == 1 && jamo.size() == 1 &&
         Hangul::keys(jamo.front())) {
         endStaleSyllable(2);
         const auto edit = composer_.input(jamo.front());
@@ -298,7 +298,7 @@ std::string KeyboardModel::label(const std::string& character) const {
 }
 
 void KeyboardModel::track(const std::string& text, bool capitalWasAutomatic) {
-    const std::string word = language_.code == "en" ? TypingPredictor::currentWord(text) : info_.currentWord(text);
+    const std::string word = letters_.currentWord(text, info_);
     if (word != text) {
         wordEnded();
         return;
@@ -327,9 +327,9 @@ void KeyboardModel::endStaleSyllable(double seconds) {
 }
 
 std::string KeyboardModel::currentWord() const {
-    if (language_.code == "ko" || !info_.spaces) return {};
+    if (letters_.hangul() || !info_.spaces) return {};
     const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
-    return language_.code == "en" ? TypingPredictor::currentWord(before) : info_.currentWord(before);
+    return letters_.currentWord(before, info_);
 }
 
 bool KeyboardModel::overSelection() const { return pen_ && pen_->hasSelection(); }

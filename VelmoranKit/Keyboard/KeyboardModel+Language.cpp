@@ -7,7 +7,6 @@
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyRows.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
-#include "VelmoranKit/Keyboard/LetterKeys.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 
@@ -85,13 +84,24 @@ void KeyboardModel::useHelpers() {
     setAutocorrector(std::move(autocorrector));
 }
 
+void KeyboardModel::setInfo(LanguageInfo info) {
+    info_ = std::move(info);
+    observers_.tell("info");
+    chooseLetters();
+}
+
 void KeyboardModel::layoutChanged() {
     const auto choice = layoutChoices_.find(language_.code);
     const std::string id =
         info_.layout(choice == layoutChoices_.end() ? std::nullopt : std::optional<std::string>(choice->second));
     setComposing(info_.composing(id));
-    if (layout_ && layout_->id() == id && layout_->currency() == currency_) return;
-    if (auto built = LanguageCatalog::layout(id, currency_)) setLayout(std::move(built));
+    if (!layout_ || layout_->id() != id || !(layout_->currency() == currency_))
+        if (auto built = LanguageCatalog::layout(id, currency_)) setLayout(std::move(built));
+    chooseLetters();
+}
+
+void KeyboardModel::chooseLetters() {
+    if (layout_) letters_ = LetterComposer::of(info_, composing_, *layout_);
 }
 
 bool KeyboardModel::hasLanguageKey() const { return languages_.size() > 1; }
@@ -191,19 +201,18 @@ std::optional<std::string> KeyboardModel::hint(const std::string& key) const {
 std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
     const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
     std::optional<std::string> composed = composedText();
-    auto made = LetterKeys::edit(before, key, info().code, composing(), *layout(), composed);
+    auto made = letters_.edit(before, key, composed);
     setComposedText(std::move(composed));
     return made;
 }
 
 std::optional<LetterEdit> KeyboardModel::deleteEdit() {
-    if (info().code != "my") return std::nullopt;
-    return Burmese::deleteEdit(pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string());
+    return letters_.deleteEdit(pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string());
 }
 
 void KeyboardModel::settleLetter() {
-    if (info().code != "my" || !pen_) return;
-    if (auto edit = Burmese::settled(pen_->documentContextBeforeInput().value_or(""))) edit->apply(*pen_);
+    if (!pen_) return;
+    if (auto edit = letters_.settled(pen_->documentContextBeforeInput().value_or(""))) edit->apply(*pen_);
 }
 
 namespace {
@@ -224,8 +233,8 @@ bool runOf(std::string_view text, std::string_view order) {
 
 bool KeyboardModel::endsWord(const std::string& text) const {
     if (runOf(text, ".,?!;:")) return true;
+    if (letters_.englishWords()) return false;
     const LanguageInfo& language = info();
-    if (language.code == "en") return false;
     if (platform::characterCount(text) != 1) return false;
     static const std::set<std::string> marks{"\u060C", "\u061B", "\u061F", "\u06D4", "\u1362", "\u1363",
                                              "\u1364", "\u1365", "\u3002", "\u3001"};

@@ -63,8 +63,8 @@ bool KeyboardModel::offersWords() const {
         if (fix && fix->language() == assistLanguage_->base()) return true;
         return wordLists_.contains(assistLanguage_->code);
     }
-    if (language_.code == "ko") return koreanWords_ != nullptr;
-    if (language_.code == "en") return true;
+    if (letters_.hangul()) return koreanWords_ != nullptr;
+    if (letters_.englishWords()) return true;
     if (wordLists_.contains(language_.code)) return true;
     if (!info_.spaces) return false;
     return autocorrector_ && autocorrector_->language() == language_.base();
@@ -233,13 +233,13 @@ KeyboardModel::Weights KeyboardModel::typingPrior() {
         return [](const std::string&) -> std::optional<double> { return std::nullopt; };
     }
     const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
-    if (language_.code == "ko") {
+    if (letters_.hangul()) {
         return TypingPredictor::korean(before, composer_.shape(), shift_ != Shift::off, koreanWords_.get());
     }
     if (assistLanguage_) {
         return predictor_->letters(before, layout_, assistLanguage_->info(), LanguageInfo::Composing::none, false);
     }
-    if (language_.code != "en") return predictor_->letters(before, layout_, info_, composing_, false);
+    if (!letters_.englishWords()) return predictor_->letters(before, layout_, info_, composing_, false);
     return predictor_->english(before);
 }
 

@@ -37,6 +37,7 @@ std::shared_ptr<KeyboardModel> KeyboardModel::make(std::shared_ptr<TextTarget> t
 
 void KeyboardModel::setUp(const std::shared_ptr<TextTarget>& field) {
     setTarget(field);
+    chooseLetters();
     crossoverLanguages();
     // The engine's hooks hold the model weakly: once it is gone they answer nothing.
     std::weak_ptr<KeyboardModel> weak = weak_from_this();

@@ -47,6 +47,7 @@
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 #include "VelmoranKit/Keyboard/LanguageMenu.hpp"
+#include "VelmoranKit/Keyboard/LetterComposer.hpp"
 #include "VelmoranKit/Keyboard/PasteOffer.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 #include "VelmoranKit/Keyboard/TextTarget.hpp"
@@ -447,7 +448,16 @@ private:
     LayoutChoices layoutChoices_;
     CurrencyKeys currency_ = CurrencyKeys::dollar();
     VELMORAN_OBSERVED_FIELD(std::shared_ptr<const LanguageLayout>, layout, setLayout) = LanguageLayout::english();
-    VELMORAN_TELLING_FIELD(LanguageInfo, info, setInfo) = KeyboardLanguage::english().info();
+
+public:
+    const LanguageInfo& info() const { return info_; }
+    // Tells on every assignment; the letter composer is chosen again.
+    void setInfo(LanguageInfo info);
+
+private:
+    LanguageInfo info_ = KeyboardLanguage::english().info();
+    // How keys become letters in the language in use, chosen with `info` and the layout.
+    LetterComposer letters_;
     VELMORAN_PLAIN_FIELD(LanguageInfo::Composing, composing, setComposing) = LanguageInfo::Composing::none;
     VELMORAN_OBSERVED_FIELD(bool, needsGlobe, setNeedsGlobe) = false;
     VELMORAN_OBSERVED_FIELD(bool, compact, setCompact) = false;
@@ -567,6 +577,7 @@ private:
         observers_.tell(name);
     }
     void setUp(const std::shared_ptr<TextTarget>& target);
+    void chooseLetters();
     // The press in hand: its touch is `touch` and what it changes reaches the
     // observers once, at its end. Presses may nest (a replayed key inside a
     // swap's end); the inner one gives the outer touch back.
