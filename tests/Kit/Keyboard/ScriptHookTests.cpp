@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/LetterComposer.hpp"
@@ -105,7 +106,7 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
     auto model = KeyboardModel::make(field);
     LanguageInfo en;
     en.code = "en";
-    model->setInfo(en);
+    KeyboardModel::Staging(*model).setInfo(en);
     EXPECT_TRUE(model->endsWord("."));
     EXPECT_TRUE(model->endsWord("?!"));
     EXPECT_FALSE(model->endsWord("!?"));
@@ -113,7 +114,7 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
     LanguageInfo hi;
     hi.code = "hi";
     hi.enders = {"\u0964"};
-    model->setInfo(hi);
+    KeyboardModel::Staging(*model).setInfo(hi);
     EXPECT_TRUE(model->endsWord("\u0964"));
     EXPECT_TRUE(model->endsWord("\u3002"));
 
@@ -131,8 +132,8 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
         model->setTarget(target);
         LanguageInfo info;
         info.code = c.code;
-        model->setInfo(info);
-        model->setSoftSpace(c.softSpace);
+        KeyboardModel::Staging(*model).setInfo(info);
+        KeyboardModel::Staging(*model).setSoftSpace(c.softSpace);
         model->dropSoftSpace(c.typed);
         EXPECT_EQ(target->text(), c.left) << c.code << " " << c.typed;
     }
@@ -143,7 +144,7 @@ TEST_F(ScriptHooksTest, SwallowedKeysAndBurmeseHooksOnTheModel) {
     auto model = KeyboardModel::make(field);
     LanguageInfo chr;
     chr.code = "chr";
-    model->setInfo(chr);
+    KeyboardModel::Staging(*model).setInfo(chr);
     const auto swallowed = model->letterEdit("\u13A0");
     ASSERT_TRUE(swallowed);
     EXPECT_EQ(*swallowed, LetterEdit());
@@ -157,7 +158,7 @@ TEST_F(ScriptHooksTest, SwallowedKeysAndBurmeseHooksOnTheModel) {
 
     LanguageInfo my;
     my.code = "my";
-    model->setInfo(my);
+    KeyboardModel::Staging(*model).setInfo(my);
     auto burmese = std::make_shared<StringTarget>("\u1000\u200B\u1031");
     model->setTarget(burmese);
     ASSERT_TRUE(model->deleteEdit());
@@ -237,7 +238,7 @@ public:
 TEST_F(ScriptHooksTest, TheSoftSpaceLeavesASelectionAlone) {
     auto field = std::make_shared<SelectingTarget>();
     auto model = KeyboardModel::make(field);
-    model->setSoftSpace(true);
+    KeyboardModel::Staging(*model).setSoftSpace(true);
     model->dropSoftSpace(".");
     EXPECT_EQ(field->selected, "kept");
     EXPECT_EQ(field->before, "word ");

@@ -14,6 +14,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/StringTarget.hpp"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         platform::MainQueue::shared().setClock(clock);
         model->meet(FieldAsks(Capitals::none, false, false, CrossoverField::text, false, FieldKeys::text()));
-        model->setHaptics(false);
+        model->changeSettings([&](KeyboardModel::Settings& settings) { settings.haptics = false; });
     }
     void TearDown() override {
         platform::MainQueue::shared().drain();
@@ -234,7 +235,8 @@ TEST_F(TouchEngineTest, TheLanguageKeySwitchesOnReleaseWithTwoLanguages) {
 }
 
 TEST_F(TouchEngineTest, TheLanguageMenuOfThreeLanguagesOpensAtItsTimeAndHoldsOtherTouches) {
-    model->setLanguages({KeyboardLanguage::english(), KeyboardLanguage::korean(), KeyboardLanguage{"de"}});
+    KeyboardModel::Staging(*model).setLanguages(
+        {KeyboardLanguage::english(), KeyboardLanguage::korean(), KeyboardLanguage{"de"}});
     const Point key = at(Key::language());
     platform::TouchFeed feed(clock);
     feed.began(1, key, 0);
@@ -364,8 +366,8 @@ TEST_F(TouchEngineTest, TheModelsObserversHearEachChangeOfATouchOnceWhenItIsHand
 
 TEST_F(TouchEngineTest, WordsTypedOffCentreTeachTheCalibration) {
     int learned = 0;
-    model->setTouchLearning(true);
-    model->setOnTouchCalibrationChange([&](const TouchCalibration&) { ++learned; });
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.touchLearning = true; });
+    model->connect({.onTouchCalibrationChange = [&](const TouchCalibration&) { ++learned; }});
     const TouchCalibration fresh = model->touchCalibration();
     for (int word = 0; word < 5; ++word) {
         platform::TouchFeed feed(clock);
@@ -406,14 +408,14 @@ TEST_F(TouchEngineTest, BadTouchesEndWithoutHarm) {
     EXPECT_TRUE(engine->keysDown().empty());
     EXPECT_FALSE(engine->callout().has_value());
     play(feed = platform::TouchFeed(clock).began(71, at("r"), 0));
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     engine->keysChanged(*model);
     play(feed = platform::TouchFeed(clock).ended(71, 0));
     EXPECT_TRUE(engine->presses().empty());
     for (const auto& key : engine->keysDown()) ADD_FAILURE() << key.id();
 
     // A field gone under the fingers: letters, delete and space touch nothing.
-    model->setPage(KeyPage::letters);
+    KeyboardModel::Staging(*model).setPage(KeyPage::letters);
     model->setTarget(nullptr);
     feed = platform::TouchFeed(clock);
     feed.tap(80, at("a"), 0).began(81, at(Key::deleteKey()), 0.1).ended(81, 1.0).tap(82, at(Key::space()), 1.1);
