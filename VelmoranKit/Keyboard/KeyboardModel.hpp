@@ -260,8 +260,8 @@ public:
     enum class PutBack { byHand, doubted, noWord };
     bool followsLanguages() const;
     bool followsAny() const;
-    // Set by the host: the user's setting, its dictionary, names and the
-    // learnt-memory hook; then the keyboard's width.
+    // Given by the host (`apply`, `connect`): the user's setting, its
+    // dictionary, names and the learnt-memory hook; then the keyboard's width.
     LanguageSwitching languageSwitching() const;
     const CrossoverEngine::Knows& knowsWord() const;
     const std::set<std::string>& names() const;

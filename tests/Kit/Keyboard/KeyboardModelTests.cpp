@@ -207,6 +207,46 @@ TEST_F(KeyboardModelTest, TouchLearningSwitchesTheEnginesLearningToo) {
     EXPECT_TRUE(model->crossover().learns);
 }
 
+TEST_F(KeyboardModelTest, TheHostsSettingsApplyTogetherAndItsHooksOnlyWhereGiven) {
+    auto model = KeyboardModel::make(nullptr);
+    KeyboardModel::Settings wanted;
+    wanted.keyHints = true;
+    wanted.haptics = false;
+    wanted.doubleTapWindow = 0.5;
+    wanted.autocorrect = false;
+    wanted.spaceTrackpad = true;
+    wanted.languageSwitching = LanguageSwitching::automatic;
+    wanted.theme = KeyboardTheme::tinted(SkillColor::red);
+    wanted.skillKeyHint = SkillKeyHint::brighter;
+    std::vector<std::string> told;
+    auto watching = model->observers().observe([&](std::string_view field) {
+        told.emplace_back(field);
+        EXPECT_EQ(model->skillKeyHint(), SkillKeyHint::brighter) << field << " is told after the last setting";
+    });
+    model->apply(wanted);
+    EXPECT_EQ(told, (std::vector<std::string>{"keyHints", "haptics", "doubleTapWindow", "autocorrect", "theme", "colors",
+                                              "skillKeyHint"}));
+    const auto now = model->settings();
+    EXPECT_TRUE(now.keyHints && !now.haptics && now.spaceTrackpad && !now.autocorrect);
+    EXPECT_EQ(now.doubleTapWindow, 0.5);
+    EXPECT_EQ(now.languageSwitching, LanguageSwitching::automatic);
+    EXPECT_EQ(model->colors().theme, wanted.theme);
+    EXPECT_TRUE(model->rail().slides());
+    told.clear();
+    model->apply(wanted);
+    EXPECT_TRUE(told.empty()) << "the same settings again change nothing";
+
+    int runs = 0, dismissals = 0;
+    model->connect({.onRun = [&](int) { ++runs; }, .onDismiss = [&] { ++dismissals; }});
+    model->connect({.onRun = [&](int) { runs += 10; }});
+    model->onRun()(2);
+    model->onDismiss()();
+    EXPECT_EQ(runs, 10) << "a hook given replaces the one in place";
+    EXPECT_EQ(dismissals, 1) << "a hook not given stays";
+    model->connect({.onDismiss = nullptr});
+    EXPECT_FALSE(model->onDismiss()) << "an empty hook removes it";
+}
+
 TEST_F(KeyboardModelTest, EveryFifthLearnedWordHandsTheCalibrationOver) {
     auto model = KeyboardModel::make(nullptr);
     std::vector<TouchCalibration> handed;
