@@ -209,7 +209,8 @@ struct KeyboardHost::World {
         grant(EK::EntityType::event, true);
         grant(EK::EntityType::reminder, true);
         contacts->setStatus(platform::Contacts::AuthorizationStatus::authorized);
-        location->setStatus(platform::CoreLocation::AuthorizationStatus::authorizedWhenInUse);
+        // A keyboard reads where the phone is only with access "Always".
+        location->setStatus(platform::CoreLocation::AuthorizationStatus::authorizedAlways);
     }
     ~World() {
         PublicNet::setNet(nullptr);
@@ -408,7 +409,7 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
 
     if (op == "location") {
         const bool granted = access(line);
-        world.location->setStatus(granted ? platform::CoreLocation::AuthorizationStatus::authorizedWhenInUse
+        world.location->setStatus(granted ? platform::CoreLocation::AuthorizationStatus::authorizedAlways
                                           : platform::CoreLocation::AuthorizationStatus::denied);
         if (line.contains("latitude") || line.contains("longitude")) {
             const double latitude = number(line, "latitude"), longitude = number(line, "longitude");

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/TempHome.hpp"
+#include "tests/support/TlsServer.hpp"
 
 namespace velmoran {
 namespace {
@@ -94,11 +95,18 @@ TEST_F(KeyboardRoads, AReminderIsProposedConfirmedOnceAndUndone) {
     EXPECT_EQ(done.said["phase"], "done");
     EXPECT_EQ(done.said["store"]["reminders"], one);
 
-    // Taken back, the bar says so; the earlier host's reminder stays.
+    // The same script played again over the same home, as a host killed
+    // and started again would: the reminder is found, not made twice.
+    const Played replayed = play("remind-form.jsonl", {}, {R"({"op":"confirm"})"});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.said["phase"], "done");
+    EXPECT_EQ(replayed.said["store"]["reminders"], one);
+
+    // Taken back, the bar says so, and the one reminder is gone.
     const Played undone = play("remind-form.jsonl", {}, {R"({"op":"confirm"})", R"({"op":"undo"})"});
     ASSERT_EQ(undone.status, 0) << undone.err;
     EXPECT_EQ(undone.said["notice"], "Taken out of your reminders");
-    EXPECT_EQ(undone.said["store"]["reminders"], one);
+    EXPECT_EQ(undone.said["store"]["reminders"], json::array());
 }
 
 TEST_F(KeyboardRoads, ARefusedReminderEndsInTheAccessPanel) {
@@ -122,6 +130,82 @@ TEST_F(KeyboardRoads, LookUpsAnsweredOnTheDevice) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.said["result"], c.result) << c.ask;
     }
+}
+
+// The public services a look-up reaches, each under its own name on one
+// local TLS server, answering in the service's documented format.
+class PublicServices : public KeyboardRoads {
+protected:
+    void SetUp() override {
+        server.routes().Get(R"(/points/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            asked.push_back(req.path);
+            res.set_content(R"({"properties":{"forecast":"https://api.weather.gov/gridpoints/LWX/96,70/forecast"}})",
+                            "application/geo+json");
+        });
+        server.routes().Get("/gridpoints/LWX/96,70/forecast", [this](const httplib::Request& req, httplib::Response& res) {
+            asked.push_back(req.path);
+            res.set_content(forecast.dump(), "application/geo+json");
+        });
+        server.routes().Get("/w/api.php", [this](const httplib::Request& req, httplib::Response& res) {
+            asked.push_back(req.path + "?" + req.get_param_value("gsrsearch"));
+            res.set_content(wikipedia.dump(), "application/json");
+        });
+        server.start();
+    }
+    std::map<std::string, std::string> fill() const {
+        return {{"PORT", std::to_string(server.port())}, {"AUTHORITY", certificates().authorityFile().string()}};
+    }
+    static const testing::TlsCertificates& certificates() {
+        static const testing::TlsCertificates shared({"api.weather.gov", "en.wikipedia.org"});
+        return shared;
+    }
+    static json period(const std::string& name, const std::string& start, bool day, int f, const std::string& sky) {
+        return {{"name", name},         {"startTime", start},    {"isDaytime", day},
+                {"temperature", f},     {"temperatureUnit", "F"}, {"shortForecast", sky},
+                {"probabilityOfPrecipitation", {{"unitCode", "wmoUnit:percent"}, {"value", day ? 40 : 10}}}};
+    }
+
+    testing::LocalServer server{&certificates()};
+    std::vector<std::string> asked;
+    json forecast{{"properties",
+                   {{"periods", json::array({period("Today", "2026-12-15T09:00:00-05:00", true, 41, "Sunny"),
+                                             period("Tonight", "2026-12-15T18:00:00-05:00", false, 28, "Clear"),
+                                             period("Wednesday", "2026-12-16T06:00:00-05:00", true, 46, "Rain Likely"),
+                                             period("Wednesday Night", "2026-12-16T18:00:00-05:00", false, 35,
+                                                    "Chance Rain")})}}}};
+    json wikipedia{{"query",
+                    {{"pages", json::array({{{"pageid", 3171},
+                                             {"index", 1},
+                                             {"title", "Seoul"},
+                                             {"description", "Capital of South Korea"},
+                                             {"fullurl", "https://en.wikipedia.org/wiki/Seoul"},
+                                             {"extract", "Seoul is the capital and largest city of South Korea. "
+                                                         "It lies on the Han River. About ten million people "
+                                                         "live there. It has many palaces."}}})}}}};
+};
+
+TEST_F(PublicServices, WeatherTomorrowFromTheNationalService) {
+    const Played r = play("weather-tomorrow.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "Tomorrow in Washington: Rain likely, high 46°F, low 35°F, 40% chance of rain.");
+    EXPECT_EQ(asked, (std::vector<std::string>{"/points/38.8894,-77.0352", "/gridpoints/LWX/96,70/forecast"}));
+}
+
+TEST_F(PublicServices, SeoulLookedUpOnWikipedia) {
+    const Played r = play("wikipedia-seoul.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "Seoul is the capital and largest city of South Korea. It lies on the Han River. About ten "
+                                "million people live there.\nhttps://en.wikipedia.org/wiki/Seoul");
+    EXPECT_EQ(asked, std::vector<std::string>{"/w/api.php?Seoul"});
+}
+
+TEST_F(KeyboardRoads, ARouteTimeFromTheMapService) {
+    const Played r = play("route-time.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "About 25 min by car to Gangnam Station (16 mi), there around 9:25 AM.");
 }
 
 }  // namespace
