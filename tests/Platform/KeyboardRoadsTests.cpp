@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <functional>
+#include <chrono>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -148,6 +151,7 @@ protected:
         });
         server.routes().Get("/w/api.php", [this](const httplib::Request& req, httplib::Response& res) {
             asked.push_back(req.path + "?" + req.get_param_value("gsrsearch"));
+            if (answer) return answer(res);
             res.set_content(wikipedia.dump(), "application/json");
         });
         server.start();
@@ -165,6 +169,8 @@ protected:
                 {"probabilityOfPrecipitation", {{"unitCode", "wmoUnit:percent"}, {"value", day ? 40 : 10}}}};
     }
 
+    // Set before a play, to answer Wikipedia otherwise.
+    std::function<void(httplib::Response&)> answer;
     testing::LocalServer server{&certificates()};
     std::vector<std::string> asked;
     json forecast{{"properties",
@@ -199,6 +205,152 @@ TEST_F(PublicServices, SeoulLookedUpOnWikipedia) {
     EXPECT_EQ(r.said["result"], "Seoul is the capital and largest city of South Korea. It lies on the Han River. About ten "
                                 "million people live there.\nhttps://en.wikipedia.org/wiki/Seoul");
     EXPECT_EQ(asked, std::vector<std::string>{"/w/api.php?Seoul"});
+}
+
+TEST_F(PublicServices, AFailingServiceEndsInAPanel) {
+    const std::string busy = "Wikipedia couldn't answer just now. Try again in a moment.";
+    struct Case {
+        std::string name;
+        std::function<void(httplib::Response&)> answer;
+        std::string panel;
+    };
+    const Case cases[] = {
+        {"refused", [](httplib::Response& res) { res.status = 401; }, busy},
+        {"busy",
+         [](httplib::Response& res) {
+             res.status = 429;
+             res.set_header("Retry-After", "1");
+         },
+         busy},
+        {"broken", [](httplib::Response& res) { res.status = 500; }, busy},
+        {"huge",
+         [](httplib::Response& res) {
+             res.set_content(R"({"query":{"pages":[{"title":")" + std::string(8'000'000, 'a') + R"("}]}})",
+                             "application/json");
+         },
+         busy},
+        // Past the run's patience.
+        {"slow",
+         [this](httplib::Response& res) {
+             std::this_thread::sleep_for(std::chrono::seconds(8));
+             res.set_content(wikipedia.dump(), "application/json");
+         },
+         "Wikipedia couldn't be reached. Check the connection and try again."},
+    };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        const Played r = play("wikipedia-seoul.jsonl", fill());
+        ASSERT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(r.said["phase"], "failed") << c.name;
+        EXPECT_EQ(r.said["panel"], c.panel) << c.name;
+        EXPECT_EQ(r.said["result"], nullptr) << c.name;
+    }
+}
+
+// Gmail for the one signed-in account whose token is "good".
+class Mailbox : public KeyboardRoads {
+protected:
+    void SetUp() override {
+        auto& routes = server.routes();
+        const auto allowed = [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Authorization") == "Bearer good") return true;
+            res.status = 401;
+            res.set_content(R"({"error":{"code":401}})", "application/json");
+            return false;
+        };
+        routes.Get("/gmail/v1/users/me/messages", [this, allowed](const httplib::Request& req, httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            asked.push_back("list " + req.get_param_value("q"));
+            res.set_content(json{{"messages", json::array({{{"id", "m1"}, {"threadId", "t1"}}})}}.dump(),
+                            "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/messages/([^/]+))", [this, allowed](const httplib::Request& req,
+                                                                            httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            asked.push_back("get " + std::string(req.matches[1]));
+            res.set_content(jane.dump(), "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/threads/(.+))", [this, allowed](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            res.set_content(json{{"messages", json::array({jane})}}.dump(), "application/json");
+        });
+        routes.Post("/gmail/v1/users/me/drafts", [this, allowed](const httplib::Request& req, httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            drafts.push_back(json::parse(req.body));
+            res.set_content(R"({"id":"r1","message":{"id":"m9","threadId":"t1"}})", "application/json");
+        });
+        server.start();
+    }
+    std::map<std::string, std::string> fill(const std::string& ask, const std::string& token = "good",
+                                            int minutes = 60) const {
+        return {{"PORT", std::to_string(server.port())},
+                {"AUTHORITY", certificates().authorityFile().string()},
+                {"ASK", ask},
+                {"TOKEN", token},
+                {"MINUTES", std::to_string(minutes)}};
+    }
+    static const testing::TlsCertificates& certificates() {
+        static const testing::TlsCertificates shared(
+            {"gmail.googleapis.com", "oauth2.googleapis.com", "www.googleapis.com"});
+        return shared;
+    }
+
+    static json header(const std::string& name, const std::string& value) { return {{"name", name}, {"value", value}}; }
+    json jane{{"id", "m1"},
+              {"threadId", "t1"},
+              {"labelIds", json::array({"INBOX"})},
+              {"internalDate", "1765836000000"},
+              {"snippet", "Could you send the signed form by Friday?"},
+              {"payload",
+               {{"mimeType", "text/plain"},
+                {"headers", json::array({header("From", "Jane Park <jane@example.com>"),
+                                         header("To", "pat@example.com"), header("Subject", "The form"),
+                                         header("Date", "Mon, 15 Dec 2026 06:00:00 +0900"),
+                                         header("Message-ID", "<form-1@example.com>")})},
+                // "Hi Pat,\nCould you send the signed form by Friday?\nJane", base64url
+                {"body", {{"data", "SGkgUGF0LApDb3VsZCB5b3Ugc2VuZCB0aGUgc2lnbmVkIGZvcm0gYnkgRnJpZGF5PwpKYW5l"}}}}}};
+    std::vector<std::string> asked;
+    std::vector<json> drafts;
+    testing::LocalServer server{&certificates()};
+};
+
+TEST_F(Mailbox, TheLastMailFromJane) {
+    const Played r = play("mail.jsonl", fill("last mail from Jane"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
+    EXPECT_EQ(asked[0], R"(list newer_than:1y from:("jane"))");
+}
+
+TEST_F(Mailbox, TroubleWithTheAccountEndsInAPanel) {
+    struct Case {
+        std::string name, script, ask, token;
+        int minutes;
+    };
+    // Signed out, a question names the app to reach it; with no mail app
+    // connected an unnamed one is not taken for mail.
+    const Case cases[] = {
+        {"signed out", "mail-signed-out.jsonl", "last mail from Jane in Gmail", "good", 60},
+        {"token refused", "mail.jsonl", "last mail from Jane", "stale", 60},
+        {"token expired", "mail.jsonl", "last mail from Jane", "good", 0},
+    };
+    for (const Case& c : cases) {
+        const Played r = play(c.script, fill(c.ask, c.token, c.minutes));
+        ASSERT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(r.said["phase"], "needsAccess") << c.name;
+        EXPECT_EQ(r.said["panel"], "Gmail isn't connected Connect it in the app, and skills can use it.") << c.name;
+    }
+}
+
+TEST_F(Mailbox, AReplyToJaneIsSavedOnce) {
+    const Played proposed = play("mail.jsonl", fill("draft a reply to Jane: Sure, I will send it today."),
+                                 {R"({"op":"confirm"})", R"({"op":"confirm"})"});
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    // Pressed twice, saved once, as a reply in Jane's thread.
+    EXPECT_EQ(proposed.said["phase"], "done") << proposed.said.dump();
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0]["message"]["threadId"], "t1");
 }
 
 TEST_F(KeyboardRoads, ARouteTimeFromTheMapService) {
