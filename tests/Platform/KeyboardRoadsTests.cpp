@@ -4,20 +4,22 @@
 // outside services it reaches served on 127.0.0.1 by the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <functional>
-#include <chrono>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -79,6 +81,34 @@ TEST_F(KeyboardRoads, TomorrowsCalendarFromTheRail) {
     EXPECT_EQ(r.said["result"], "Tomorrow (Dec 16)\n10:00–11:00 Design review\n12:30–13:30 Lunch with Mina");
     // Read from the phone's calendar: the model was asked nothing.
     EXPECT_EQ(r.said["asked"], json::array());
+}
+
+TEST_F(KeyboardRoads, AResultRefinedShorter) {
+    const Played r = play("refine.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "An apple and a pear for lunch today.");
+    // The refinement starts from the fixed text, not the typed one.
+    EXPECT_EQ(r.said["asked"], json::array({"<draft>\ni has a apple and a pear for lunch today\n</draft>\nThe message, fixed:",
+                                            "<draft>\nI have an apple and a pear for lunch today.\n</draft>\nShorter:"}));
+}
+
+TEST_F(KeyboardRoads, ARunIsKeptInTheHistoryTheUserAllows) {
+    const auto file = *platform::AppGroup::container() / "run-history.jsonl";
+    // Off until the user keeps history.
+    ASSERT_EQ(play("calendar-tomorrow.jsonl").status, 0);
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_TRUE(platform::Defaults::suite(platform::AppGroup::id)->set("runHistoryDays", 7));
+    ASSERT_EQ(play("calendar-tomorrow.jsonl").status, 0);
+    std::istringstream lines(slurp(file));
+    std::vector<json> kept;
+    for (std::string line; std::getline(lines, line);) kept.push_back(json::parse(line));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["input"], "what's on my calendar tomorrow?");
+    EXPECT_EQ(kept[0]["output"], "Tomorrow (Dec 16)\n10:00–11:00 Design review\n12:30–13:30 Lunch with Mina");
+    EXPECT_EQ(kept[0]["outcome"], "result");
+    EXPECT_EQ(kept[0]["apps"], json::array({"calendar"}));
 }
 
 TEST_F(KeyboardRoads, AReminderIsProposedConfirmedOnceAndUndone) {
@@ -205,6 +235,30 @@ TEST_F(PublicServices, SeoulLookedUpOnWikipedia) {
     EXPECT_EQ(r.said["result"], "Seoul is the capital and largest city of South Korea. It lies on the Han River. About ten "
                                 "million people live there.\nhttps://en.wikipedia.org/wiki/Seoul");
     EXPECT_EQ(asked, std::vector<std::string>{"/w/api.php?Seoul"});
+}
+
+TEST_F(PublicServices, OneOfTwoArticlesPickedByTap) {
+    // Neither is the article on Seoul itself.
+    json& first = wikipedia["query"]["pages"][0];
+    first["title"] = "Seoul Station";
+    first["fullurl"] = "https://en.wikipedia.org/wiki/Seoul_Station";
+    first["extract"] = "Seoul Station is a railway station. Trains leave for Busan.";
+    json second = first;
+    second["pageid"] = 4242;
+    second["index"] = 2;
+    second["title"] = "N Seoul Tower";
+    second["fullurl"] = "https://en.wikipedia.org/wiki/N_Seoul_Tower";
+    second["extract"] = "N Seoul Tower is a tower on Namsan. It is 236 metres tall.";
+    wikipedia["query"]["pages"].push_back(second);
+    const Played listed = play("wikipedia-seoul.jsonl", fill());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.said["phase"], "choosing") << listed.said.dump();
+
+    const Played picked = play("wikipedia-seoul.jsonl", fill(), {R"({"op":"choose","index":1})", R"({"op":"wait","seconds":1})"});
+    ASSERT_EQ(picked.status, 0) << picked.err;
+    EXPECT_EQ(picked.said["phase"], "result");
+    EXPECT_EQ(picked.said["result"],
+              "N Seoul Tower is a tower on Namsan. It is 236 metres tall.\nhttps://en.wikipedia.org/wiki/N_Seoul_Tower");
 }
 
 TEST_F(PublicServices, AFailingServiceEndsInAPanel) {
