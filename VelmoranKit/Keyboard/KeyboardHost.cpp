@@ -149,7 +149,7 @@ void KeyboardHost::play(std::string_view raw) {
         bool known = false;
         for (const auto& theme : KeyboardTheme::builtIn()) known = known || theme.id == id;
         if (!known) throw BadLine("no theme \"" + id + "\"");
-        model_->setTheme(KeyboardTheme::named(id, std::nullopt));
+        model_->changeSettings([&](KeyboardModel::Settings& s) { s.theme = KeyboardTheme::named(id, std::nullopt); });
         host.settle();
     } else if (!playWorld(op, line)) {
         throw BadLine("unknown op \"" + op + "\"");
@@ -177,7 +177,7 @@ void KeyboardHost::build(Options options) {
     plate_ = options.plate;
     field_ = std::make_shared<ScriptedField>();
     model_ = KeyboardModel::make(field_);
-    model_->setHaptics(false);
+    model_->changeSettings([](KeyboardModel::Settings& s) { s.haptics = false; });
     std::vector<Skill> skills;
     for (const Skill& skill : BuiltInSkills::all()) skills.push_back(skill);
     model_->load(skills);

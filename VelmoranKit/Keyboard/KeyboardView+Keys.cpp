@@ -390,8 +390,7 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                              })
                    .onChange<std::vector<double>>(measures, true,
                              [m](const std::vector<double>&, const std::vector<double>& now) {
-                                 m->setKeysWidth(now[0]);
-                                 m->setKeysHeadroom(now[1]);
+                                 m->measureKeys(now[0], now[1]);
                              })
                    .onChange<int>(m->resets(), false, [p](const int&, const int&) { p->reset(); });
            })
