@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 
+#include "Platform/Foundation/Random.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 
 namespace velmoran {
@@ -37,8 +38,10 @@ void removeAll(std::vector<Entry>& entries, const std::string& id) {
 // while doing it and was asked again, or the same request played once more.
 // Its item may already be made, so it is looked for before anything is done.
 const Entry* sameOrder(const std::vector<Entry>& entries, const Proposal& proposal) {
+    const auto self = platform::uuidFromString(proposal.id);
     for (const auto& entry : entries) {
-        if (entry.id == proposal.id) continue;
+        // The file keeps ids upper-case; an id given in lower case is still this proposal's.
+        if (entry.id == proposal.id || (self && platform::uuidFromString(entry.id) == self)) continue;
         if (entry.state == State::doing && entry.proposal && entry.proposal->kind == proposal.kind &&
             entry.proposal->fields == proposal.fields)
             return &entry;
