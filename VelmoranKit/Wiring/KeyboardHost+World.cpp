@@ -35,7 +35,14 @@
 #include "Platform/Simulation/ScriptedMapService.hpp"
 #include "Platform/Simulation/ScriptedTranslator.hpp"
 #include "Platform/Simulation/ScriptedWeatherService.hpp"
+#include "VelmoranKit/Apps/AccountBook.hpp"
+#include "VelmoranKit/Apps/AccountRecord.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/Secret.hpp"
+#include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Doing/ActionPerformer.hpp"
 #include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Doing/ActionLedger.hpp"
@@ -164,8 +171,58 @@ std::set<std::string> hostsOf(const std::string& name) {
     if (name == "weather") return NationalWeather::hosts();
     if (name == "rates") return {"data-api.ecb.europa.eu"};
     if (name == "wikipedia") return {"en.wikipedia.org", "ko.wikipedia.org", "ja.wikipedia.org"};
+    if (name == "gmail") return {"gmail.googleapis.com", "oauth2.googleapis.com", "www.googleapis.com"};
     return {};
 }
+
+// Services a signed-in account reaches, as against public data.
+bool isAccountService(const std::string& name) { return name == "gmail"; }
+
+// The connected apps this build offers in a script: Google's mail. Its client
+// id names no real client; only the hosts a script points here are reached.
+Connections::Config scriptedConfig() {
+    return Connections::Config(std::map<std::string, std::string>{
+        {"VLGoogleClientID", "0000-velmoranpreview.apps.googleusercontent.com"}, {"VLGoogleGmail", "YES"}});
+}
+
+// A connected app's performer held by the desk from the start, doing its work
+// through the hub of the moment: the hub is made again when a script points
+// its services here, after the desk was given its performers.
+class Late final : public ActionPerformer {
+public:
+    using Now = std::function<std::shared_ptr<ActionPerformer>()>;
+    Late(std::shared_ptr<ActionPerformer> first, Now now) : kind_(first->kind()), first_(std::move(first)), now_(std::move(now)) {}
+
+    const ActionKind& kind() const override { return kind_; }
+    std::optional<ActionAsk> reads(const AskedDraft& draft) const override { return current()->reads(draft); }
+    Proposal propose(const ActionAsk& ask, const ActionContext& context, std::stop_token token) override {
+        return current()->propose(ask, context, token);
+    }
+    ActionReceipt perform(const Proposal& proposal, std::stop_token token) override {
+        return current()->perform(proposal, token);
+    }
+    std::optional<ActionReceipt> alreadyDone(const Proposal& proposal, platform::Date since,
+                                             std::stop_token token) override {
+        return current()->alreadyDone(proposal, since, token);
+    }
+    void undo(const ActionReceipt& receipt, std::stop_token token) override { current()->undo(receipt, token); }
+    std::optional<std::string> sentence(const Proposal& proposal) const override {
+        return current()->sentence(proposal);
+    }
+    std::optional<std::string> sentence(const Proposal& proposal,
+                                        const std::optional<ActionReceipt>& receipt) const override {
+        return current()->sentence(proposal, receipt);
+    }
+
+private:
+    std::shared_ptr<ActionPerformer> current() const {
+        auto now = now_();
+        return now ? now : first_;
+    }
+    ActionKind kind_;
+    std::shared_ptr<ActionPerformer> first_;
+    Now now_;
+};
 
 }  // namespace
 
@@ -179,6 +236,7 @@ struct KeyboardHost::World {
     std::shared_ptr<platform::ScriptedWeatherService> weather = std::make_shared<platform::ScriptedWeatherService>();
     std::shared_ptr<Switched> engine;
     std::shared_ptr<SkillEngine> product;
+    std::weak_ptr<World> self;
     ToolBox tools;
     // The calendar the world's times are read and written in.
     platform::Calendar calendar = platform::Calendar::current();
@@ -186,6 +244,12 @@ struct KeyboardHost::World {
     // certificates are made by.
     std::map<std::string, int> ports;
     std::string authority;
+    // The connected accounts, over the home's keychain, reaching the services
+    // pointed here when it was made; its performers by kind.
+    std::shared_ptr<const SecretStore> keychain = std::make_shared<KeychainStore>();
+    std::shared_ptr<Connections> hub;
+    std::map<std::string, std::shared_ptr<ActionPerformer>> performers;
+    mutable std::mutex hubLock;
 
     World() {
         platform::LanguageModel::setCurrent(model);
@@ -209,7 +273,8 @@ struct KeyboardHost::World {
         grant(EK::EntityType::event, true);
         grant(EK::EntityType::reminder, true);
         contacts->setStatus(platform::Contacts::AuthorizationStatus::authorized);
-        location->setStatus(platform::CoreLocation::AuthorizationStatus::authorizedWhenInUse);
+        // A keyboard reads where the phone is only with access "Always".
+        location->setStatus(platform::CoreLocation::AuthorizationStatus::authorizedAlways);
     }
     ~World() {
         PublicNet::setNet(nullptr);
@@ -227,6 +292,56 @@ struct KeyboardHost::World {
         store->setRequestAnswer(type, granted);
     }
 
+    // A hub whose accounts reach the services pointed here so far.
+    void connect() {
+        auto ports = this->ports;
+        auto authority = this->authority;
+        auto made = std::make_shared<Connections>(scriptedConfig(), keychain,
+                                                  ConnectionNet([ports, authority](platform::Http::Configuration& settings) {
+                                                      settings.extraAuthorities = authority;
+                                                      settings.loopbackPorts = ports;
+                                                  }));
+        std::map<std::string, std::shared_ptr<ActionPerformer>> kinds;
+        for (auto& performer : made->performers()) kinds.emplace(performer->kind().id, performer);
+        std::lock_guard lock(hubLock);
+        hub = std::move(made);
+        performers = std::move(kinds);
+    }
+    std::shared_ptr<ActionPerformer> performer(const std::string& kind) const {
+        std::lock_guard lock(hubLock);
+        const auto found = performers.find(kind);
+        return found == performers.end() ? nullptr : found->second;
+    }
+
+    // The product's engine over the phone's tool box and the hub of the
+    // moment. The performers stay the first ones: the desk holds them.
+    void equip() {
+        std::shared_ptr<Connections> now;
+        {
+            std::lock_guard lock(hubLock);
+            now = hub;
+        }
+        ToolBox box = deviceToolBox().withPhone(KeyboardSettings::shared()).withAccounts(now);
+        if (!tools.actions.empty()) {
+            box.actions = tools.actions;
+        } else {
+            for (auto& performer : box.actions) {
+                const std::string kind = performer->kind().id;
+                if (!this->performer(kind)) continue;
+                performer = std::make_shared<Late>(performer, [weak = self, kind]() -> std::shared_ptr<ActionPerformer> {
+                    auto world = weak.lock();
+                    return world ? world->performer(kind) : nullptr;
+                });
+            }
+        }
+        tools = std::move(box);
+        auto device = std::make_shared<FoundationModelsEngine>(tools, nullptr, platform::Clock::system());
+        // No gateway: the cloud decision keeps every run on the device.
+        const bool wasProduct = engine->current() == product;
+        product = std::make_shared<CloudEngine>(device, nullptr, KeyboardSettings::shared(), true);
+        if (wasProduct) engine->use(product);
+    }
+
     // Public data reaches the pointed services on this machine, the rest as ever.
     void reroute() {
         auto ports = this->ports;
@@ -241,11 +356,10 @@ struct KeyboardHost::World {
 std::shared_ptr<SkillEngine> KeyboardHost::makeWorld() {
     world_ = std::make_shared<World>();
     World& world = *world_;
-    world.tools = deviceToolBox().withPhone(KeyboardSettings::shared());
-    auto device = std::make_shared<FoundationModelsEngine>(world.tools, nullptr, platform::Clock::system());
-    // No gateway: the cloud decision keeps every run on the device.
-    world.product = std::make_shared<CloudEngine>(device, nullptr, KeyboardSettings::shared(), true);
-    world.engine = std::make_shared<Switched>(world.product);
+    world.self = world_;
+    world.connect();
+    world.engine = std::make_shared<Switched>(nullptr);
+    world.equip();
     return world.engine;
 }
 
@@ -272,8 +386,9 @@ std::shared_ptr<FakeEngine> KeyboardHost::canned() {
 }
 
 bool KeyboardHost::playWorld(const std::string& op, const json& line) {
-    static const std::set<std::string> ops{"model",    "now",     "calendar", "reminders", "contacts", "location",
-                                           "places",   "service", "confirm",  "undo",      "choose"};
+    static const std::set<std::string> ops{"model",   "now",     "calendar", "reminders", "contacts",
+                                           "location", "places", "service",  "account",   "confirm",
+                                           "undo",     "choose"};
     if (!ops.contains(op)) return false;
     if (!world_) throw BadLine("\"" + op + "\" needs the scripted world (keyboard-preview --script)");
     World& world = *world_;
@@ -408,7 +523,7 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
 
     if (op == "location") {
         const bool granted = access(line);
-        world.location->setStatus(granted ? platform::CoreLocation::AuthorizationStatus::authorizedWhenInUse
+        world.location->setStatus(granted ? platform::CoreLocation::AuthorizationStatus::authorizedAlways
                                           : platform::CoreLocation::AuthorizationStatus::denied);
         if (line.contains("latitude") || line.contains("longitude")) {
             const double latitude = number(line, "latitude"), longitude = number(line, "longitude");
@@ -457,7 +572,48 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         }
         if (const auto authority = maybeText(line, "authority")) world.authority = *authority;
         for (const auto& host : hosts) world.ports[host] = *parts->port;
-        world.reroute();
+        if (isAccountService(name)) {
+            world.connect();
+            world.equip();
+        } else {
+            world.reroute();
+        }
+        return true;
+    }
+
+    if (op == "account") {
+        // A Google account signed in with mail and drafts, its token valid
+        // for the hour.
+        const std::string service = text(line, "service");
+        if (service != "gmail") throw BadLine("\"service\" is gmail: the connected app a script can sign in to");
+        const std::string email = text(line, "email");
+        const std::string token = text(line, "token");
+        if (email.find('@') == std::string::npos) throw BadLine("\"email\" is an address");
+        if (token.empty()) throw BadLine("\"token\" must not be empty");
+        double minutes = 60;
+        if (line.contains("minutes")) {
+            minutes = number(line, "minutes");
+            if (minutes < 0 || minutes > 100000) throw BadLine("\"minutes\" is how long the token lasts, from 0");
+        }
+        std::shared_ptr<Connections> hub;
+        {
+            std::lock_guard lock(world.hubLock);
+            hub = world.hub;
+        }
+        AccountRecord record;
+        record.provider = "google";
+        record.subject = email;
+        record.email = email;
+        record.scopes = {GoogleScope::mail, GoogleScope::drafts};
+        record.refresh = Secret("refresh-" + token);
+        record.access = Secret(token);
+        record.accessFrom = platform::Date::now();
+        record.accessUntil = platform::Date::now().adding(minutes * 60);
+        const AccountBook& book = hub->keepers().at("google")->book();
+        const auto key = book.key(record.subject);
+        book.store->remove(key);
+        if (!book.store->add(key, record.encoded(), Randomness::version()))
+            throw BadLine("the keychain did not take the account");
         return true;
     }
 
