@@ -451,7 +451,10 @@ TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {
     EXPECT_EQ(items[0].link, "https://acme-my.sharepoint.com/personal/m/Budget.xlsx");
     EXPECT_EQ(items[0].person, "Min");
     EXPECT_EQ(items[0].account, microsoft.id());
-    services.answer("GET /v1.0/me/drive/recent", graphFiles);
+    // The user's own files by their last change: Graph's list of recent files
+    // answers nothing since November 2026.
+    services.answer("GET /v1.0/me/drive/recent", {{"value", json::array()}});
+    services.answer("GET /v1.0/me/drive/root/search(q='')", graphFiles);
     mine.days = {monday};
     items = find.find(mine, "onedrive", seoul, Patience(10s));
     ASSERT_EQ(items.size(), 1u);
@@ -459,10 +462,12 @@ TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {
     seen = services.take();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].params["$top"], "8");
-    EXPECT_EQ(seen[1].path, "/v1.0/me/drive/recent");
+    EXPECT_EQ(seen[0].params.count("$orderby"), 0u);
+    EXPECT_EQ(seen[1].path, "/v1.0/me/drive/root/search(q='')");
+    EXPECT_EQ(seen[1].params["$orderby"], "lastModifiedDateTime desc");
     EXPECT_EQ(seen[1].token, "Bearer token-m");
 
-    services.answer("GET /v1.0/me/drive/recent", nullptr);
+    services.answer("GET /v1.0/me/drive/root/search(q='')", nullptr);
     EXPECT_EQ(testing::outcome([&] { OneDriveApp("onedrive", ServiceAPI{hub->keepers().at("microsoft"), {}, {}})
                                          .find(mine, microsoft, seoul, Patience(10s), {}); }),
               "ConnectionError.broken");
