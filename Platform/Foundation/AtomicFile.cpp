@@ -126,6 +126,29 @@ bool append(const std::filesystem::path& file, std::string_view bytes, mode_t mo
     return fd.get() >= 0 && writeAll(fd.get(), bytes);
 }
 
+bool appendLine(const std::filesystem::path& file, std::string_view line, mode_t mode) {
+    FileDescriptor fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (fd.get() < 0) return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return false;
+    char last = '\n';
+    if (info.st_size > 0) {
+        ssize_t n;
+        do {
+            n = ::pread(fd.get(), &last, 1, info.st_size - 1);
+        } while (n < 0 && errno == EINTR);
+        if (n != 1) return false;
+    }
+    if (last == '\n') return writeAll(fd.get(), line);
+    // A torn last line (a crash or a full disk cut it short) is closed first,
+    // in the same write, so the new line never joins it.
+    std::string closed;
+    closed.reserve(line.size() + 1);
+    closed += '\n';
+    closed += line;
+    return writeAll(fd.get(), closed);
+}
+
 ReadResult read(const std::filesystem::path& file) {
     ReadResult result;
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));

@@ -37,6 +37,10 @@ std::size_t removeLeftovers(const std::filesystem::path& file);
 // a symbolic link is never followed. False when the file cannot be opened or
 // written. Readers that share the file coordinate with the appender.
 bool append(const std::filesystem::path& file, std::string_view bytes, mode_t mode = 0600);
+// The same for one line (`line` ends in a line feed) that must start a line
+// of its own: when the file ends without a line feed, one goes first.
+// Appenders that share the file coordinate, so the last byte stays the last.
+bool appendLine(const std::filesystem::path& file, std::string_view line, mode_t mode = 0600);
 
 // The outcome of reading a whole file.
 struct ReadResult {

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
 #include "VelmoranKit/Apps/GoogleCalendar.hpp"
@@ -118,16 +119,11 @@ std::vector<AccountCalendar> GoogleCalendars::calendars(const Account& account, 
 }
 
 AccountReach GoogleCalendars::reach(const OnPhone& onPhone) const {
-    std::vector<Account> found;
-    try {
-        found = connections_->accounts(std::string(Connections::calendarApp));
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        return AccountReach::some;
-    }
+    const auto found = platform::catching(
+        [&] { return connections_->accounts(std::string(Connections::calendarApp)); }, [](const std::exception&) {});
+    if (!found) return AccountReach::some;
     auto most = AccountReach::none;
-    for (const auto& account : found) {
+    for (const auto& account : *found) {
         if (account.isUnreadable) return AccountReach::own;
         for (const auto& calendar : shownOf(calendars(account, onPhone(account.email)))) {
             if (calendar.isPrimary) return AccountReach::own;

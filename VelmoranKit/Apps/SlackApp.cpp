@@ -114,22 +114,7 @@ const std::set<std::string>& SlackApp::links() {
     return value;
 }
 
-std::string SlackApp::plain(std::string_view text) {
-    std::string out;
-    bool space = false;
-    for (const char c : text) {
-        const bool blank = c == ' ' || c == '"' || c == ':' || c == '<' || c == '>' || c == '@' || c == '#' ||
-                           c == '*' || c == '\n';
-        if (blank) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
+std::string SlackApp::plain(std::string_view text) { return AppText::words(text, " \":<>@#*\n"); }
 
 std::string SlackApp::words(std::string_view text) {
     std::string out(platform::prefixCharacters(text, mostWords));

@@ -57,11 +57,19 @@ const Find::Pattern koreanClock{cat(
      " ?)?[0-9]{1,2} ?시(?!간)(?: ?반| ?[0-9]{1,2} ?분)?)?(?: ?(?:까지|이후|이전|쯤에?|경에?|정각에?|에|부터|의))?(?![가-힣])"})};
 const Find::Pattern koreanHours{
     cat({"(?:", P, " ?)?(?<![0-9:./])[0-9]{1,2} ?(?:~|-|–) ?[0-9]{1,2} ?시(?!간)(?: ?반)?(?:까지|에)?"})};
-const Find::Pattern colonTimes{cat(
-    {"(?:", P,
-     R"( ?)?(?:\b(?:at|from|around) )?(?<![0-9:])[0-9]{1,2}:[0-9]{2}(?![0-9:]) ?(?:am|pm|a\.m\.|p\.m\.)?(?: ?(?:~|-|–|to|until|부터|에서) ?[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)?)?(?:에|까지|쯤)?)"})};
-const Find::Pattern englishHours{
-    R"(\b(?:at |from |around |between )?[0-9]{1,2} ?(?:am|pm)?(?: ?(?:~|-|–|to|until|and) ?[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm))(?![a-z])|\b(?:at |from |around )?[0-9]{1,2} ?(?:am|pm)(?![a-z])|\b(?:from|between) [0-9]{1,2} (?:to|and|until) [0-9]{1,2}\b|\b(?:at|around|after|before|by) [0-9]{1,2}(?![0-9:/%a-z])|\b(?:at )?(?:noon|midnight)\b|정오에?|자정에?)"};
+// "a.m." and "p.m." count as "am" and "pm" (the said text has lost a
+// closing full stop); a time after "by", "before" or "after" goes with its
+// "am" or "pm" whether a space stands between them or not.
+constexpr std::string_view halfDay = R"((?:am|pm|a\.m\.?|p\.m\.?))";
+const Find::Pattern colonTimes{cat({"(?:", P, R"( ?)?(?:\b(?:at|from|around) )?(?<![0-9:])[0-9]{1,2}:[0-9]{2}(?![0-9:]) ?)",
+                                   halfDay, R"(?(?: ?(?:~|-|–|to|until|부터|에서) ?[0-9]{1,2}(?::[0-9]{2})? ?)", halfDay,
+                                   R"(?)?(?:에|까지|쯤)?)"})};
+const Find::Pattern englishHours{cat(
+    {R"(\b(?:at |from |around |between )?[0-9]{1,2} ?)", halfDay,
+     R"(?(?: ?(?:~|-|–|to|until|and) ?[0-9]{1,2}(?::[0-9]{2})? ?)", halfDay,
+     R"()(?![a-z])|\b(?:at |from |around )?[0-9]{1,2} ?)", halfDay,
+     R"((?![a-z])|\b(?:from|between) [0-9]{1,2} (?:to|and|until) [0-9]{1,2}\b|\b(?:at|around|after|before|by) [0-9]{1,2}(?: ?)",
+     halfDay, R"()?(?![0-9:/%a-z])|\b(?:at )?(?:noon|midnight)\b|정오에?|자정에?)"})};
 const Find::Pattern durations{
     R"((?:(?:[0-9]{1,2}|한|두|세|네) ?시간(?: ?반)?|[0-9]{2,3} ?분)(?: ?(?:동안|짜리|정도|쯤))?(?= |$)|\bfor (?:an?|one|two|three|[0-9]{1,3})[ -]?(?:hours?|hrs?|minutes?|mins?)\b|\b(?:[0-9]{1,3}|half an?)[ -]?(?:hour|hr|min(?:ute)?)s?\b)"};
 const Find::Pattern partsOfDay{
@@ -107,8 +115,10 @@ string withoutTimes(std::string_view rest, std::string_view original) {
     text = Find::replace(zoneWords, text, " ");
     text = Find::replace(relativeTimes, text, " ¦ ");
     text = Find::replace(japaneseParticle, text, "$1 ");
-    text = Find::replace(koreanClock, text, " ¦ ");
+    // Hour ranges first: the clock pattern would take the "5시" of "3~5시"
+    // and leave "3~" in the title.
     text = Find::replace(koreanHours, text, " ¦ ");
+    text = Find::replace(koreanClock, text, " ¦ ");
     text = Find::replace(colonTimes, text, " ¦ ");
     text = Find::replace(englishHours, text, " ¦ ");
     text = Find::replace(durations, text, " ");

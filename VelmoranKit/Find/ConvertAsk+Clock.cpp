@@ -8,6 +8,7 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
@@ -45,9 +46,11 @@ const Find::Pattern zoneFirst{"^" VELMORAN_ZH VELMORAN_TW
 #undef VELMORAN_TW
 #undef VELMORAN_END
 const Find::Pattern timeThenZone{"^⟦t.⟧ ?(?:in|at) ⟦z"};
+// The normalised text stands 何 apart as a word ("東京は今 何 時"), so a
+// space may come before it as well as after it.
 const Find::Pattern timeNow{
     "^(?:time in|current time in|the time in|now in) ⟦z(.)⟧$|^⟦z(.)⟧ (?:time|now|time now)$|"
-    "^⟦z(.)⟧ ?(?:시간|지금 ?시간|현재 ?시간|지금 몇 ?시|時間|は今何 ?時|今何 ?時|の時間)$"};
+    "^⟦z(.)⟧ ?(?:시간|지금 ?시간|현재 ?시간|지금 몇 ?시|時間|は今 ?何 ?時|今 ?何 ?時|の時間)$"};
 
 // What a place placeholder names: a zone, the user's own (an empty optional
 // inside), or nothing readable (nullopt outside).

@@ -345,7 +345,11 @@ std::optional<PlaceAsk> PlaceAsk::english(std::string_view text, const std::vect
         auto capitalised = static_cast<std::size_t>(std::count_if(
             pieces.begin(), pieces.end(), [](const string& token) { return beginsUpperOrDigit(token); }));
         bool plain = (pieces.size() >= 2 && Find::has(englishVenueEnding, stripped)) || hasArea(stripped);
-        if (!plain && Names::personEn(stripped)) return std::nullopt;
+        // Capitals alone make any short name a person's, and every venue's
+        // name has them: only words known as a person's (a given or family
+        // name, a title, a kin word) keep a name from being a place. Lower
+        // case leaves the person test nothing but those words.
+        if (!plain && Names::personEn(platform::lowercased(stripped))) return std::nullopt;
         if (pieces.size() > 2 * capitalised && !(plain && pieces.size() >= 2)) return std::nullopt;
         if (wanted == Want::address || wanted == Want::link) return ask(stripped, wanted, plain);
         if (plain) return ask(stripped, wanted, true);

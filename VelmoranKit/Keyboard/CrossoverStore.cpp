@@ -12,6 +12,7 @@
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/AtomicFile.hpp"
 #include "Platform/Foundation/PropertyList.hpp"
+#include "Platform/Runtime/Failure.hpp"
 
 namespace velmoran {
 
@@ -270,7 +271,18 @@ void CrossoverStore::save(const CrossoverMemory& memory, const CrossoverSecret& 
         if (!current || *current != key) {
             // A new key never stands beside an old memory: if this stops
             // half-way, the next load finds no memory and starts afresh.
-            fs::remove(folder / memoryName, ignored);
+            // When the old memory cannot be removed, nothing is written: the
+            // pair on disk stays whole and the next save tries again.
+            std::error_code removing;
+            fs::remove(folder / memoryName, removing);
+            if (removing) {
+                platform::reportFailure({platform::Failure::Kind::threw,
+                                         std::make_exception_ptr(platform::FileError(
+                                             "cannot remove " + (folder / memoryName).string() + ": " + removing.message(),
+                                             removing.value())),
+                                         std::source_location::current()});
+                return;
+            }
             platform::AtomicFile::write(folder / secretName, key, 0600);
         }
         platform::AtomicFile::write(folder / memoryName, encoded, 0600);

@@ -37,7 +37,9 @@ struct CrossoverStore {
     // A memory begun before `resetAfter`, or more than a minute in the
     // future, is thrown away.
     Loaded load(std::optional<platform::Date> resetAfter = std::nullopt) const;
-    // Never fails: a file that cannot be written is left for the next save.
+    // Never throws: a file that cannot be written is left for the next save.
+    // An old memory that cannot be removed before a new key is written goes
+    // to the failure observer, and nothing is written.
     void save(const CrossoverMemory& memory, const CrossoverSecret& secret) const;
     void reset() const;
 

@@ -71,10 +71,17 @@ std::optional<LanguageInfo> parse(std::string_view line) {
     return info;
 }
 
+// One layout, built once by whoever asks first; others asking meanwhile
+// wait for that build instead of making their own.
+struct LayoutSlot {
+    std::once_flag built;
+    std::shared_ptr<const LanguageLayout> layout;
+};
+
 struct Caches {
     std::mutex mutex;
     std::map<std::string, LanguageInfo, std::less<>> info;
-    std::map<std::string, std::shared_ptr<const LanguageLayout>, std::less<>> layouts;
+    std::map<std::string, std::shared_ptr<LayoutSlot>, std::less<>> layouts;
 };
 
 Caches& caches() {
@@ -214,18 +221,21 @@ std::vector<std::string> codes() {
 std::shared_ptr<const LanguageLayout> layout(std::string_view id, const CurrencyKeys& currency) {
     auto& c = caches();
     const std::string key = layoutKey(id, currency);
+    std::shared_ptr<LayoutSlot> slot;
     {
         std::lock_guard lock(c.mutex);
-        if (auto found = c.layouts.find(key); found != c.layouts.end()) return found->second;
+        auto& kept = c.layouts[key];
+        if (!kept) kept = std::make_shared<LayoutSlot>();
+        slot = kept;
     }
-    auto built = build(id, currency);
-    std::lock_guard lock(c.mutex);
-    c.layouts.insert_or_assign(key, built);
-    return built;
+    // Built outside the lock, so other layouts stay at hand meanwhile; a
+    // build that throws leaves the slot for the next caller to try.
+    std::call_once(slot->built, [&] { slot->layout = build(id, currency); });
+    return slot->layout;
 }
 
 void trim(const std::set<std::string>& keeping) {
-    std::vector<std::shared_ptr<const LanguageLayout>> dropped;
+    std::vector<std::shared_ptr<LayoutSlot>> dropped;
     auto& c = caches();
     std::lock_guard lock(c.mutex);
     for (auto it = c.layouts.begin(); it != c.layouts.end();) {
@@ -268,14 +278,6 @@ std::optional<std::string> keyboard(std::string_view identifier) {
 }
 
 }  // namespace LanguageCatalog
-
-// Defined beside the catalogue: only the catalogue builds and caches layouts,
-// and the layout types know nothing of it.
-std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
-    static const std::shared_ptr<const LanguageLayout> english =
-        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
-    return english;
-}
 
 namespace LanguageTables {
 
@@ -382,6 +384,25 @@ std::string LanguageInfo::capitalised(std::string_view word) const {
     if (word.empty()) return std::string();
     const std::string_view first = platform::prefixCharacters(word, 1);
     return KeyAlternates::capital(std::string(first), capitalLocale()) + std::string(word.substr(first.size()));
+}
+
+std::string LanguageInfo::quoted(std::string_view text) const {
+    const platform::Locale locale{code};
+    return locale.quotationStart().value_or("\u201C") + std::string(text) + locale.quotationEnd().value_or("\u201D");
+}
+
+std::string LanguageInfo::koreanWord(std::string_view text) {
+    const auto characters = platform::characters(text);
+    std::size_t start = characters.size();
+    while (start > 0) {
+        const auto scalars = platform::toUtf32(characters[start - 1]);
+        if (scalars.size() != 1) break;
+        const char32_t c = scalars[0];
+        if (!((c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x3163))) break;
+        --start;
+    }
+    if (start == characters.size()) return {};
+    return std::string(text.substr(static_cast<std::size_t>(characters[start].data() - text.data())));
 }
 
 std::string LanguageInfo::currentWord(std::string_view text) const {

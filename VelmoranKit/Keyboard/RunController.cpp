@@ -11,6 +11,8 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
+#include "VelmoranKit/Cloud/CloudFailure.hpp"
+#include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
@@ -21,6 +23,7 @@
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -134,7 +137,19 @@ void RunController::report(const Phase& old) {
     reports_.capture("skill_ran", {{"skill", Analytics::Value::text(skillName())},
                                    {"outcome", Analytics::Value::text(now)},
                                    {"seconds", Analytics::Value::number(seconds)},
-                                   {"apps", Analytics::Value::number(static_cast<double>(trace_.apps().size()))}});
+                                   {"apps", Analytics::Value::number(static_cast<double>(trace_.apps().size()))},
+                                   {"out_of_credits", Analytics::Value::flag(outOfCredits())}});
+}
+
+// The gateway's "no credits left" ends a look-up with its sentence, and
+// leaves a written run a failed model step before the device writes instead.
+bool RunController::outOfCredits() const {
+    const bool modelStep = std::any_of(trace_.steps.begin(), trace_.steps.end(), [](const RunStep& step) {
+        return step.id == "model" && step.state == RunStep::State::failed &&
+               step.title == CloudTextModel::noCreditsLine();
+    });
+    const std::string* line = phase_.text();
+    return modelStep || (phase_.is(Case::failed) && line && *line == CloudFailure::noCredits(std::nullopt).line());
 }
 
 void RunController::setOpener(std::function<void(const OpenRequest&)> opener) {
@@ -410,6 +425,8 @@ std::string RunController::failure(const std::exception_ptr& error) {
             case EngineError::Case::nothingToWorkOn: return "Type something first, then hold the space bar.";
         }
     } catch (...) {
+        // Any other failure is shown as a run that did not finish.
+        return "The run didn't finish.";
     }
     return "The run didn't finish.";
 }
@@ -501,22 +518,30 @@ void RunController::letGoOfWarmModel() { OnDeviceModel::letGo(); }
 void RunController::record(RunRecord::Outcome outcome) {
     if (!history_ || !skill_) return;
     std::string output;
-    if (phase_.is(Case::result)) {
-        output = text_;
-    } else if (const Proposal* proposal = phase_.proposal()) {
-        if (auto title = proposal->value(Proposal::Field::title)) {
-            if (const auto* t = std::get_if<Proposal::Text>(&*title)) output = t->text;
-        }
-        if (output.empty()) output = proposal->draft;
+    if (const Proposal* proposal = phase_.proposal()) {
+        output = proposal->text(Proposal::Field::title);
     } else if (const Choosing* choosing = phase_.choosing()) {
-        output = choosing->question;
+        output = Words::shown(choosing->title);
+        for (const FoundItem& item : choosing->items) output += "\n" + item.title;
     } else if (const std::string* line = phase_.text(); line && phase_.is(Case::failed)) {
-        output = *line;
+        output = Words::shown(*line);
+    } else {
+        output = text_;
     }
-    const std::vector<std::string> apps = trace_.apps();
-    const bool mail = std::any_of(apps.begin(), apps.end(), [](const std::string& a) { return a == "gmail" || a == "mail"; });
-    history_(RunRecord(platform::uuidString(), now_(), skill_->id, skill_->name, original_.empty() ? lastInput_ : original_,
-                       output, outcome, apps, trace_.kept(mail)));
+    std::vector<std::string> apps;
+    bool mail = false;
+    for (const RunStep& step : steps_) {
+        if (AppCatalog::isApp(step.id) && std::find(apps.begin(), apps.end(), step.id) == apps.end()) {
+            apps.push_back(step.id);
+        }
+        mail = mail || step.id == "gmail" || step.id == "mail";
+    }
+    // What the run read in the user's mail stays there.
+    if (mail && outcome == RunRecord::Outcome::result) output = Words::shown("Found in your mail, so it isn't kept.");
+    std::optional<RunTrace> trace;
+    if (!trace_.isEmpty()) trace = trace_.kept(mail);
+    history_(RunRecord(platform::uuidString(), now_(), skill_->id, skill_->shownName(),
+                       original_.empty() ? lastInput_ : original_, output, outcome, std::move(apps), std::move(trace)));
 }
 
 }  // namespace velmoran

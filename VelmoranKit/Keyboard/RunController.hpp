@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "Platform/Foundation/Date.hpp"
-#include "Platform/Runtime/MainJob.hpp"
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
@@ -170,9 +169,6 @@ public:
     // Lets go of the warmed on-device model session.
     static void letGoOfWarmModel();
 
-    // A dictated text put into the language `to`; defined with the voice panels.
-    platform::MainJob<std::optional<std::string>> translated(std::string text, std::string from, std::string to);
-
     // ---- putting the result in, undo and take-back ------------------------
     // Puts `text` in over the selection it read, in place of the text it
     // read, or at the caret, and offers the undo.
@@ -313,6 +309,8 @@ private:
         observers_.tell(name);
     }
     void report(const Phase& old);
+    // Whether the cloud gateway's "no credits left" ended or diverted this run.
+    bool outOfCredits() const;
     void put(const std::string& text, const std::string& replaced, TextTarget& target);
     void showUndo();
     void putBack(const std::string& replaced, TextTarget& target);

@@ -13,7 +13,7 @@
 #include <png.h>
 
 #include "Platform/Foundation/AtomicFile.hpp"
-#include "VelmoranKit/Apps/Secret.hpp"
+#include "Platform/Foundation/Digest.hpp"
 
 namespace velmoran {
 
@@ -453,15 +453,7 @@ std::vector<std::string> readable(const std::vector<std::string>& types) {
     return kept;
 }
 
-std::string digest(std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char c : sha256(bytes)) {
-        text += hex[c >> 4];
-        text += hex[c & 15];
-    }
-    return text;
-}
+std::string digest(std::string_view bytes) { return platform::sha256Hex(bytes); }
 
 std::optional<PictureImage> drawn(const PictureImage& image, int longestSide, int turn) {
     if (turn < 1 || turn > 8 || image.width < 1 || image.height < 1 || longestSide < 1) return std::nullopt;

@@ -77,7 +77,7 @@ void HistoryLog<Record>::add(const Record& record, ClipRetention retention) cons
     // The lock file sits beside the history, so the folder comes first.
     platform::makePrivateDirectory(url_.parent_path());
     FileCoordination::coordinate(url_, FileCoordination::Access::writing, [&] {
-        platform::AtomicFile::append(url_, *bytes);
+        platform::AtomicFile::appendLine(url_, *bytes);
         KeptHere::leaveOutOfBackups(url_);
     });
 }
@@ -199,21 +199,30 @@ std::function<void(const RunRecord&)> HistoryLog<Record>::recorder(const Keyboar
                                                                    std::function<bool()> recordable)
     requires std::same_as<Record, RunRecord>
 {
-    if (!history || settings.runHistory() == ClipRetention::off) return nullptr;
-    const ClipRetention pruneWith = settings.runHistory();
-    HistoryLog* log = history.get();
-    // The log's own group waits for these tasks when the log goes, so the
-    // raw pointer outlives every one of them.
-    log->tasks_.start([log, pruneWith](std::stop_token) {
-        if (auto standard = platform::Defaults::standard()) log->pruneIfDue(pruneWith, *standard, platform::Date::now());
-    });
-    return [settings, history = std::move(history), recordable = std::move(recordable)](const RunRecord& record) {
-        const ClipRetention retention = settings.runHistory();
-        if (retention == ClipRetention::off) return;
-        if (recordable && !recordable()) return;
+    // Some compilers instantiate this member for the voice log too when the
+    // class is instantiated below, against its constraint: the body exists
+    // for the run log only.
+    if constexpr (std::same_as<Record, RunRecord>) {
+        if (!history || settings.runHistory() == ClipRetention::off) return nullptr;
+        const ClipRetention pruneWith = settings.runHistory();
         HistoryLog* log = history.get();
-        log->tasks_.start([log, record, retention](std::stop_token) { log->add(record, retention); });
-    };
+        // The log's own group waits for these tasks when the log goes, so the
+        // raw pointer outlives every one of them.
+        log->tasks_.start([log, pruneWith](std::stop_token) {
+            if (auto standard = platform::Defaults::standard()) {
+                log->pruneIfDue(pruneWith, *standard, platform::Date::now());
+            }
+        });
+        return [settings, history = std::move(history), recordable = std::move(recordable)](const RunRecord& record) {
+            const ClipRetention retention = settings.runHistory();
+            if (retention == ClipRetention::off) return;
+            if (recordable && !recordable()) return;
+            HistoryLog* log = history.get();
+            log->tasks_.start([log, record, retention](std::stop_token) { log->add(record, retention); });
+        };
+    } else {
+        return nullptr;
+    }
 }
 
 template class HistoryLog<RunRecord>;

@@ -254,16 +254,17 @@ constexpr std::string_view clockWords = "at|around|by|after|before|from|till|unt
 const Rules englishFirstRules = [] {
     Rules r;
     r.emplace_back(R"(\btonight\b)", "today night", "tonight");
-    // "3p", "3 p" and "3:30p" are afternoon times. A lone "a" after a number
+    // "3p", "3 p" and "3:30p" are afternoon times ("3 p.m." is already
+    // written out and stays as it is). A lone "a" after a number
     // is the article ("june 12 a holiday", "2 a day") unless it is written
     // onto the number ("7a"), a clock word or minutes come before it ("at 7
     // a", "7:30 a"), or nothing but punctuation follows it ("see you at 7 a.").
-    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(p)(?=[ ,.!?]|$))", "$1$2m",
+    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(p)(?=[ ,.!?]|$)(?!\.m))", "$1$2m",
                    digitThen("p") + "|" + digitThen(" p"));
-    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?)(a)(?=[ ,.!?]|$))", "$1$2m", digitThen("a"));
-    r.emplace_back(R"(\b((?:)" + std::string(clockWords) + R"() [0-9]{1,2}(?::[0-9]{2})?|[0-9]{1,2}:[0-9]{2}) (a)(?=[ ,.!?]|$))",
+    r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?)(a)(?=[ ,.!?]|$)(?!\.m))", "$1$2m", digitThen("a"));
+    r.emplace_back(R"(\b((?:)" + std::string(clockWords) + R"() [0-9]{1,2}(?::[0-9]{2})?|[0-9]{1,2}:[0-9]{2}) (a)(?=[ ,.!?]|$)(?!\.m))",
                    "$1$2m", digitThen(" a"));
-    r.emplace_back(R"(\b([0-9]{1,2}) (a)(?=[,.!?]|$))", "$1$2m", digitThen(" a"));
+    r.emplace_back(R"(\b([0-9]{1,2}) (a)(?=[,.!?]|$)(?!\.m))", "$1$2m", digitThen(" a"));
     r.emplace_back(R"(\b([0-9]{1,2}(?::[0-9]{2})?) ?(am|pm)[- ]?ish\b)", "$1$2", "ish");
     r.emplace_back(R"(\b(?:at |around )?([0-9]{1,2}(?::[0-9]{2})?)[- ]?ish\b)", "at $1", "ish");
     r.emplace_back(R"((?:^|(?<=[ ,]))[~@] ?(?=[0-9]{1,2}(?::[0-9]{2})?(?: ?[ap]m)?(?=[ ,.!?]|$)))", "at ", "~|@");

@@ -141,6 +141,9 @@ TEST(ReminderActionPerformer, dueDatesAndZones) {
     const Case cases[] = {
         {"clock time, later today", "call mom at 3pm", morning, Date::fromUnix(1772604000), true, true},
         {"clock time, past today", "call mom at 3pm", afternoon, Date::fromUnix(1772690400), true, true},
+        {"spaced half-day", "send the form by 3 pm", morning, Date::fromUnix(1772604000), true, true},
+        {"dotted half-day", "send the form by 3 p.m.", morning, Date::fromUnix(1772604000), true, true},
+        {"dotted with minutes", "send the form by 2:30 p.m.", morning, Date::fromUnix(1772602200), true, true},
         {"a day, no time", "pay rent on Friday", morning, Date::fromUnix(1772722800), false, false},
         {"a day and evening", "call mom Friday evening", morning, Date::fromUnix(1772791200), true, true},
         {"a day and dinner plans", "금요일 저녁 약속 잡기", morning, Date::fromUnix(1772722800), false, false},

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Locale.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -344,6 +345,11 @@ TEST(ConvertAsk, read) {
         {"東京 3時", &us, "ja", "clock 900 Asia/Tokyo(Tokyo)>- [|] ja"},
         {"東京 3時", &us, "en", "clock 900 Asia/Tokyo(Tokyo)>- [|] en"},
         {"東京の時間", &us, "en", "now Asia/Tokyo(Tokyo) [|] ja"},
+        {"東京は今何時", &us, "ja", "now Asia/Tokyo(Tokyo) [|] ja"},
+        {"東京は今何時？", &us, "ja", "now Asia/Tokyo(Tokyo) [|] ja"},
+        {"東京今何時", &us, "ja", "now Asia/Tokyo(Tokyo) [|] ja"},
+        {"東京は今 何時", &us, "ja", "now Asia/Tokyo(Tokyo) [|] ja"},
+        {"ロンドンは今何時", &us, "en", "now Europe/London(London) [|] ja"},
         {"What's the date 100 days from today", &us, "en", "day 2026-04-15 [100 days from today|] en"},
         {"3주 후 며칠이야", &korea, "ko", "day 2026-01-26 [3주 후|] ko"},
         {"hello", &us, "en", "none"},

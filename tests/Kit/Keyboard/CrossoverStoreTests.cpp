@@ -11,6 +11,7 @@
 
 #include "Platform/Foundation/PropertyList.hpp"
 #include "VelmoranKit/Keyboard/CrossoverStore.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/PlistlibMemory.hpp"
 #include "tests/support/TempHome.hpp"
 
@@ -245,13 +246,19 @@ TEST_F(Store, ResetDates) {
 
 TEST_F(Store, ANewKeyNeverStandsBesideAnOldMemory) {
     store.save(sample(platform::Date::now()), key());
-    // The memory cannot be written this time (a folder holds its name after
-    // the old file was removed): the new key is on disk, the old memory is not.
+    const std::string oldKey = fileBytes(secretFile());
+    // What holds the memory's name cannot be removed (a folder that is not
+    // empty): the new key is not written, and the failure is reported.
     CrossoverSecret other = CrossoverSecret::fresh();
     fs::remove(memoryFile());
     fs::create_directories(memoryFile() / "blocked");
-    store.save(sample(platform::Date::now()), other);
-    EXPECT_EQ(fileBytes(secretFile()), std::string(reinterpret_cast<const char*>(other.key.data()), 32));
+    {
+        testing::CapturedFailures failures;
+        store.save(sample(platform::Date::now()), other);
+        ASSERT_EQ(failures.all().size(), 1u);
+        EXPECT_NE(failures.all()[0].describe().find("learnt.plist"), std::string::npos) << failures.all()[0].describe();
+    }
+    EXPECT_EQ(fileBytes(secretFile()), oldKey);
     const auto loaded = store.load();
     EXPECT_TRUE(loaded.memory.words.empty()) << "fresh, never an old memory under a new key";
 

@@ -50,6 +50,7 @@ TEST(LanguageCatalog, InfoKnowsExactlyTheCatalogueCodes) {
 }  // namespace
 }  // namespace velmoran
 
+#include <latch>
 #include <thread>
 
 #include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
@@ -197,6 +198,28 @@ TEST(LanguageCatalog, LayoutsAreCachedByIdAndCurrencyAndTrimmed) {
     const auto kept = LanguageCatalog::layout("it_IT.QWERTY", CurrencyKeys::dollar());
     EXPECT_TRUE(kept == a || kept == b);
     EXPECT_EQ(LanguageCatalog::layout(std::string(10000, 'x'), CurrencyKeys::dollar())->id().size(), 10000u);
+}
+
+// Keyboards opening at once on a layout not built yet share one build.
+TEST(LanguageCatalog, ALayoutAskedForAtOnceIsBuiltOnce) {
+    for (int round = 0; round < 20; ++round) {
+        LanguageCatalog::trim({});
+        std::latch start(2);
+        std::shared_ptr<const LanguageLayout> a, b;
+        std::thread one([&] {
+            start.arrive_and_wait();
+            a = LanguageCatalog::layout("sv_SE.QWERTY-Swedish-Finnish", CurrencyKeys::region("SE"));
+        });
+        std::thread two([&] {
+            start.arrive_and_wait();
+            b = LanguageCatalog::layout("sv_SE.QWERTY-Swedish-Finnish", CurrencyKeys::region("SE"));
+        });
+        one.join();
+        two.join();
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a, b) << "round " << round;
+        EXPECT_EQ(a, LanguageCatalog::layout("sv_SE.QWERTY-Swedish-Finnish", CurrencyKeys::region("SE")));
+    }
 }
 
 }  // namespace

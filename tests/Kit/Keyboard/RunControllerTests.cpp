@@ -11,11 +11,14 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Cloud/CloudFailure.hpp"
+#include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -380,6 +383,105 @@ TEST_F(RunControllerTest, RecordMasksAndKeepsTheInput) {
     EXPECT_EQ(records[0].trace->steps[0].title, "Looking in your mail");
 }
 
+// What a finished run leaves in the history, read in the interface language.
+TEST_F(RunControllerTest, RecordKeepsWhatTheRunEndedIn) {
+    struct Korean {
+        Korean() { Words::use("ko"); }
+        ~Korean() { Words::use("en"); }
+    } korean;
+    const std::string mailLine = Words::shown("Found in your mail, so it isn't kept.");
+    ASSERT_NE(mailLine, "Found in your mail, so it isn't kept.") << "the sentence has a Korean translation";
+    const auto item = [](std::string title) {
+        FoundItem found;
+        found.id = title;
+        found.app = "maps";
+        found.title = std::move(title);
+        return found;
+    };
+    const Choosing choice("place", "Which one?", {item("Blue Bottle"), item("Nobu"), item("Tartine")});
+    Proposal titled;
+    titled.kind = "calendar.event";
+    titled.draft = "Lunch with Mina tomorrow";
+    titled.fields = {Proposal::Field::of("title", Proposal::Text{"Lunch with Mina"}, true)};
+    Proposal untitled = titled;
+    untitled.fields = {Proposal::Field::of("notes", Proposal::Long{"bring cake"}, false)};
+
+    struct Case {
+        const char* name;
+        std::vector<RunEvent> events;
+        RunRecord::Outcome outcome;
+        std::string output;
+        bool trace;
+    };
+    const std::vector<Case> cases{
+        {"mail step, result", {RunEvent::step("mail", "Mail", RunStep::State::done), RunEvent::result("At 9")},
+         RunRecord::Outcome::result, mailLine, true},
+        {"gmail step, list",
+         {RunEvent::step("gmail", "Gmail", RunStep::State::done), RunEvent::choose(choice)},
+         RunRecord::Outcome::list, Words::shown("Which one?") + "\nBlue Bottle\nNobu\nTartine", true},
+        {"titled proposal", {RunEvent::propose(titled)}, RunRecord::Outcome::card, "Lunch with Mina", false},
+        {"untitled proposal", {RunEvent::propose(untitled)}, RunRecord::Outcome::card, "", false},
+        {"nothing came back", {}, RunRecord::Outcome::failed, Words::shown("Nothing came back. Try again."), false},
+    };
+    const Skill polish = skill("polish", "Polish", true);
+    for (const Case& c : cases) {
+        records.clear();
+        run->close();
+        run->start(polish);
+        for (const RunEvent& e : c.events) feed().yield(e);
+        feed().finish();
+        serve();
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(records[0].outcome, c.outcome) << c.name;
+        EXPECT_EQ(records[0].output, c.output) << c.name;
+        EXPECT_EQ(records[0].trace.has_value(), c.trace) << c.name;
+        EXPECT_EQ(records[0].skillName, "다듬기") << c.name;
+    }
+    EXPECT_NE(Words::shown("Nothing came back. Try again."), "Nothing came back. Try again.");
+}
+
+// The cloud gateway's "no credits left" shows in a failed model step (the run
+// then writes on the device) or ends a look-up with the gateway's sentence.
+TEST_F(RunControllerTest, SkillRanSaysWhetherCreditsRanOut) {
+    struct Case {
+        const char* name;
+        std::vector<RunEvent> events;
+        std::exception_ptr error;
+        bool outOfCredits;
+    };
+    const std::vector<Case> cases{
+        {"written here after no credits",
+         {RunEvent::step("model", CloudTextModel::noCreditsLine(), RunStep::State::failed), RunEvent::result("Hi")},
+         nullptr, true},
+        {"look-up ended by no credits",
+         {RunEvent::step("cloud", "Asking", RunStep::State::working)},
+         std::make_exception_ptr(EngineError::refused(CloudFailure::noCredits(std::nullopt).line())), true},
+        {"model step failed otherwise",
+         {RunEvent::step("model", CloudTextModel::why(CloudFailure::signedOut()), RunStep::State::failed),
+          RunEvent::result("Hi")},
+         nullptr, false},
+        {"plain result", {RunEvent::result("Hi")}, nullptr, false},
+        {"other refusal", {}, std::make_exception_ptr(EngineError::refused("No.")), false},
+    };
+    for (const Case& c : cases) {
+        run->close();
+        captured.clear();
+        run->start(mine);
+        for (const RunEvent& e : c.events) feed().yield(e);
+        if (c.error) {
+            feed().fail(c.error);
+        } else {
+            feed().finish();
+        }
+        serve();
+        ASSERT_FALSE(captured.empty()) << c.name;
+        EXPECT_EQ(captured.back().first, "skill_ran") << c.name;
+        const auto flag = captured.back().second.find("out_of_credits");
+        ASSERT_NE(flag, captured.back().second.end()) << c.name;
+        EXPECT_EQ(flag->second, Analytics::Value::flag(c.outOfCredits)) << c.name;
+    }
+}
+
 // ---- refining -------------------------------------------------------------------
 
 class RefineTest : public RunControllerTest {
@@ -675,6 +777,7 @@ TEST_F(InsertTest, LeavingMidTakeBackPutsTheTextBack) {
 
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
@@ -779,6 +882,17 @@ TEST_F(ActionsTest, AnswersAfterThePanelClosed) {
     run->confirm();
     ASSERT_TRUE(at(Case::proposed));
     EXPECT_EQ(run->trouble(), (RunController::Trouble{std::nullopt, "Not today."}));
+}
+
+TEST_F(ActionsTest, AFailureTheDeskDoesNotNameReachesTheObserverAndIsToldPlainly) {
+    testing::CapturedFailures failures;
+    performer->performError = std::make_exception_ptr(std::runtime_error("the calendar broke"));
+    proposed(lunch("Lunch"), mine);
+    run->confirm();
+    ASSERT_TRUE(at(Case::proposed));
+    EXPECT_EQ(run->trouble(), (RunController::Trouble{std::nullopt, std::string(ActionError::fallbackLine)}));
+    ASSERT_EQ(failures.all().size(), 1u);
+    EXPECT_NE(failures.all()[0].describe().find("the calendar broke"), std::string::npos);
 }
 
 TEST_F(ActionsTest, HandingOverAndWritingInstead) {

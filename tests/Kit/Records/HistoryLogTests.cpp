@@ -87,6 +87,34 @@ TEST(HistoryLogs, readsPastBrokenLinesAndDropsThemOnlyAtARewrite) {
     f.log->removeAll();
 }
 
+// A crash or a full disk can leave the last line cut short; the next record
+// still starts a line of its own and survives the prune that drops the torn one.
+TEST(HistoryLogs, aRecordAfterATornLastLineStandsOnItsOwnLine) {
+    testing::TempHome home;
+    const auto kept = run(now.secondsSince2001 - 5, "kept");
+    const auto next = run(now.secondsSince2001, "next");
+    const auto voiceKept = VoiceRecord(platform::uuidString(), Date{now.secondsSince2001 - 5}, "heard", "kept", "en",
+                                       std::nullopt);
+    const auto voiceNext = VoiceRecord(platform::uuidString(), now, "heard", "next", "en", std::nullopt);
+    const auto runs = Runs::runs(home.path());
+    const auto voice = HistoryLog<VoiceRecord>::voice(home.path());
+    for (const std::string& torn : {std::string("{\"id\":\"8F1"), std::string("{}"), std::string(" ")}) {
+        putFile(runs->url(), nlohmann::json(kept).dump() + "\n" + torn);
+        runs->add(next, ClipRetention::week);
+        EXPECT_EQ(fileText(runs->url()), nlohmann::json(kept).dump() + "\n" + torn + "\n" + nlohmann::json(next).dump() + "\n");
+        EXPECT_EQ(runs->load(now, ClipRetention::week), (std::vector<RunRecord>{next, kept})) << torn;
+
+        putFile(voice->url(), nlohmann::json(voiceKept).dump() + "\n" + torn);
+        voice->add(voiceNext, ClipRetention::week);
+        EXPECT_EQ(voice->load(now, ClipRetention::week), (std::vector<VoiceRecord>{voiceNext, voiceKept})) << torn;
+    }
+    // A file that ends whole, or is empty, gets no blank line.
+    putFile(runs->url(), "");
+    runs->add(next, ClipRetention::week);
+    runs->add(kept, ClipRetention::week);
+    EXPECT_EQ(fileText(runs->url()), nlohmann::json(next).dump() + "\n" + nlohmann::json(kept).dump() + "\n");
+}
+
 TEST(HistoryLogs, pruneKeepsTheWindowAndTheNewestFiveHundred) {
     HistoryFixture f;
     auto kept = Runs::prune({run(now.secondsSince2001 - 86401), run(now.secondsSince2001 - 86400)}, now, ClipRetention::day);

@@ -53,6 +53,10 @@ TEST(SpokenTime, KoreanHoursAndClippedWeekdays) {
 TEST(SpokenTime, EnglishShorthand) {
     expectPlain({
         {"5p", "5pm"},
+        {"by 5p.", "by 5pm."},
+        {"by 5 p.m.", "by 5 p.m."},
+        {"at 7 a.m.", "at 7 a.m."},
+        {"7a.m. or 3:30p.m", "7a.m. or 3:30p.m"},
         {"5pm-ish", "5pm"},
         {"around 5ish", "at 5"},
         {"meet ~5", "meet at 5"},
