@@ -174,6 +174,11 @@ ConnectionNet::Answer ConnectionNet::once(const Http::Request& request, const st
     handlers.response = [&](const Http::Response& response) {
         std::lock_guard lock(job->mutex);
         job->response = response;
+        // Redirections are never followed, not even to the same host: the
+        // requests carry tokens and bodies to an address the caller checked,
+        // and a followed 307 would send a write again. A service that
+        // redirects was asked in a form it does not keep; the caller sends
+        // its canonical form instead.
         if (response.isRedirection()) {
             if (!job->failure) job->failure = NetError::redirected;
             return false;

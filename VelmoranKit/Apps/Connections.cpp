@@ -435,7 +435,11 @@ void Connections::prepare(const Account& account, std::stop_token stop) {
         if (!keeper || keeper->provider().id != account.provider || !isAvailable(app)) continue;
         if (stop.stop_requested()) return;
         try {
-            reading(app, [&] { source->prepare(account, Patience(std::chrono::seconds(20), clock_), stop); }, stop);
+            // clang before 16 captures no structured binding: by name.
+            reading(
+                app,
+                [&, &source = source] { source->prepare(account, Patience(std::chrono::seconds(20), clock_), stop); },
+                stop);
         } catch (const AccessNeeded&) {
             // Kept as the app's trouble by the reading.
         } catch (const platform::Cancelled&) {

@@ -1,6 +1,7 @@
 #include "VelmoranKit/Apps/GitHubApp.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
@@ -123,42 +124,83 @@ std::optional<AppItem> GitHubApp::item(const JSON& object, const std::string& ac
     return item;
 }
 
-std::string GitHubApp::search(const AppQuery& query, const platform::Calendar& calendar) {
-    std::vector<std::string> parts;
+std::vector<std::string> GitHubApp::searches(const AppQuery& query, const platform::Calendar& calendar) {
+    std::vector<std::string> head;
     if (const auto* words = std::get_if<AppQuery::Words>(&query.what); words && !words->words.empty())
-        parts.push_back(words->words);
-    if (const auto* key = std::get_if<AppQuery::Key>(&query.what)) parts.push_back(key->key);
+        head.push_back(words->words);
+    if (const auto* key = std::get_if<AppQuery::Key>(&query.what)) head.push_back(key->key);
+    // GitHub answers 422 to a search of a GitHub App's user token that does
+    // not say whether it wants issues or pull requests, so "both" is two
+    // searches.
+    std::vector<std::string> kinds;
+    std::vector<std::string> tail;
     if (std::holds_alternative<AppQuery::Reviews>(query.what)) {
-        parts.insert(parts.end(), {"is:pr", "is:open", "review-requested:@me"});
+        kinds = {"is:pr"};
+        tail = {"is:open", "review-requested:@me"};
     } else {
-        if (query.kinds == AppQuery::Kinds::issues) parts.push_back("is:issue");
-        if (query.kinds == AppQuery::Kinds::pulls) parts.push_back("is:pr");
+        if (query.state == AppQuery::State::merged) {
+            // Only pull requests are ever merged.
+            if (query.kinds == AppQuery::Kinds::issues) return {};
+            kinds = {"is:pr"};
+        } else if (query.kinds == AppQuery::Kinds::issues) {
+            kinds = {"is:issue"};
+        } else if (query.kinds == AppQuery::Kinds::pulls) {
+            kinds = {"is:pr"};
+        } else {
+            kinds = {"is:issue", "is:pr"};
+        }
         switch (query.state) {
-            case AppQuery::State::open: parts.push_back("is:open"); break;
-            case AppQuery::State::closed: parts.push_back("is:closed"); break;
-            case AppQuery::State::merged: parts.insert(parts.end(), {"is:pr", "is:merged"}); break;
+            case AppQuery::State::open: tail.push_back("is:open"); break;
+            case AppQuery::State::closed: tail.push_back("is:closed"); break;
+            case AppQuery::State::merged: tail.push_back("is:merged"); break;
             case AppQuery::State::any: break;
         }
         // The user's own: what they were given, what they wrote, or either.
         switch (query.role) {
-            case AppQuery::Role::assigned: parts.push_back("assignee:@me"); break;
-            case AppQuery::Role::authored: parts.push_back("author:@me"); break;
+            case AppQuery::Role::assigned: tail.push_back("assignee:@me"); break;
+            case AppQuery::Role::authored: tail.push_back("author:@me"); break;
             case AppQuery::Role::mine:
-                parts.push_back(query.kinds == AppQuery::Kinds::pulls && std::holds_alternative<AppQuery::Mine>(query.what)
-                                    ? "author:@me"
-                                    : "involves:@me");
+                tail.push_back(query.kinds == AppQuery::Kinds::pulls && std::holds_alternative<AppQuery::Mine>(query.what)
+                                   ? "author:@me"
+                                   : "involves:@me");
                 break;
         }
     }
-    if (query.person && Find::has(loginForm, *query.person)) parts.push_back("involves:" + *query.person);
+    if (query.person && Find::has(loginForm, *query.person)) tail.push_back("involves:" + *query.person);
     if (!query.days.empty()) {
         const auto [first, last] = std::minmax_element(query.days.begin(), query.days.end());
         const std::string from = AppText::iso(*first, calendar);
         const std::string to = AppText::iso(*last, calendar);
-        parts.push_back("updated:" + (from == to ? from : from + ".." + to));
+        tail.push_back("updated:" + (from == to ? from : from + ".." + to));
     }
-    std::string out;
-    for (const auto& part : parts) out += (out.empty() ? "" : " ") + part;
+    std::vector<std::string> out;
+    for (const auto& kind : kinds) {
+        std::string q;
+        for (const auto& each : head) q += each + " ";
+        q += kind;
+        for (const auto& each : tail) q += " " + each;
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+std::vector<AppItem> GitHubApp::searched(const std::vector<std::string>& searches, int perPage, const Account& account,
+                                         const Patience& patience, std::stop_token stop) const {
+    std::vector<AppItem> out;
+    for (const auto& q : searches) {
+        const JSON answer = api().get(
+            rest("/search/issues"),
+            {{"q", q}, {"sort", "updated"}, {"order", "desc"}, {"per_page", std::to_string(perPage)}}, account,
+            std::nullopt, patience, {}, stop);
+        auto items = listed(answer, account.id());
+        out.insert(out.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    }
+    // Each search comes most recently updated first; so do the two together.
+    if (searches.size() > 1)
+        std::stable_sort(out.begin(), out.end(), [](const AppItem& a, const AppItem& b) {
+            if (!a.updated || !b.updated) return a.updated.has_value() && !b.updated.has_value();
+            return *a.updated > *b.updated;
+        });
     return out;
 }
 
@@ -183,23 +225,17 @@ std::vector<AppItem> GitHubApp::find(const AppQuery& query, const Account& accou
         }
         if (const auto number = Find::first(numberForm, key->key)) {
             // "#482": that number among the user's own issues and pulls.
-            const JSON answer = api().get(rest("/search/issues"),
-                                          {{"q", "involves:@me"}, {"sort", "updated"}, {"order", "desc"},
-                                           {"per_page", std::to_string(mostPerPage)}},
-                                          account, std::nullopt, patience, {}, stop);
+            AppQuery own;
+            own.what = AppQuery::Mine{};
             std::vector<AppItem> out;
-            for (auto& each : listed(answer, owner))
+            for (auto& each : searched(searches(own, calendar), mostPerPage, account, patience, stop))
                 if (each.key.ends_with("#" + *(*number)[1])) out.push_back(std::move(each));
             if (static_cast<int>(out.size()) > most) out.resize(static_cast<std::size_t>(most));
             return out;
         }
         if (key->key.starts_with('#') || key->key.find('#') != std::string::npos) return {};
     }
-    const std::string q = search(query, calendar);
-    const JSON answer = api().get(rest("/search/issues"),
-                                  {{"q", q}, {"sort", "updated"}, {"order", "desc"}, {"per_page", std::to_string(most)}},
-                                  account, std::nullopt, patience, {}, stop);
-    auto out = listed(answer, owner);
+    auto out = searched(searches(query, calendar), most, account, patience, stop);
     if (query.withLink) std::erase_if(out, [](const AppItem& each) { return !each.link; });
     if (static_cast<int>(out.size()) > most) out.resize(static_cast<std::size_t>(most));
     return out;

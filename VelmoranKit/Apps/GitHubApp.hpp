@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VelmoranKit/Apps/RestSource.hpp"
 
@@ -49,8 +50,15 @@ public:
     // An issue or pull request object of the REST interface as an item;
     // nothing when it has no readable repository, number or title.
     static std::optional<AppItem> item(const JSON& object, const std::string& account);
-    // The search query ("q") a query reads with, besides a key.
-    static std::string search(const AppQuery& query, const platform::Calendar& calendar);
+    // The search queries ("q") a query reads with, besides a key: one per
+    // kind of item it wants, as GitHub takes issues and pull requests only
+    // apart; none when it can match nothing (merged issues).
+    static std::vector<std::string> searches(const AppQuery& query, const platform::Calendar& calendar);
+
+private:
+    // The items of each search, most recently updated first.
+    std::vector<AppItem> searched(const std::vector<std::string>& searches, int perPage, const Account& account,
+                                  const Patience& patience, std::stop_token stop) const;
 };
 
 }  // namespace velmoran

@@ -431,9 +431,10 @@ std::vector<KeptDraft> Gmail::drafts(platform::Date since, const Account& accoun
     std::vector<KeptDraft> kept;
     for (std::size_t n = 0; n < ids.size() && n < draftsListed; ++n) {
         if (!isMessageID(ids[n])) continue;
-        const JSON json = api_.get(base("drafts/" + GoogleAPI::path(ids[n])),
-                                   {{"format", "metadata"}, {"metadataHeaders", "Subject"}, {"metadataHeaders", "To"}},
-                                   account, GoogleScope::drafts, patience, stop);
+        // drafts.get takes only the format, and "metadata" brings every
+        // header: Google refuses a parameter it does not document.
+        const JSON json = api_.get(base("drafts/" + GoogleAPI::path(ids[n])), {{"format", "metadata"}}, account,
+                                   GoogleScope::drafts, patience, stop);
         std::string id;
         if (!json.asObject() || !requiredString(json, "id", id)) throw ConnectionError(ConnectionError::broken);
         const auto message = json["message"];

@@ -134,7 +134,9 @@ Proposal IssueChangeAction::propose(const ActionAsk& ask, const ActionContext& c
     proposal.fields.push_back(Proposal::Field::of("issue", std::move(choice), true, true, Words::shown("Issue")));
 
     if (const auto words = part("state")) {
-        const auto states = orders_.reading([&] { return home_->states(issue, account, token); }, token);
+        // clang before 16 captures no structured binding: by name.
+        const auto states = orders_.reading(
+            [&, &issue = issue, &account = account] { return home_->states(issue, account, token); }, token);
         const auto picked = pick(*words, states);
         if (!picked) throw EngineError::refused(std::string(states.empty() ? stuckLine : noStateLine));
         if (!issue.state.empty())
@@ -200,9 +202,10 @@ ActionReceipt IssueChangeAction::perform(const Proposal& proposal, std::stop_tok
     const auto* picked = state ? state->option() : nullptr;
     const auto mine = proposal.value("mine");
     const auto* flag = mine ? std::get_if<Proposal::Flag>(&*mine) : nullptr;
+    // clang before 16 captures no structured binding: by name.
     orders_.once(
         kind_.words,
-        [&] {
+        [&, &account = account, &id = id] {
             if (picked) home_->put(id, AccountChoice{picked->id, picked->title, std::nullopt}, account, calendar, token);
             else if (const auto due = proposal.due()) home_->due(id, due->date, account, calendar, token);
             else if (flag && flag->on) home_->mine(id, account, calendar, token);

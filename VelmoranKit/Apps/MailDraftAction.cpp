@@ -226,7 +226,10 @@ ActionReceipt MailDraftAction::perform(const Proposal& proposal, std::stop_token
     const Orders orders{connections_, app_};
     const KeptDraft kept = orders.once(
         kind_.words,
-        [&] { return found->second->keep(draft, account, Patience(savePatience, connections_->clock()), token); },
+        // clang before 16 captures no structured binding: by name.
+        [&, &draft = draft, &account = account] {
+            return found->second->keep(draft, account, Patience(savePatience, connections_->clock()), token);
+        },
         token);
     return receipt(kept, proposal, account, draft);
 }
@@ -248,9 +251,10 @@ std::optional<ActionReceipt> MailDraftAction::alreadyDone(const Proposal& propos
     const std::string subject = platform::caseFolded(draft.subject);
     for (const KeptDraft& one : kept) {
         if (platform::caseFolded(one.subject) != subject) continue;
-        const bool shared = one.to.empty() || std::any_of(one.to.begin(), one.to.end(), [&](const std::string& a) {
-                                return std::find(draft.to.begin(), draft.to.end(), a) != draft.to.end();
-                            });
+        const bool shared =
+            one.to.empty() || std::any_of(one.to.begin(), one.to.end(), [&draft = draft](const std::string& a) {
+                return std::find(draft.to.begin(), draft.to.end(), a) != draft.to.end();
+            });
         if (shared) return receipt(one, proposal, account, draft);
     }
     return std::nullopt;

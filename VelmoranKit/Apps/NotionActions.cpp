@@ -342,8 +342,10 @@ ActionReceipt NotionAppendAction::perform(const Proposal& proposal, std::stop_to
     const std::string text(platform::trimWhitespaceAndNewlines(proposal.text(Proposal::Field::notes)));
     if (text.empty()) throw ActionError::invalid("notes", "Fill this in first.");
     const auto account = orders_.account(key);
-    orders_.once(kind_.words, [&] { notion_.append(text, id, account, orders_.patience(writePatience), token); },
-                 token);
+    // clang before 16 captures no structured binding: by name.
+    orders_.once(
+        kind_.words, [&, &id = id] { notion_.append(text, id, account, orders_.patience(writePatience), token); },
+        token);
     return receipt(proposal, key, id, title);
 }
 

@@ -1,5 +1,7 @@
 #include "VelmoranKit/Apps/NotionApp.hpp"
 
+#include <algorithm>
+
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
@@ -29,6 +31,7 @@ constexpr std::size_t mostRead = 20000;
 constexpr std::size_t mostBody = 1500;
 constexpr std::size_t mostDate = 40;
 constexpr int mostChoices = 25;
+constexpr int mostRecent = 50;  // the most one search answers
 constexpr double highlight = 120;
 
 std::optional<std::string> textOf(const std::optional<JSON>& value) {
@@ -83,9 +86,17 @@ const MCPServer& NotionApp::server() {
         ServiceHosts::url(HostKind::notionMCP, "/mcp"),
         {
             {"notion-get-self", {}},
+            // Notion's server has no list of recent pages: its search, with an
+            // empty query, the user as the editor and the newest edits first,
+            // gives them.
             {"notion-search",
-             {{{"query", "string"}}, {{"page_size", "number"}, {"max_highlight_length", "number"}}, false, {}}},
-            {"notion-list-recent-pages", {{}, {{"limit", "number"}}, false, {}}},
+             {{{"query", "string"}},
+              {{"page_size", "number"},
+               {"max_highlight_length", "number"},
+               {"sort", "string"},
+               {"filters", "object"}},
+              false,
+              {}}},
             {"notion-fetch", {{{"id", "string"}}, {}, false, {}}},
             {"notion-create-pages", {{{"pages", "array"}}, {{"parent", "object"}, {"creation_mode", "string"}}, true, {}}},
             {"notion-update-page",
@@ -149,7 +160,26 @@ std::vector<AppItem> NotionApp::find(const AppQuery& query, const Account& accou
                               {"max_highlight_length", JSON::number(highlight)}},
                              account, patience, stop);
     } else if (std::holds_alternative<AppQuery::Mine>(query.what)) {
-        result = mcp()->call("notion-list-recent-pages", {{"limit", JSON::number(most)}}, account, patience, stop);
+        if (most == 0) return {};
+        // Without the filter and the order an empty query finds anything, in
+        // no useful order: a server that does not take them has changed.
+        if (!mcp()->has("notion-search", {"sort", "filters"}, account)) throw MCPProblem(MCPProblem::changed);
+        result = mcp()->call(
+            "notion-search",
+            {{"query", JSON::string("")},
+             {"sort", JSON::string("last_edited")},
+             {"filters", JSON::object({{"edited_by_user_ids", JSON::list({JSON::string("me")})}})},
+             {"page_size", JSON::number(std::min(most, mostRecent))}},
+            account, patience, stop);
+        // Notion keeps the order and the filter to its business plans and
+        // drops them elsewhere: newest first all the same.
+        auto found = items(content(result), account);
+        std::stable_sort(found.begin(), found.end(), [](const AppItem& a, const AppItem& b) {
+            if (!a.updated || !b.updated) return a.updated.has_value() && !b.updated.has_value();
+            return *a.updated > *b.updated;
+        });
+        if (found.size() > static_cast<std::size_t>(most)) found.resize(static_cast<std::size_t>(most));
+        return found;
     } else {
         return {};
     }

@@ -57,16 +57,18 @@ std::vector<AppItem> OneDriveApp::find(const AppQuery& query, const Account& acc
     std::string words;
     if (const auto* asked = std::get_if<AppQuery::Words>(&query.what)) words = asked->words;
     if (const auto* key = std::get_if<AppQuery::Key>(&query.what)) words = key->key;
-    std::string path = "/v1.0/me/drive/recent";
-    if (!words.empty()) {
-        // The words go inside search(q='...'): a quote doubled, the segment encoded.
-        std::string doubled;
-        for (const char c : words) doubled += c == '\'' ? std::string("''") : std::string(1, c);
-        path = "/v1.0/me/drive/root/search(q='" + GoogleAPI::path(doubled) + "')";
-    }
-    const JSON answer = api().get(ServiceHosts::url(HostKind::microsoftGraph, path),
-                                  {{"$top", std::to_string(most)}, {"$select", std::string(selected)}}, account,
-                                  "Files.Read", patience, {}, stop);
+    // The words go inside search(q='...'): a quote doubled, the segment
+    // encoded. Without words the search is of everything, newest change
+    // first: Graph's list of recent files ("/me/drive/recent") stops
+    // answering after November 2026 and names no successor, so the user's
+    // own drive by its last changes stands for it.
+    std::string doubled;
+    for (const char c : words) doubled += c == '\'' ? std::string("''") : std::string(1, c);
+    const std::string path = "/v1.0/me/drive/root/search(q='" + GoogleAPI::path(doubled) + "')";
+    ServiceAPI::Items params{{"$top", std::to_string(most)}, {"$select", std::string(selected)}};
+    if (words.empty()) params.emplace_back("$orderby", "lastModifiedDateTime desc");
+    const JSON answer = api().get(ServiceHosts::url(HostKind::microsoftGraph, path), params, account, "Files.Read",
+                                  patience, {}, stop);
     const auto files = answer["value"];
     if (!files || !files->asList()) throw ConnectionError(ConnectionError::broken);
     std::optional<std::pair<platform::Date, platform::Date>> span;

@@ -294,7 +294,8 @@ ActionReceipt TaskDoneAction::perform(const Proposal& proposal, std::stop_token 
     if (!confirmed) throw ActionError::refused(std::string(goneLine));
     const auto& [key, id, title] = *confirmed;
     const auto account = orders_.account(key);
-    orders_.once(kind_.words, [&] { home_->finish(id, account, token); }, token);
+    // clang before 16 captures no structured binding: by name.
+    orders_.once(kind_.words, [&, &id = id] { home_->finish(id, account, token); }, token);
     return receipt(proposal, key, id, title);
 }
 

@@ -3,10 +3,12 @@
 #include <condition_variable>
 #include <exception>
 
+#include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/ContinuousClock.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/Refresh.hpp"
+#include "VelmoranKit/Apps/Secret.hpp"
 
 namespace velmoran {
 
@@ -282,7 +284,16 @@ bool TokenKeeper::endKey(const std::string& key, std::stop_token stop) const {
 bool TokenKeeper::end(const Secret& token, const std::optional<OwnClient>& client, std::stop_token stop) const {
     auto url = client && client->revoke ? client->revoke : provider_.revoke;
     if (!url) return true;
-    auto request = Form::request(*url, {{"token", token.value}, {"client_id", client ? client->id : provider_.clientID}});
+    const std::string& clientID = client ? client->id : provider_.clientID;
+    auto request = provider_.revokesWithBasic
+                       ? Form::request(*url, {{"token", token.value}, {"token_type_hint", "refresh_token"}})
+                       : Form::request(*url, {{"token", token.value}, {"client_id", clientID}});
+    if (provider_.revokesWithBasic) {
+        // The client registered itself as public and holds no secret: its
+        // id, form-encoded, and an empty secret (RFC 6749 section 2.3.1).
+        request.headers.emplace_back("Authorization",
+                                     "Basic " + Base64URL::standard(platform::percentEncoded(clientID) + ":"));
+    }
     try {
         auto answer = net_.once(request, provider_.hosts, Patience(revokePatience, clock_), Refresh::answerCap, {}, stop);
         return answer.status == 200 || answer.status == 400 || answer.status == 401;

@@ -222,7 +222,15 @@ Proposal::Value valueFromJson(const json& in) {
         case 0: return Proposal::Text{payload.at("_0").get<std::string>()};
         case 1: return Proposal::Long{payload.at("_0").get<std::string>()};
         case 2: return payload.at("_0").get<Proposal::Span>();
-        case 3: return Proposal::DueValue{inner ? std::optional(inner->get<Proposal::Due>()) : std::nullopt};
+        case 3: {
+            if (!inner) return Proposal::DueValue{};
+            // Read in place, not with get<Due>(): clang takes a class nested
+            // in one still being defined, with member initialisers, as not
+            // default-constructible, and keeps that answer.
+            Proposal::Due due;
+            from_json(*inner, due);
+            return Proposal::DueValue{std::move(due)};
+        }
         case 4: return Proposal::PlaceValue{inner ? std::optional(inner->get<Place>()) : std::nullopt};
         case 5: return payload.at("_0").get<Proposal::Choice>();
         case 6: return Proposal::Flag{payload.at("_0").get<bool>()};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "Platform/Device/MapService.hpp"
 #include "Platform/Runtime/Cancelled.hpp"

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -62,6 +63,21 @@ struct Period {
     }
 };
 
+// A degree as the service writes it in its own addresses: at most four
+// decimals and no trailing zeros ("38.9", "-77", never "38.9000"). Any other
+// form is answered with a redirection to this one, which the network layer
+// does not follow.
+std::string degrees(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string out(text);
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out == "-0" ? "0" : out;
+}
+
 std::optional<double> larger(std::optional<double> a, std::optional<double> b) {
     if (a && b) return std::max(*a, *b);
     return a ? a : b;
@@ -80,8 +96,7 @@ bool NationalWeather::covers(const Coordinate& p) {
 }
 
 Forecast NationalWeather::forecast(const Coordinate& at, const Patience& patience, std::stop_token stop) {
-    char path[96];
-    std::snprintf(path, sizeof path, "/points/%.4f,%.4f", at.latitude, at.longitude);
+    const std::string path = "/points/" + degrees(at.latitude) + "," + degrees(at.longitude);
     const auto points = PublicNet::json("https://" + std::string(apiHost) + path, hosts(), patience,
                                         "application/geo+json", std::nullopt, stop);
     const auto* properties = member(points, "properties");

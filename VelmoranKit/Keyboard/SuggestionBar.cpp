@@ -108,16 +108,16 @@ void put(const ui::StateRef<T>& state, T value) {
 
 // ---- the tasks ----------------------------------------------------------------------
 
-using Words = std::vector<std::string>;
+// Not "Words": that is the namespace of the shown texts.
+using WordList = std::vector<std::string>;
 using Group = std::shared_ptr<platform::TaskGroup>;
 
 // Computes `work` in a task of the bar's own group. The bar's task waits for
 // the answer on the stream; a restart stops that wait at once however long
 // the host's sources take, and a late answer goes nowhere.
-platform::Stream<Words> compute(platform::TaskGroup& group, std::function<Words()> work) {
-    return platform::Stream<Words>::spawn(group, [work = std::move(work)](const platform::Continuation<Words>& out) {
-        out.yield(work());
-    });
+platform::Stream<WordList> compute(platform::TaskGroup& group, std::function<WordList()> work) {
+    return platform::Stream<WordList>::spawn(
+        group, [work = std::move(work)](const platform::Continuation<WordList>& out) { out.yield(work()); });
 }
 
 void failed(std::exception_ptr error) {
@@ -135,7 +135,7 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
     co_await platform::MainTask::sleep(platform::Clock::Duration::zero());
     auto model = weak.lock();
     if (!model) co_return;
-    Words words;
+    WordList words;
     if (model->wordLanguage().code == "ko") {
         words = koreanWords(*model, *word);
     } else {
@@ -145,7 +145,7 @@ platform::MainTask wordTask(std::weak_ptr<KeyboardModel> weak, std::optional<std
         // Named: g++ 12 destroys temporaries of a co_await expression twice.
         auto waiting = platform::MainTask::next(answers);
         try {
-            std::optional<Words> got = co_await waiting;
+            std::optional<WordList> got = co_await waiting;
             if (got) words = std::move(*got);
         } catch (...) {
             // A source that failed leaves no words of an older word standing.
@@ -171,9 +171,9 @@ platform::MainTask nextTask(std::weak_ptr<KeyboardModel> weak, bool enabled, Gro
     model.reset();
     auto answers = compute(*group, [ask = std::move(*ask)] { return ask.run(); });
     auto waiting = platform::MainTask::next(answers);
-    Words words;
+    WordList words;
     try {
-        std::optional<Words> got = co_await waiting;
+        std::optional<WordList> got = co_await waiting;
         if (got) words = std::move(*got);
     } catch (...) {
         failed(std::current_exception());

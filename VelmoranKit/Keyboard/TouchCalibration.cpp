@@ -166,8 +166,17 @@ void from_json(const nlohmann::json& j, TouchCalibration& c) {
     if (!since.is_number() || !std::isfinite(since.get<double>()))
         throw nlohmann::json::type_error::create(302, "since is not a date", &j);
     c.since = platform::Date{since.get<double>()};
-    c.keys = j.at("keys").get<std::map<std::string, TouchCalibration::Tally>>();
-    c.areas = j.at("areas").get<std::vector<TouchCalibration::Tally>>();
+    // Each tally read in place, not with get<>() of the map or the list: clang
+    // takes a class nested in one still being defined, with member
+    // initialisers, as not default-constructible, and keeps that answer.
+    const auto& keys = j.at("keys");
+    if (!keys.is_object()) throw nlohmann::json::type_error::create(302, "keys is not an object", &j);
+    c.keys.clear();
+    for (const auto& [key, tally] : keys.items()) from_json(tally, c.keys[key]);
+    const auto& areas = j.at("areas");
+    if (!areas.is_array()) throw nlohmann::json::type_error::create(302, "areas is not an array", &j);
+    c.areas.assign(areas.size(), TouchCalibration::Tally{});
+    for (std::size_t i = 0; i < areas.size(); ++i) from_json(areas[i], c.areas[i]);
     if (c.areas.size() != TouchCalibration::areaCount)
         throw nlohmann::json::other_error::create(501, "areas do not number six", &j);
 }

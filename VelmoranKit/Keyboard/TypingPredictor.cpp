@@ -109,7 +109,8 @@ TypingPredictor::Weight TypingPredictor::english(std::string_view before) const 
     const std::string word = platform::lowercased(currentWord(before));
     const auto [after, previous] = lastTwo(word);
     auto words = looked(word);
-    return [after, previous, words](const std::string& key) -> std::optional<double> {
+    // clang before 16 captures no structured binding: by name.
+    return [after = after, previous = previous, words](const std::string& key) -> std::optional<double> {
         const std::string letter(platform::prefixCharacters(platform::lowercased(key), 1));
         if (letter.empty() || !isLetter(letter) || firstScalar(letter) >= 0x80) return std::nullopt;
         const double p = EnglishLetterModel::probability(
@@ -140,7 +141,7 @@ TypingPredictor::Weight TypingPredictor::letters(std::string_view before,
             if (!*letter) continue;
             if (auto found = parts.find(**letter); found != parts.end()) **letter = std::string(1, found->second.base);
         }
-        return [model, letterOf, after, previous](const std::string& key) -> std::optional<double> {
+        return [model, letterOf, after = after, previous = previous](const std::string& key) -> std::optional<double> {
             const auto letter = letterOf(key);
             if (!letter) return std::nullopt;
             return model->probability(*letter, after ? std::optional<std::string_view>(*after) : std::nullopt,

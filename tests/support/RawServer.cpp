@@ -1,6 +1,7 @@
 #include "tests/support/RawServer.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <stdexcept>
 
@@ -124,6 +125,10 @@ bool RawConnection::tunnel(int port) {
 
 RawServer::RawServer(Script script, const TlsCertificates* certificates) : script_(std::move(script)) {
     if (certificates) {
+        // SSL_write has no MSG_NOSIGNAL: a client that hangs up while an
+        // answer is written would end the whole test process, as the helper
+        // itself ignores the signal for its pipe.
+        std::signal(SIGPIPE, SIG_IGN);
         context_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(context_, certificates->leaf());
         SSL_CTX_use_PrivateKey(context_, certificates->leafKey());

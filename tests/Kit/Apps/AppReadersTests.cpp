@@ -3,9 +3,11 @@
 // their own host names, in their documented JSON, recording what they get.
 #include <algorithm>
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,48 @@ using nlohmann::json;
 using Seen = testing::RestFake::Seen;
 
 // GitHub, Drive and Graph on one server; each answer is set by the test.
+// GitHub's issue search answers a GitHub App's user token 422 unless the
+// query asks for issues or for pull requests, not both and not neither, and
+// gives only items of the kind asked for.
 struct Services : testing::RestFake {
-    Services() : RestFake({R"(/search/.*)", R"(/repos/.*)", R"(/user/.*)", R"(/drive/.*)", R"(/v1\.0/.*)"}) {}
+    Services() : RestFake({R"(/search/.*)", R"(/repos/.*)", R"(/user/.*)", R"(/drive/.*)", R"(/v1\.0/.*)"}) {
+        hook([this](const Seen& seen) { return searched(seen); });
+    }
+
+    void answer(const std::string& route, json body, int status = 200) {
+        if (route == "GET /search/issues") {
+            std::lock_guard held(searchLock);
+            search = {status, body};
+        }
+        RestFake::answer(route, std::move(body), status);
+    }
+
+    std::optional<std::pair<int, json>> searched(const Seen& seen) {
+        if (seen.method != "GET" || seen.path != "/search/issues") return std::nullopt;
+        std::set<std::string> kinds;
+        std::istringstream words(seen.params.count("q") ? seen.params.at("q") : "");
+        for (std::string word; words >> word;) {
+            if (word == "is:issue" || word == "type:issue") kinds.insert("issue");
+            if (word == "is:pr" || word == "is:pull-request" || word == "type:pr") kinds.insert("pr");
+        }
+        if (kinds.size() != 1)
+            return std::pair<int, json>{
+                422, {{"message", "Validation Failed"},
+                      {"errors", json::array({{{"resource", "Search"}, {"field", "q"}, {"code", "invalid"},
+                                               {"message", "Query must include 'is:issue' or 'is:pull-request'"}}})}}};
+        std::lock_guard held(searchLock);
+        if (!search || search->first != 200 || !search->second.is_object() || !search->second.contains("items") ||
+            !search->second["items"].is_array())
+            return std::nullopt;
+        json out = search->second;
+        out["items"] = json::array();
+        for (const auto& item : search->second["items"])
+            if ((item.is_object() && item.contains("pull_request")) == kinds.contains("pr")) out["items"].push_back(item);
+        return std::pair<int, json>{200, out};
+    }
+
+    std::mutex searchLock;
+    std::optional<std::pair<int, json>> search;
 };
 
 json issue(const std::string& repository, int number, const std::string& title, const std::string& state = "open",
@@ -93,7 +135,7 @@ TEST_F(AppReaders, gitHubQueriesAsTheSearchReadsThem) {
     struct Case {
         std::string name;
         AppQuery query;
-        std::string q;
+        std::vector<std::string> q;  // one search per kind of item
     };
     auto query = [](AppQuery::What what, std::optional<AppQuery::Kinds> kinds = std::nullopt,
                     AppQuery::State state = AppQuery::State::any, AppQuery::Role role = AppQuery::Role::mine) {
@@ -110,22 +152,44 @@ TEST_F(AppReaders, gitHubQueriesAsTheSearchReadsThem) {
     AppQuery named = query(AppQuery::Words{"login"});
     named.person = "Ana Kim";
     const std::vector<Case> cases{
-        {"words", query(AppQuery::Words{"fix login"}), "fix login involves:@me"},
+        {"words", query(AppQuery::Words{"fix login"}), {"fix login is:issue involves:@me", "fix login is:pr involves:@me"}},
         {"myOpenPulls", query(AppQuery::Mine{}, AppQuery::Kinds::pulls, AppQuery::State::open),
-         "is:pr is:open author:@me"},
-        {"myIssues", query(AppQuery::Mine{}, AppQuery::Kinds::issues), "is:issue involves:@me"},
+         {"is:pr is:open author:@me"}},
+        {"myIssues", query(AppQuery::Mine{}, AppQuery::Kinds::issues), {"is:issue involves:@me"}},
         {"assigned", query(AppQuery::Mine{}, std::nullopt, AppQuery::State::closed, AppQuery::Role::assigned),
-         "is:closed assignee:@me"},
+         {"is:issue is:closed assignee:@me", "is:pr is:closed assignee:@me"}},
         {"merged", query(AppQuery::Words{""}, std::nullopt, AppQuery::State::merged, AppQuery::Role::authored),
-         "is:pr is:merged author:@me"},
-        {"reviews", query(AppQuery::Reviews{}), "is:pr is:open review-requested:@me"},
-        {"daysAndLogin", dated, "login involves:@me involves:ana-k updated:2026-12-14..2026-12-15"},
-        {"nameIsNoLogin", named, "login involves:@me"},
+         {"is:pr is:merged author:@me"}},
+        {"mergedIssues", query(AppQuery::Mine{}, AppQuery::Kinds::issues, AppQuery::State::merged), {}},
+        {"reviews", query(AppQuery::Reviews{}), {"is:pr is:open review-requested:@me"}},
+        {"daysAndLogin", dated,
+         {"login is:issue involves:@me involves:ana-k updated:2026-12-14..2026-12-15",
+          "login is:pr involves:@me involves:ana-k updated:2026-12-14..2026-12-15"}},
+        {"nameIsNoLogin", named, {"login is:issue involves:@me", "login is:pr involves:@me"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(GitHubApp::search(c.query, seoul), c.q) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(GitHubApp::searches(c.query, seoul), c.q) << c.name;
 
+    // Issues and pull requests asked for together: two searches, whose items
+    // come back together most recently updated first, at most `most`.
     const auto me = add("github", "1", "kim");
-    services.answer("GET /search/issues", {{"total_count", 2}, {"items", json::array({issue("acme/app", 7, "Fix login"),
+    auto one = [](int number, const std::string& updated, bool pull) {
+        json extra{{"updated_at", updated}};
+        if (pull) extra["pull_request"] = json::object();
+        return issue("acme/app", number, "Item " + std::to_string(number), "open", extra);
+    };
+    services.answer("GET /search/issues",
+                    {{"items", json::array({one(1, "2026-12-14T12:00:00Z", false), one(3, "2026-12-13T11:00:00Z", false),
+                                            one(2, "2026-12-14T11:00:00Z", true), one(4, "2026-12-12T11:00:00Z", true)})}});
+    AppQuery both = query(AppQuery::Words{"sync"});
+    both.most = 3;
+    const auto merged = github().find(both, me, seoul, Patience(10s), {});
+    std::vector<std::string> keys;
+    for (const auto& each : merged) keys.push_back(each.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"acme/app#1", "acme/app#2", "acme/app#3"}));
+    EXPECT_EQ(services.take().size(), 2u);
+
+    services.answer("GET /search/issues", {{"total_count", 2}, {"items", json::array({issue("acme/app", 7, "Fix login", "open",
+                                                                                             {{"pull_request", json::object()}}),
                                                                                        json::array(), nullptr})}});
     AppQuery pulls = query(AppQuery::Mine{}, AppQuery::Kinds::pulls, AppQuery::State::open);
     pulls.most = 3;
@@ -225,8 +289,9 @@ TEST_F(AppReaders, gitHubKeysNumbersAndBadInput) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].key, "acme/web#482");
     auto seen = services.take();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].params["q"], "involves:@me");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].params["q"], "is:issue involves:@me");
+    EXPECT_EQ(seen[1].params["q"], "is:pr involves:@me");
 
     for (const std::string key : {"#", "#abc", "acme/app#0", "a/b/c#1", "../x#1", "acme app#1"})
         EXPECT_TRUE(github().find(keyed(key), me, seoul, Patience(10s), {}).empty()) << key;
@@ -386,7 +451,10 @@ TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {
     EXPECT_EQ(items[0].link, "https://acme-my.sharepoint.com/personal/m/Budget.xlsx");
     EXPECT_EQ(items[0].person, "Min");
     EXPECT_EQ(items[0].account, microsoft.id());
-    services.answer("GET /v1.0/me/drive/recent", graphFiles);
+    // The user's own files by their last change: Graph's list of recent files
+    // answers nothing since November 2026.
+    services.answer("GET /v1.0/me/drive/recent", {{"value", json::array()}});
+    services.answer("GET /v1.0/me/drive/root/search(q='')", graphFiles);
     mine.days = {monday};
     items = find.find(mine, "onedrive", seoul, Patience(10s));
     ASSERT_EQ(items.size(), 1u);
@@ -394,10 +462,12 @@ TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {
     seen = services.take();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].params["$top"], "8");
-    EXPECT_EQ(seen[1].path, "/v1.0/me/drive/recent");
+    EXPECT_EQ(seen[0].params.count("$orderby"), 0u);
+    EXPECT_EQ(seen[1].path, "/v1.0/me/drive/root/search(q='')");
+    EXPECT_EQ(seen[1].params["$orderby"], "lastModifiedDateTime desc");
     EXPECT_EQ(seen[1].token, "Bearer token-m");
 
-    services.answer("GET /v1.0/me/drive/recent", nullptr);
+    services.answer("GET /v1.0/me/drive/root/search(q='')", nullptr);
     EXPECT_EQ(testing::outcome([&] { OneDriveApp("onedrive", ServiceAPI{hub->keepers().at("microsoft"), {}, {}})
                                          .find(mine, microsoft, seoul, Patience(10s), {}); }),
               "ConnectionError.broken");
@@ -443,7 +513,7 @@ TEST_F(AppReaders, appFindersReadFindAndShowItems) {
         EXPECT_EQ(item.title, "acme/app#482 Speed up sync");
     }
     EXPECT_EQ(ids, (std::set<std::string>{one.id() + "/acme/app#482", two.id() + "/acme/app#482"}));
-    EXPECT_EQ(services.take().size(), 2u);
+    EXPECT_EQ(services.take().size(), 4u);  // issues and pull requests apart, per account
 
     // Words: only a title equal to them is certain.
     const FindAsk words{"github", "fix login", std::nullopt, FindAsk::Want::item, "find fix login in github", "en"};
@@ -529,8 +599,8 @@ TEST_F(AppReaders, theRunnerFindsThroughAppFinders) {
     services.answer("GET /search/issues", {{"items", json::array({issue("acme/app", 482, "Speed up sync")})}});
     const std::string keyed = run("#482");
     auto seen = services.take();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].params["q"], "involves:@me");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].params["q"], "is:issue involves:@me");
     EXPECT_NE(keyed.find("acme/app#482"), std::string::npos) << keyed;
 
     services.answer("GET /search/issues",

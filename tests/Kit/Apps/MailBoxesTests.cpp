@@ -210,6 +210,21 @@ public:
             response.set_content(draftList.dump(), "application/json");
         });
         routes.Get(R"(/gmail/v1/users/me/drafts/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            // drafts.get documents only "format" besides Google's system
+            // parameters, and answers 400 to any other.
+            for (const auto& [name, value] : request.params)
+                if (name != "format" && name != "fields" && name != "alt" && name != "prettyPrint") {
+                    response.status = 400;
+                    response.set_content(
+                        json{{"error",
+                              {{"code", 400},
+                               {"message", "Invalid JSON payload received. Unknown name \"" + name +
+                                               "\": Cannot bind query parameter."},
+                               {"status", "INVALID_ARGUMENT"}}}}
+                            .dump(),
+                        "application/json");
+                    return;
+                }
             std::lock_guard held(lock);
             const std::string id = request.matches[1];
             fetched.push_back("draft " + id);

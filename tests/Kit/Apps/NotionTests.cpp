@@ -1,6 +1,7 @@
 // The Notion connector against an MCP server standing for Notion's, on local
 // TLS under its own host name, and the page and append actions over it.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,44 @@ using testing::outcome;
 json page(const std::string& id, const std::string& title, json more = json::object()) {
     json out{{"id", id}, {"type", "page"}, {"title", title}, {"url", "https://www.notion.so/" + id}};
     out.update(more);
+    return out;
+}
+
+// Notion's server as it lists its tools: those this connector calls, under
+// their published names, and the search with its published parameters. It
+// has no tool listing recent pages.
+json published() {
+    const std::set<std::string> names{"notion-get-self",     "notion-fetch",         "notion-create-pages",
+                                      "notion-update-page",  "notion-create-comment", "notion-get-users",
+                                      "notion-get-comments", "notion-move-pages",     "notion-duplicate-page"};
+    json out = json::array();
+    for (const auto& tool : FakeMCP::toolsOf(NotionApp::server()))
+        if (names.contains(tool["name"].get<std::string>())) out.push_back(tool);
+    const json user = {{"type", "array"}, {"items", {{"type", "string"}}}};
+    const json range = {{"type", "object"},
+                        {"properties", {{"start_date", {{"type", "string"}}}, {"end_date", {{"type", "string"}}}}},
+                        {"additionalProperties", false}};
+    out.push_back(
+        {{"name", "notion-search"},
+         {"inputSchema",
+          {{"type", "object"},
+           {"properties",
+            {{"query", {{"type", "string"}}},
+             {"query_type", {{"type", "string"}, {"enum", {"internal", "user"}}}},
+             {"page_url", {{"type", "string"}}},
+             {"filters",
+              {{"type", "object"},
+               {"properties",
+                {{"created_by_user_ids", user},
+                 {"edited_by_user_ids", user},
+                 {"created_date_range", range},
+                 {"last_edited_date_range", range}}},
+               {"additionalProperties", false}}},
+             {"sort", {{"type", "string"}, {"enum", {"relevance", "last_edited", "created"}}}},
+             {"page_size", {{"type", "integer"}, {"minimum", 1}, {"maximum", 50}}},
+             {"max_highlight_length", {{"type", "integer"}, {"minimum", 0}, {"maximum", 500}}}}},
+           {"required", {"query"}},
+           {"additionalProperties", false}}}});
     return out;
 }
 
@@ -95,7 +134,7 @@ protected:
     NotionTest() : server(&testing::serviceCertificates()), fake(server, "/mcp") {
         server.start();
         fake.handshake = false;
-        fake.tools = FakeMCP::toolsOf(NotionApp::server());
+        fake.tools = published();
         fake.tokens = {"token-no-1", "token-no-2"};
         hub = std::make_shared<Connections>(Connections::Config(testing::everyService()), store,
                                             testing::netToServices(server.port()));
@@ -144,24 +183,33 @@ protected:
 
 TEST_F(NotionTest, findAndRead) {
     fake.results["notion-search"] = FakeMCP::structured({{"results", json::array({page("p1", "Roadmap 2025")})}});
-    fake.results["notion-list-recent-pages"] =
-        FakeMCP::structured({{"pages", json::array({page("p2", "Recent"), page("d1", "Tasks", {{"type", "database"}})})}});
     AppQuery query;
     query.what = AppQuery::Words{"roadmap"};
     query.most = 5;
     EXPECT_EQ(notion().find(query, account, context.calendar, Patience::app(), {}).size(), 1u);
+    // The recent pages come from the search too, newest edit first even
+    // where Notion's plan leaves them in another order.
+    fake.results["notion-search"] = FakeMCP::structured(
+        {{"results", json::array({page("p2", "Recent", {{"timestamp", "2026-03-01T10:00:00.000Z"}}),
+                                  page("d1", "Tasks", {{"type", "database"}, {"timestamp", "2026-03-04T10:00:00.000Z"}})})}});
     query.what = AppQuery::Mine{};
-    EXPECT_EQ(notion().find(query, account, context.calendar, Patience::app(), {}).size(), 2u);
+    const auto recent = notion().find(query, account, context.calendar, Patience::app(), {});
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].id, "d1");
     query.what = AppQuery::Reviews{};
     EXPECT_TRUE(notion().find(query, account, context.calendar, Patience::app(), {}).empty());
     const auto sent = calls();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], json({{"query", "roadmap"}, {"page_size", 5}, {"max_highlight_length", 120}}));
-    EXPECT_EQ(sent[1], json({{"limit", 5}}));
+    EXPECT_EQ(sent[1], json({{"query", ""},
+                             {"sort", "last_edited"},
+                             {"filters", {{"edited_by_user_ids", {"me"}}}},
+                             {"page_size", 5}}));
 
     const auto choices = notion().choices(account, Patience::app(), {}).at("page");
     ASSERT_EQ(choices.size(), 2u);
-    EXPECT_EQ(choices[1].kind, "database");
+    EXPECT_EQ(choices[0].kind, "database");
+    EXPECT_EQ(calls().back()["page_size"], 25);
 
     // No structured content: the read is broken.
     fake.results["notion-search"] = {{"content", json::array({{{"type", "text"}, {"text", "no json"}}})}};
@@ -177,6 +225,34 @@ TEST_F(NotionTest, findAndRead) {
     EXPECT_EQ(ConnectionsFind(hub).body(found), "Notes a link kept");
     fake.results["notion-fetch"] = FakeMCP::structured({{"text", "rows"}, {"metadata", {{"type", "database"}}}});
     EXPECT_EQ(notion().body("d1", account, Patience::app()), std::nullopt);
+}
+
+TEST_F(NotionTest, recentPagesNeedTheSearchsOrderAndFilter) {
+    AppQuery mine;
+    mine.what = AppQuery::Mine{};
+    AppQuery words;
+    words.what = AppQuery::Words{"roadmap"};
+    fake.results["notion-search"] = FakeMCP::structured({{"results", json::array({page("p1", "Roadmap")})}});
+    // An older search without them still finds by words; the recent pages fail
+    // without a call, as they do with no search at all.
+    for (const bool listed : {true, false}) {
+        json tools = json::array();
+        for (const auto& tool : published())
+            if (tool["name"] != "notion-search") tools.push_back(tool);
+            else if (listed) tools.push_back({{"name", "notion-search"},
+                                              {"inputSchema", {{"type", "object"},
+                                                               {"properties", {{"query", {{"type", "string"}}}}},
+                                                               {"required", {"query"}}}}});
+        fake.tools = tools;
+        ConnectionsFind(hub).prepare("notion", account);
+        fake.clearSeen();
+        EXPECT_EQ(outcome([&] { notion().find(mine, account, context.calendar, Patience::app(), {}); }),
+                  "MCPProblem.changed")
+            << listed;
+        EXPECT_TRUE(calls().empty()) << listed;
+        EXPECT_EQ(outcome([&] { notion().find(words, account, context.calendar, Patience::app(), {}); }),
+                  listed ? "ok" : "MCPProblem.changed");
+    }
 }
 
 TEST_F(NotionTest, makingPages) {

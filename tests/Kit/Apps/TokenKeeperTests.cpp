@@ -2,8 +2,11 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,9 +14,14 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
+#include "VelmoranKit/Apps/OAuthProvider.hpp"
+#include "VelmoranKit/Apps/OwnClients.hpp"
 #include "VelmoranKit/Apps/Refresh.hpp"
+#include "VelmoranKit/Apps/Secret.hpp"
 #include "VelmoranKit/Apps/TokenKeeper.hpp"
 #include "tests/support/AccountsFixture.hpp"
+#include "tests/support/FakeServices.hpp"
+#include "tests/support/TlsServer.hpp"
 
 namespace velmoran {
 namespace {
@@ -384,6 +392,44 @@ TEST_F(KeeperTest, aLockedStoreStopsADisconnection) {
     EXPECT_EQ(failureOf([&] { keeper->disconnect("s"); }), ConnectionError::locked);
     memory->setLocked(false);
     EXPECT_TRUE(book.record("s"));
+}
+
+// Todoist revokes on its API host, the client named by HTTP Basic
+// credentials; its web host has no revocation endpoint.
+TEST(TodoistRevocation, onTheApiHostWithBasicCredentials) {
+    testing::LocalServer server(&testing::serviceCertificates());
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::string>> seen;  // Authorization header, body
+    server.routes().Post("/api/v1/revoke", [&](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Host") != "api.todoist.com") {
+            response.status = 404;
+            return;
+        }
+        const std::string authorization = request.get_header_value("Authorization");
+        if (!authorization.starts_with("Basic ")) {
+            response.status = 401;
+            response.set_content(R"({"error":"invalid_client"})", "application/json");
+            return;
+        }
+        std::lock_guard held(lock);
+        seen.emplace_back(authorization, request.body);
+    });
+    server.start();
+
+    auto memory = std::make_shared<MemoryStore>();
+    const AccountBook book{"todoist", memory};
+    const auto now = Date::now();
+    auto record = recordOf("s", "a", now, now.adding(3600), "to-revoke");
+    record.client = OwnClient{"own id", "http://localhost:9/signed-in", "https://todoist.com/oauth/authorize",
+                              "https://todoist.com/oauth/access_token", std::nullopt, std::nullopt};
+    testing::store(book, record);
+    TokenKeeper keeper(OAuthProvider::todoist("", ""), memory, testing::netToServices(server.port()));
+    EXPECT_TRUE(keeper.disconnect("s"));
+    EXPECT_FALSE(keeper.isEnding());
+    std::lock_guard held(lock);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, "Basic " + Base64URL::standard("own%20id:"));
+    EXPECT_EQ(seen[0].second, "token=to-revoke&token_type_hint=refresh_token");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The US national weather service against a local server under its own
 // name, and the reading of its forecast periods.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -97,6 +99,27 @@ TEST(NationalWeather, readsPeriods) {
     }
 }
 
+// "/points/" and two degrees, each with at most four decimals and none of
+// them a trailing zero.
+bool isCanonical(std::string_view path) {
+    if (!path.starts_with("/points/")) return false;
+    path.remove_prefix(8);
+    const auto comma = path.find(',');
+    if (comma == std::string_view::npos) return false;
+    for (auto degree : {path.substr(0, comma), path.substr(comma + 1)}) {
+        if (degree.starts_with('-')) degree.remove_prefix(1);
+        const auto dot = degree.find('.');
+        const auto whole = degree.substr(0, dot);
+        if (whole.empty() || whole.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        if (dot == std::string_view::npos) continue;
+        const auto decimals = degree.substr(dot + 1);
+        if (decimals.empty() || decimals.size() > 4 || decimals.back() == '0' ||
+            decimals.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 const testing::TlsCertificates& certificates() {
     static const testing::TlsCertificates shared({"api.weather.gov", "elsewhere.example"});
     return shared;
@@ -108,6 +131,14 @@ protected:
         server.routes().Get(R"(/points/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
             pointsPath = req.path;
             accept = req.get_header_value("Accept");
+            // The service redirects a point not in its own form (more than
+            // four decimals, trailing zeros) to that form.
+            if (!isCanonical(req.path) || redirecting) {
+                res.status = 301;
+                res.set_header("Location", "https://api.weather.gov/points/38.9,-77.03");
+                res.set_content(R"({"status":301})", "application/problem+json");
+                return;
+            }
             res.set_content(pointsBody, "application/geo+json");
         });
         server.routes().Get("/gridpoints/LWX/96,70/forecast", [this](const httplib::Request&, httplib::Response& res) {
@@ -125,6 +156,7 @@ protected:
 
     testing::LocalServer server{&certificates()};
     std::string pointsPath, accept;
+    bool redirecting = false;
     std::string pointsBody =
         R"({"properties":{"forecast":"https://api.weather.gov/gridpoints/LWX/96,70/forecast"}})";
     std::string forecastBody = json{{"properties", {{"periods", json::array({period(true, 75, "Sunny", 20),
@@ -135,6 +167,17 @@ protected:
 TEST_F(WeatherService, pointsThenForecast) {
     const auto f = NationalWeather::forecast(Coordinate(38.88944, -77.03524), Patience(5s));
     EXPECT_EQ(pointsPath, "/points/38.8894,-77.0352");
+    // The point in the service's own form: no trailing zeros.
+    const std::pair<Coordinate, std::string> points[] = {
+        {Coordinate(38.9, -77.03), "/points/38.9,-77.03"},
+        {Coordinate(40, -100), "/points/40,-100"},
+        {Coordinate(21.30694, -157.85833), "/points/21.3069,-157.8583"},
+        {Coordinate(19.00004, -155.99996), "/points/19,-156"},
+    };
+    for (const auto& [at, path] : points) {
+        EXPECT_NO_THROW(NationalWeather::forecast(at, Patience(5s))) << path;
+        EXPECT_EQ(pointsPath, path);
+    }
     EXPECT_EQ(accept, "application/geo+json");
     ASSERT_EQ(f.days.size(), 1u);
     EXPECT_EQ(f.days[0].condition, "Sunny");
@@ -167,6 +210,18 @@ TEST_F(WeatherService, refusesOtherHostsAndBrokenAnswers) {
             EXPECT_EQ(e.value, c.error) << c.points << " " << c.forecast;
         }
     }
+    // A redirection, even to the service's own host, is not followed.
+    pointsBody = R"({"properties":{"forecast":"https://api.weather.gov/gridpoints/LWX/96,70/forecast"}})";
+    forecastBody = good;
+    redirecting = true;
+    const int before = server.served();
+    try {
+        NationalWeather::forecast(Coordinate(38.8894, -77.0352), Patience(5s));
+        ADD_FAILURE() << "a redirection was followed";
+    } catch (const NetError& e) {
+        EXPECT_EQ(e.value, NetError::redirected);
+    }
+    EXPECT_EQ(server.served(), before + 1);
 }
 
 TEST(AppleWeather, limitIsOneToFourSeconds) {
