@@ -152,13 +152,13 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
 
 TEST_F(KeyViewsTest, MenusDimTheOtherKeys) {
     const KeyFade none{};
-    EXPECT_EQ(menuDim(*model, Key::charKey("q"), none), 1);
+    EXPECT_EQ((MenuDims{model, Key::charKey("q"), none}.opacity()), 1);
     model->rail().down(0, platform::Point{200, 200});
     model->rail().move({200, 200}, 0.5);
     ASSERT_TRUE(model->rail().isOpen());
-    EXPECT_EQ(menuDim(*model, Key::space(), none), 1);
-    EXPECT_EQ(menuDim(*model, Key::charKey("q"), none), 0.25);
-    EXPECT_EQ(menuDim(*model, Key::space(), KeyFade{true, true}), 0.6);
+    EXPECT_EQ((MenuDims{model, Key::space(), none}.opacity()), 1);
+    EXPECT_EQ((MenuDims{model, Key::charKey("q"), none}.opacity()), 0.25);
+    EXPECT_EQ((MenuDims{model, Key::space(), KeyFade{true, true}}.opacity()), 0.6);
 }
 
 TEST_F(KeyViewsTest, TheRailMenuLightsAndDims) {
