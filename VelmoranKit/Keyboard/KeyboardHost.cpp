@@ -151,7 +151,7 @@ void KeyboardHost::play(std::string_view raw) {
         if (!known) throw BadLine("no theme \"" + id + "\"");
         model_->changeSettings([&](KeyboardModel::Settings& s) { s.theme = KeyboardTheme::named(id, std::nullopt); });
         host.settle();
-    } else if (!playWorld(op, line)) {
+    } else if (!playTyping(op, line) && !playWorld(op, line)) {
         throw BadLine("unknown op \"" + op + "\"");
     }
 }
@@ -183,6 +183,7 @@ void KeyboardHost::build(Options options) {
     model_->load(skills);
     model_->meet(FieldAsks(KeyboardModel::Capitals::sentences, true, false, CrossoverField::text, false,
                            FieldKeys::text()));
+    followSettings(std::move(options.lexicon));
 
     engine_ = options.engine;
     if (!engine_ && options.world) engine_ = makeWorld();
@@ -255,10 +256,14 @@ void KeyboardHost::build(Options options) {
     screen_->update();
     // The fit follows the laid-out width: lay out again at the height it gives.
     screen_->setSize(size());
+    screen_->update();
+    // The wrong-layout reader learns the keys' places once they are laid out.
+    if (model_->keysWidth() > 0) model_->prepareLanguages(model_->keysWidth());
     settle();
 }
 
 KeyboardHost::~KeyboardHost() {
+    settingsFollowed_.clear();
     if (voice_) voice_->cancel();
     screen_.reset();
     if (run_) run_->close();
@@ -466,7 +471,9 @@ void KeyboardHost::settle() {
     int quiet = 0;
     while (quiet < 5 && std::chrono::steady_clock::now() < deadline) {
         queue.runUntil([] { return false; }, std::chrono::milliseconds(2));
-        bool busy = screen_->update() != 0;
+        // What loads in the background (word lists, the bar's words) is
+        // waited for, as the user's next frame would show it.
+        bool busy = screen_->update() != 0 || loading();
         // A run reads, waits and follows its engine on the clock.
         const auto& task = run_->task();
         if (run_->phase().is(RunController::Phase::Case::running) && task && !task->isFinished()) {
