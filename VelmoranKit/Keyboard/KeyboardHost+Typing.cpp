@@ -113,11 +113,14 @@ void KeyboardHost::applySettings() {
 }
 
 bool KeyboardHost::loading() const {
-    if (!model_->wordListLoading().empty() || model_->koreanLoading().has_value() || model_->crossover().building())
-        return true;
-    // Background work that sleeps on the clock waits for time, not for work
-    // in hand: the rest (the bar's words, a dictionary) is still loading.
-    return platform::TaskGroup::runningEverywhere() > static_cast<std::size_t>(clock_->sleepers());
+    return !model_->wordListLoading().empty() || model_->koreanLoading().has_value() || model_->crossover().building();
+}
+
+std::size_t KeyboardHost::working() const {
+    // Background work that sleeps on the clock waits for time, not for work in hand.
+    const auto running = platform::TaskGroup::runningEverywhere();
+    const auto sleeping = static_cast<std::size_t>(std::max(0, clock_->sleepers()));
+    return running > sleeping ? running - sleeping : 0;
 }
 
 // ---- ops ------------------------------------------------------------------------------------

@@ -154,10 +154,13 @@ private:
     void applySettings();
     // The typing ops: false for an op it does not know.
     bool playTyping(const std::string& op, const nlohmann::json& line);
-    // Whether work the screen waits for (word lists, the word checkers, the
-    // bar's words) is still under way in the background.
+    // Whether the model's loads (word lists, the wrong-layout reader's keys)
+    // are still under way.
     bool loading() const;
+    // How many background tasks are at work (not asleep on the clock).
+    std::size_t working() const;
     void press(const Key& key, double hold, double after);
+    void press(platform::Point at, double hold, double after);
     void typeOne(const std::string& character);
     platform::TouchFeed::NextWake pace();
     std::optional<platform::Point> centre(const Key& key) const;
@@ -180,6 +183,8 @@ private:
     int clipboardReads_ = 0;
     int snippetReads_ = 0;
     std::uint64_t finger_ = 0;
+    // The layout the text being typed began on.
+    std::shared_ptr<const LanguageLayout> typedOn_;
     double width_ = 402;
     bool plate_ = true;
 };
