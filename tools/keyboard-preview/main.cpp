@@ -24,9 +24,9 @@
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 
 namespace ui = velmoran::platform::ui;
 

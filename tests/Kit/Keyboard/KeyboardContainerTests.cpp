@@ -10,8 +10,6 @@
 
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
@@ -20,6 +18,8 @@
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Voice/VoiceChannel.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "tests/support/HandEngine.hpp"
 #include "tests/support/TempHome.hpp"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Runtime/Clock.hpp"
 #include "Platform/Intelligence/Translator.hpp"
+#include "Platform/Runtime/Clock.hpp"
 #include "VelmoranKit/Engine/TextModel.hpp"
 
 namespace velmoran {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 
 namespace velmoran::Amounts {
 std::vector<Amount> allEachPass(std::string_view in);

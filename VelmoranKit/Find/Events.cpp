@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 
 #include <algorithm>
 #include <array>

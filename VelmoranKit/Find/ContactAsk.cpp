@@ -1,11 +1,11 @@
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Transliteration.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 

@@ -1,3 +1,5 @@
+// Which links open in which app, gathered from every connector's hosts and
+// the map and search services: the one place that knows them all.
 #include "VelmoranKit/Find/OpenLinks.hpp"
 
 #include <array>

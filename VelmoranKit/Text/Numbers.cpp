@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/Numbers.hpp"
+#include "VelmoranKit/Text/Numbers.hpp"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -11,9 +11,9 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
+#include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Doing/ActionLedger.hpp"
-#include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Doing/EventAction.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
@@ -22,10 +22,10 @@
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Records/ClipboardStore.hpp"
-#include "VelmoranKit/Skills/BuiltInSkills.hpp"
-#include "VelmoranKit/Voice/VoiceChannel.hpp"
 #include "VelmoranKit/Records/HistoryLog.hpp"
+#include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
+#include "VelmoranKit/Voice/VoiceChannel.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 
 namespace velmoran {

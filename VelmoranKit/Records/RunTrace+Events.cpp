@@ -3,9 +3,9 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Failure.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Tools.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {

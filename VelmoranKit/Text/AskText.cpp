@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 
 #include <unicode/uchar.h>
 

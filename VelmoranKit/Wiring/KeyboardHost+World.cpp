@@ -17,11 +17,11 @@
 #include <unicode/unistr.h>
 
 #include "Platform/Device/ContactStore.hpp"
-#include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Device/EventStore.hpp"
 #include "Platform/Device/LocationManager.hpp"
 #include "Platform/Device/MapService.hpp"
 #include "Platform/Device/WeatherService.hpp"
+#include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Date.hpp"
@@ -44,11 +44,11 @@
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Find/Forecast.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/ResultVersions.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Records/HistoryLog.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 
 namespace velmoran {
 

@@ -25,8 +25,8 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 
 namespace velmoran {
 

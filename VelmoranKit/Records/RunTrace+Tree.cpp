@@ -11,7 +11,7 @@
 #include <unicode/numberformatter.h>
 
 #include "VelmoranKit/Apps/AppCatalog.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {

@@ -1,7 +1,7 @@
 // The container itself: its seeds, heights and light, the layers around the
 // screens, and the wiring between the keyboard model, the run controller,
 // voice typing and the host. The screens are in KeyboardContainer+Screens.cpp.
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 
 #include <source_location>
 #include <utility>

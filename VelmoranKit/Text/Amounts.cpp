@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -15,8 +15,8 @@
 
 #include "Platform/Foundation/RecentResults.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts+EachPass.hpp"
-#include "VelmoranKit/Engine/Numbers.hpp"
+#include "VelmoranKit/Text/Amounts+EachPass.hpp"
+#include "VelmoranKit/Text/Numbers.hpp"
 
 namespace velmoran::Amounts {
 

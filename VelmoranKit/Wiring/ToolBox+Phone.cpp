@@ -1,3 +1,6 @@
+// The phone's tool box: the device's calendars, reminders, saved places,
+// map search and music, and the public data finders (web search,
+// conversions, weather, travel times, encyclopedia), put together here.
 #include <memory>
 
 #include "Platform/Foundation/Calendar.hpp"

@@ -1,5 +1,8 @@
-#include "VelmoranKit/Apps/AppCatalog.hpp"
+// The catalogue's rows: the device's apps and the public data, and every
+// connector and AI assistant with its availability as the connections hub
+// and the assistants tell it. Lower areas read it through its header.
 #include "VelmoranKit/Apps/AppCatalog+Cards.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 
 #include <array>
 #include <initializer_list>

@@ -6,8 +6,8 @@
 #include "Platform/UI/Fixtures.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/ClipboardPanel.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 
 namespace velmoran {
 

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 
 #include <condition_variable>
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 #include "Platform/Device/LocationManager.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
+#include "VelmoranKit/Engine/EngineError.hpp"
 
 namespace velmoran {
 

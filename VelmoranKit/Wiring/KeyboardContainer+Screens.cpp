@@ -7,10 +7,9 @@
 #include <utility>
 
 #include "Platform/Runtime/Failure.hpp"
-#include "Platform/UI/Frames.hpp"
 #include "Platform/UI/Button.hpp"
+#include "Platform/UI/Frames.hpp"
 #include "VelmoranKit/Keyboard/DoingPanel.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
@@ -27,6 +26,7 @@
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Voice/VoicePanel.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 
 namespace velmoran {
 

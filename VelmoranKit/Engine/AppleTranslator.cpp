@@ -1,10 +1,10 @@
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 
 #include <array>
 #include <utility>
 
-#include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Text/Find.hpp"

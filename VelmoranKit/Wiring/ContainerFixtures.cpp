@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Platform/UI/Fixtures.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
 
 namespace velmoran {
 

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 
 #include <nlohmann/json.hpp>
 

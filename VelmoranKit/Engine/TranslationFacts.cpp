@@ -1,4 +1,4 @@
-#include "VelmoranKit/Text/TranslationFacts.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
 
 #include <array>
 #include <charconv>
@@ -15,12 +15,12 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
-#include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
+#include "VelmoranKit/Text/Say.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran::TranslationFacts {
 
