@@ -11,7 +11,7 @@
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/KeyHold.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 

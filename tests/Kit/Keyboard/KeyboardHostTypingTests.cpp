@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "tests/support/TempHome.hpp"
 
@@ -88,6 +88,29 @@ TEST_F(KeyboardHostTypingTest, SettingsChangedMidWordLoseNoText) {
               "hello ");
     EXPECT_EQ(host.model()->language().code, "en") << "languages that are no list read as English alone";
     EXPECT_THROW(host.play(R"({"op":"settings","autocorrect":1e999})"), KeyboardHost::Problem);
+}
+
+// Every text on the screen with its frame, in tree order.
+void shown(const platform::ui::Node& node, std::string& out) {
+    if (node.text) {
+        out += node.text->text + "@" + std::to_string(node.frame.minX()) + "," + std::to_string(node.frame.minY()) +
+               "\n";
+    }
+    for (const auto& child : node.children) shown(child, out);
+}
+
+TEST_F(KeyboardHostTypingTest, TheSameScriptShowsTheSameScreen) {
+    std::vector<std::string> screens;
+    for (int run = 0; run < 2; ++run) {
+        testing::TempHome fresh;
+        KeyboardHost host;
+        typed(host, {R"({"op":"field","before":""})", R"({"op":"type","text":"hi"})"});
+        std::string out;
+        shown(host.screen().tree(), out);
+        screens.push_back(out);
+    }
+    EXPECT_NE(screens[0].find("him@"), std::string::npos) << "the bar's words are shown:\n" << screens[0];
+    EXPECT_EQ(screens[0], screens[1]);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/TypingPredictor.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
@@ -110,6 +110,10 @@ void KeyboardHost::applySettings() {
         s.haptics = false;
     });
     if (model_->keysWidth() > 0) model_->prepareLanguages(model_->keysWidth());
+    // The word lists load before the first key, so that the bar's words for
+    // it never race their load.
+    for (const auto& language : model_->languages()) model_->prepareWordList(language);
+    model_->prepareKoreanWords();
 }
 
 bool KeyboardHost::loading() const {
