@@ -16,6 +16,7 @@
 #include "VelmoranKit/Doing/ActionLedger.hpp"
 #include "VelmoranKit/Doing/EventAction.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
+#include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
@@ -151,7 +152,7 @@ void KeyboardHost::play(std::string_view raw) {
         if (!known) throw BadLine("no theme \"" + id + "\"");
         model_->changeSettings([&](KeyboardModel::Settings& s) { s.theme = KeyboardTheme::named(id, std::nullopt); });
         host.settle();
-    } else if (!playWorld(op, line)) {
+    } else if (!playTyping(op, line) && !playWorld(op, line)) {
         throw BadLine("unknown op \"" + op + "\"");
     }
 }
@@ -183,6 +184,7 @@ void KeyboardHost::build(Options options) {
     model_->load(skills);
     model_->meet(FieldAsks(KeyboardModel::Capitals::sentences, true, false, CrossoverField::text, false,
                            FieldKeys::text()));
+    followSettings(std::move(options.lexicon));
 
     engine_ = options.engine;
     if (!engine_ && options.world) engine_ = makeWorld();
@@ -255,10 +257,14 @@ void KeyboardHost::build(Options options) {
     screen_->update();
     // The fit follows the laid-out width: lay out again at the height it gives.
     screen_->setSize(size());
+    screen_->update();
+    // The wrong-layout reader learns the keys' places once they are laid out.
+    if (model_->keysWidth() > 0) model_->prepareLanguages(model_->keysWidth());
     settle();
 }
 
 KeyboardHost::~KeyboardHost() {
+    settingsFollowed_.clear();
     if (voice_) voice_->cancel();
     screen_.reset();
     if (run_) run_->close();
@@ -367,6 +373,11 @@ void KeyboardHost::press(const Key& key, double hold, double after) {
     screen_->update();
     const auto at = centre(key);
     if (!at) throw Problem("the keys show no " + key.id());
+    press(*at, hold, after);
+}
+
+void KeyboardHost::press(platform::Point point, double hold, double after) {
+    const std::optional<platform::Point> at = point;
     const std::uint64_t id = ++finger_;
     platform::TouchFeed feed(clock_);
     feed.began(id, *at, 0).ended(id, hold);
@@ -417,10 +428,21 @@ void KeyboardHost::typeOne(const std::string& character) {
         if (!way) break;
         press(*way, keyDown, keyGap);
     }
+    // A letter of the layout the text began on, typed where it stood though
+    // the keyboard has turned to another language meanwhile (a word typed on
+    // the wrong layout): the finger goes to the same place.
+    if (typedOn_ && model_->page() == KeyPage::letters) {
+        for (const auto& f : KeyboardGeometry::frames(KeyPage::letters, model_->keysWidth(), *typedOn_,
+                                                      model_->bottomRow(), model_->compact())) {
+            if (f.key.is(Key::Kind::charKey) && !f.second && f.key.text() == character)
+                return press(platform::Point{f.rect.midX(), f.rect.midY()}, keyDown, keyGap);
+        }
+    }
     throw Problem("no key types \"" + character + "\"");
 }
 
 void KeyboardHost::type(std::string_view text) {
+    typedOn_ = model_->layout();
     for (std::string_view character : platform::characters(text)) typeOne(std::string(character));
     settle();
 }
@@ -463,10 +485,23 @@ bool KeyboardHost::settle(const std::function<bool()>& done) {
 void KeyboardHost::settle() {
     auto& queue = platform::MainQueue::shared();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Background work the screen may show (the bar's words, a dictionary) is
+    // waited for as the user's next frame would show it. Tasks that stay at
+    // work unchanged for a while (a connection kept open, what an earlier
+    // keyboard left running) are not what this screen waits for.
+    constexpr auto stuck = std::chrono::milliseconds(250);
+    std::size_t lastWorking = working();
+    auto workingSince = std::chrono::steady_clock::now();
     int quiet = 0;
     while (quiet < 5 && std::chrono::steady_clock::now() < deadline) {
         queue.runUntil([] { return false; }, std::chrono::milliseconds(2));
-        bool busy = screen_->update() != 0;
+        bool busy = screen_->update() != 0 || loading();
+        const auto now = std::chrono::steady_clock::now();
+        if (const std::size_t w = working(); w != lastWorking) {
+            lastWorking = w;
+            workingSince = now;
+        }
+        busy = busy || (lastWorking > 0 && now - workingSince < stuck);
         // A run reads, waits and follows its engine on the clock.
         const auto& task = run_->task();
         if (run_->phase().is(RunController::Phase::Case::running) && task && !task->isFinished()) {

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Platform/Foundation/Defaults.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
 #include "Platform/UI/Host.hpp"
@@ -30,6 +31,7 @@
 namespace velmoran {
 
 class ActionDesk;
+class Lexicon;
 class FakeEngine;
 class RunController;
 struct RunRecord;
@@ -71,6 +73,10 @@ public:
         std::optional<ClipboardPictures> pictures;
         // The environment the container is shown in (a light renderer, the dark scheme).
         platform::ui::Env env;
+        // The word source of each typing language for its predictor and
+        // autocorrector. None: the lexicon of the language's installed
+        // dictionary, waited for before the first key.
+        std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon;
     };
 
     explicit KeyboardHost(Options options);
@@ -141,7 +147,20 @@ private:
     // The engine the "engine" op scripts: the stand-in that answers with
     // canned text, which a world's engine gives way to from then on.
     std::shared_ptr<FakeEngine> canned();
+    // The user's keyboard settings, read from the home's shared settings and
+    // applied to the model as the phone keyboard applies them, again whenever
+    // one of them changes.
+    void followSettings(std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon);
+    void applySettings();
+    // The typing ops: false for an op it does not know.
+    bool playTyping(const std::string& op, const nlohmann::json& line);
+    // Whether the model's loads (word lists, the wrong-layout reader's keys)
+    // are still under way.
+    bool loading() const;
+    // How many background tasks are at work (not asleep on the clock).
+    std::size_t working() const;
     void press(const Key& key, double hold, double after);
+    void press(platform::Point at, double hold, double after);
     void typeOne(const std::string& character);
     platform::TouchFeed::NextWake pace();
     std::optional<platform::Point> centre(const Key& key) const;
@@ -157,11 +176,15 @@ private:
     std::unique_ptr<VoiceChannel> channel_;
     std::shared_ptr<VoiceTyping> voice_;
     std::unique_ptr<platform::ui::Host> screen_;
+    std::vector<std::unique_ptr<platform::DefaultsObservation>> settingsFollowed_;
+    std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon_;
     std::vector<KeyboardEvent> events_;
     std::vector<std::string> opened_;
     int clipboardReads_ = 0;
     int snippetReads_ = 0;
     std::uint64_t finger_ = 0;
+    // The layout the text being typed began on.
+    std::shared_ptr<const LanguageLayout> typedOn_;
     double width_ = 402;
     bool plate_ = true;
 };
