@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <hunspell/hunspell.hxx>
+#include <unicode/uloc.h>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Intelligence/DictionaryWords.hpp"
@@ -36,6 +37,18 @@ std::string readWhole(const std::filesystem::path& path, const std::string& id) 
     text << in.rdbuf();
     if (in.bad()) throw SpellCheckerError(Kind::damaged, id, path.filename().string() + " cannot be read");
     return std::move(text).str();
+}
+
+// The script a dictionary identifier's language is written in, by its
+// likely subtags ("sr_RS" Cyrillic, "sr_Latn_RS" Latin); empty when unknown.
+std::string scriptOf(const std::string& id) {
+    char full[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode error = U_ZERO_ERROR;
+    uloc_addLikelySubtags(id.c_str(), full, ULOC_FULLNAME_CAPACITY, &error);
+    if (U_FAILURE(error)) return {};
+    char script[ULOC_SCRIPT_CAPACITY] = {};
+    uloc_getScript(full, script, ULOC_SCRIPT_CAPACITY, &error);
+    return U_FAILURE(error) ? std::string() : std::string(script);
 }
 
 bool identifierLike(std::string_view name) {
@@ -167,8 +180,23 @@ std::vector<std::string> HunspellChecker::dictionaries() {
         if (path.extension() == ".aff") affs.insert(stem);
         else if (path.extension() == ".dic") dics.insert(stem);
     }
-    std::vector<std::string> out;
-    std::set_intersection(affs.begin(), affs.end(), dics.begin(), dics.end(), std::back_inserter(out));
+    std::vector<std::string> both, out;
+    std::set_intersection(affs.begin(), affs.end(), dics.begin(), dics.end(), std::back_inserter(both));
+    for (const auto& id : both) {
+        // A second name for another dictionary that names a language of
+        // another script is a mislabel (Debian's ckb_IQ is Kurmanji in
+        // Latin letters, not Sorani): it is not offered.
+        const auto dic = folder_ / (id + ".dic");
+        if (std::filesystem::is_symlink(dic, error)) {
+            const auto target = std::filesystem::canonical(dic, error).stem().string();
+            if (!error && identifierLike(target) && target != id) {
+                const auto ours = scriptOf(id), theirs = scriptOf(target);
+                if (!ours.empty() && !theirs.empty() && ours != theirs) continue;
+            }
+            error.clear();
+        }
+        out.push_back(id);
+    }
     return out;
 }
 

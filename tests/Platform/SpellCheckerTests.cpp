@@ -176,8 +176,16 @@ TEST_F(SpellCheckerTest, MissingEmptyOrDamagedDictionariesAreNoChecker) {
     // Only pairs of files with plain identifiers are offered.
     write(folder() / "ca_ES-valencia.aff", fixtureAff);
     write(folder() / "ca_ES-valencia.dic", fixtureDic);
+    // A second name for a dictionary is offered unless it names a language
+    // of another script than the dictionary's own.
+    install("kmr_Latn", fixtureAff, fixtureDic);
+    for (const auto& alias : {"ku_TR", "ckb_IQ"}) {
+        std::filesystem::create_symlink("kmr_Latn.aff", folder() / (std::string(alias) + ".aff"));
+        std::filesystem::create_symlink("kmr_Latn.dic", folder() / (std::string(alias) + ".dic"));
+    }
     EXPECT_EQ(HunspellChecker(folder()).dictionaries(),
-              (std::vector<std::string>{"allhidden", "blank", "empty", "encoding", "nocount", "nostems", "ok"}));
+              (std::vector<std::string>{"allhidden", "blank", "empty", "encoding", "kmr_Latn", "ku_TR", "nocount",
+                                        "nostems", "ok"}));
     EXPECT_TRUE(HunspellChecker(folder() / "nothing").dictionaries().empty());
 }
 
