@@ -380,8 +380,9 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
     std::size_t first = 0;
     while (first < lines.size() && trimWhitespace(lines[first]).empty()) ++first;
     if (first == lines.size()) throw DictionaryTextError("no stems");
-    const auto count = trimWhitespace(lines[first]);
-    if (count.empty() || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    // The count may be followed by more ("160502 # Produced by ...").
+    const auto count = tokens(trimWhitespace(lines[first]));
+    if (count.empty() || !std::all_of(count[0].begin(), count[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw DictionaryTextError("no count line");
 
     std::vector<std::string> stems, forms;
@@ -405,7 +406,10 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
         ++result.stems;
         const auto flags = rules.flagsOf(stem.flags);
         if (!rules.wanted(flags)) continue;
-        if (!rules.needsAffix(flags) && stems.size() < budget) stems.push_back(stem.word);
+        if (!rules.needsAffix(flags)) {
+            if (stems.size() < budget) stems.push_back(stem.word);
+            else result.complete = false;
+        }
         if (!expanding || flags.empty()) continue;
         const auto root = toUtf32(stem.word);
         std::vector<std::u32string> suffixed;  // forms a cross-product prefix may still take
@@ -434,6 +438,7 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
     if (result.stems == 0) throw DictionaryTextError("no stems");
     checkCancelled(stop);
     result.expanded = expanding;
+    if (!expanding) result.complete = false;
     auto& words = result.words;
     words.reserve(stems.size() + forms.size());
     for (auto* list : {&stems, &forms})

@@ -25,6 +25,9 @@ struct DictionaryWords {
     std::size_t stems = 0;
     // False when the forms would have passed `budget` and only stems are given.
     bool expanded = true;
+    // False when words were left out for the budget: stems past it, or all
+    // the forms.
+    bool complete = true;
 };
 
 // A dictionary's text that cannot be read as one.

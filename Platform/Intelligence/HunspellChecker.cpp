@@ -77,6 +77,7 @@ HunspellDictionary::HunspellDictionary(std::string id, const std::filesystem::pa
     }
     encoding_ = words.encoding;
     expanded_ = words.expanded;
+    complete_ = words.complete;
     if (words.words.empty()) throw SpellCheckerError(Kind::empty, id_, "no word to check against");
     checkCancelled(stop);
     // Both files were just read whole, so Hunspell finds them (it reports
@@ -149,9 +150,17 @@ std::vector<std::string> HunspellDictionary::guesses(std::string_view word) {
         }
         out.push_back(guess);
     };
-    for (const auto& spelling : index_.spellings(typed)) take(spelling, true);
-    for (const auto& near : index_.near(typed, guessCount)) take(near, true);
-    if (out.empty())
+    WordIndex::Known known;
+    if (!complete_)
+        known = [this](std::string_view candidate) {
+            const auto text = encoded(candidate);
+            return text && spells(*text);
+        };
+    for (const auto& near : index_.near(typed, guessCount, known)) take(near, true);
+    // Hunspell's own search costs milliseconds; only a longer word can be
+    // meant as one two slips away, and every one-slip guess in the index was
+    // found above.
+    if (out.empty() && characterCount(typed) >= searchFrom)
         for (const auto& suggestion : suggestions(typed)) take(suggestion, false);
     return out;
 }

@@ -6,8 +6,9 @@
 //
 // A dictionary's word list is read once when it is opened and kept as a
 // WordIndex: completions come from it, and so do the guesses one typing slip
-// away, checked by Hunspell; only a word with none of those asks Hunspell's
-// own (much slower) suggestion search. A Hunspell handle is not thread-safe,
+// away, checked by Hunspell (for a dictionary whose forms were too many to
+// index, every slip is asked of Hunspell); only a longer word with none of
+// those asks Hunspell's own, much slower, suggestion search. A Hunspell handle is not thread-safe,
 // so each is used under its own mutex, held for one call.
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     static constexpr std::size_t longest = 60;
     // Guesses given for a word.
     static constexpr std::size_t guessCount = 12;
+    // A word of this many characters with no guess in the index asks
+    // Hunspell's own suggestions.
+    static constexpr std::size_t searchFrom = 6;
     // Words indexed at most; past it a dictionary's forms are left out and
     // only its stems are indexed.
     static constexpr std::size_t wordBudget = 600'000;
@@ -52,6 +56,9 @@ public:
     const std::string& encoding() const { return encoding_; }
     // False when the forms of its affix rules were too many to index.
     bool expanded() const { return expanded_; }
+    // False when the index lacks words for the budget: guesses are then
+    // checked against Hunspell itself.
+    bool complete() const { return complete_; }
 
 private:
     // The word in NFC and in the dictionary's encoding, or nothing when it
@@ -62,6 +69,7 @@ private:
     std::string id_;
     std::string encoding_;
     bool expanded_ = true;
+    bool complete_ = true;
     WordIndex index_;
     std::mutex lock_;  // guards handle_
     std::unique_ptr<Hunspell> handle_;

@@ -36,7 +36,8 @@ std::string WordIndex::key(std::string_view word) {
     return lowercased(word);
 }
 
-WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::Rank& rank, std::stop_token stop) {
+WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::Rank& rank, std::stop_token stop)
+    : rank_(rank) {
     struct Pending {
         std::string key;
         std::uint32_t word;
@@ -153,21 +154,49 @@ std::vector<std::string> WordIndex::spellings(std::string_view word) const {
     return out;
 }
 
-std::vector<std::string> WordIndex::near(std::string_view word, std::size_t limit) const {
+std::vector<std::string> WordIndex::near(std::string_view word, std::size_t limit, const Known& known) const {
     if (word.empty() || limit == 0 || !isValidUtf8(word)) return {};
-    const auto folded = toUtf32(key(word));
+    const auto typedKey = key(word);
+    const auto folded = toUtf32(typedKey);
     if (folded.size() > longest) return {};
-    // How a candidate was reached, likeliest slip first.
-    enum Slip : int { swapped, doubled, replaced, dropped, added };
-    std::map<std::size_t, int> found;  // entry index to its likeliest slip
+    // How a candidate was reached, likeliest first.
+    enum Slip : int { named, cased, swapped, doubled, replaced, dropped, added };
+    struct Candidate {
+        std::string word;
+        std::uint32_t score;
+        int slip;
+        std::size_t order;  // index order for listed words; after them, the others
+    };
+    std::map<std::string, Candidate> found;  // by spelling
+    const auto add = [&](std::string spelled, std::uint32_t score, int slip, std::size_t order) {
+        const auto [at, fresh] = found.try_emplace(spelled, Candidate{spelled, score, slip, order});
+        if (!fresh) at->second.slip = std::min(at->second.slip, slip);
+    };
     const auto look = [&](const std::u32string& candidate, int slip) {
         if (candidate.empty()) return;
-        const auto [first, last] = block(fromUtf32(candidate), true);
-        for (auto i = first; i < last; ++i) {
-            const auto [at, fresh] = found.emplace(i, slip);
-            if (!fresh) at->second = std::min(at->second, slip);
+        const auto text = fromUtf32(candidate);
+        const auto [first, last] = block(text, true);
+        for (auto i = first; i < last; ++i) add(std::string(wordOf(entries_[i])), entries_[i].score, slip, i);
+        if (first == last && known && known(text)) {
+            std::uint32_t score = unranked + static_cast<std::uint32_t>(candidate.size());
+            if (rank_)
+                if (const auto r = rank_(text); r && *r < unranked) score = *r;
+            add(text, score, slip, entries_.size() + found.size());
         }
     };
+    {
+        const auto [first, last] = block(typedKey, true);
+        for (auto i = first; i < last; ++i) {
+            const auto spelled = wordOf(entries_[i]);
+            if (spelled == word) continue;
+            // A name ("Paris" for "paris") before anything else; an
+            // abbreviation in capitals ("NAD" for "nad") among the rest.
+            const auto letters = characters(spelled);
+            bool name = !letters.empty() && lowercased(letters.front()) != letters.front();
+            for (std::size_t c = 1; name && c < letters.size(); ++c) name = lowercased(letters[c]) == letters[c];
+            add(std::string(spelled), entries_[i].score, name ? named : cased, i);
+        }
+    }
     const auto n = folded.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (folded[i] == folded[i + 1]) continue;
@@ -195,20 +224,29 @@ std::vector<std::string> WordIndex::near(std::string_view word, std::size_t limi
             candidate.insert(candidate.begin() + static_cast<std::ptrdiff_t>(i), c);
             look(candidate, dropped);
         }
-    std::vector<std::pair<std::size_t, int>> ordered(found.begin(), found.end());
-    // Ranked words by rank; then by slip, shorter words first.
-    std::sort(ordered.begin(), ordered.end(), [this](const auto& a, const auto& b) {
-        const auto sa = entries_[a.first].score, sb = entries_[b.first].score;
-        const auto ra = std::min(sa, unranked), rb = std::min(sb, unranked);
+    std::vector<const Candidate*> ordered;
+    for (const auto& [spelled, candidate] : found) ordered.push_back(&candidate);
+    // Names of the same letters first; then ranked words by rank; then by
+    // slip, shorter words first; of the spellings of one word, the one in
+    // lower case.
+    std::sort(ordered.begin(), ordered.end(), [](const Candidate* a, const Candidate* b) {
+        const auto ra = a->slip == named ? 0 : std::min(a->score, unranked) + 1;
+        const auto rb = b->slip == named ? 0 : std::min(b->score, unranked) + 1;
         if (ra != rb) return ra < rb;
-        if (a.second != b.second) return a.second < b.second;
-        if (sa != sb) return sa < sb;
-        return a.first < b.first;
+        if (a->slip != b->slip) return a->slip < b->slip;
+        if (a->score != b->score) return a->score < b->score;
+        const bool la = key(a->word) == a->word, lb = key(b->word) == b->word;
+        if (la != lb) return la;
+        return a->order < b->order;
     });
     std::vector<std::string> out;
-    for (const auto& [i, slip] : ordered) {
+    std::vector<std::string> keys;
+    for (const auto* candidate : ordered) {
         if (out.size() >= limit) break;
-        out.emplace_back(wordOf(entries_[i]));
+        auto k = key(candidate->word);
+        if (candidate->slip > cased && std::find(keys.begin(), keys.end(), k) != keys.end()) continue;
+        keys.push_back(std::move(k));
+        out.push_back(candidate->word);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 // too. Immutable once built; safe to share between threads.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -37,12 +38,16 @@ public:
     bool contains(std::string_view word) const;
     // The listed words whose lower-case form is the word's, commonest first.
     std::vector<std::string> spellings(std::string_view word) const;
-    // Up to `limit` listed words one slip from the word in lower case (a
-    // letter dropped, added, doubled, swapped with the next or replaced),
-    // ranked words first by rank, then the others by slip (a swap, a
-    // doubled letter, a replaced, a dropped, an added one) and length.
-    // The word itself in any case is not among them.
-    std::vector<std::string> near(std::string_view word, std::size_t limit) const;
+    // Up to `limit` listed words the word may have been meant as: its
+    // spellings in other letter cases, and the words one slip away in lower
+    // case (a letter dropped, added, doubled, swapped with the next or
+    // replaced), one spelling each, in lower case when there is one. Ranked
+    // words come first by rank, then the others by slip (a case, a swap, a
+    // doubled, a replaced, a dropped, an added letter) and length.
+    // `known`, when given, is asked about each lower-case candidate the list
+    // lacks (a list of stems only lacks most forms).
+    using Known = std::function<bool(std::string_view word)>;
+    std::vector<std::string> near(std::string_view word, std::size_t limit, const Known& known = {}) const;
 
     // The lower-case form words are compared in.
     static std::string key(std::string_view word);
@@ -65,6 +70,7 @@ private:
     std::string words_;
     std::vector<Entry> entries_;
     std::u32string alphabet_;  // the letters of the keys, commonest first
+    SpellChecker::Rank rank_;
 };
 
 }  // namespace velmoran::platform

@@ -83,14 +83,16 @@ SystemLexicon::SystemLexicon(std::shared_ptr<platform::SpellChecker> checker, st
         const double start = platform::Uptime::now();
         try {
             auto loaded = checker->open(id, ranksOf(language), stop);
-            const auto words = static_cast<double>(loaded->wordCount());
-            shared->finish(std::move(loaded), std::nullopt);
+            // Noted before the lexicon is ready, so whoever waits for it sees the note.
             if (note)
-                note("lexicon.loaded", {{"ms", (platform::Uptime::now() - start) * 1000}, {"words", words}},
+                note("lexicon.loaded",
+                     {{"ms", (platform::Uptime::now() - start) * 1000},
+                      {"words", static_cast<double>(loaded->wordCount())}},
                      {{"dictionary", id}});
+            shared->finish(std::move(loaded), std::nullopt);
         } catch (const platform::SpellCheckerError& error) {
-            shared->finish(nullptr, error.what());
             if (note) note("lexicon.failed", {}, {{"dictionary", id}, {"problem", std::string(rawValue(error.kind()))}});
+            shared->finish(nullptr, error.what());
         } catch (const platform::Cancelled&) {
             shared->finish(nullptr, "the load was stopped");
             throw;

@@ -129,6 +129,8 @@ TEST_F(SpellCheckerTest, GuessesOneSlipAwayThenHunspellsOwn) {
     // Two slips away: none in the index, so Hunspell's search answers.
     const auto far = dictionary->guesses("wolrdd");
     EXPECT_NE(std::find(far.begin(), far.end(), "world"), far.end());
+    // A shorter word gets only guesses one slip away.
+    EXPECT_TRUE(dictionary->guesses("wdlro").empty());
     for (const auto& word : {std::string(500, 'q'), std::string("\U0001F600\U0001F600"), std::string("")})
         EXPECT_TRUE(dictionary->guesses(word).empty());
     dictionary->guesses("hello\uC548\uB155");  // mixed scripts: answers without crashing
@@ -227,9 +229,16 @@ TEST(WordIndex, NearWordsAreOrderedByRankThenSlip) {
     EXPECT_EQ(index.spellings("for"), (std::vector<std::string>{"For"}));
     EXPECT_TRUE(index.contains("For"));
     EXPECT_FALSE(index.contains("for"));
-    // The word itself is not near itself, in any case.
-    for (const auto& word : index.near("FORM", 10)) EXPECT_NE(WordIndex::key(word), "form");
+    // Other spellings of the word itself come before other unranked words;
+    // the word as typed is not among them.
+    EXPECT_EQ(index.near("FORM", 10), (std::vector<std::string>{"from", "form", "firm", "foam", "forms", "For"}));
+    EXPECT_EQ(index.near("for", 10).front(), "For");
+    for (const auto& word : index.near("form", 10)) EXPECT_NE(word, "form");
     EXPECT_TRUE(index.near(std::string(80, 'f'), 10).empty());
+    // A list of stems asks about the forms it lacks.
+    const auto known = [](std::string_view word) { return word == "aroma"; };
+    EXPECT_EQ(index.near("arom", 10, known), (std::vector<std::string>{"from", "aroma"}));
+    EXPECT_EQ(index.near("arom", 10), (std::vector<std::string>{"from"}));
 }
 
 TEST(DictionaryWords, FallsBackToStemsPastTheBudget) {
