@@ -38,9 +38,10 @@ struct SystemLexicon::Shared {
 
 namespace {
 
-// A Hunspell load takes well under a second; a slow machine gets room
-// before the wait at the end counts as a task that outlived its owner.
-constexpr std::chrono::milliseconds loadLimit{5000};
+// Hunspell reads most dictionaries in under a second but cannot be stopped
+// while it reads (Basque takes seconds): a busy machine gets room before the
+// wait at the end counts as a task that outlived its owner.
+constexpr std::chrono::milliseconds loadLimit{10000};
 
 // The ranks of a language's prediction list by lower-case word.
 platform::SpellChecker::Rank ranksOf(std::string_view language) {
@@ -185,10 +186,27 @@ std::shared_ptr<Lexicon> Lexicons::lexicon(std::string_view code) {
     if (!id) return std::make_shared<NoLexicon>();
     std::lock_guard guard(lock_);
     auto& slot = lexicons_[*id];
-    if (auto held = slot.lock()) return held;
-    auto made = std::make_shared<SystemLexicon>(checker_, *id, std::string(code), note_);
-    slot = made;
-    return made;
+    if (!slot) slot = std::make_shared<SystemLexicon>(checker_, *id, std::string(code), note_);
+    return slot;
+}
+
+void Lexicons::trim(const std::set<std::string>& keeping) {
+    const auto available = checker_->dictionaries();
+    std::set<std::string> used;
+    for (const auto& code : keeping)
+        if (auto id = dictionary(code, available)) used.insert(std::move(*id));
+    std::vector<std::shared_ptr<SystemLexicon>> dropped;  // let go of outside the lock
+    {
+        std::lock_guard guard(lock_);
+        for (auto it = lexicons_.begin(); it != lexicons_.end();) {
+            if (used.contains(it->first)) {
+                ++it;
+            } else {
+                dropped.push_back(std::move(it->second));
+                it = lexicons_.erase(it);
+            }
+        }
+    }
 }
 
 }  // namespace velmoran

@@ -3,8 +3,9 @@
 //
 // Lexicons::forLanguage(code) picks the installed dictionary for a keyboard
 // language (Dictionaries::pick over the checker's dictionaries) and gives its
-// SystemLexicon, one per dictionary while anyone holds it; a language with no
-// dictionary gets a NoLexicon. A SystemLexicon loads its dictionary in a
+// SystemLexicon, one per dictionary, kept until trim() lets it go, so that a
+// language switched away from and back is not loaded again; a language with
+// no dictionary gets a NoLexicon. A SystemLexicon loads its dictionary in a
 // background task of its own: until the load ends, and for good when the
 // dictionary cannot be used, it answers as a NoLexicon does (no completions,
 // every word known, no guesses), so typing goes on and nothing is corrected
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,9 @@ public:
     static std::shared_ptr<Lexicon> forLanguage(std::string_view code);
 
     std::shared_ptr<Lexicon> lexicon(std::string_view code);
+    // Lets go of the lexicons that none of these keyboard language codes
+    // uses (a lexicon still held elsewhere lives on with its holder).
+    void trim(const std::set<std::string>& keeping);
     // The dictionary a keyboard language code uses, or nothing when none
     // of the installed ones fits it: Dictionaries::pick of the code, then
     // of each of the language's input modes and their language parts,
@@ -94,7 +99,7 @@ private:
     std::shared_ptr<platform::SpellChecker> checker_;
     Note note_;
     std::mutex lock_;
-    std::map<std::string, std::weak_ptr<SystemLexicon>> lexicons_;
+    std::map<std::string, std::shared_ptr<SystemLexicon>> lexicons_;  // by dictionary
 };
 
 }  // namespace velmoran

@@ -18,6 +18,7 @@
 #include "Platform/Simulation/ScriptedSpellChecker.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
 #include "tests/support/TempHome.hpp"
+#include "tests/support/Waiting.hpp"
 
 namespace velmoran {
 namespace {
@@ -130,13 +131,26 @@ TEST_F(SystemLexiconTest, ADictionaryThatCannotBeUsedIsNoCheckerAndIsNoted) {
     EXPECT_EQ(noted[0].tags.at("problem"), "damaged");
 }
 
-TEST_F(SystemLexiconTest, ALexiconLetGoWhileLoadingStopsItsLoad) {
+TEST_F(SystemLexiconTest, ALexiconIsKeptUntilTrimmedAndItsLoadStopsWithIt) {
     checker_->hold();
     {
         const auto lexicon = lexicons_.lexicon("ko");
         ASSERT_TRUE(std::dynamic_pointer_cast<SystemLexicon>(lexicon));
     }
-    // Gone with its load; the next one starts afresh.
+    // Kept: asked again, it is the same load.
+    auto kept = lexicons_.lexicon("ko");
+    lexicons_.trim({"ko", "en"});
+    EXPECT_EQ(lexicons_.lexicon("ko"), kept);
+    // The load is under way, held inside the checker.
+    ASSERT_TRUE(velmoran::testing::eventually([&] { return !checker_->opened().empty(); }));
+    EXPECT_EQ(checker_->opened(), (std::vector<std::string>{"ko"}));
+    // Let go of while loading: the load stops with it, and the next one
+    // starts afresh.
+    lexicons_.trim({"en"});
+    EXPECT_EQ(kept.use_count(), 1);
+    std::weak_ptr<Lexicon> gone = kept;
+    kept.reset();
+    EXPECT_TRUE(gone.expired());
     checker_->release();
     const auto again = std::dynamic_pointer_cast<SystemLexicon>(lexicons_.lexicon("ko"));
     ASSERT_TRUE(again);
