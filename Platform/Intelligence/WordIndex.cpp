@@ -226,12 +226,13 @@ std::vector<std::string> WordIndex::near(std::string_view word, std::size_t limi
         }
     std::vector<const Candidate*> ordered;
     for (const auto& [spelled, candidate] : found) ordered.push_back(&candidate);
-    // Names of the same letters first; then ranked words by rank; then by
-    // slip, shorter words first; of the spellings of one word, the one in
-    // lower case.
+    // Names of the same letters first; then ranked words, then the others,
+    // each by slip (likeliest first), then by rank or length; of the
+    // spellings of one word, the one in lower case.
     std::sort(ordered.begin(), ordered.end(), [](const Candidate* a, const Candidate* b) {
-        const auto ra = a->slip == named ? 0 : std::min(a->score, unranked) + 1;
-        const auto rb = b->slip == named ? 0 : std::min(b->score, unranked) + 1;
+        const bool rka = a->score < unranked, rkb = b->score < unranked;
+        const auto ra = a->slip == named ? 0 : rka ? 1 : 2;
+        const auto rb = b->slip == named ? 0 : rkb ? 1 : 2;
         if (ra != rb) return ra < rb;
         if (a->slip != b->slip) return a->slip < b->slip;
         if (a->score != b->score) return a->score < b->score;

@@ -41,9 +41,10 @@ public:
     // Up to `limit` listed words the word may have been meant as: its
     // spellings in other letter cases, and the words one slip away in lower
     // case (a letter dropped, added, doubled, swapped with the next or
-    // replaced), one spelling each, in lower case when there is one. Ranked
-    // words come first by rank, then the others by slip (a case, a swap, a
-    // doubled, a replaced, a dropped, an added letter) and length.
+    // replaced), one spelling each, in lower case when there is one. A name
+    // of the same letters ("Paris" for "paris") comes first; then ranked
+    // words, then the others, each by slip (another case, a swap, a doubled,
+    // a replaced, a dropped, an added letter) and then by rank or length.
     // `known`, when given, is asked about each lower-case candidate the list
     // lacks (a list of stems only lacks most forms).
     using Known = std::function<bool(std::string_view word)>;
