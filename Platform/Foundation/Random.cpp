@@ -8,23 +8,9 @@
 
 #include <openssl/rand.h>
 
+#include "Platform/Foundation/Digest.hpp"
+
 namespace velmoran::platform {
-
-namespace {
-
-std::string hex(const std::vector<unsigned char>& bytes, bool upperCase, bool dashed) {
-    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2 + 4);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (dashed && (i == 4 || i == 6 || i == 8 || i == 10)) text += '-';
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-}  // namespace
 
 std::vector<unsigned char> secureRandomBytes(std::size_t n) {
     std::vector<unsigned char> bytes(n);
@@ -47,13 +33,15 @@ std::vector<unsigned char> randomBytes(std::size_t n) {
     }
 }
 
-std::string randomHex(std::size_t n, bool upperCase) { return hex(randomBytes(n), upperCase, false); }
+std::string randomHex(std::size_t n, bool upperCase) { return toHex(randomBytes(n), upperCase); }
 
 std::string uuidString(bool upperCase) {
     auto bytes = randomBytes(16);
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    return hex(bytes, upperCase, true);
+    std::string text = toHex(bytes, upperCase);
+    for (const std::size_t at : {20, 16, 12, 8}) text.insert(at, 1, '-');
+    return text;
 }
 
 std::optional<std::string> uuidFromString(std::string_view text) {

@@ -4,11 +4,9 @@
 #include <array>
 #include <cctype>
 #include <mutex>
-#include <random>
 #include <utility>
 
-#include <openssl/rand.h>
-
+#include "Platform/Foundation/Random.hpp"
 
 namespace velmoran::platform {
 
@@ -124,27 +122,7 @@ std::exception_ptr modelErrorNamed(std::string_view name) {
 const char* GenerationError::what() const noexcept { return rawValue(case_).data(); }
 const char* LanguageModelError::what() const noexcept { return rawValue(case_).data(); }
 
-std::string newEntryID() {
-    unsigned char bytes[16] = {};
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        // Identifiers only need to differ from one another, not to be secret.
-        static std::mutex mutex;
-        static std::mt19937_64 fallback{std::random_device{}()};
-        std::lock_guard lock(mutex);
-        for (auto& byte : bytes) byte = static_cast<unsigned char>(fallback());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
+std::string newEntryID() { return uuidString(); }
 
 // --- LanguageModel ---------------------------------------------------------
 

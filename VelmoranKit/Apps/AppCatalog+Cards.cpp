@@ -89,14 +89,3 @@ AppCatalog::Remedy remedy(const Connections& hub, const std::string& app) {
 }
 
 }  // namespace velmoran::AppCards
-
-namespace velmoran {
-
-// Defined beside the cards, which read the catalogue rows anyway, so the hub
-// need not include the catalogue for its one fallback name.
-std::string Connections::serviceName(const std::string& app) const {
-    if (const auto keeper = this->keeper(app)) return keeper->provider().name;
-    return AppCatalog::info(app).name;
-}
-
-}  // namespace velmoran

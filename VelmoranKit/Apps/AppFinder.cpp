@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/AppWords.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -109,6 +110,24 @@ FoundItem AppFinder::found(const AppItem& item, const FindAsk& ask, const platfo
                      std::move(forms), isCertain);
 }
 
+const std::map<std::string, std::string>& AppFinder::twins() {
+    static const std::map<std::string, std::string> value{{"linear", "jira"}, {"jira", "linear"}};
+    return value;
+}
+
+std::vector<FoundItem> AppFinder::find(const FindAsk& ask, platform::Date now, std::stop_token token) {
+    const platform::Calendar calendar = RunRequest::newCalendar();
+    const AppQuery asked = query(ask, now, calendar);
+    std::vector<FoundItem> out;
+    for (const AppItem& item : reads_->find(asked, app_, calendar, Patience::run(), token))
+        out.push_back(found(item, ask, calendar, now, isCertain(item, asked)));
+    return out;
+}
+
 bool AppFinder::isReady() const { return hub_->isConnected(app_); }
+
+std::optional<std::string> AppFinder::body(const FoundItem& item, std::stop_token token) {
+    return reads_->body(item, token);
+}
 
 }  // namespace velmoran

@@ -79,4 +79,19 @@ std::vector<std::string> links(std::string_view text, std::size_t most) {
     return out;
 }
 
+std::string words(std::string_view text, std::string_view blanks) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (blanks.find(c) != std::string_view::npos) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace velmoran::AppText

@@ -26,5 +26,8 @@ std::string iso(platform::Date date, const platform::Calendar& calendar);
 // Up to `most` https links in the first 8000 characters of a text, in order:
 // "https://" and what follows up to white space or one of <>|"'`()[]{}.
 std::vector<std::string> links(std::string_view text, std::size_t most);
+// The pieces of a text between any of the `blanks` bytes, empty ones
+// dropped, joined by single spaces.
+std::string words(std::string_view text, std::string_view blanks);
 
 }  // namespace velmoran::AppText

@@ -5,7 +5,9 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/Failure.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/CalendlyApp.hpp"
 #include "VelmoranKit/Apps/ConfluenceApp.hpp"
@@ -188,6 +190,11 @@ void Connections::setSource(const std::string& app, std::shared_ptr<AppSource> s
     else sources_.erase(app);
 }
 
+std::string Connections::serviceName(const std::string& app) const {
+    if (const auto keeper = this->keeper(app)) return keeper->provider().name;
+    return AppCatalog::info(app).name;
+}
+
 bool Connections::isTold(const std::string& app) const {
     const auto keeper = this->keeper(app);
     return keeper && keeper->provider().revoke.has_value();
@@ -233,14 +240,9 @@ std::vector<std::string> Connections::mailApps() const {
 Connections::State Connections::state(const std::string& app) const {
     const auto keeper = this->keeper(app);
     if (!keeper || !isAvailable(app)) return State::plain(State::soon);
-    std::vector<Account> accounts;
-    try {
-        accounts = keeper->book().accounts();
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        return State::plain(State::locked);
-    }
+    const auto read = platform::catching([&] { return keeper->book().accounts(); }, [](const std::exception&) {});
+    if (!read) return State::plain(State::locked);
+    const auto& accounts = *read;
     const auto needs = needed(app);
     for (const auto& account : accounts)
         if (holdsAll(account.scopes, needs) && !account.mustConnectAgain) return State::with(State::on, account);
@@ -264,13 +266,8 @@ std::vector<Account> Connections::accounts(const std::string& app) const {
 }
 
 std::vector<Account> Connections::all(const std::string& app) const {
-    try {
-        return accounts(app);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        return {};
-    }
+    return platform::catching([&] { return accounts(app); }, [](const std::exception&) {})
+        .value_or(std::vector<Account>{});
 }
 
 std::vector<Account> Connections::readable(const std::string& app) const {
@@ -469,27 +466,13 @@ void Connections::disconnectAll(std::stop_token stop) {
     // unreachable provider does not keep the others' accounts; the first
     // failure is then reported, never swallowed.
     std::exception_ptr first;
-    auto note = [&] {
+    auto note = [&](const std::exception&) {
         if (!first) first = std::current_exception();
     };
     for (const auto& [id, keeper] : keepers_) {
-        std::vector<std::string> subjects;
-        try {
-            subjects = keeper->book().subjects();
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            note();
-        }
-        for (const auto& subject : subjects) {
-            try {
-                keeper->disconnect(subject, stop);
-            } catch (const platform::Cancelled&) {
-                throw;
-            } catch (const std::exception&) {
-                note();
-            }
-        }
+        const auto subjects = platform::catching([&] { return keeper->book().subjects(); }, note)
+                                  .value_or(std::vector<std::string>{});
+        for (const auto& subject : subjects) platform::catching([&] { keeper->disconnect(subject, stop); }, note);
         OwnClients{store_}.forget(id);
     }
     forgetTroubles();

@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/AppFinder.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
-#include "VelmoranKit/Engine/RunRequest.hpp"
 
 namespace velmoran {
 
@@ -238,13 +238,10 @@ void ConnectionsFind::choose(const std::string& kind, const std::optional<Accoun
 std::optional<Account> ConnectionsFind::kept(const Account& account) const {
     const auto keeper = hub_->keepers().find(account.provider);
     if (keeper == hub_->keepers().end()) return std::nullopt;
-    try {
-        if (const auto record = keeper->second->book().record(account.subject)) return record->first.account();
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // A record that cannot be read is no account to show.
-    }
+    // A record that cannot be read is no account to show.
+    const auto record = platform::catching([&] { return keeper->second->book().record(account.subject); },
+                                           [](const std::exception&) {});
+    if (record && *record) return (*record)->first.account();
     return std::nullopt;
 }
 
@@ -256,13 +253,6 @@ std::vector<AppItem> ConnectionsFind::glance(const std::string& app, const Accou
     if (items.empty() && app == "github")
         return source->find(ownOpen(AppQuery::Reviews{}), account, calendar, patience(sourcePatience), stop);
     return items;
-}
-
-// Defined beside its only user, the twin look-up below, so the reads need not
-// be included by the finder that owns the table.
-const std::map<std::string, std::string>& AppFinder::twins() {
-    static const std::map<std::string, std::string> value{{"linear", "jira"}, {"jira", "linear"}};
-    return value;
 }
 
 std::optional<std::string> ConnectionsFind::twin(const std::string& app) {
@@ -285,21 +275,6 @@ bool ConnectionsFind::isTwins(const std::string& key, const std::string& app, bo
     };
     if (app == "linear") return knows(*other);
     return !knows(app);
-}
-
-// The finder's two reads are defined beside the reads they go through, so the
-// finder need not include them (the reads use the finder's twin table).
-std::vector<FoundItem> AppFinder::find(const FindAsk& ask, platform::Date now, std::stop_token token) {
-    const platform::Calendar calendar = RunRequest::newCalendar();
-    const AppQuery asked = query(ask, now, calendar);
-    std::vector<FoundItem> out;
-    for (const AppItem& item : reads_->find(asked, app_, calendar, Patience::run(), token))
-        out.push_back(found(item, ask, calendar, now, isCertain(item, asked)));
-    return out;
-}
-
-std::optional<std::string> AppFinder::body(const FoundItem& item, std::stop_token token) {
-    return reads_->body(item, token);
 }
 
 }  // namespace velmoran

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleAPI.hpp"
 #include "VelmoranKit/Apps/GoogleCalendar.hpp"
@@ -60,8 +61,9 @@ std::vector<std::shared_ptr<AccountCalendars>> accountCalendars(const std::share
     return adapters;
 }
 
-std::vector<AccountCalendar> GoogleCalendars::load(const Account& account, const std::set<std::string>& onPhone,
-                                                   std::stop_token stop) const {
+std::vector<AccountCalendar> GoogleCalendars::loadCalendars(const Account& account,
+                                                           const std::set<std::string>& onPhone,
+                                                           std::stop_token stop) const {
     const auto& google = connections_->google();
     const auto loaded = GoogleCalendar(GoogleAPI(google)).calendars(account, Patience::app(), stop);
     google->book().change(account.subject, [&loaded](AccountRecord& record) {
@@ -118,16 +120,11 @@ std::vector<AccountCalendar> GoogleCalendars::calendars(const Account& account, 
 }
 
 AccountReach GoogleCalendars::reach(const OnPhone& onPhone) const {
-    std::vector<Account> found;
-    try {
-        found = connections_->accounts(std::string(Connections::calendarApp));
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        return AccountReach::some;
-    }
+    const auto found = platform::catching(
+        [&] { return connections_->accounts(std::string(Connections::calendarApp)); }, [](const std::exception&) {});
+    if (!found) return AccountReach::some;
     auto most = AccountReach::none;
-    for (const auto& account : found) {
+    for (const auto& account : *found) {
         if (account.isUnreadable) return AccountReach::own;
         for (const auto& calendar : shownOf(calendars(account, onPhone(account.email)))) {
             if (calendar.isPrimary) return AccountReach::own;

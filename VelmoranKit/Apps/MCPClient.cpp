@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/ServiceAPI.hpp"
 
@@ -264,13 +265,10 @@ std::optional<MCPClient::Line> MCPClient::begin(const Secret& token, const Patie
     if (!version || !isAccepted(*version)) throw ConnectionError(ConnectionError::broken);
     Line line{MCPServer::Era::handshake, *version, std::nullopt};
     if (answer.session && isSessionId(*answer.session)) line.session = answer.session;
-    try {
-        post("notifications/initialized", {}, {}, token, line, patience, initializedCap, false, stop);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // The server has the session either way; its answer is not needed.
-    }
+    // The server has the session either way; its answer is not needed.
+    platform::catching(
+        [&] { post("notifications/initialized", {}, {}, token, line, patience, initializedCap, false, stop); },
+        [](const std::exception&) {});
     return line;
 }
 

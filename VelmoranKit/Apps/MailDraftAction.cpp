@@ -15,6 +15,7 @@
 #include "VelmoranKit/Apps/MailSearch.hpp"
 #include "VelmoranKit/Apps/OrderToken.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/Orders.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
@@ -140,21 +141,14 @@ Proposal MailDraftAction::propose(const ActionAsk& ask, const ActionContext& con
         [&] { return connections_->find(question, app_, Patience(askPatience, connections_->clock()), token); }, token);
     const std::string none = Words::shown("There's no mail from them to answer.");
     if (!found) throw EngineError::refused(none);
-    try {
-        account = orders.account(found->item.account);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // The account the question was put to stands in.
-    }
-    std::vector<MailItem> mails;
-    try {
-        mails = connections_->thread(found->item, app_, Patience(askPatience, connections_->clock()), token);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // Without the conversation the found mail alone is answered.
-    }
+    // The account the question was put to stands in.
+    if (auto own = platform::catching([&] { return orders.account(found->item.account); }, [](const std::exception&) {}))
+        account = std::move(*own);
+    // Without the conversation the found mail alone is answered.
+    auto mails = platform::catching(
+                     [&] { return connections_->thread(found->item, app_, Patience(askPatience, connections_->clock()), token); },
+                     [](const std::exception&) {})
+                     .value_or(std::vector<MailItem>{});
     if (mails.empty()) mails.push_back(found->item);
     // A look-alike sender who joins the conversation, or a code mail, must
     // never decide where the reply goes.

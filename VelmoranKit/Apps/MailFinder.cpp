@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailRoute.hpp"
@@ -104,14 +105,12 @@ std::vector<FoundItem> MailFinder::find(const FindAsk& ask, platform::Date, std:
     if (!answer && !MailRoute::named(ask.draft)) {
         for (const std::string& other : connections_->mailApps()) {
             if (other == app_ || !connections_->isConnected(other)) continue;
-            try {
-                answer = connections_->find(asked, other, Patience::run(connections_->clock()), token);
-            } catch (const platform::Cancelled&) {
-                throw;
-            } catch (const std::exception&) {
-                // Another app only stands in for this one: its failure is no answer.
-                continue;
-            }
+            // Another app only stands in for this one: its failure is no answer.
+            auto stood = platform::catching(
+                [&] { return connections_->find(asked, other, Patience::run(connections_->clock()), token); },
+                [](const std::exception&) {});
+            if (!stood) continue;
+            answer = std::move(*stood);
             if (answer) {
                 from = other;
                 break;

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/MIME.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -140,13 +141,10 @@ std::optional<MailFound> find(const MailAsk& ask, const MailBox& box, const Acco
     if (answers.empty()) return std::nullopt;
     MailFound result = answers.front();
     if (ask.kind == MailAsk::Kind::about && !ask.from.empty() && patience.remaining() > leftForThread) {
-        try {
-            if (auto newer = latest(result.item, box, account, ask, patience, stop)) result = std::move(*newer);
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            // A newer mail is a bonus: the answer already found stands.
-        }
+        // A newer mail is a bonus: the answer already found stands.
+        auto newer = platform::catching([&] { return latest(result.item, box, account, ask, patience, stop); },
+                                        [](const std::exception&) {});
+        if (newer && *newer) result = std::move(**newer);
     }
     result.others.assign(answers.begin() + 1, answers.end());
     return result;

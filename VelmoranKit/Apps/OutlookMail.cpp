@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
@@ -148,15 +149,14 @@ std::set<std::string> OutlookMail::aside(const Account& account, const Patience&
                                          std::stop_token stop) const {
     std::set<std::string> ids;
     for (const char* folder : {"junkemail", "deleteditems"}) {
-        try {
-            const JSON answer = api_.get(base(std::string("mailFolders/") + folder), {{"$select", "id"}}, account,
-                                         std::string(readScope), patience, {}, stop);
-            if (const auto id = textOf(answer["id"])) ids.insert(*id);
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            // An unknown folder only leaves its mails unmarked.
-        }
+        // An unknown folder only leaves its mails unmarked.
+        platform::catching(
+            [&] {
+                const JSON answer = api_.get(base(std::string("mailFolders/") + folder), {{"$select", "id"}}, account,
+                                             std::string(readScope), patience, {}, stop);
+                if (const auto id = textOf(answer["id"])) ids.insert(*id);
+            },
+            [](const std::exception&) {});
     }
     return ids;
 }

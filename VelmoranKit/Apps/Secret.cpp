@@ -1,12 +1,8 @@
 #include "VelmoranKit/Apps/Secret.hpp"
 
-#include <openssl/evp.h>
-
-#include <array>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Digest.hpp"
 #include "Platform/Foundation/Random.hpp"
 
 namespace velmoran {
@@ -39,15 +35,6 @@ int sextet(unsigned char c) {
 }
 
 }  // namespace
-
-std::string sha256(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 || size != 32) {
-        throw std::runtime_error("SHA-256 unavailable");
-    }
-    return std::string(reinterpret_cast<const char*>(digest.data()), size);
-}
 
 namespace Base64URL {
 
@@ -114,8 +101,8 @@ std::string text() {
 }
 
 bool same(std::string_view a, std::string_view b) {
-    auto left = sha256(a);
-    auto right = sha256(b);
+    auto left = platform::sha256(a);
+    auto right = platform::sha256(b);
     unsigned char differ = 0;
     for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
         differ |= static_cast<unsigned char>(left[i] ^ right[i]);
@@ -135,6 +122,6 @@ std::uint64_t version() {
 }  // namespace Randomness
 
 PKCE::PKCE(std::string verifierText)
-    : verifier(std::move(verifierText)), challenge(urlSafe(Base64URL::standard(sha256(verifier.value)))) {}
+    : verifier(std::move(verifierText)), challenge(urlSafe(Base64URL::standard(platform::sha256(verifier.value)))) {}
 
 }  // namespace velmoran

@@ -51,9 +51,6 @@ std::optional<std::string> decode(std::string_view text);
 std::string standard(std::string_view bytes);
 }  // namespace Base64URL
 
-// SHA-256 of bytes, 32 raw bytes.
-std::string sha256(std::string_view bytes);
-
 struct PKCE {
     Secret verifier;
     std::string challenge;

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/AppText.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/EventsPage.hpp"
@@ -46,22 +47,7 @@ const std::set<std::string>& TodoistApp::links() {
     return value;
 }
 
-std::string TodoistApp::plain(std::string_view text) {
-    std::string out;
-    bool space = false;
-    for (const char c : text) {
-        const bool blank = c == ' ' || c == '&' || c == '|' || c == '!' || c == '(' || c == ')' || c == '\\' ||
-                           c == ',' || c == '\n';
-        if (blank) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
+std::string TodoistApp::plain(std::string_view text) { return AppText::words(text, " &|!()\\,\n"); }
 
 std::optional<std::string> TodoistApp::filter(const AppQuery& query, const platform::Calendar& calendar,
                                               platform::Date now) {
@@ -165,14 +151,10 @@ std::vector<AppItem> TodoistApp::find(const AppQuery& query, const Account& acco
                                       std::stop_token stop) const {
     const auto text = filter(query, calendar, platform::Date::now());
     if (!text) return {};
-    Projects names;
-    try {
-        names = projects(account, patience, stop);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // Tasks without their project's name are still the tasks asked for.
-    }
+    // Tasks without their project's name are still the tasks asked for.
+    const Projects names =
+        platform::catching([&] { return projects(account, patience, stop); }, [](const std::exception&) {})
+            .value_or(Projects{});
     const JSON answer =
         api().get(rest("/api/v1/tasks/filter"),
                   {{"query", *text}, {"lang", "en"}, {"limit", std::to_string(std::max(query.most, leastLimit))}},

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Cloud/CloudGrammar.hpp"
 #include "VelmoranKit/Cloud/CloudLine.hpp"
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
@@ -65,16 +66,11 @@ Known CloudEngine::known(const ToolBox& tools) {
 }
 
 std::optional<JobPlan> CloudEngine::plan(const RunRequest& request, const Known& known) {
-    std::optional<JobPlan> made;
-    try {
-        made = JobPlan::make(request, known);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // A request that cannot be planned has no plan: the device cannot
-        // answer it and the cloud may not write it.
-        return std::nullopt;
-    }
+    // A request that cannot be planned has no plan: the device cannot
+    // answer it and the cloud may not write it.
+    std::optional<JobPlan> made =
+        platform::catching([&] { return JobPlan::make(request, known); }, [](const std::exception&) {});
+    if (!made) return std::nullopt;
     if (made->isOpen) {
         const auto candidates = Routing::candidates(request.text, request, known);
         if (!candidates.empty()) made = candidates.front().plan;

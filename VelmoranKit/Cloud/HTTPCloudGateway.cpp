@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Cloud/NDJSONAnswer.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -102,20 +103,12 @@ private:
 
 }  // namespace
 
-CloudModels CloudGateway::models(std::stop_token) const { throw CloudFailure::unavailable("models"); }
-
 HTTPCloudGateway::HTTPCloudGateway(const APIClient& api)
     : origin_(api.base),
       bearer_([tokens = api.tokens](std::stop_token stop) -> std::optional<std::string> {
           if (!tokens) return std::nullopt;
-          try {
-              return tokens->token(stop);
-          } catch (const platform::Cancelled&) {
-              throw;
-          } catch (const std::exception&) {
-              // Nobody signed in, or no token to be had: the same to the gateway.
-              return std::nullopt;
-          }
+          // Nobody signed in, or no token to be had: the same to the gateway.
+          return platform::catching([&] { return tokens->token(stop); }, [](const std::exception&) {});
       }),
       session_(api.session ? api.session : Http::Session::shared()) {}
 

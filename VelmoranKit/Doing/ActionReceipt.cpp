@@ -54,6 +54,9 @@ std::string ActionError::line(const std::exception_ptr& error) {
     } catch (const AccessNeeded& e) {
         return AppCatalog::needs(e.app).first;
     } catch (...) {
+        // Any other failure is told with the plain line; whoever caught it
+        // reports it.
+        return std::string(fallbackLine);
     }
     return std::string(fallbackLine);
 }

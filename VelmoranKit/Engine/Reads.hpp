@@ -7,8 +7,7 @@
 #include <optional>
 #include <source_location>
 
-#include "Platform/Runtime/Cancelled.hpp"
-#include "Platform/Runtime/Failure.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Doing/ActionPerformer.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 
@@ -19,10 +18,8 @@ auto guarded(const Reader& reader, const AskedDraft& draft,
              std::source_location where = std::source_location::current()) -> decltype(reader.reads(draft)) {
     try {
         return reader.reads(draft);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        platform::reportFailure({platform::Failure::Kind::threw, std::current_exception(), where});
+    } catch (...) {
+        platform::handle({std::current_exception(), where});
         return std::nullopt;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
@@ -184,16 +185,12 @@ Proposal Runner::proposal(const ActionAsk& ask, const RunContext& run) const {
 
 std::string Runner::shorter(const std::string& title, const std::string& language, std::stop_token token) const {
     if (!model || !model->availability().isAvailable() || !model->writes(language)) return title;
-    std::string answer;
-    try {
-        answer = model->write(Prompts::eventTitle(title, language), [](const std::string&) {}, token);
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // A title the model could not shorten stays as it is.
-        return title;
-    }
-    const std::string line = FoundItem::line(Prompts::clean(answer, title), titleLimit);
+    // A title the model could not shorten stays as it is.
+    const auto answer = platform::catching(
+        [&] { return model->write(Prompts::eventTitle(title, language), [](const std::string&) {}, token); },
+        [](const std::exception&) {});
+    if (!answer) return title;
+    const std::string line = FoundItem::line(Prompts::clean(*answer, title), titleLimit);
     const std::string candidate = trimTitle(line);
 
     std::vector<std::string> words;

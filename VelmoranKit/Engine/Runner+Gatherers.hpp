@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "Platform/Runtime/Failure.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/RunEvent.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 
@@ -58,12 +58,9 @@ auto orDropped(const std::stop_token& token, Value fallback, Body&& body,
                std::source_location where = std::source_location::current()) -> Value {
     try {
         return body();
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (...) {
         keepCancellation(token);
-        if (!droppable(std::current_exception()))
-            platform::reportFailure({platform::Failure::Kind::threw, std::current_exception(), where});
+        if (!droppable(std::current_exception())) platform::handle({std::current_exception(), where});
         return fallback;
     }
 }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
@@ -91,15 +92,10 @@ std::optional<std::string> Runner::lookup(const Lookup& lookup, const RunContext
         ask.draft = lookup.words;
         ask.want = lookup.want;
         ask.language = korean ? "ko" : "en";
-        std::vector<FoundItem> items;
-        try {
-            items = look(*source, ask, run.token).items;
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            // One app that cannot be searched leaves the others to answer.
-            items.clear();
-        }
+        // One app that cannot be searched leaves the others to answer.
+        const auto items =
+            platform::catching([&] { return look(*source, ask, run.token).items; }, [](const std::exception&) {})
+                .value_or(std::vector<FoundItem>{});
         looking(run.emit, *source, true);
         const FoundItem* certain = nullptr;
         std::size_t certainCount = 0;

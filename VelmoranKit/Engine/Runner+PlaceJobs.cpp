@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Events.hpp"
@@ -113,17 +114,11 @@ std::optional<std::string> Runner::placeOf(const ContactAsk& ask, const std::str
         return std::nullopt;
     }
 
-    PlaceFinder::Outcome outcome;
-    try {
-        outcome = finderOf(*this, run.emit).find(first, false, run.token);
-    } catch (const platform::Cancelled&) {
-        // A stopped run ends here; only the finder's own failures mean "no business".
-        throw;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (outcome.isNothing()) return std::nullopt;
-    FoundItem item = *outcome.found;
+    // A stopped run ends here; only the finder's own failures mean "no business".
+    const auto outcome = platform::catching([&] { return finderOf(*this, run.emit).find(first, false, run.token); },
+                                            [](const std::exception&) {});
+    if (!outcome || outcome->isNothing()) return std::nullopt;
+    FoundItem item = *outcome->found;
     if (item.app != "maps" || !item.place || PlaceFinder::fits(*item.place, first) != exactFit) return std::nullopt;
 
     const std::string language = Lang::detect(text, request.languages);

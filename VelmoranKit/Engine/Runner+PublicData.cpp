@@ -7,9 +7,11 @@
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/Runner+Gatherers.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -56,18 +58,17 @@ std::optional<std::string> converted(FindSource& convert, const std::string& tex
     run.emit(reads::looking(convert));
     std::vector<std::string> worked;
     for (const auto& piece : pieces) {
-        try {
-            const auto items =
-                convert.find(askOf(convert, piece, FindAsk::Want::item, piece, language), now, run.token);
-            if (!items.empty())
-                if (const auto* form = items.front().form(FoundItem::Form::Kind::whole)) worked.push_back(form->text);
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            // One piece that cannot be converted leaves the others; a
-            // stopped run still stops.
-            reads::keepCancellation(run.token);
-        }
+        // One piece that cannot be converted leaves the others; a stopped
+        // run still stops.
+        platform::catching(
+            [&] {
+                const auto items =
+                    convert.find(askOf(convert, piece, FindAsk::Want::item, piece, language), now, run.token);
+                if (!items.empty())
+                    if (const auto* form = items.front().form(FoundItem::Form::Kind::whole))
+                        worked.push_back(form->text);
+            },
+            [&](const std::exception&) { reads::keepCancellation(run.token); });
     }
     std::optional<std::string> line;
     if (!worked.empty()) {

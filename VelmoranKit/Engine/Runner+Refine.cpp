@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/KoreanTone.hpp"
 #include "VelmoranKit/Engine/MessageAim.hpp"
@@ -95,23 +96,23 @@ std::string fuller(const Runner& runner, const std::string& text, const std::str
                                                          : "Add no sentence; write less."));
             return problems;
         };
-        std::string written;
-        try {
-            written = runner.write(
-                {.writing = writing,
-                 .korean = korean,
-                 .draft = group,
-                 .instead = group,
-                 .onlyWhenWrong = true,
-                 .tidy = [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); },
-                 .checks = checks},
-                run.through(groupEmit));
-        } catch (const platform::Cancelled&) {
-            // A stopped refinement stops here, not after asking for every group.
-            throw;
-        } catch (const std::exception&) {
-            written = group;
-        }
+        // A group that cannot be written stays as it was; a stopped
+        // refinement stops here, not after asking for every group.
+        std::string written =
+            platform::catching(
+                [&] {
+                    return runner.write(
+                        {.writing = writing,
+                         .korean = korean,
+                         .draft = group,
+                         .instead = group,
+                         .onlyWhenWrong = true,
+                         .tidy = [groupGiven](const std::string& t) { return RefineRepair::fuller(t, groupGiven); },
+                         .checks = checks},
+                        run.through(groupEmit));
+                },
+                [](const std::exception&) {})
+                .value_or(group);
         writtenSoFar += (writtenSoFar.empty() ? "" : " ") + written;
         kept.push_back(Sentences::Sentence{std::move(written), gap});
     }

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -90,16 +91,15 @@ SkillDraft SkillDrafter::draft(std::string_view description, std::shared_ptr<pla
 
     platform::GenerationOptions options;
     options.temperature = 0.2;
-    GeneratedDraft generated;
-    try {
-        auto session = model->session(platform::SystemLanguageModel{}, std::optional<std::string>(instructions));
-        generated = GeneratedDraft::from(session->respond(prompt(trimmed), GeneratedDraft::schema(), true, options));
-    } catch (const platform::Cancelled&) {
-        throw;
-    } catch (const std::exception&) {
-        // Whatever the model's failure, the rules still give a draft.
-        return fallback(trimmed);
-    }
+    // Whatever the model's failure, the rules still give a draft.
+    const auto drafted = platform::catching(
+        [&] {
+            auto session = model->session(platform::SystemLanguageModel{}, std::optional<std::string>(instructions));
+            return GeneratedDraft::from(session->respond(prompt(trimmed), GeneratedDraft::schema(), true, options));
+        },
+        [](const std::exception&) {});
+    if (!drafted) return fallback(trimmed);
+    const GeneratedDraft& generated = *drafted;
 
     SkillDraft out;
     const std::string_view name = platform::trimWhitespaceAndNewlines(generated.name);

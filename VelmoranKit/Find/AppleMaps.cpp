@@ -7,6 +7,7 @@
 
 #include "Platform/Device/MapService.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
@@ -155,12 +156,13 @@ private:
 
 template <class T>
 std::optional<T> awaitQuietly(const std::shared_ptr<OneShot<T>>& shot, std::stop_token token) {
-    try {
-        std::stop_callback stop(token, [shot] { shot->fail(std::make_exception_ptr(platform::Cancelled{})); });
-        return shot->wait();
-    } catch (...) {
-        return std::nullopt;
-    }
+    // Quietly: a map that cannot answer, or a stop, is no answer.
+    return platform::catching(
+        [&] {
+            std::stop_callback stop(token, [shot] { shot->fail(std::make_exception_ptr(platform::Cancelled{})); });
+            return shot->wait();
+        },
+        [](const std::exception&) {}, [](const platform::Cancelled&) {});
 }
 
 bool finite(double latitude, double longitude) {
@@ -208,12 +210,11 @@ std::vector<Place> AppleMaps::complete(const MapQuery& query, std::stop_token to
         MapKit::SearchRequest request;
         request.query = kept[i].title;
         request.completion = kept[i];
-        try {
-            auto found = start(request, token);
-            if (!found.empty()) places.push_back(std::move(found.front()));
-        } catch (...) {
-            // A suggestion that cannot be looked up is skipped.
-        }
+        // A suggestion the map cannot look up is skipped; a stop ends the loop
+        // above.
+        auto found = platform::catching([&] { return start(request, token); }, [](const MapTrouble&) {},
+                                        [](const platform::Cancelled&) {});
+        if (found && !found->empty()) places.push_back(std::move(found->front()));
     }
     return places;
 }

@@ -1,10 +1,10 @@
 // The tip, money and measure readers of conversion requests, over the
 // prepared request text.
-#include <charconv>
-
+#include "Platform/Foundation/Decimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
@@ -19,14 +19,6 @@ const std::optional<std::string>& group(const std::optional<Groups>& g, std::siz
     static const std::optional<std::string> none;
     return g && i < g->size() ? (*g)[i] : none;
 }
-
-std::optional<double> decimal(std::string_view text) {
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 
 // --- tips -------------------------------------------------------------------
 
@@ -165,7 +157,7 @@ std::optional<Conversion> ConvertAsk::tip(std::string_view text) {
     std::string t = " " + std::string(text) + " ";
     const auto percentMatch = Find::first(tipPercent, t);
     if (!percentMatch || !group(percentMatch, 1)) return std::nullopt;
-    const auto percent = decimal(*group(percentMatch, 1));
+    const auto percent = platform::readDecimal(*group(percentMatch, 1));
     if (!percent || !(*percent > 0)) return std::nullopt;
     t = platform::replacedAll(t, *group(percentMatch, 0), " ");
 
@@ -173,7 +165,7 @@ std::optional<Conversion> ConvertAsk::tip(std::string_view text) {
     if (const auto split = Find::first(tipPeople, t)) {
         const auto& count = group(split, 1) ? group(split, 1) : group(split, 2);
         if (!count) return std::nullopt;
-        const auto value = decimal(*count);
+        const auto value = platform::readDecimal(*count);
         if (!value || *value < 2 || *value > 50) return std::nullopt;
         people = static_cast<int>(*value);
         t = platform::replacedAll(t, *group(split, 0), " ");

@@ -9,7 +9,7 @@
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Find/Arithmetic.hpp"
-#include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Currency.hpp"
 #include "VelmoranKit/Find/Marked.hpp"

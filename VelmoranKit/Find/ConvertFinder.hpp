@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Locale.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/EuroRates.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Network/Http.hpp"
-#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
@@ -151,24 +151,22 @@ RateSource::Answer ECBRates::rates(platform::Date now, std::stop_token token) {
         if (now.secondsSince2001 - cache->fetched.secondsSince2001 < anHour) return {*cache, false};
         if (now.secondsSince2001 < next(cache->day).secondsSince2001) return {*cache, false};
     }
-    std::optional<EuroRates> fresh;
-    try {
-        platform::checkCancelled(token);
-        fresh = EuroRates::read(fetch_(Patience(patienceOfAFetch, clock_), token), now);
-    } catch (const platform::Cancelled&) {
-        throw platform::Cancelled{};
-    } catch (...) {
-        // Any other failure of the fetch counts as no new rates.
-    }
+    // Any failure of the fetch but a stop counts as no new rates.
+    const std::optional<EuroRates> fresh = platform::catching(
+                                               [&] {
+                                                   platform::checkCancelled(token);
+                                                   return EuroRates::read(
+                                                       fetch_(Patience(patienceOfAFetch, clock_), token), now);
+                                               },
+                                               [](const std::exception&) {})
+                                               .value_or(std::nullopt);
     // A fetch stopped on its way out is a stop, never stale rates.
     platform::checkCancelled(token);
     if (fresh) {
         if (file_) {
-            try {
-                platform::AtomicFile::write(*file_, nlohmann::json(*fresh).dump());
-            } catch (...) {
-                // The rates are good even when they cannot be kept.
-            }
+            // The rates are good even when they cannot be kept; the file that
+            // refused them is reported.
+            platform::catching([&] { platform::AtomicFile::write(*file_, nlohmann::json(*fresh).dump()); });
         }
         return {*fresh, false};
     }

@@ -1,12 +1,9 @@
 #include "VelmoranKit/Find/ExampleSkills.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 #include <set>
 
-#include <openssl/rand.h>
-
+#include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
@@ -227,22 +224,6 @@ bool holds(const std::unordered_set<std::string>& set, std::string_view text) {
     return !ascii && set.count(platform::nfc(text));
 }
 
-std::string newUUID() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        std::random_device device;
-        for (auto& b : bytes) b = static_cast<unsigned char>(device());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
-                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
-}
-
 }  // namespace
 
 std::vector<ExampleSkill> ExampleSkills::of(std::string_view app) {
@@ -314,7 +295,7 @@ bool ExampleSkills::isOurs(std::string_view text) {
 
 Skill ExampleSkill::skill() const {
     Skill made;
-    made.id = newUUID();
+    made.id = platform::uuidString(false);
     made.name = name;
     made.color = color;
     made.icon = icon;

@@ -9,6 +9,7 @@
 
 #include "Platform/Device/WeatherService.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
@@ -157,14 +158,13 @@ Forecast AppleWeather::forecast(const Coordinate& at, const Patience& patience, 
 
 Forecast SkyWeather::forecast(const Coordinate& at, const std::optional<std::string>& country,
                               const Patience& patience, std::stop_token token) {
-    try {
-        return AppleWeather::forecast(at, patience, token);
-    } catch (const platform::Cancelled&) {
-        throw platform::Cancelled();
-    } catch (...) {
-        const bool national = country ? *country == "US" : NationalWeather::covers(at);
-        if (!national) throw EngineError::refused(Words::shown("Weather isn't on in this version of Velmoran yet."));
-    }
+    // Where Apple's weather cannot answer, the National Weather Service
+    // answers for the places it covers.
+    auto apple = platform::catching([&] { return AppleWeather::forecast(at, patience, token); },
+                                    [](const std::exception&) {});
+    if (apple) return std::move(*apple);
+    const bool national = country ? *country == "US" : NationalWeather::covers(at);
+    if (!national) throw EngineError::refused(Words::shown("Weather isn't on in this version of Velmoran yet."));
     return NationalWeather::forecast(at, patience, token);
 }
 

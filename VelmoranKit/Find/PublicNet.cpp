@@ -65,6 +65,15 @@ nlohmann::json json(const std::string& url, const std::set<std::string>& hosts, 
 
 }  // namespace PublicNet
 
+namespace {
+
+std::exception_ptr unanswered(std::string_view service) {
+    return std::make_exception_ptr(
+        EngineError::refused(Words::filled("%@ couldn't answer just now. Try again in a moment.", {std::string(service)})));
+}
+
+}  // namespace
+
 std::exception_ptr PublicTrouble::refused(std::exception_ptr error, std::string_view service) {
     try {
         std::rethrow_exception(error);
@@ -83,10 +92,11 @@ std::exception_ptr PublicTrouble::refused(std::exception_ptr error, std::string_
             return std::make_exception_ptr(EngineError::refused(
                 Words::filled("%@ couldn't be reached. Check the connection and try again.", {std::string(service)})));
         }
+        return unanswered(service);
     } catch (...) {
+        // Any other failure is a service that did not answer.
+        return unanswered(service);
     }
-    return std::make_exception_ptr(
-        EngineError::refused(Words::filled("%@ couldn't answer just now. Try again in a moment.", {std::string(service)})));
 }
 
 }  // namespace velmoran

@@ -5,7 +5,6 @@
 #include <set>
 #include <source_location>
 
-#include "Platform/Foundation/Locale.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Failure.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
@@ -85,10 +84,5 @@ std::vector<std::string> byUse(const std::vector<std::string>& candidates,
 }
 
 }  // namespace BarWords
-
-std::string LanguageInfo::quoted(std::string_view text) const {
-    const platform::Locale locale{code};
-    return locale.quotationStart().value_or("\u201C") + std::string(text) + locale.quotationEnd().value_or("\u201D");
-}
 
 }  // namespace velmoran

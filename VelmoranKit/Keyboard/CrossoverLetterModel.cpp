@@ -316,8 +316,4 @@ std::set<std::string> CrossoverLetterModel::used() {
     return state.answered;
 }
 
-// Defined beside the letter model: the set is the model's, kept under its
-// lock, and the pack folder does not include the model.
-std::set<std::string> LetterPacks::used() { return CrossoverLetterModel::used(); }
-
 }  // namespace velmoran

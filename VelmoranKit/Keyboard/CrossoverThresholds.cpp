@@ -33,25 +33,6 @@ constexpr std::string_view measuredText =
     "uk ar:3 cs:4.4 de:5 el:3.1 en:3.7 es:4.3 fr:3 he:6.1 hi:3.3 it:4.3 ko:4.6 pl:3.1 pt:4.7 ru:3 th:3 tr:3.6 vi:7\n"
     "vi ar:4.1 cs:5.7 de:4.2 el:3.5 en:6.4 es:4.9 fr:7 he:7 hi:3.5 it:6.2 ko:4.6 pl:6.6 pt:7 ru:3 th:3.4 tr:5.2 uk:4.8\n";
 
-constexpr std::string_view letterText =
-    "ar cs:3 de:4.9 el:3.7 en:3.4 es:4 fr:4.1 he:4.8 hi:3 it:4 ko:3.2 pl:3 pt:3.9 ru:4.5 th:3 tr:5.5 uk:4.1\n"
-    "cs ar:3 de:3 el:3.6 en:4.6 es:4.7 fr:5.2 he:4.4 hi:3.5 it:5.1 ko:3.3 pl:4.3 pt:3.5 ru:3 th:3 tr:3.4 uk:3\n"
-    "de ar:3 cs:3.9 el:3 en:7 es:3 fr:3 he:3 hi:3 it:3 ko:6 pl:3 pt:4.1 ru:3 th:3 tr:3.5 uk:3\n"
-    "el ar:3 cs:3 de:3.5 en:3 es:3 fr:3 he:3 hi:3 it:3 ko:3.5 pl:3 pt:3 ru:3 th:3 tr:3 uk:3\n"
-    "en ar:3 cs:3 de:3.5 el:3 es:3.8 fr:3 he:3.2 hi:3 it:3 ko:3.2 pl:3 pt:3 ru:3 th:3 tr:3 uk:3\n"
-    "es ar:3 cs:3 de:3 el:3.1 en:3 fr:3 he:4.9 hi:3 it:3 ko:3 pl:3 pt:3 ru:3 th:3 tr:3 uk:3\n"
-    "fr ar:3 cs:3 de:3 el:3 en:7 es:3 he:5.7 hi:3 it:7 ko:3 pl:3 pt:3 ru:3.1 th:3 tr:3 uk:3\n"
-    "he ar:3 cs:3 de:3 el:3 en:3 es:3 fr:3 hi:3 it:3 ko:3.9 pl:3 pt:3 ru:3 th:3 tr:3 uk:3\n"
-    "hi ar:3 cs:3 de:3.3 el:3.1 en:3.6 es:3 fr:3 he:7 it:4.8 ko:6.3 pl:4.9 pt:4.1 ru:4.1 th:3 tr:6.1 uk:3.9\n"
-    "it ar:4.7 cs:3 de:3 el:3 en:3 es:6.5 fr:3 he:3.5 hi:3 ko:3 pl:3 pt:3 ru:3 th:3 tr:3.7 uk:3.3\n"
-    "ko ar:3 cs:3 de:3 el:3 en:3 es:3 fr:3 he:5 hi:3 it:3 pl:3 pt:3 ru:3 th:3 tr:3 uk:3\n"
-    "pl ar:3.5 cs:4 de:3.7 el:3 en:3 es:3 fr:3 he:5.2 hi:3 it:3 ko:3.6 pt:3 ru:3 th:3 tr:3 uk:3\n"
-    "pt ar:3.1 cs:4.7 de:3 el:3.3 en:3 es:7 fr:3 he:3.1 hi:3 it:3 ko:3 pl:3 ru:3 th:3 tr:3 uk:3\n"
-    "ru ar:3 cs:3 de:3 el:3 en:3 es:3.1 fr:3 he:4.7 hi:3.5 it:4.5 ko:4.1 pl:3.7 pt:3 th:3 tr:3 uk:3\n"
-    "th ar:3 cs:3 de:4.2 el:3 en:3.2 es:3 fr:3 he:3.7 hi:3 it:3.8 ko:4.9 pl:4.3 pt:3 ru:3 tr:5 uk:3\n"
-    "tr ar:3 cs:3.7 de:5.2 el:3.9 en:4.4 es:3.4 fr:3.4 he:4 hi:3 it:3.1 ko:3 pl:3 pt:4.4 ru:3 th:3.3 uk:3\n"
-    "uk ar:3 cs:3 de:3.5 el:3 en:3.3 es:4.7 fr:3 he:4.8 hi:3.4 it:3.3 ko:4.2 pl:3 pt:3 ru:6.1 th:3 tr:3.4\n";
-
 using Table = std::map<std::string, float, std::less<>>;
 
 std::vector<std::string_view> split(std::string_view text, char at) {
@@ -65,7 +46,15 @@ std::vector<std::string_view> split(std::string_view text, char at) {
     return out;
 }
 
-Table parse(std::string_view text) {
+
+const Table& measured() {
+    static const Table table = CrossoverThresholds::table(measuredText);
+    return table;
+}
+
+}  // namespace
+
+Table CrossoverThresholds::table(std::string_view text) {
     Table table;
     for (const auto line : split(text, '\n')) {
         const auto words = split(line, ' ');
@@ -79,18 +68,6 @@ Table parse(std::string_view text) {
             table[std::string(words[0]) + ">" + std::string(parts[0])] = value;
         }
     }
-    return table;
-}
-
-const Table& measured() {
-    static const Table table = parse(measuredText);
-    return table;
-}
-
-}  // namespace
-
-const std::map<std::string, float, std::less<>>& CrossoverLetterModel::thresholds() {
-    static const Table table = parse(letterText);
     return table;
 }
 

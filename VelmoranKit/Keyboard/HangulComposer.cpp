@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Keyboard/TextTarget.hpp"
 
 namespace velmoran {
 namespace {
@@ -125,6 +126,13 @@ std::optional<std::string> HangulComposer::Edit::replacing() const {
     std::string out(platform::prefixCharacters(was, had - deleteCount));
     out += insert;
     return out;
+}
+
+void HangulComposer::Edit::apply(TextTarget& target) const { target.compose(*this); }
+
+void HangulComposer::Edit::write(TextTarget& target) const {
+    for (std::size_t i = 0; i < deleteCount; ++i) target.deleteBackward();
+    if (!insert.empty()) target.insertText(insert);
 }
 
 // --- composer ----------------------------------------------------------------

@@ -90,7 +90,7 @@ ui::Node KeyboardContainer::screens(const Self& self, const Local& local, const 
         const auto m = model;
         stack = std::move(stack).background(ui::GeometryReader([m](platform::Size size) {
             return ui::EmptyView().onChange<double>(size.width, true, [m](const double&, const double& width) {
-                m->setFit(KeyboardFit::of(width, m->needsGlobe(), m->compact()));
+                m->fitScreen(KeyboardFit::of(width, m->needsGlobe(), m->compact()));
             });
         }));
     }
@@ -269,7 +269,7 @@ void KeyboardContainer::pick(const Snippet& snippet, const Local& local) const {
 void KeyboardContainer::pick(const ClipItem& item, const Local& local) const {
     if (item.picture) {
         if (item.picture->digest.empty()) return;
-        if (copyPicture(item)) model->setNotice(Words::shown("Image copied. Hold to paste."));
+        if (copyPicture(item)) model->showNotice(Words::shown("Image copied. Hold to paste."));
     } else {
         model->paste(item.text);
     }

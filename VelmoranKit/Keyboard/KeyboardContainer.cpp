@@ -204,7 +204,7 @@ ui::Node KeyboardContainer::body(const ui::Env& env) const {
               .onChange<bool>(true, true,
                               [r, weakModel](const bool&, const bool&) {
                                   r->setNotice([weakModel](const std::string& text) {
-                                      if (auto live = weakModel.lock()) live->setNotice(text);
+                                      if (auto live = weakModel.lock()) live->showNotice(text);
                                   });
                               })
               .onChange<RunController::Phase>(run->phase(), false,

@@ -127,7 +127,7 @@ void KeyboardHost::play(std::string_view raw) {
                 steps.push_back(step.get<std::string>());
             }
         }
-        auto engine = std::dynamic_pointer_cast<FakeEngine>(engine_);
+        auto engine = canned();
         if (!engine) throw BadLine("the engine is not a scripted one");
         engine->steps = std::move(steps);
         engine->reply = [reply](const RunRequest&) { return reply; };
@@ -149,9 +149,9 @@ void KeyboardHost::play(std::string_view raw) {
         bool known = false;
         for (const auto& theme : KeyboardTheme::builtIn()) known = known || theme.id == id;
         if (!known) throw BadLine("no theme \"" + id + "\"");
-        model_->setTheme(KeyboardTheme::named(id, std::nullopt));
+        model_->changeSettings([&](KeyboardModel::Settings& s) { s.theme = KeyboardTheme::named(id, std::nullopt); });
         host.settle();
-    } else {
+    } else if (!playWorld(op, line)) {
         throw BadLine("unknown op \"" + op + "\"");
     }
 }
@@ -177,7 +177,7 @@ void KeyboardHost::build(Options options) {
     plate_ = options.plate;
     field_ = std::make_shared<ScriptedField>();
     model_ = KeyboardModel::make(field_);
-    model_->setHaptics(false);
+    model_->changeSettings([](KeyboardModel::Settings& s) { s.haptics = false; });
     std::vector<Skill> skills;
     for (const Skill& skill : BuiltInSkills::all()) skills.push_back(skill);
     model_->load(skills);
@@ -185,19 +185,21 @@ void KeyboardHost::build(Options options) {
                            FieldKeys::text()));
 
     engine_ = options.engine;
+    if (!engine_ && options.world) engine_ = makeWorld();
     if (!engine_) {
         engine_ = std::make_shared<FakeEngine>(EngineAvailability::available(), std::vector<std::string>{},
                                                Clock::Duration::zero(),
                                                [](const RunRequest&) { return std::string(); }, clock_);
     }
-    auto desk = std::make_shared<ActionDesk>(
-        std::vector<std::shared_ptr<ActionPerformer>>{
-            std::make_shared<EventAction>(std::vector<std::shared_ptr<EventHome>>{})},
-        ActionLedger::shared());
+    auto desk = world_ ? worldDesk()
+                       : std::make_shared<ActionDesk>(
+                             std::vector<std::shared_ptr<ActionPerformer>>{
+                                 std::make_shared<EventAction>(std::vector<std::shared_ptr<EventHome>>{})},
+                             ActionLedger::shared());
     run_ = RunController::make(engine_, field_, std::move(desk));
     run_->setSkills(skills);
     run_->setReports({[](const std::string&) {}, [](const std::string&, Analytics::Properties) {}});
-    run_->setHistory([](const RunRecord&) {});
+    run_->setHistory(world_ ? worldHistory() : [](const RunRecord&) {});
     run_->serve(*model_);
 
     if (options.voice) {
@@ -272,6 +274,7 @@ KeyboardHost::~KeyboardHost() {
     run_.reset();
     model_.reset();
     engine_.reset();
+    world_.reset();
     queue.drain();
     queue.setClock(nullptr);
     platform::Date::setNowProvider({});

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
 #include "Platform/UI/Host.hpp"
@@ -27,7 +29,10 @@
 
 namespace velmoran {
 
+class ActionDesk;
+class FakeEngine;
 class RunController;
+struct RunRecord;
 class ScriptedField;
 class SkillEngine;
 class VoiceChannel;
@@ -43,8 +48,15 @@ public:
 
     struct Options {
         double width = 402;
-        // None: an engine that answers every run with an empty reply.
+        // None: an engine that answers every run with an empty reply, or,
+        // with `world`, the product's engine.
         std::shared_ptr<SkillEngine> engine;
+        // The product's engine and tool box over a scripted world: the
+        // language model, calendar, reminders, contacts, place and maps of
+        // Platform/Simulation, services on 127.0.0.1 when a script points
+        // them there, the home's ledger, accounts and run history. The ops
+        // of `play` set it up; `report` tells what became of it.
+        bool world = false;
         bool voice = false;
         bool startOnClipboard = false;
         KeyboardShelf startShelf = KeyboardShelf::clipboard;
@@ -107,6 +119,9 @@ public:
     // (text), "hold" (key, seconds), "tap" (id), "wait" (seconds), "theme"
     // (id). Throws `Problem` saying what is wrong with a line it cannot play.
     void play(std::string_view line);
+    // What a script's world came to, added to `said`: "result", "asked",
+    // "proposal" and "store" (see the README's op table).
+    void report(nlohmann::json& said) const;
     // Serves the main queue (moving the clock in small steps) until `done`
     // holds; false when it never does.
     bool settle(const std::function<bool()>& done);
@@ -115,7 +130,17 @@ public:
     void settle();
 
 private:
+    struct World;
     void build(Options options);
+    // The world's engine and the tools it acts with, made once.
+    std::shared_ptr<SkillEngine> makeWorld();
+    std::shared_ptr<ActionDesk> worldDesk() const;
+    std::function<void(const RunRecord&)> worldHistory() const;
+    // The ops of the world; false for an op it does not know.
+    bool playWorld(const std::string& op, const nlohmann::json& line);
+    // The engine the "engine" op scripts: the stand-in that answers with
+    // canned text, which a world's engine gives way to from then on.
+    std::shared_ptr<FakeEngine> canned();
     void press(const Key& key, double hold, double after);
     void typeOne(const std::string& character);
     platform::TouchFeed::NextWake pace();
@@ -127,6 +152,7 @@ private:
     std::shared_ptr<ScriptedField> field_;
     std::shared_ptr<KeyboardModel> model_;
     std::shared_ptr<SkillEngine> engine_;
+    std::shared_ptr<World> world_;
     std::shared_ptr<RunController> run_;
     std::unique_ptr<VoiceChannel> channel_;
     std::shared_ptr<VoiceTyping> voice_;

@@ -42,20 +42,6 @@ std::optional<std::uint8_t> keyCode(char letter, bool shifted) {
 
 }  // namespace
 
-std::string LanguageInfo::koreanWord(std::string_view text) {
-    const auto characters = platform::characters(text);
-    std::size_t start = characters.size();
-    while (start > 0) {
-        const auto scalars = platform::toUtf32(characters[start - 1]);
-        if (scalars.size() != 1) break;
-        const char32_t c = scalars[0];
-        if (!((c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x3163))) break;
-        --start;
-    }
-    if (start == characters.size()) return {};
-    return std::string(text.substr(static_cast<std::size_t>(characters[start].data() - text.data())));
-}
-
 // --- building --------------------------------------------------------------------------
 
 std::shared_ptr<const KoreanWords> KoreanWords::table() {

@@ -279,14 +279,6 @@ std::optional<std::string> keyboard(std::string_view identifier) {
 
 }  // namespace LanguageCatalog
 
-// Defined beside the catalogue: only the catalogue builds and caches layouts,
-// and the layout types know nothing of it.
-std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
-    static const std::shared_ptr<const LanguageLayout> english =
-        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
-    return english;
-}
-
 namespace LanguageTables {
 
 std::optional<Pages> pages(std::string_view id) {
@@ -392,6 +384,25 @@ std::string LanguageInfo::capitalised(std::string_view word) const {
     if (word.empty()) return std::string();
     const std::string_view first = platform::prefixCharacters(word, 1);
     return KeyAlternates::capital(std::string(first), capitalLocale()) + std::string(word.substr(first.size()));
+}
+
+std::string LanguageInfo::quoted(std::string_view text) const {
+    const platform::Locale locale{code};
+    return locale.quotationStart().value_or("\u201C") + std::string(text) + locale.quotationEnd().value_or("\u201D");
+}
+
+std::string LanguageInfo::koreanWord(std::string_view text) {
+    const auto characters = platform::characters(text);
+    std::size_t start = characters.size();
+    while (start > 0) {
+        const auto scalars = platform::toUtf32(characters[start - 1]);
+        if (scalars.size() != 1) break;
+        const char32_t c = scalars[0];
+        if (!((c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x3163))) break;
+        --start;
+    }
+    if (start == characters.size()) return {};
+    return std::string(text.substr(static_cast<std::size_t>(characters[start].data() - text.data())));
 }
 
 std::string LanguageInfo::currentWord(std::string_view text) const {

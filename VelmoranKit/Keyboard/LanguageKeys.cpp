@@ -8,7 +8,9 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "Platform/Foundation/Decimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 
 namespace velmoran {
@@ -169,31 +171,6 @@ std::size_t scalarLength(std::string_view text) {
     return std::min(n, text.size());
 }
 
-// A decimal number: optional sign, digits with an optional fraction, an
-// optional exponent; all of the text, and finite.
-std::optional<double> number(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exponent = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
-        if (exponent == 0) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-    const double value = std::strtod(std::string(text).c_str(), nullptr);
-    if (!std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 std::vector<std::string_view> pieces(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t at = 0;
@@ -262,7 +239,7 @@ struct Parser {
         for (std::string_view token : pieces(line)) {
             const std::size_t first = scalarLength(token);
             if (first < token.size()) {
-                if (auto n = number(token.substr(first))) {
+                if (auto n = platform::readDecimal(token.substr(first))) {
                     const std::string_view head = token.substr(0, first);
                     if (head == "@") {
                         row.start = *n;
@@ -321,7 +298,7 @@ LayoutPage::LayoutPage(std::string_view text, bool letters, const std::function<
         const bool directive = first < line.size() && line[first] != ' ';
         const char marker = line[0];
         if (directive && marker == '%' && line.find(' ') == std::string_view::npos) {
-            explicitPitch = number(line.substr(1));
+            explicitPitch = platform::readDecimal(line.substr(1));
         } else if (directive && marker == '+') {
             extra.clear();
             for (auto token : pieces(line.substr(1))) extra.push_back(parser.keyToken(token));
@@ -448,6 +425,12 @@ LanguageLayout::LanguageLayout(std::string id, LayoutPage letters, LayoutPage nu
         for (const auto& [identity, letter] : letters_.slots)
             if (latin(letter)) skillLetters_[identity] = letter;
     }
+}
+
+std::shared_ptr<const LanguageLayout> LanguageLayout::english() {
+    static const std::shared_ptr<const LanguageLayout> english =
+        LanguageCatalog::layout("en_US.QWERTY", CurrencyKeys::dollar());
+    return english;
 }
 
 const LayoutPage& LanguageLayout::page(KeyPage page) const {

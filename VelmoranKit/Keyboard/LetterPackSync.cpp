@@ -6,32 +6,18 @@
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
+#include "Platform/Foundation/Digest.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Url.hpp"
 #include "Platform/Network/Http.hpp"
 #include "Platform/Runtime/Clock.hpp"
-#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
 #include "VelmoranKit/Keyboard/LetterPacks.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 
 namespace velmoran {
 
 namespace {
-
-std::string sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
 
 // The platform's URL-loading error numbers, which diagnostics record.
 int urlErrorCode(platform::Http::ErrorCode code) {
@@ -174,7 +160,7 @@ std::optional<std::string> LetterManifest::url(std::string_view name) const {
 
 bool LetterManifest::matches(std::string_view bytes, const File& file) {
     if (file.bytes < 0 || static_cast<std::uint64_t>(file.bytes) != bytes.size()) return false;
-    return sha256Hex(bytes) == platform::lowercased(file.sha256);
+    return platform::sha256Hex(bytes) == platform::lowercased(file.sha256);
 }
 
 // ---- the HTTP source ------------------------------------------------------------
@@ -230,32 +216,6 @@ void LetterPackSync::setFailed(std::set<std::string> value) {
     if (value == failed_) return;
     failed_ = std::move(value);
     observers_.tell("failed");
-}
-
-// Defined beside the sync: only the sync knows what is downloading, and the
-// pack folder does not include the letter model whose measured languages
-// these read.
-std::set<std::string> LetterPacks::wanted(const KeyboardSettings& settings, bool everyLanguage) {
-    if (!settings.chatLetters()) return {};
-    std::set<std::string> out;
-    for (const auto& code : settings.languages()) {
-        const KeyboardLanguage language{code};
-        if (!everyLanguage && !CrossoverLetterModel::measuredLanguages().contains(language.base())) continue;
-        if (auto name = LetterPacks::pack(language)) out.insert(*name);
-    }
-    return out;
-}
-
-LetterPacks::Status LetterPacks::status(std::string_view code, const KeyboardSettings& settings,
-                                        const LetterPackSync* sync) {
-    if (!settings.chatLetters()) return Status::off;
-    const KeyboardLanguage language{std::string(code)};
-    const auto name = LetterPacks::pack(language);
-    if (!name) return Status::none;
-    if (!CrossoverLetterModel::measuredLanguages().contains(language.base())) return Status::none;
-    if (LetterPacks::file(*name)) return Status::here;
-    if (sync && sync->downloading().contains(*name)) return Status::downloading;
-    return Status::waiting;
 }
 
 platform::MainTask LetterPackSync::sync(KeyboardSettings settings) {

@@ -14,6 +14,8 @@
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Random.hpp"
+#include "VelmoranKit/Keyboard/CrossoverLetterModel.hpp"
+#include "VelmoranKit/Keyboard/LetterPackSync.hpp"
 
 namespace velmoran::LetterPacks {
 
@@ -246,5 +248,29 @@ void remove(std::string_view name) {
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
 }
+
+std::set<std::string> wanted(const KeyboardSettings& settings, bool everyLanguage) {
+    if (!settings.chatLetters()) return {};
+    std::set<std::string> out;
+    for (const auto& code : settings.languages()) {
+        const KeyboardLanguage language{code};
+        if (!everyLanguage && !CrossoverLetterModel::measuredLanguages().contains(language.base())) continue;
+        if (auto name = pack(language)) out.insert(*name);
+    }
+    return out;
+}
+
+Status status(std::string_view code, const KeyboardSettings& settings, const LetterPackSync* sync) {
+    if (!settings.chatLetters()) return Status::off;
+    const KeyboardLanguage language{std::string(code)};
+    const auto name = pack(language);
+    if (!name) return Status::none;
+    if (!CrossoverLetterModel::measuredLanguages().contains(language.base())) return Status::none;
+    if (file(*name)) return Status::here;
+    if (sync && sync->downloading().contains(*name)) return Status::downloading;
+    return Status::waiting;
+}
+
+std::set<std::string> used() { return CrossoverLetterModel::used(); }
 
 }  // namespace velmoran::LetterPacks

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Doing/ProposalDrafts.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
@@ -23,16 +24,6 @@ std::string trimSpacesAndTabs(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
-}
-
-std::optional<std::string> fieldOf(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const ActionError& e) {
-        if (e.kind == ActionError::Case::invalid) return e.field;
-    } catch (...) {
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -114,15 +105,22 @@ platform::MainTask RunController::confirming(Proposal proposal, int id) {
         }
         co_return;
     }
+    // The desk names what went wrong; anything else reaches the observer and
+    // is told with the plain line. A cancelled confirm is told the same way.
+    std::optional<std::string> needsAccess;
+    std::optional<std::string> field;
+    platform::handle(
+        error, [&](const AccessNeeded& e) { needsAccess = e.app; },
+        [&](const ActionError& e) {
+            if (e.kind == ActionError::Case::invalid) field = e.field;
+        },
+        [](const platform::Cancelled&) {});
     if (stillShown) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const AccessNeeded& e) {
-            setPhase(Phase::needsAccess(e.app));
+        if (needsAccess) {
+            setPhase(Phase::needsAccess(*needsAccess));
             co_return;
-        } catch (...) {
         }
-        setTrouble(Trouble{fieldOf(error), ActionError::line(error)});
+        setTrouble(Trouble{field, ActionError::line(error)});
         setPhase(Phase::proposed(std::move(proposal)));
     } else if (notice_) {
         notice_(Words::shown(ActionError::line(error)));
@@ -148,10 +146,17 @@ platform::MainTask RunController::undoing(ActionReceipt receipt, int id, std::op
         try {
             desk->undo(*given, token);
             return std::nullopt;
-        } catch (const ActionError& e) {
-            return e.kind == ActionError::Case::refused ? e.message : std::string(ActionError::notTakenBack);
         } catch (...) {
-            return std::string(ActionError::notTakenBack);
+            // A refusal says why; anything else reaches the observer, and
+            // the user hears only that it was not taken back.
+            std::string line(ActionError::notTakenBack);
+            platform::handle(
+                std::current_exception(),
+                [&](const ActionError& e) {
+                    if (e.kind == ActionError::Case::refused) line = e.message;
+                },
+                [](const platform::Cancelled&) {});
+            return line;
         }
     };
     auto waiting = platform::MainTask::offMain(std::move(work));

@@ -202,12 +202,14 @@ platform::MainTask RunController::read(Skill skill, std::shared_ptr<TextTarget> 
 
 void RunController::serve(KeyboardModel& model) {
     std::weak_ptr<RunController> weak = weak_from_this();
-    model.setOnRun([weak](int stop) {
+    KeyboardModel::Hooks hooks;
+    hooks.onRun = [weak](int stop) {
         if (auto run = weak.lock()) run->start(stop);
-    });
-    model.setOnRunKey([weak](const std::string& key) {
+    };
+    hooks.onRunKey = [weak](const std::string& key) {
         if (auto run = weak.lock()) run->start(std::string_view(key));
-    });
+    };
+    model.connect(std::move(hooks));
 }
 
 void RunController::start(int railStop) {
@@ -425,6 +427,8 @@ std::string RunController::failure(const std::exception_ptr& error) {
             case EngineError::Case::nothingToWorkOn: return "Type something first, then hold the space bar.";
         }
     } catch (...) {
+        // Any other failure is shown as a run that did not finish.
+        return "The run didn't finish.";
     }
     return "The run didn't finish.";
 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "Platform/Foundation/Date.hpp"
-#include "Platform/Runtime/MainJob.hpp"
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Observers.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
@@ -169,9 +168,6 @@ public:
     static void dropPatterns();
     // Lets go of the warmed on-device model session.
     static void letGoOfWarmModel();
-
-    // A dictated text put into the language `to`; defined with the voice panels.
-    platform::MainJob<std::optional<std::string>> translated(std::string text, std::string from, std::string to);
 
     // ---- putting the result in, undo and take-back ------------------------
     // Puts `text` in over the selection it read, in place of the text it

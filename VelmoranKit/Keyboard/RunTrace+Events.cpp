@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Failure.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Keyboard/RunTrace.hpp"
@@ -88,12 +88,7 @@ void RunTrace::stop(std::size_t index, const std::string& reason, platform::Date
 }
 
 void RunTrace::stop(const std::exception_ptr& error, platform::Date at) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const platform::Cancelled&) {
-        return;
-    } catch (...) {
-    }
+    if (platform::isCancellation(error)) return;
     const std::string reason = why(error);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].state == RunStep::State::working) stop(i, reason, at);
@@ -102,16 +97,19 @@ void RunTrace::stop(const std::exception_ptr& error, platform::Date at) {
 }
 
 std::string RunTrace::why(const std::exception_ptr& error) {
+    const auto unfinished = [] { return Words::shown("Didn't finish"); };
+    if (!error) return unfinished();
     try {
-        if (error) std::rethrow_exception(error);
+        std::rethrow_exception(error);
     } catch (const AccessNeeded& e) {
-        if (!e.app.empty()) return Words::shown("Not allowed");
+        return e.app.empty() ? unfinished() : Words::shown("Not allowed");
     } catch (const EngineError& e) {
-        if (e.kind() == EngineError::Case::failed && e.text().starts_with("That took too long"))
-            return Words::shown("Took too long");
+        const bool late = e.kind() == EngineError::Case::failed && e.text().starts_with("That took too long");
+        return late ? Words::shown("Took too long") : unfinished();
     } catch (...) {
+        // Any other failure is shown as a step that did not finish.
+        return unfinished();
     }
-    return Words::shown("Didn't finish");
 }
 
 std::optional<double> RunTrace::duration() const {

@@ -8,15 +8,6 @@ namespace velmoran {
 
 void TextTarget::compose(const HangulComposer::Edit& edit) { edit.write(*this); }
 
-// Defined beside the field: only the field knows how to delete and insert,
-// and the composer, which only makes edits, does not include it.
-void HangulComposer::Edit::apply(TextTarget& target) const { target.compose(*this); }
-
-void HangulComposer::Edit::write(TextTarget& target) const {
-    for (std::size_t i = 0; i < deleteCount; ++i) target.deleteBackward();
-    if (!insert.empty()) target.insertText(insert);
-}
-
 bool TextTarget::hasSelection() const {
     const auto selected = selectedText();
     return selected && !selected->empty();

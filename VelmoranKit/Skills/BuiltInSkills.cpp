@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Find/ExampleSkills.hpp"
-#include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
 
@@ -43,12 +41,6 @@ Skill shipped(std::string id, std::string name, SkillColor color, std::string ic
     return skill;
 }
 
-const Skill* findShipped(std::string_view id) {
-    const auto& skills = BuiltInSkills::all();
-    auto it = std::find_if(skills.begin(), skills.end(), [&](const Skill& skill) { return skill.id == id; });
-    return it == skills.end() ? nullptr : &*it;
-}
-
 // Words split at any white space or line break, joined by single spaces.
 std::string plain(std::string_view text) {
     std::string out;
@@ -69,10 +61,6 @@ std::string plain(std::string_view text) {
         out += word;
     }
     return out;
-}
-
-std::string skillKey(std::string_view id) {
-    return "skill." + std::string(id);
 }
 
 }  // namespace
@@ -133,70 +121,42 @@ const std::map<std::string, std::vector<std::string>>& BuiltInSkills::alsoOurs()
 }
 
 std::optional<Skill> BuiltInSkills::seed(std::string_view id) {
-    if (const Skill* skill = findShipped(id)) return *skill;
+    if (const Skill* skill = ours(id)) return *skill;
     return std::nullopt;
 }
 
 bool BuiltInSkills::isEdited(const Skill& skill) {
     if (!skill.builtIn || skill.id == Skill::autoID) return false;
-    const Skill* ours = findShipped(skill.id);
-    if (!ours) return false;
+    const Skill* shipped = ours(skill.id);
+    if (!shipped) return false;
     const std::string mine = plain(skill.instructions);
     if (mine.empty()) return false;
-    if (same(mine, plain(ours->instructions))) return false;
+    if (same(mine, plain(shipped->instructions))) return false;
     for (const auto& earlier : entry(alsoOurs(), skill.id)) {
         if (same(mine, plain(earlier))) return false;
     }
     return true;
 }
 
+const Skill* BuiltInSkills::ours(std::string_view id) {
+    const auto& skills = all();
+    auto it = std::find_if(skills.begin(), skills.end(), [&](const Skill& skill) { return skill.id == id; });
+    return it == skills.end() ? nullptr : &*it;
+}
+
+bool BuiltInSkills::isOurName(std::string_view id, std::string_view name) {
+    const Skill* shipped = ours(id);
+    return shipped && (same(name, shipped->name) || among(entry(formerNames(), id), name));
+}
+
+bool BuiltInSkills::isOurInstructions(std::string_view id, std::string_view instructions) {
+    const Skill* shipped = ours(id);
+    return shipped && (same(instructions, shipped->instructions) || among(entry(alsoOurs(), id), instructions));
+}
+
 std::string BuiltInSkills::shownName(std::string_view id) {
-    if (const Skill* skill = findShipped(id)) return skill->shownName();
+    if (const Skill* skill = ours(id)) return skill->shownName();
     return std::string(id);
-}
-
-// --- display ------------------------------------------------------------------
-
-std::string Skill::shownName() const {
-    if (builtIn) {
-        const Skill* ours = findShipped(id);
-        if (ours && (same(name, ours->name) || among(entry(BuiltInSkills::formerNames(), id), name))) {
-            return Words::shown(skillKey(id), ours->name);
-        }
-        return name;
-    }
-    if (ExampleSkills::isName(name)) return Words::shown(name, name);
-    return name;
-}
-
-std::string Skill::shownInstructions() const {
-    if (builtIn) {
-        const Skill* ours = findShipped(id);
-        if (ours && (same(instructions, ours->instructions) ||
-                     among(entry(BuiltInSkills::alsoOurs(), id), instructions))) {
-            return Words::shown(ours->instructions, ours->instructions);
-        }
-        return instructions;
-    }
-    if (ExampleSkills::isOurs(instructions)) return Words::shown(instructions, instructions);
-    return instructions;
-}
-
-std::string Skill::instructionsFromShown(std::string_view shown) const {
-    if (builtIn) {
-        if (const Skill* ours = findShipped(id)) {
-            if (same(shown, Words::shown(ours->instructions, ours->instructions))) return ours->instructions;
-            return std::string(shown);
-        }
-    } else if (ExampleSkills::isOurs(instructions)) {
-        if (same(shown, Words::shown(instructions, instructions))) return instructions;
-    }
-    return std::string(shown);
-}
-
-std::string Skill::nameFromShown(std::string_view shown) const {
-    if (!builtIn && ExampleSkills::isName(name) && same(shown, Words::shown(name, name))) return name;
-    return std::string(shown);
 }
 
 }  // namespace velmoran

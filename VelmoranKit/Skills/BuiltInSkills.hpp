@@ -1,8 +1,8 @@
 #pragma once
 // The seven skills every user has from the start, what earlier versions of
-// the product shipped under the same ids, and the display rules that show an
-// untouched built-in or example skill in the interface language while the
-// stored record keeps its English text.
+// the product shipped under the same ids, and whether a skill's texts are
+// still ours: the skill's display rules (Skill::shownName and the rest) show
+// such texts in the interface language.
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +23,12 @@ const std::map<std::string, std::vector<std::string>>& alsoOurs();
 
 // The shipped skill with exactly this id.
 std::optional<Skill> seed(std::string_view id);
+// The same, kept for the process; none for another id.
+const Skill* ours(std::string_view id);
+// Whether a text is what the skill with this id ships, or once shipped, as
+// its name or as its instructions (canonically equal).
+bool isOurName(std::string_view id, std::string_view name);
+bool isOurInstructions(std::string_view id, std::string_view instructions);
 // Whether the user rewrote a built-in skill's instructions (spacing and line
 // breaks never count; "auto" is never edited).
 bool isEdited(const Skill& skill);

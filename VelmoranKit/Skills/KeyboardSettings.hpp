@@ -30,8 +30,6 @@
 
 namespace velmoran {
 
-struct VoiceTranslation;
-
 class KeyboardSettings {
 public:
     // The store over the app group's suite "group.app.velmoran"; over the
@@ -166,10 +164,6 @@ public:
     // default record. Decoded anew on every read.
     DictationRules dictationRules() const;
     void setDictationRules(const DictationRules& value) const;
-    // JSON data under "voiceTranslation"; absent or unreadable reads as off,
-    // into "es". Defined with voice typing's extras.
-    VoiceTranslation voiceTranslation() const;
-    void setVoiceTranslation(const VoiceTranslation& value) const;
 
     // --- result buttons ----------------------------------------------------------
     // Unset: Refinement::standard(). Reading drops unknown texts and repeats.
@@ -223,7 +217,7 @@ public:
                                                        const std::vector<std::string>& systemLanguages,
                                                        const std::vector<std::string>& on);
 
-    // --- watchers (SettingsWatch.cpp) --------------------------------------------
+    // --- watchers (KeyboardSettings+Watch.cpp) -----------------------------------
     // Each returns the observation: keep it for as long as calls are wanted.
     // Callbacks run on the main queue, once per reported change.
     std::shared_ptr<void> watchPermission(std::function<void()> changed) const;

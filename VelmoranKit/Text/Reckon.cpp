@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "Platform/Foundation/Decimal.hpp"
 #include "Platform/Foundation/PosixDecimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Text/Find.hpp"
@@ -52,49 +52,6 @@ const Formatters& formatters() {
     return *made;
 }
 
-// An optional sign, digits, an optional fraction and an optional exponent,
-// and nothing else.
-std::optional<double> decimal(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
-    std::size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exponent = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
-        if (exponent == 0) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Too small to hold reads as zero; too large to hold does not read.
-        bool anyNonZero = false;
-        for (std::size_t k = start; k < text.size() && text[k] != 'e' && text[k] != 'E'; ++k) {
-            anyNonZero = anyNonZero || (text[k] >= '1' && text[k] <= '9');
-        }
-        const std::size_t e = text.find_first_of("eE", start);
-        const bool tinyExponent = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
-        if (!anyNonZero || tinyExponent) return negative ? -0.0 : 0.0;
-        return std::nullopt;
-    }
-    if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
-}
-
 struct UnitWord {
     std::string_view word;
     double value;
@@ -122,7 +79,7 @@ std::optional<double> korean(std::string_view text) {
             i = next;
         }
         if (!asciiOnly) return std::nullopt;
-        const std::optional<double> c = decimal(text.substr(start, i - start));
+        const std::optional<double> c = platform::readDecimal(text.substr(start, i - start));
         if (!c) return std::nullopt;
         const std::string_view left = text.substr(i);
         const UnitWord* unit = nullptr;
@@ -169,9 +126,9 @@ std::optional<double> count(std::string_view text) {
         {"two", "2"}, {"three", "3"}, {"four", "4"}, {"five", "5"}, {"six", "6"}, {"seven", "7"}, {"eight", "8"}}};
     const std::string lower = platform::lowercased(text);
     for (const auto& [word, digit] : words) {
-        if (lower == word) return decimal(digit);
+        if (lower == word) return platform::readDecimal(digit);
     }
-    return decimal(lower);
+    return platform::readDecimal(lower);
 }
 
 std::string worked(double value, int places) {
@@ -272,7 +229,7 @@ std::string mark(double value, std::string_view shown) {
     for (const char c : shown) {
         if (c != ',') digits += c;
     }
-    const double p = decimal(digits).value_or(value);
+    const double p = platform::readDecimal(digits).value_or(value);
     const double tolerance = std::max(std::fabs(value) * 1e-9, 1e-9);
     return std::fabs(p - value) <= tolerance ? "= " : "≈ ";
 }
@@ -290,7 +247,7 @@ std::optional<double> number(std::string_view text) {
     for (const char c : t) {
         if (c != ',' && c != ' ') packed += c;
     }
-    if (const auto value = decimal(packed)) return value;
+    if (const auto value = platform::readDecimal(packed)) return value;
     const std::optional<double> value = korean(packed);
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;

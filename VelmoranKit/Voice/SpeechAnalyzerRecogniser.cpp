@@ -4,6 +4,7 @@
 #include <condition_variable>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/Task.hpp"
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 
@@ -125,21 +126,19 @@ void SpeechAnalyzerRecogniser::prepare(const VoiceLanguage& language, const std:
     auto platform = speech();
     auto list = ears(*platform, language);
     if (list.empty()) throw VoiceProblem(VoiceProblem::Case::unsupported);
+    // The next way of hearing the language may still work; the first failure
+    // is what the caller hears when none does.
     std::exception_ptr failure;
+    const auto keepFirst = [&](const std::exception&) {
+        if (!failure) failure = std::current_exception();
+    };
     for (auto& ear : list) {
         if (platform->status(ear.kind, ear.locale) == AssetStatus::unsupported) continue;
         hold(*platform, ear);
-        std::shared_ptr<platform::AssetInstallationRequest> request;
-        try {
-            request = platform->installationRequest(ear.kind, ear.locale);
-        } catch (const platform::Cancelled&) {
-            throw;
-        } catch (...) {
-            // The next way of hearing the language may still work; the first
-            // failure is what the caller hears when none does.
-            if (!failure) failure = std::current_exception();
-            continue;
-        }
+        const auto asked =
+            platform::catching([&] { return platform->installationRequest(ear.kind, ear.locale); }, keepFirst);
+        if (!asked) continue;
+        const std::shared_ptr<platform::AssetInstallationRequest> request = *asked;
         if (!request) {
             if (progress) progress(1.0);
             return;
@@ -150,12 +149,9 @@ void SpeechAnalyzerRecogniser::prepare(const VoiceLanguage& language, const std:
         try {
             request->downloadAndInstall(token);
             request->observe(nullptr);
-        } catch (const platform::Cancelled&) {
-            request->observe(nullptr);
-            throw;
         } catch (...) {
             request->observe(nullptr);
-            if (!failure) failure = std::current_exception();
+            platform::handle(std::current_exception(), keepFirst);
             continue;
         }
         if (progress) progress(1.0);
@@ -228,10 +224,10 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
         auto analyzer = platform->analyzer(ear->kind, ear->locale);
         try {
             analyzer->prepareToAnalyze(*format);
-        } catch (const platform::Cancelled&) {
-            throw;
         } catch (...) {
-            // Rule: not fatal, the analyzer sets itself up on the first buffer.
+            // Every failure here is expected and not fatal: the analyzer
+            // sets itself up on the first buffer.
+            platform::handle(std::current_exception(), [](const std::exception&) {});
         }
         auto [analyzerInput, feed] = platform::makeStream<platform::AnalyzerInput>();
         try {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <source_location>
 
-#include "Platform/Runtime/Failure.hpp"
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 #include "VelmoranKit/Voice/VoiceHere.hpp"
@@ -199,19 +198,16 @@ void TwoEars::listen(const std::shared_ptr<VoiceAudioStream>& input, const Voice
         VoiceConverter converter(DeepgramRecogniser::format());
         try {
             while (auto piece = input->next()) {
-                try {
+                // A buffer that cannot be converted is a fault, reported; a
+                // replay lacks it, and the cloud still hears it.
+                platform::catching([&] {
                     if (auto converted = converter.convert(piece->buffer())) kept->add(*converted);
-                } catch (...) {
-                    // Not kept: a replay lacks this buffer, the cloud still hears it.
-                }
+                });
                 if (!kept->isGone()) feedIn.yield(std::move(*piece));
             }
         } catch (...) {
             // The caller's audio failing ends the dictation's audio like its end.
-            if (!platform::isCancellation(std::current_exception())) {
-                platform::reportFailure(platform::Failure{platform::Failure::Kind::threw, std::current_exception(),
-                                                          std::source_location::current()});
-            }
+            platform::handle(std::current_exception(), [](const platform::Cancelled&) {});
         }
         feedIn.finish();
         kept->end();

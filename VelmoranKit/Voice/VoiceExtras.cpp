@@ -7,20 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Foundation/Calendar.hpp"
+#include "Platform/Foundation/Defaults.hpp"
 #include "Platform/Foundation/Locale.hpp"
-#include "Platform/Foundation/Random.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Engine/SkillEngine.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
-#include "VelmoranKit/Records/HistoryLog.hpp"
-#include "VelmoranKit/Records/RunRecord.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
-#include "VelmoranKit/Voice/VoiceTyping.hpp"
 
 namespace velmoran {
 
@@ -58,8 +54,11 @@ void from_json(const nlohmann::json& json, VoiceTranslation& translation) {
     translation = std::move(read);
 }
 
-VoiceTranslation KeyboardSettings::voiceTranslation() const {
-    auto value = object("voiceTranslation");
+namespace VoiceExtras {
+
+VoiceTranslation voiceTranslation(const KeyboardSettings& settings) {
+    const auto& defaults = settings.defaults();
+    auto value = defaults ? defaults->object("voiceTranslation") : std::nullopt;
     if (!value || !value->data()) return {};
     auto json = nlohmann::json::parse(value->data()->bytes, nullptr, false);
     if (json.is_discarded()) return {};
@@ -70,13 +69,17 @@ VoiceTranslation KeyboardSettings::voiceTranslation() const {
     }
 }
 
-void KeyboardSettings::setVoiceTranslation(const VoiceTranslation& value) const {
+void setVoiceTranslation(const KeyboardSettings& settings, const VoiceTranslation& value) {
+    const auto& defaults = settings.defaults();
+    if (!defaults) return;
     try {
-        store("voiceTranslation", platform::DefaultsValue::Data{nlohmann::json(value).dump()});
+        defaults->replace("voiceTranslation", platform::DefaultsValue::Data{nlohmann::json(value).dump()});
     } catch (const nlohmann::json::exception&) {
-        store("voiceTranslation", std::nullopt);
+        defaults->replace("voiceTranslation", std::nullopt);
     }
 }
+
+}  // namespace VoiceExtras
 
 // ---- translating a dictation ------------------------------------------------------------
 
@@ -134,7 +137,8 @@ Skill translationSkill(const std::string& to) {
 
 }  // namespace
 
-MainJob<std::optional<std::string>> RunController::translated(std::string text, std::string from, std::string to) {
+MainJob<std::optional<std::string>> VoiceExtras::translated(RunController& run, std::string text, std::string from,
+                                                            std::string to) {
     const std::string source = from.starts_with("zh") ? from : from.substr(0, from.find('-'));
     if (Lang::base(source) == Lang::base(to)) co_return text;
 
@@ -155,11 +159,11 @@ MainJob<std::optional<std::string>> RunController::translated(std::string text, 
     RunRequest request;
     request.skill = translationSkill(to);
     request.text = text;
-    request.languages = languages();
+    request.languages = run.languages();
     request.now = Date::now();
     request.mode = RunRequest::Mode::decide;
     request.calendar = RunRequest::newCalendar();
-    auto engine = this->engine();
+    auto engine = run.engine();
     if (!engine) co_return std::nullopt;
     std::optional<std::string> answer;
     try {
@@ -183,71 +187,6 @@ MainJob<std::optional<std::string>> RunController::translated(std::string text, 
         answer.reset();  // a run that fails gives nothing
     }
     co_return answer;
-}
-
-// ---- following the settings ----------------------------------------------------------------
-
-namespace {
-
-MainJob<std::optional<std::string>> translatedBy(std::weak_ptr<RunController> run, std::string text, std::string from,
-                                                std::string to) {
-    auto controller = run.lock();
-    if (!controller) co_return std::nullopt;
-    auto job = controller->translated(std::move(text), std::move(from), std::move(to));
-    co_return co_await job;
-}
-
-}  // namespace
-
-void VoiceTyping::follow(const KeyboardSettings& settings, const std::shared_ptr<RunController>& run,
-                         std::shared_ptr<HistoryLog<VoiceRecord>> history, std::function<bool()> recordable) {
-    auto dictation = settings.dictationRules();
-    if (dictation.isEmpty()) {
-        rules = nullptr;
-    } else {
-        rules = [dictation](const std::string& text, const VoiceLanguage& language) {
-            return dictation.apply(text, language.rawValue, Date::now(),
-                                   platform::Locale{platform::Calendar::current().locale});
-        };
-    }
-
-    const auto translation = settings.voiceTranslation();
-    if (translation.on) {
-        setTranslateTo(translation.to);
-        translate = [weak = std::weak_ptr<RunController>(run), to = translation.to](std::string text,
-                                                                                    VoiceLanguage language) {
-            return translatedBy(weak, std::move(text), language.rawValue, to);
-        };
-    } else {
-        setTranslateTo(std::nullopt);
-        translate = nullptr;
-    }
-
-    const auto retention = settings.voiceHistory();
-    if (retention == ClipRetention::off || !history) {
-        onSaid = nullptr;
-        return;
-    }
-    tasks_.start([history, retention](std::stop_token) {
-        if (auto standard = platform::Defaults::standard()) history->pruneIfDue(retention, *standard, Date::now());
-    });
-    onSaid = [weak = weak_from_this(), settings, history, recordable = std::move(recordable)](
-                 const std::string& heard, const std::string& inserted, const VoiceLanguage& language,
-                 const std::optional<std::string>& translatedTo) {
-        const auto now = settings.voiceHistory();
-        if (now == ClipRetention::off) return;
-        if (recordable && !recordable()) return;
-        auto self = weak.lock();
-        if (!self) return;
-        VoiceRecord record(platform::uuidString(true), Date::now(), heard, inserted, language.rawValue, translatedTo);
-        self->tasks_.start([history, record = std::move(record), now](std::stop_token) { history->add(record, now); });
-    };
-}
-
-VoiceLanguage VoiceTyping::listening(const VoiceLanguage& in, const KeyboardSettings& settings) {
-    const auto translation = settings.voiceTranslation();
-    if (translation.on && translation.from) return VoiceLanguage(*translation.from);
-    return in;
 }
 
 }  // namespace velmoran

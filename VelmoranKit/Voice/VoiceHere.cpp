@@ -224,9 +224,12 @@ void VoiceHere::couldNotOpen(std::exception_ptr error, int round, int attempt) {
         std::rethrow_exception(error);
     } catch (const VoiceProblem& problem) {
         if (problem.kind() != P::didNotOpen) return fail(problem.kind());
+        didNotOpen("broke");
     } catch (...) {
+        // Any other failure to open is a microphone that broke: noted, and
+        // tried again.
+        didNotOpen("broke");
     }
-    didNotOpen("broke");
 }
 
 void VoiceHere::didNotOpen(const std::string& reason) {

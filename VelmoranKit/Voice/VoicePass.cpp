@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 
 namespace velmoran {
@@ -51,12 +52,10 @@ void VoicePass::write(const SecretStore& store) const {
 }
 
 void VoicePass::forget(const SecretStore& store) noexcept {
-    try {
-        store.remove(std::string(key));
-    } catch (...) {
-        // Forgetting has no failure to report: a pass that stays is renewed
-        // or refused like any other.
-    }
+    // A store that refuses (locked) is no failure: a pass that stays is
+    // renewed or refused like any other. Anything else is reported.
+    platform::catching([&] { store.remove(std::string(key)); }, [](const VaultError&) {},
+                       [](const platform::Cancelled&) {});
 }
 
 bool VoicePass::lasts(platform::Date now) const { return expiresAt.secondsSince2001 - now.secondsSince2001 > week; }

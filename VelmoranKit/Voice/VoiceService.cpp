@@ -31,6 +31,8 @@ P problemOf(std::exception_ptr error, std::optional<P> ending) {
     } catch (const VoiceProblem& problem) {
         return problem.kind();
     } catch (...) {
+        // Any other failure is told as the stretch's ending, or a plain one.
+        return ending.value_or(P::failed);
     }
     return ending.value_or(P::failed);
 }

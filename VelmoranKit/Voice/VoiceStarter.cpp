@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "Platform/Runtime/Caught.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Records/Diagnostics.hpp"
 
@@ -28,43 +29,35 @@ struct Finally {
 
 // The blocking calls of a start, made outside the coroutine so that no
 // temporary with a destructor and no exception crosses a suspension. A
-// permission request that throws is a stop at off.
+// permission request that throws is a stop at off, and reported unless it
+// was cancelled.
 MainTask::OffMain<std::optional<VoiceStarter::Step>> asking(VoiceStarter::Permission permission, VoiceRoute route) {
     return MainTask::offMain([permission = std::move(permission), route](std::stop_token token) {
-        try {
-            return permission(route, token);
-        } catch (...) {
-            return std::optional(VoiceStarter::Step::of(Kind::off));
-        }
+        return platform::catching([&] { return permission(route, token); }, [](const platform::Cancelled&) {})
+            .value_or(std::optional(VoiceStarter::Step::of(Kind::off)));
     });
 }
 
 MainTask::OffMain<VoiceReadiness> readinessOf(std::shared_ptr<VoiceRecogniser> recogniser, VoiceLanguage language) {
     return MainTask::offMain([recogniser = std::move(recogniser), language = std::move(language)](std::stop_token token) {
-        try {
-            return recogniser->readiness(language, token);
-        } catch (...) {
-            return VoiceReadiness::unsupported;
-        }
+        // Told as a language this recogniser cannot hear; reported unless it
+        // was cancelled.
+        return platform::catching([&] { return recogniser->readiness(language, token); },
+                                  [](const platform::Cancelled&) {})
+            .value_or(VoiceReadiness::unsupported);
     });
 }
 
 MainTask::OffMain<bool> betterOf(std::shared_ptr<VoiceRecogniser> recogniser, VoiceLanguage language) {
     return MainTask::offMain([recogniser = std::move(recogniser), language = std::move(language)](std::stop_token) {
-        try {
-            return recogniser->hasBetter(language);
-        } catch (...) {
-            return false;
-        }
+        return platform::catching([&] { return recogniser->hasBetter(language); }).value_or(false);
     });
 }
 
 MainTask::OffMain<bool> keeping(std::shared_ptr<VoiceRecogniser> recogniser, std::vector<VoiceLanguage> languages) {
     return MainTask::offMain([recogniser = std::move(recogniser), languages = std::move(languages)](std::stop_token) {
-        try {
-            recogniser->keep(languages);
-        } catch (...) {
-        }
+        // Keeping is a courtesy to the recogniser; its failure is only reported.
+        platform::catching([&] { recogniser->keep(languages); });
         return true;
     });
 }
@@ -357,11 +350,9 @@ MainTask runStart(std::shared_ptr<VoiceStarter> self, std::shared_ptr<VoiceStart
 
     const bool wasOpen = service->state() != State::off;
     if (wasOpen) {
-        try {
-            service->open();
-        } catch (...) {
-            // An open service stays as it is; the start goes on.
-        }
+        // An open service stays as it is and the start goes on; a failure
+        // that is not the service's own problem is reported.
+        platform::catching([&] { service->open(); }, [](const VoiceProblem&) {});
     } else {
         s.setStored(VoiceStarter::Step::of(Kind::asking));
         auto permission = asking(s.permission_, route);

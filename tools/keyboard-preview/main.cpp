@@ -224,6 +224,7 @@ int script(const std::string& file, const std::optional<std::string>& out, doubl
     }
     velmoran::KeyboardHost::Options options;
     options.width = width;
+    options.world = true;
     options.env = ui::Env().with(velmoran::lightRenderer, previewLight());
     velmoran::KeyboardHost host(options);
 
@@ -251,6 +252,7 @@ int script(const std::string& file, const std::optional<std::string>& out, doubl
     for (auto event : host.events()) said["events"].push_back(std::string(velmoran::KeyboardHost::name(event)));
     said["opened"] = host.opened();
     said["announcements"] = host.announcements();
+    host.report(said);
     std::cout << said.dump() << "\n";
 
     if (out) {

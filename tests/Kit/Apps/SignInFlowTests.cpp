@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Foundation/Digest.hpp"
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Apps/CodeSignIn.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
@@ -79,7 +80,7 @@ public:
             std::string verifier = request.get_param_value("code_verifier");
             if (grant == grants.end() || grant->second.used || grant->second.redirect != request.get_param_value("redirect_uri") ||
                 grant->second.client != request.get_param_value("client_id") ||
-                base64url(sha256(verifier)) != grant->second.challenge) {
+                base64url(platform::sha256(verifier)) != grant->second.challenge) {
                 response.status = 400;
                 response.set_content(R"({"error":"invalid_grant"})", "application/json");
                 return;

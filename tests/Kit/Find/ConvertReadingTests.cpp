@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Locale.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
 #include "VelmoranKit/Text/Find.hpp"

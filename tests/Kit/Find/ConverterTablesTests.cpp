@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
+#include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/Measure.hpp"
 #include "VelmoranKit/Find/Zone.hpp"
 

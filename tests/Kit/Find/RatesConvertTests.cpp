@@ -20,6 +20,7 @@
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "tests/support/InLocale.hpp"
 #include "tests/support/SelfProcess.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -195,6 +196,15 @@ TEST_F(RatesCache, everyStateOfTheCache) {
     ECBRates nowhere(std::nullopt, [](const Patience&, std::stop_token) -> std::string { throw NetError(NetError::lost); });
     EXPECT_THROW(nowhere.rates(friday, {}), RatesUnreachable);
     EXPECT_THROW(nowhere.rates(friday, {}), RatesUnreachable);
+}
+
+TEST_F(RatesCache, RatesThatCannotBeKeptAreGivenAndTheRefusalIsReported) {
+    testing::CapturedFailures failures;
+    std::filesystem::create_directories(*file() / "in the way");
+    const auto answer = source().rates(utc(2026, 12, 11, 16, 0), {});
+    EXPECT_FALSE(answer.stale);
+    EXPECT_EQ(answer.rates.day, "2026-12-14");
+    EXPECT_EQ(failures.all().size(), 1u);
 }
 
 constexpr const char* rateRole = "VELMORAN_RATES_ROLE";

@@ -52,7 +52,7 @@ TEST_F(KeyboardHostTest, VoiceTypingFollowsTheUsersSettings) {
     }
     const auto settings = KeyboardSettings::shared();
     settings.setVoiceHistory(ClipRetention::week);
-    settings.setVoiceTranslation({true, std::nullopt, "fr"});
+    VoiceExtras::setVoiceTranslation(settings, {true, std::nullopt, "fr"});
     KeyboardHost::Options options;
     options.voice = true;
     KeyboardHost host(options);

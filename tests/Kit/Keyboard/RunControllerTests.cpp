@@ -777,6 +777,7 @@ TEST_F(InsertTest, LeavingMidTakeBackPutsTheTextBack) {
 
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/ToolDoubles.hpp"
 
@@ -881,6 +882,17 @@ TEST_F(ActionsTest, AnswersAfterThePanelClosed) {
     run->confirm();
     ASSERT_TRUE(at(Case::proposed));
     EXPECT_EQ(run->trouble(), (RunController::Trouble{std::nullopt, "Not today."}));
+}
+
+TEST_F(ActionsTest, AFailureTheDeskDoesNotNameReachesTheObserverAndIsToldPlainly) {
+    testing::CapturedFailures failures;
+    performer->performError = std::make_exception_ptr(std::runtime_error("the calendar broke"));
+    proposed(lunch("Lunch"), mine);
+    run->confirm();
+    ASSERT_TRUE(at(Case::proposed));
+    EXPECT_EQ(run->trouble(), (RunController::Trouble{std::nullopt, std::string(ActionError::fallbackLine)}));
+    ASSERT_EQ(failures.all().size(), 1u);
+    EXPECT_NE(failures.all()[0].describe().find("the calendar broke"), std::string::npos);
 }
 
 TEST_F(ActionsTest, HandingOverAndWritingInstead) {

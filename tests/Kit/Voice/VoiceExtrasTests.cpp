@@ -45,7 +45,7 @@ public:
 
 platform::MainTask awaitTranslation(std::shared_ptr<RunController> run, std::string text, std::string from,
                                     std::string to, std::optional<std::optional<std::string>>* out) {
-    auto job = run->translated(std::move(text), std::move(from), std::move(to));
+    auto job = VoiceExtras::translated(*run, std::move(text), std::move(from), std::move(to));
     *out = co_await job;
 }
 
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(VoiceExtrasTest, TheTranslationSettingReadsItsDefaultUnlessWhole) {
     const VoiceTranslation standard;
-    EXPECT_EQ(settings.voiceTranslation(), standard);
+    EXPECT_EQ(VoiceExtras::voiceTranslation(settings), standard);
     EXPECT_FALSE(standard.on);
     EXPECT_EQ(standard.to, "es");
     struct Case {
@@ -92,15 +92,15 @@ TEST_F(VoiceExtrasTest, TheTranslationSettingReadsItsDefaultUnlessWhole) {
     };
     for (const auto& c : cases) {
         settings.defaults()->set("voiceTranslation", platform::DefaultsValue::Data{c.stored});
-        EXPECT_EQ(settings.voiceTranslation(), c.read) << c.stored;
+        EXPECT_EQ(VoiceExtras::voiceTranslation(settings), c.read) << c.stored;
     }
     settings.defaults()->set("voiceTranslation", "a string");
-    EXPECT_EQ(settings.voiceTranslation(), standard);
+    EXPECT_EQ(VoiceExtras::voiceTranslation(settings), standard);
 
-    settings.setVoiceTranslation({true, std::nullopt, "de"});
+    VoiceExtras::setVoiceTranslation(settings, {true, std::nullopt, "de"});
     auto stored = nlohmann::json::parse(settings.defaults()->data("voiceTranslation")->bytes);
     EXPECT_FALSE(stored.contains("from"));
-    EXPECT_EQ(settings.voiceTranslation(), (VoiceTranslation{true, std::nullopt, "de"}));
+    EXPECT_EQ(VoiceExtras::voiceTranslation(settings), (VoiceTranslation{true, std::nullopt, "de"}));
 
     EXPECT_EQ(VoiceTranslation::languages().size(), 20u);
     EXPECT_EQ(VoiceTranslation::languages().front(), "ar");
@@ -156,16 +156,16 @@ TEST_F(VoiceExtrasTest, FollowInstallsOnlyWhatTheSettingsAsk) {
     EXPECT_FALSE(voice->onSaid) << "voice history is off";
 
     settings.setVoiceHistory(ClipRetention::week);
-    settings.setVoiceTranslation({true, std::nullopt, "fr"});
+    VoiceExtras::setVoiceTranslation(settings, {true, std::nullopt, "fr"});
     voice->follow(settings, run, nullptr, [] { return true; });
     EXPECT_FALSE(voice->onSaid) << "no log";
     EXPECT_EQ(voice->translateTo(), "fr");
     EXPECT_TRUE(voice->translate);
 
     EXPECT_EQ(VoiceTyping::listening(VoiceLanguage::korean(), settings), VoiceLanguage::korean());
-    settings.setVoiceTranslation({true, std::string("en-GB"), "fr"});
+    VoiceExtras::setVoiceTranslation(settings, {true, std::string("en-GB"), "fr"});
     EXPECT_EQ(VoiceTyping::listening(VoiceLanguage::korean(), settings), VoiceLanguage("en-GB"));
-    settings.setVoiceTranslation({false, std::string("en-GB"), "fr"});
+    VoiceExtras::setVoiceTranslation(settings, {false, std::string("en-GB"), "fr"});
     EXPECT_EQ(VoiceTyping::listening(VoiceLanguage::korean(), settings), VoiceLanguage::korean());
 }
 
@@ -173,7 +173,7 @@ TEST_F(VoiceExtrasTest, ADictationIsRuledTranslatedTypedAndKept) {
     DictationRules rules;
     rules.words = {DictationRules::Word("6F1C3C51-8F27-4F7C-9B0B-2B5D2B0B9E11", "velmo ran", "Velmoran")};
     settings.setDictationRules(rules);
-    settings.setVoiceTranslation({true, std::nullopt, "fr"});
+    VoiceExtras::setVoiceTranslation(settings, {true, std::nullopt, "fr"});
     settings.setVoiceHistory(ClipRetention::week);
     translator->install("en", "fr", {{"I like Velmoran", "J'aime Velmoran"}});
     auto history = HistoryLog<VoiceRecord>::voice(home.path());
@@ -201,7 +201,7 @@ TEST_F(VoiceExtrasTest, ADictationIsRuledTranslatedTypedAndKept) {
     EXPECT_EQ(history->url().filename(), "voice-history.jsonl");
 
     // A long dictation is kept cut to 4000 characters; one not recordable is not kept.
-    settings.setVoiceTranslation({false, std::nullopt, "fr"});
+    VoiceExtras::setVoiceTranslation(settings, {false, std::nullopt, "fr"});
     voice->follow(settings, run, history, [&] { return recordable; });
     const std::string longText(5000, 'a');
     voice->onSaid(longText, longText, VoiceLanguage::english(), std::nullopt);

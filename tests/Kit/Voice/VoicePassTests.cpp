@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Voice/VoicePass.hpp"
 #include "VelmoranKit/Voice/VoicePassDoor.hpp"
+#include "tests/support/Failures.hpp"
 #include "tests/support/SelfProcess.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/Waiting.hpp"
@@ -37,6 +39,24 @@ struct PinnedClock {
     }
     ~PinnedClock() { Date::setNowProvider({}); }
 };
+
+// A store that fails in a way no store names.
+struct BrokenStore final : SecretStore {
+    std::optional<Sealed> read(const std::string&) const override { return std::nullopt; }
+    std::vector<std::string> keys(std::string_view) const override { return {}; }
+    bool add(const std::string&, const std::string&, std::uint64_t) const override { return false; }
+    bool replace(const std::string&, const std::string&, std::uint64_t, std::uint64_t) const override { return false; }
+    bool remove(const std::string&, std::optional<std::uint64_t>) const override {
+        throw std::runtime_error("the disk is gone");
+    }
+};
+
+TEST(VoicePass, forgettingReportsAFailureThatIsNotALockedStore) {
+    testing::CapturedFailures failures;
+    VoicePass::forget(BrokenStore{});
+    ASSERT_EQ(failures.all().size(), 1u);
+    EXPECT_NE(failures.all()[0].describe().find("the disk is gone"), std::string::npos);
+}
 
 TEST(VoicePass, writesByVersionForgetsAndLasts) {
     MemoryStore store;
