@@ -133,6 +133,12 @@ TEST_F(SpellCheckerTest, GuessesOneSlipAwayThenHunspellsOwn) {
     EXPECT_TRUE(dictionary->guesses("wdlro").empty());
     for (const auto& word : {std::string(500, 'q'), std::string("\U0001F600\U0001F600"), std::string("")})
         EXPECT_TRUE(dictionary->guesses(word).empty());
+    // Long enough for Hunspell's own search: emoji, piled-up marks, scripts mixed.
+    for (const auto* word : {"\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604\U0001F605",
+                             "wo\u0301\u0302\u0303\u0304\u0305\u0306rld", "wor\uC548\uB155ld\u0915\u094D"}) {
+        for (const auto& guess : dictionary->guesses(word)) EXPECT_TRUE(dictionary->isWord(guess)) << guess;
+        EXPECT_FALSE(dictionary->isWord(word));
+    }
     dictionary->guesses("hello\uC548\uB155");  // mixed scripts: answers without crashing
 }
 
