@@ -1,6 +1,7 @@
 // The scripted host as the phone keyboard sets itself up from the user's
 // settings, and the typing ops a finger needs beyond taps and holds: a swipe
 // from key to key, shift held while typing, a double tap, the paste offer.
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
 #include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Keyboard/SystemLexicon.hpp"
 #include "VelmoranKit/Keyboard/TypingPredictor.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 
@@ -32,7 +34,13 @@ constexpr std::string_view followed[] = {"languages",      "keyboardLayouts", "l
 
 // The word source of a language until the platform's checker is wired in:
 // every word known, so only the fixed replacements correct.
-std::shared_ptr<Lexicon> installedLexicon(const KeyboardLanguage&) { return std::make_shared<NoLexicon>(); }
+std::shared_ptr<Lexicon> installedLexicon(const KeyboardLanguage& language) {
+    auto words = Lexicons::forLanguage(language.code);
+    // A phone's checker is there before the first key; waiting here keeps a
+    // script's corrections from racing the dictionary's load.
+    if (auto system = std::dynamic_pointer_cast<SystemLexicon>(words)) system->wait(std::chrono::seconds(20));
+    return words;
+}
 
 // A script's JSON value as the settings store keeps it; nothing for null (the
 // key is removed, so the setting reads as its default).
