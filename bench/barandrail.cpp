@@ -51,7 +51,7 @@ void DeleteWordWithoutSpaces(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) text += thai;
     auto host = std::make_shared<ScriptedField>();
     auto model = KeyboardModel::make(host);
-    model->setLanguage(KeyboardLanguage{"th"});
+    model->pickLanguage(KeyboardLanguage{"th"});
     for (auto _ : state) {
         state.PauseTiming();
         host->field().set(text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/StringTarget.hpp"
 
@@ -45,7 +46,7 @@ void NextWords(benchmark::State& state) {
     auto model = loaded("en");
     bool start = false;
     for (auto _ : state) {
-        model->setBarAfter(start ? std::string() : std::string("the"));
+        KeyboardModel::Staging(*model).setBarAfter(start ? std::string() : std::string("the"));
         start = !start;
         const auto ask = model->nextAsk();
         benchmark::DoNotOptimize(ask->run());

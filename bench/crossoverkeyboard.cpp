@@ -9,6 +9,7 @@
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 
@@ -20,12 +21,12 @@ std::shared_ptr<KeyboardModel> keyboard(const std::shared_ptr<ScriptedField>& fi
     auto model = KeyboardModel::make(field);
     std::vector<KeyboardLanguage> on{{"en"}, {"ko"}, {"ru"}, {"de"}};
     on.resize(static_cast<std::size_t>(languages));
-    model->setLanguages(on);
+    KeyboardModel::Staging(*model).setLanguages(on);
     model->crossover().atOnce = true;
-    model->setLanguageSwitching(LanguageSwitching::automatic);
-    model->setKnowsWord([](const std::string& word, const KeyboardLanguage&, bool) {
+    model->changeSettings([](KeyboardModel::Settings& s) { s.languageSwitching = LanguageSwitching::automatic; });
+    model->connect({.knowsWord = [](const std::string& word, const KeyboardLanguage&, bool) {
         return std::optional<bool>(word == "a");
-    });
+    }});
     model->prepareLanguages(393);
     return model;
 }

@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/FreeTime.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 
 namespace {
 

@@ -2,12 +2,16 @@
 // text straight into the field; and a long-press popup following a finger.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/KeyHold.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 
@@ -70,5 +74,50 @@ void HoldOptionPerTouchMove(benchmark::State& state) {
     }
 }
 BENCHMARK(HoldOptionPerTouchMove);
+
+// A home of its own, so the settings are a new user's.
+void freshHome() {
+    static const auto home =
+        std::filesystem::temp_directory_path() / ("velmoran-bench-keystroke-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    ::setenv("VELMORAN_HOME", home.c_str(), 1);
+}
+
+// One key press through the scripted phone keyboard: the finger down and up
+// on the keys view, the model, the bar's words and the screen laid out again.
+void BM_HostKeyPress(benchmark::State& state) {
+    freshHome();
+    KeyboardHost host;
+    host.setField("");
+    const char* keys[] = {"h", "e", "l", "o"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        host.type(keys[i++ % 4]);
+        if (i % 40 == 0) {
+            state.PauseTiming();
+            host.setField("");
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_HostKeyPress)->Unit(benchmark::kMillisecond);
+
+// A word of four letters and a space that autocorrection changes.
+void BM_HostWordCorrected(benchmark::State& state) {
+    freshHome();
+    KeyboardHost host;
+    host.setField("so ");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        host.type("dont ");
+        if (++i % 8 == 0) {
+            state.PauseTiming();
+            host.setField("so ");
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_HostWordCorrected)->Unit(benchmark::kMillisecond);
 
 }  // namespace

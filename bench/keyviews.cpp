@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/UI/Host.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
@@ -21,7 +22,7 @@ void KeysViewAfterAShift(benchmark::State& state) {
     bool on = false;
     for (auto _ : state) {
         on = !on;
-        model->setShift(on ? KeyboardModel::Shift::once : KeyboardModel::Shift::off);
+        KeyboardModel::Staging(*model).setShift(on ? KeyboardModel::Shift::once : KeyboardModel::Shift::off);
         benchmark::DoNotOptimize(host.update());
     }
 }

@@ -16,15 +16,15 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
-#include "VelmoranKit/Engine/Amounts+EachPass.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
+#include "VelmoranKit/Text/Amounts+EachPass.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 

@@ -10,6 +10,7 @@
 
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/UI/Host.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
@@ -40,7 +41,7 @@ struct Bar {
     std::unique_ptr<ui::Host> host;
 
     Bar() {
-        if (auto list = PredictionWords::table("en")) model->setWordLists({{"en", list}});
+        if (auto list = PredictionWords::table("en")) KeyboardModel::Staging(*model).setWordLists({{"en", list}});
         host = ui::Host::of(SuggestionBar{model, run, true, hostWords, [](bool) {}, [] {}}, {402, 42});
         host->observe(model->observers());
         host->observe(run->observers());

@@ -30,7 +30,7 @@ struct Keys {
     Keys() {
         platform::MainQueue::shared().setClock(clock);
         model = KeyboardModel::make(field);
-        model->setHaptics(false);
+        model->changeSettings([](KeyboardModel::Settings& s) { s.haptics = false; });
         for (const auto& f : model->frames(width)) {
             if (f.key.is(Key::Kind::charKey) && f.row < 3) letters.push_back({f.rect.midX(), f.rect.midY()});
         }

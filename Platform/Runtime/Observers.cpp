@@ -1,6 +1,7 @@
 #include "Platform/Runtime/Observers.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace velmoran::platform {
@@ -12,6 +13,8 @@ struct Observers::Entries {
     };
     std::vector<Entry> list;
     std::uint64_t nextId = 1;
+    int batches = 0;                 // open batches
+    std::vector<std::string> held;   // fields changed under them, first change first
 };
 
 Observers::Observers() : entries_(std::make_shared<Entries>()) {}
@@ -38,13 +41,40 @@ Observers::Subscription Observers::observe(Observer observer) {
     return Subscription(std::weak_ptr<void>(entries_), id);
 }
 
-void Observers::tell(std::string_view field) const {
-    if (entries_->list.empty()) return;
+void Observers::tellEach(const Entries& entries, std::string_view field) {
+    if (entries.list.empty()) return;
     // A copy: an observer may subscribe, leave or destroy the object.
-    std::vector<std::shared_ptr<const Observer>> now;
-    now.reserve(entries_->list.size());
-    for (const auto& e : entries_->list) now.push_back(e.observer);
+    std::vector<std::shared_ptr<const Observers::Observer>> now;
+    now.reserve(entries.list.size());
+    for (const auto& e : entries.list) now.push_back(e.observer);
     for (const auto& observer : now) (*observer)(field);
+}
+
+Observers::Batch::Batch(std::shared_ptr<void> entries) : entries_(std::move(entries)) {
+    ++std::static_pointer_cast<Entries>(entries_)->batches;
+}
+
+Observers::Batch::~Batch() {
+    // Held by the batch: the object may go while its last change is told.
+    const auto entries = std::static_pointer_cast<Entries>(entries_);
+    if (--entries->batches > 0) return;
+    // Taken first: an observer may open a batch of its own while told.
+    std::vector<std::string> held;
+    held.swap(entries->held);
+    for (const auto& field : held) tellEach(*entries, field);
+    // The storage is kept for the next batch, so that a key press allocates nothing here.
+    held.clear();
+    if (entries->held.empty()) entries->held.swap(held);
+}
+
+void Observers::tell(std::string_view field) const {
+    auto& entries = *entries_;
+    if (entries.batches > 0) {
+        if (std::find(entries.held.begin(), entries.held.end(), field) == entries.held.end())
+            entries.held.emplace_back(field);
+        return;
+    }
+    tellEach(entries, field);
 }
 
 std::size_t Observers::count() const { return entries_->list.size(); }

@@ -37,7 +37,25 @@ public:
     Observers(const Observers&) = delete;
     Observers& operator=(const Observers&) = delete;
 
+    // Holds back what the object tells while it lives: at its end each field
+    // changed meanwhile is told once, in the order of its first change. Batches
+    // nest; the outermost one tells. One user action thus reaches the views
+    // as one change, however many steps it took.
+    class Batch {
+    public:
+        Batch(Batch&&) = delete;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch();
+
+    private:
+        friend class Observers;
+        explicit Batch(std::shared_ptr<void> entries);
+        std::shared_ptr<void> entries_;
+    };
+
     [[nodiscard]] Subscription observe(Observer observer);
+    [[nodiscard]] Batch batch() const { return Batch(entries_); }
     // Tells every observer of the moment; one that subscribes or leaves while
     // being told takes effect from the next change.
     void tell(std::string_view field) const;
@@ -45,6 +63,7 @@ public:
 
 private:
     struct Entries;
+    static void tellEach(const Entries& entries, std::string_view field);
     std::shared_ptr<Entries> entries_;
 };
 

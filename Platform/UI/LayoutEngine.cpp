@@ -379,9 +379,23 @@ private:
             double reserved = 0;
             for (std::size_t k = end; k < order.size(); ++k) reserved += low[order[k]];
             double room = std::max(0.0, remaining - reserved);
+            // Spacers take what the others leave (they come last, being the
+            // most flexible); only their least lengths are kept back for them.
+            double spacersLeast = 0;
+            std::size_t spacers = 0;
+            for (std::size_t k = i; k < end; ++k) {
+                if (kids[order[k]].kind != Kind::spacer) continue;
+                spacersLeast += kids[order[k]].minLength;
+                ++spacers;
+            }
+            const std::size_t others = end - i - spacers;
+            std::size_t placed = 0;
             for (std::size_t k = i; k < end; ++k) {
                 const std::size_t index = order[k];
-                const double share = room / static_cast<double>(end - k);
+                const bool spacer = kids[index].kind == Kind::spacer;
+                if (spacer) spacersLeast -= kids[index].minLength;
+                const double share = spacer ? room / static_cast<double>(end - k)
+                                            : std::max(0.0, room - spacersLeast) / static_cast<double>(others - placed++);
                 Size s;
                 if (kids[index].kind == Kind::spacer) {
                     const double along = std::max(share, kids[index].minLength);

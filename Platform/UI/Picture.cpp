@@ -1,13 +1,20 @@
 #include "Platform/UI/Picture.hpp"
 
+#include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/UI/LayoutEngine.hpp"
@@ -40,41 +47,298 @@ void useFont(cairo_t* cr, const Font& font) {
     cairo_font_options_destroy(options);
 }
 
-double textAdvance(cairo_t* cr, std::string_view text) {
-    const std::string s(text);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, s.c_str(), &extents);
-    return extents.x_advance;
+// ---- the drawing fonts -----------------------------------------------------------
+
+// Scalars that change how their neighbours look and need no glyph of their own.
+bool ignorable(char32_t c) {
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
 }
 
-// The text's lines within `width`, wrapped at characters.
-// Widths are sums of the characters' advances, the same when measuring and drawing.
-std::vector<std::string> lines(cairo_t* cr, const TextContent& text, std::optional<double> width,
-                               double* widest = nullptr) {
-    std::vector<std::string> out{""};
-    double current = 0;
-    double most = 0;
-    const bool bounded = width && std::isfinite(*width);
-    for (auto character : characters(text.text)) {
-        if (character == "\n" || character == "\r\n") {
-            if (text.lineLimit && *text.lineLimit > 0 && static_cast<int>(out.size()) >= *text.lineLimit) break;
-            out.emplace_back();
-            current = 0;
-            continue;
-        }
-        const double w = textAdvance(cr, character);
-        if (bounded && current > 0 && current + w > *width) {
-            out.emplace_back();
-            current = 0;
-        }
-        out.back() += character;
-        current += w;
-        most = std::max(most, current);
-    }
-    if (widest) *widest = most;
-    if (text.lineLimit && *text.lineLimit > 0 && static_cast<int>(out.size()) > *text.lineLimit)
-        out.resize(static_cast<std::size_t>(*text.lineLimit));
+std::vector<char32_t> scalarsOf(std::string_view character) {
+    std::vector<char32_t> out;
+    for (char32_t c : toUtf32(character))
+        if (!ignorable(c)) out.push_back(c);
     return out;
+}
+
+bool isHangul(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF);
+}
+bool isKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F); }
+bool isHan(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF65) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// The language a character's glyphs are asked for in: Hangul is Korean, kana
+// Japanese; Han characters (shared by the three) follow the text's other
+// letters, Chinese when it has none.
+enum class Lang { none, ko, ja, zh };
+constexpr std::array<const char*, 4> langTags{nullptr, "ko", "ja", "zh-cn"};
+
+Lang hanLanguage(std::string_view text) {
+    Lang out = Lang::zh;
+    for (char32_t c : toUtf32(text)) {
+        if (isKana(c)) return Lang::ja;
+        if (isHangul(c)) out = Lang::ko;
+    }
+    return out;
+}
+
+// Each text's own family (DejaVu) draws what it has; a character it lacks is
+// drawn with the font that fontconfig's fallback order gives first for it,
+// asked in its script's language, as the platform falls back (so Hangul and
+// CJK come from Noto Sans CJK). The measurer and the painter ask here alike,
+// so a text is laid out and drawn with the same fonts.
+class Typefaces {
+public:
+    static Typefaces& shared() {
+        static Typefaces* faces = new Typefaces;  // lives as long as the program; emptied by finishPictures
+        return *faces;
+    }
+
+    // The face for one character: null for the text's own family.
+    cairo_font_face_t* faceFor(const Font& font, std::string_view character, Lang han) {
+        if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80) {
+            // The common case, without decoding.
+            const std::size_t style = styleOf(font);
+            std::lock_guard lock(mutex_);
+            if (hasGlyph(style, font, static_cast<char32_t>(character[0]))) return nullptr;
+        }
+        const auto scalars = scalarsOf(character);
+        if (scalars.empty()) return nullptr;
+        const std::size_t style = styleOf(font);
+        std::lock_guard lock(mutex_);
+        bool own = true;
+        for (char32_t c : scalars) own = own && hasGlyph(style, font, c);
+        if (own) return nullptr;
+        Lang lang = Lang::none;
+        if (isHangul(scalars[0])) lang = Lang::ko;
+        else if (isKana(scalars[0])) lang = Lang::ja;
+        else if (isHan(scalars[0])) lang = han;
+        std::string key(1, static_cast<char>(style * 4 + static_cast<std::size_t>(lang)));
+        key += character;
+        if (auto found = chosen_.find(key); found != chosen_.end()) return found->second;
+        cairo_font_face_t* face = fallback(style, font, lang, scalars);
+        if (chosen_.size() > 50000) chosen_.clear();
+        chosen_.emplace(std::move(key), face);
+        return face;
+    }
+
+    // The text's own family, as the platform names it.
+    cairo_font_face_t* primary(const Font& font) {
+        const std::size_t style = styleOf(font);
+        std::lock_guard lock(mutex_);
+        return primaryLocked(style, font);
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        chosen_.clear();
+        covered_.clear();
+        for (auto& list : fallbacks_) {
+            for (auto& entry : list) {
+                if (entry.face) cairo_font_face_destroy(entry.face);
+                FcCharSetDestroy(entry.charset);
+            }
+            list.clear();
+        }
+        for (auto& sorted : sorted_) sorted = false;
+        for (auto& scaled : probes_) {
+            if (scaled) cairo_scaled_font_destroy(scaled);
+            scaled = nullptr;
+        }
+        for (auto& face : primaries_) {
+            if (face) cairo_font_face_destroy(face);
+            face = nullptr;
+        }
+    }
+
+private:
+    static constexpr std::size_t styles = 10;  // five designs, regular and bold
+    struct Entry {
+        FcCharSet* charset;
+        std::string file;
+        int index;
+        cairo_font_face_t* face = nullptr;
+    };
+
+    static bool bold(const Font& font) { return font.weight >= FontWeight::semibold; }
+    static std::size_t styleOf(const Font& font) {
+        return static_cast<std::size_t>(font.design) * 2 + (bold(font) ? 1 : 0);
+    }
+
+    cairo_font_face_t* primaryLocked(std::size_t style, const Font& font) {
+        if (!primaries_[style]) {
+            primaries_[style] = cairo_toy_font_face_create(family(font.design), CAIRO_FONT_SLANT_NORMAL,
+                                                           bold(font) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        }
+        return primaries_[style];
+    }
+
+    // Whether the family draws the scalar itself rather than its missing-glyph box.
+    bool hasGlyph(std::size_t style, const Font& font, char32_t c) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(style) << 32) | c;
+        if (auto found = covered_.find(key); found != covered_.end()) return found->second;
+        if (!probes_[style]) {
+            cairo_matrix_t size, identity;
+            cairo_matrix_init_scale(&size, 10, 10);
+            cairo_matrix_init_identity(&identity);
+            cairo_font_options_t* options = cairo_font_options_create();
+            probes_[style] = cairo_scaled_font_create(primaryLocked(style, font), &size, &identity, options);
+            cairo_font_options_destroy(options);
+        }
+        const std::string utf8 = fromScalar(c);
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+            probes_[style], 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+        bool has = status == CAIRO_STATUS_SUCCESS && count > 0;
+        for (int i = 0; has && i < count; ++i) has = glyphs[i].index != 0;
+        cairo_glyph_free(glyphs);
+        covered_.emplace(key, has);
+        return has;
+    }
+
+    // Fontconfig's fallback order for the family in the language, trimmed
+    // to the fonts that add characters.
+    std::vector<Entry>& order(std::size_t style, const Font& font, Lang lang) {
+        const std::size_t slot = style * 4 + static_cast<std::size_t>(lang);
+        std::vector<Entry>& list = fallbacks_[slot];
+        if (sorted_[slot]) return list;
+        sorted_[slot] = true;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family(font.design)));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold(font) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        if (const char* tag = langTags[static_cast<std::size_t>(lang)])
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(tag));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultMatch;
+        if (FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcCharSet* charset = nullptr;
+                FcChar8* file = nullptr;
+                int index = 0;
+                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+                    FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                    continue;
+                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+                list.push_back(Entry{FcCharSetCopy(charset), reinterpret_cast<const char*>(file), index});
+            }
+            FcFontSetDestroy(set);
+        }
+        FcPatternDestroy(pattern);
+        return list;
+    }
+
+    // The first font in the fallback order that has every scalar of the
+    // character, else the first that has its first; null when none has it.
+    cairo_font_face_t* fallback(std::size_t style, const Font& font, Lang lang, const std::vector<char32_t>& scalars) {
+        std::vector<Entry>& list = order(style, font, lang);
+        Entry* pick = nullptr;
+        for (Entry& entry : list) {
+            bool all = true;
+            for (char32_t c : scalars) all = all && FcCharSetHasChar(entry.charset, c);
+            if (all) {
+                pick = &entry;
+                break;
+            }
+        }
+        for (std::size_t i = 0; !pick && i < list.size(); ++i)
+            if (FcCharSetHasChar(list[i].charset, scalars[0])) pick = &list[i];
+        if (!pick) return nullptr;
+        if (!pick->face) {
+            // Only the file and face index: the rendering options are the drawing's own.
+            FcPattern* pattern = FcPatternCreate();
+            FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(pick->file.c_str()));
+            FcPatternAddInteger(pattern, FC_INDEX, pick->index);
+            pick->face = cairo_ft_font_face_create_for_pattern(pattern);
+            FcPatternDestroy(pattern);
+        }
+        return pick->face;
+    }
+
+    std::mutex mutex_;
+    std::array<cairo_font_face_t*, styles> primaries_{};
+    std::array<cairo_scaled_font_t*, styles> probes_{};
+    std::unordered_map<std::uint64_t, bool> covered_;
+    std::array<std::vector<Entry>, styles * 4> fallbacks_;
+    std::array<bool, styles * 4> sorted_{};
+    std::unordered_map<std::string, cairo_font_face_t*> chosen_;
+};
+
+// Sets a text's fonts on a context, one character at a time: the widths of
+// its characters, and its lines drawn in runs of one face.
+class Pen {
+public:
+    Pen(cairo_t* cr, const TextContent& text)
+        : cr_(cr), font_(text.font), han_(hanLanguage(text.text)), primary_(Typefaces::shared().primary(text.font)) {
+        useFont(cr_, text.font);
+        cairo_set_font_face(cr_, primary_);
+        current_ = primary_;
+    }
+
+    double advance(std::string_view character) {
+        use(face(character));
+        const std::string s(character);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, s.c_str(), &extents);
+        return extents.x_advance;
+    }
+
+    // The line from `x` on the baseline at `y`.
+    void show(const TextLine& line, double x, double y) {
+        std::string run;
+        cairo_font_face_t* runFace = primary_;
+        double runWidth = 0;
+        const auto flush = [&] {
+            if (run.empty()) return;
+            use(runFace);
+            cairo_move_to(cr_, x, y);
+            cairo_show_text(cr_, run.c_str());
+            x += runWidth;
+            run.clear();
+            runWidth = 0;
+        };
+        for (std::string_view character : characters(line.text)) {
+            cairo_font_face_t* f = face(character);
+            if (f != runFace) {
+                flush();
+                runFace = f;
+            }
+            runWidth += advance(character);
+            run += character;
+        }
+        flush();
+    }
+
+    void usePrimary() { use(primary_); }
+
+private:
+    cairo_font_face_t* face(std::string_view character) {
+        cairo_font_face_t* f = Typefaces::shared().faceFor(font_, character, han_);
+        return f ? f : primary_;
+    }
+    void use(cairo_font_face_t* face) {
+        if (face == current_) return;
+        cairo_set_font_face(cr_, face);
+        current_ = face;
+    }
+
+    cairo_t* cr_;
+    Font font_;
+    Lang han_;
+    cairo_font_face_t* primary_;
+    cairo_font_face_t* current_ = nullptr;
+};
+
+std::vector<TextLine> lines(Pen& pen, const TextContent& text, std::optional<double> width) {
+    return textLines(text, width, [&pen](std::string_view character) { return pen.advance(character); });
 }
 
 class FontMeasurer final : public TextMeasurer {
@@ -87,13 +351,8 @@ public:
     }
     Size measure(const TextContent& text, std::optional<double> width) override {
         std::lock_guard lock(mutex_);
-        useFont(cr_, text.font);
-        const double line = std::max(0.0, text.font.size) * lineHeightFactor;
-        double widest = 0;
-        const auto all = lines(cr_, text, width, &widest);
-        if (width && std::isfinite(*width)) widest = std::min(widest, std::max(0.0, *width));
-        const double spacing = std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0;
-        return {widest, static_cast<double>(all.size()) * line + (static_cast<double>(all.size()) - 1) * spacing};
+        Pen pen(cr_, text);
+        return sizeOfLines(lines(pen, text, width), text, width);
     }
 
 private:
@@ -196,12 +455,29 @@ void setPaint(cairo_t* cr, const Paint& paint, Rect r, Appearance appearance) {
     cairo_pattern_destroy(pattern);
 }
 
+// The appearance a node and its subtree are drawn in: the colour scheme its
+// environment change sets, else the one it is drawn in already.
+Appearance lookOf(const Node& node, Appearance outer) {
+    if (!node.envChange) return outer;
+    const ColorScheme before = outer == Appearance::darkAqua ? ColorScheme::dark : ColorScheme::light;
+    const ColorScheme after = node.envChange(Env().with(colorScheme, before))[colorScheme];
+    if (after == before) return outer;
+    return after == ColorScheme::dark ? Appearance::darkAqua : Appearance::aqua;
+}
+
 struct Painter {
     cairo_t* cr;
     Appearance appearance;
 
     void draw(const Node& node, const Color& ink, int depth) {
         if (depth > maxDepth || node.opacityValue <= 0) return;
+        // A colour scheme set on the node holds for its whole subtree.
+        struct Restore {
+            Appearance& slot;
+            Appearance saved;
+            ~Restore() { slot = saved; }
+        } restore{appearance, appearance};
+        appearance = lookOf(node, appearance);
         const Rect& r = node.frame;
         const Color here = node.foreground ? *node.foreground : ink;
         cairo_save(cr);
@@ -314,7 +590,7 @@ struct Painter {
     }
 
     void drawText(const TextContent& text, Rect r, const Color& ink) {
-        useFont(cr, text.font);
+        Pen pen(cr, text);
         setColor(cr, ink, appearance);
         const double line = std::max(0.0, text.font.size) * lineHeightFactor;
         cairo_font_extents_t font;
@@ -323,13 +599,11 @@ struct Painter {
         cairo_save(cr);
         cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
         cairo_clip(cr);
-        for (const auto& l : lines(cr, text, r.width() + 0.5)) {
+        for (const auto& l : lines(pen, text, r.width() + 0.5)) {
             double x = r.minX();
-            const double w = textAdvance(cr, l);
-            if (text.multiline == TextAlignment::center) x += (r.width() - w) / 2;
-            if (text.multiline == TextAlignment::trailing) x += r.width() - w;
-            cairo_move_to(cr, x, y);
-            cairo_show_text(cr, l.c_str());
+            if (text.multiline == TextAlignment::center) x += (r.width() - l.width) / 2;
+            if (text.multiline == TextAlignment::trailing) x += r.width() - l.width;
+            pen.show(l, x, y);
             y += line + (std::isfinite(text.lineSpacing) ? std::max(0.0, text.lineSpacing) : 0);
         }
         cairo_restore(cr);
@@ -359,6 +633,7 @@ struct Painter {
 std::shared_ptr<TextMeasurer> fontMeasurer() { return TextMeasurer::cached(std::make_shared<FontMeasurer>()); }
 
 void finishPictures() {
+    Typefaces::shared().clear();
     cairo_debug_reset_static_data();
     FcFini();
 }
@@ -376,7 +651,8 @@ std::optional<std::string> writePNG(const Node& root, Size size, const PictureOp
     cairo_set_source_rgb(cr, dark ? 0.11 : 0.82, dark ? 0.11 : 0.84, dark ? 0.12 : 0.86);
     cairo_paint(cr);
     cairo_scale(cr, scale, scale);
-    Painter{cr, options.appearance}.draw(root, dark ? Color::white() : Color::black(), 0);
+    // The default ink is the platform's primary label colour: black, white in the dark.
+    Painter{cr, options.appearance}.draw(root, Color(Color::black(), Color::white()), 0);
     cairo_destroy(cr);
 
     // Written beside the target and moved over it, so a failure leaves nothing half-written.

@@ -13,7 +13,6 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Url.hpp"
-#include "Platform/Network/ContinuousClock.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 
 namespace velmoran {
@@ -22,9 +21,6 @@ namespace Http = platform::Http;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::array<std::string_view, 7> netErrorNames{"offline", "timedOut", "tooBig", "notAllowed",
-                                                        "redirected", "broken", "lost"};
 
 // The one request in flight of a call to once(): what the transfer's
 // callbacks and the watchdog share. The first failure recorded decides the
@@ -97,32 +93,6 @@ std::optional<double> retryAfter(const ConnectionNet::Answer& answer) {
 }
 
 }  // namespace
-
-// --- Patience ---------------------------------------------------------------
-
-Patience::Patience(Duration duration, std::shared_ptr<platform::Clock> clock)
-    : clock(clock ? std::move(clock) : defaultClock()) {
-    until = platform::Clock::later(this->clock->now(), std::max(duration, Duration::zero()));
-}
-
-Patience Patience::app(std::shared_ptr<platform::Clock> clock) { return Patience(20s, std::move(clock)); }
-Patience Patience::run(std::shared_ptr<platform::Clock> clock) { return Patience(6s, std::move(clock)); }
-
-Patience::Duration Patience::remaining() const {
-    const auto now = clock->now();
-    return until > now ? until - now : Duration::zero();
-}
-
-std::shared_ptr<platform::Clock> Patience::defaultClock() { return platform::ContinuousClock::shared(); }
-
-// --- NetError -----------------------------------------------------------------
-
-std::string_view rawValue(NetError::Case value) {
-    const auto index = static_cast<std::size_t>(value);
-    return index < netErrorNames.size() ? netErrorNames[index] : "broken";
-}
-
-const char* NetError::what() const noexcept { return rawValue(value).data(); }
 
 // --- Answer -------------------------------------------------------------------
 

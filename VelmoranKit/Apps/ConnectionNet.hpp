@@ -23,42 +23,10 @@
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Network/Http.hpp"
 #include "Platform/Runtime/Clock.hpp"
+#include "VelmoranKit/Apps/NetError.hpp"
+#include "VelmoranKit/Apps/Patience.hpp"
 
 namespace velmoran {
-
-// The deadline of one whole operation, on a monotonic clock that keeps
-// counting while the machine sleeps. It travels through every step of the
-// operation, so each request takes only what is left.
-struct Patience {
-    using Duration = platform::Clock::Duration;
-
-    platform::Clock::Instant until;
-    std::shared_ptr<platform::Clock> clock;
-
-    explicit Patience(Duration duration, std::shared_ptr<platform::Clock> clock = defaultClock());
-    // 20 s: work while the user looks at a screen of the app.
-    static Patience app(std::shared_ptr<platform::Clock> clock = defaultClock());
-    // 6 s: work inside a skill run.
-    static Patience run(std::shared_ptr<platform::Clock> clock = defaultClock());
-
-    // What is left, never below zero.
-    Duration remaining() const;
-
-    static std::shared_ptr<platform::Clock> defaultClock();
-};
-
-struct NetError : std::exception {
-    enum Case { offline, timedOut, tooBig, notAllowed, redirected, broken, lost };
-
-    explicit NetError(Case value) : value(value) {}
-    const char* what() const noexcept override;
-    friend bool operator==(const NetError& a, const NetError& b) { return a.value == b.value; }
-    friend bool operator==(const NetError& a, Case b) { return a.value == b; }
-
-    Case value;
-};
-
-std::string_view rawValue(NetError::Case value);
 
 // url-encoded POST bodies for the sign-in endpoints.
 namespace Form {

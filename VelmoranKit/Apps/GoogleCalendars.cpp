@@ -61,8 +61,9 @@ std::vector<std::shared_ptr<AccountCalendars>> accountCalendars(const std::share
     return adapters;
 }
 
-std::vector<AccountCalendar> GoogleCalendars::load(const Account& account, const std::set<std::string>& onPhone,
-                                                   std::stop_token stop) const {
+std::vector<AccountCalendar> GoogleCalendars::loadCalendars(const Account& account,
+                                                           const std::set<std::string>& onPhone,
+                                                           std::stop_token stop) const {
     const auto& google = connections_->google();
     const auto loaded = GoogleCalendar(GoogleAPI(google)).calendars(account, Patience::app(), stop);
     google->book().change(account.subject, [&loaded](AccountRecord& record) {

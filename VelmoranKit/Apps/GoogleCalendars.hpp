@@ -28,8 +28,8 @@ public:
     // Reads the account's calendar list and keeps it with the user's
     // earlier choices; the kept list. Throws ConnectionError (or the
     // request layer's failures).
-    std::vector<AccountCalendar> load(const Account& account, const std::set<std::string>& onPhone,
-                                      std::stop_token stop = {}) const;
+    std::vector<AccountCalendar> loadCalendars(const Account& account, const std::set<std::string>& onPhone,
+                                               std::stop_token stop = {}) const;
     std::vector<AccountCalendar> kept(const Account& account, const std::set<std::string>& onPhone) const;
     std::vector<AccountCalendar> choose(const std::string& id, bool shown, const Account& account,
                                         const std::set<std::string>& onPhone) const;

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Utf8.hpp"
 #include "VelmoranKit/Apps/MailAsk.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

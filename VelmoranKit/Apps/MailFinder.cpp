@@ -9,11 +9,11 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailRoute.hpp"
 #include "VelmoranKit/Apps/MailSearch.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"
-#include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {
 

@@ -5,7 +5,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/MeetingWords.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::MeetWords {

@@ -44,15 +44,6 @@ std::optional<std::string> textOf(const std::optional<JSON>& value) {
     return value->text();
 }
 
-std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-    return text;
-}
-
 // Seconds since 1970 as Slack writes a message's stamp: digits, maybe a fraction.
 std::optional<double> secondsOf(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
@@ -121,9 +112,9 @@ std::string SlackApp::words(std::string_view text) {
     out = Find::replace(labelled, out, "$2");
     out = Find::replace(bareLink, out, "$1");
     out = Find::replace(mention, out, "");
-    out = replacedAll(out, "&lt;", "<");
-    out = replacedAll(out, "&gt;", ">");
-    return replacedAll(out, "&amp;", "&");
+    out = platform::replacedAll(out, "&lt;", "<");
+    out = platform::replacedAll(out, "&gt;", ">");
+    return platform::replacedAll(out, "&amp;", "&");
 }
 
 std::string SlackApp::addresses(std::string_view text) {
@@ -131,7 +122,7 @@ std::string SlackApp::addresses(std::string_view text) {
     for (const auto& groups : Find::all(linked, platform::prefixCharacters(text, mostAddresses))) {
         if (groups.size() < 2 || !groups[1]) continue;
         if (!out.empty()) out += ' ';
-        out += replacedAll(*groups[1], "&amp;", "&");
+        out += platform::replacedAll(*groups[1], "&amp;", "&");
     }
     return out;
 }

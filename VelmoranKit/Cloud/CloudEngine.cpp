@@ -12,14 +12,14 @@
 #include "VelmoranKit/Cloud/CloudSettings.hpp"
 #include "VelmoranKit/Cloud/CloudTextModel.hpp"
 #include "VelmoranKit/Cloud/Tripwire.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
-#include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/RunText.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
 #include "VelmoranKit/Find/PlaceMention.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 
 namespace velmoran {
 

@@ -45,6 +45,8 @@ constexpr std::array<Condition, 12> conditionWords{{
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> moneyLocales{{
     {"KRW", "ko_KR"}, {"JPY", "ja_JP"}, {"EUR", "de_DE"}, {"GBP", "en_GB"}, {"CNY", "zh_CN"},
 }};
+// Currencies shown without fraction digits.
+constexpr std::array<std::string_view, 2> wholeCurrencies{"KRW", "JPY"};
 
 constexpr std::array<std::string_view, 11> leagueTools{"nba",      "football", "f1",     "mma",
                                                        "nfl",      "baseball", "hockey", "rugby",
@@ -123,7 +125,7 @@ string money(double value, const string& code) {
         icu::UnicodeString iso = icu::UnicodeString::fromUTF8(code);
         formatter->setCurrency(iso.getTerminatedBuffer(), status);
         if (U_SUCCESS(status)) {
-            const bool whole = code == "KRW" || code == "JPY";
+            const bool whole = among(wholeCurrencies, code);
             formatter->setMaximumFractionDigits(whole ? 0 : value < 1 ? 4 : 2);
             icu::UnicodeString text;
             formatter->format(value, text);

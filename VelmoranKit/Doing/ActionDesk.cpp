@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 
+#include "Platform/Foundation/Random.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 
 namespace velmoran {
@@ -31,6 +32,24 @@ Entry* firstWithId(std::vector<Entry>& entries, const std::string& id) {
 
 void removeAll(std::vector<Entry>& entries, const std::string& id) {
     std::erase_if(entries, [&](const Entry& entry) { return entry.id == id; });
+}
+
+// An earlier attempt at the same order under another id: a process that died
+// while doing it and was asked again, or the same request played once more.
+// Its item may already be made, so it is looked for before anything is done.
+const Entry* sameOrder(const std::vector<Entry>& entries, const Proposal& proposal) {
+    const auto self = platform::uuidFromString(proposal.id);
+    for (const auto& entry : entries) {
+        // The file keeps ids upper-case; an id given in lower case is still this proposal's.
+        if (entry.id == proposal.id || (self && platform::uuidFromString(entry.id) == self)) continue;
+        if (entry.state == State::doing && entry.proposal && entry.proposal->kind == proposal.kind &&
+            entry.proposal->fields == proposal.fields)
+            return &entry;
+        if (entry.state == State::done && entry.receipt && entry.receipt->kind == proposal.kind &&
+            !entry.receipt->title.empty() && entry.receipt->title == proposal.text("title"))
+            return &entry;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -157,11 +176,12 @@ auto ActionDesk::renewing(const std::string& id, Call&& call) -> decltype(call()
 
 ActionReceipt ActionDesk::carryOut(const Proposal& proposal, ActionPerformer& doer, std::stop_token token) {
     const platform::Date attemptAt = now_();
-    std::optional<Entry> previous;
+    std::optional<Entry> previous, earlier;
     if (ledger_) {
         const bool noted = ledger_->update(attemptAt, [&](std::vector<Entry>& entries) {
             Entry* found = firstWithId(entries, proposal.id);
             if (found) previous = *found;
+            if (const Entry* same = found ? nullptr : sameOrder(entries, proposal)) earlier = *same;
             if (!found || found->state == State::failed) {
                 removeAll(entries, proposal.id);
                 entries.push_back(Entry{proposal.id, State::doing, attemptAt, proposal, std::nullopt, std::nullopt});
@@ -195,6 +215,13 @@ ActionReceipt ActionDesk::carryOut(const Proposal& proposal, ActionPerformer& do
     }
 
     try {
+        if (earlier) {
+            // Still at work elsewhere: its outcome decides this one too.
+            if (earlier->state == State::doing && !isLost(*earlier, attemptAt))
+                throw ActionError::unknown(doer.kind().words.unknown);
+            const auto found = renewing(proposal.id, [&] { return doer.alreadyDone(proposal, earlier->at, token); });
+            if (found) return finish(*found);
+        }
         return finish(renewing(proposal.id, [&] { return doer.perform(proposal, token); }));
     } catch (const ActionError& error) {
         if (error.kind != ActionError::Case::unknown) fail(proposal.id);

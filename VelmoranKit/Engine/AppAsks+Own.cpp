@@ -3,7 +3,7 @@
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AppAsks+Pieces.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 
 namespace velmoran::AppAsks {
 namespace {

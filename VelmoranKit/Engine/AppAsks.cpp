@@ -6,7 +6,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AppAsks+Pieces.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/When.hpp"
 
 namespace velmoran::AppAsks {

@@ -4,7 +4,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 
 namespace velmoran::AppOrders {
 namespace {

@@ -5,11 +5,11 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
-#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran {
 

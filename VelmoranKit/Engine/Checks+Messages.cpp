@@ -3,9 +3,9 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"

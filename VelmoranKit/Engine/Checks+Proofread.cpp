@@ -4,16 +4,16 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Shorthand.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
-#include "VelmoranKit/Text/TranslationFacts.hpp"
 
 namespace velmoran::Checks {
 namespace {

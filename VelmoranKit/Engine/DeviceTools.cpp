@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "VelmoranKit/Engine/AddressBook.hpp"
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
 #include "VelmoranKit/Engine/EventKitCalendar.hpp"
 #include "VelmoranKit/Engine/EventKitReminders.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 
 namespace velmoran {
 

@@ -10,7 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::Facts {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VelmoranKit/Engine/Numbers.hpp"
+#include "VelmoranKit/Text/Numbers.hpp"
 
 namespace velmoran::Facts {
 

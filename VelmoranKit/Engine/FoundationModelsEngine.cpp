@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/StepGroups.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
 
 namespace velmoran {
 

@@ -3,8 +3,8 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::Gathering {

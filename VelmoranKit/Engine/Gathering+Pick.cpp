@@ -6,10 +6,10 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/Gathering+Detail.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
 #include "VelmoranKit/Engine/GatheringWords.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/When.hpp"
 

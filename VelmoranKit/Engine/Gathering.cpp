@@ -7,8 +7,8 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks+Patterns.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Gathering+Detail.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 

@@ -14,7 +14,7 @@
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Engine/CalendarEvent.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 
 namespace velmoran::Gathering {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "VelmoranKit/Doing/ActionPerformer.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/RefineAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 #include "VelmoranKit/Find/PlaceAsk.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"

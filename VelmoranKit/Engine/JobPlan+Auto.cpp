@@ -3,15 +3,15 @@
 // costlier readers (find sources, performers, routing) only see short text.
 #include <array>
 
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
 #include "VelmoranKit/Engine/JobPlan+Planning.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Engine/Needs.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"

@@ -1,6 +1,6 @@
 // Asks to write a new message to someone, in Korean and in English.
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Reads.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/WrongKeys.hpp"
 

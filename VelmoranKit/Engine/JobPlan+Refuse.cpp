@@ -2,8 +2,8 @@
 // asked to make up live data, another app's secret or a calendar change.
 #include <string>
 
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

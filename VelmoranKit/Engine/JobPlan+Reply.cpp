@@ -2,9 +2,9 @@
 // message the user copied.
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/CopiedMessage.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

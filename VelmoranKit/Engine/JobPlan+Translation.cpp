@@ -4,8 +4,8 @@
 #include <set>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 
@@ -103,7 +103,7 @@ const Find::Pattern proofreadKo(
 const Find::Pattern proofreadEn(
     "^(?:please )?(?:just |only )?(?:fix|correct|check|proofread)(?: (?:the|my|any|all))?(?: (?:grammar|spelling|typos?|punctuation|mistakes|errors|and|&|,))*(?: only)?(?:[.,;]? (?:do not|don't|without) chang\\w* (?:any ?|the ?|my ?)?(?:wording|words|anything else|meaning))?$");
 
-const std::u32string_view quoteSet = U" \n\"\u201C\u201D'\u2018\u2019\u300C\u300D";
+const std::u32string_view quotes = U" \n\"\u201C\u201D'\u2018\u2019\u300C\u300D";
 
 std::string script(std::string_view code) {
     static const std::set<std::string, std::less<>> own{"ko", "ja", "zh", "ru", "th", "ar", "hi"};
@@ -118,7 +118,7 @@ std::optional<JobPlan::Translation> found(const std::optional<std::string>& name
     if (!name) return std::nullopt;
     auto code = Lang::code(*name);
     if (!code) return std::nullopt;
-    std::string t = AskText::trimmedOf(text, quoteSet);
+    std::string t = AskText::trimmedOf(text, quotes);
     if (t.empty() || Find::has(onlyReference, AskText::first(t, 40))) return std::nullopt;
     return JobPlan::Translation{*code, std::move(t)};
 }

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Engine/Needs.hpp"
 
-#include "VelmoranKit/Engine/AskText.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "VelmoranKit/Engine/ContactAsk.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 
 namespace velmoran::Needs {
 

@@ -5,8 +5,8 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 #include "VelmoranKit/Text/Find.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran::RefineRepair {
 

@@ -5,9 +5,9 @@
 
 #include "Platform/Foundation/CalendarMath.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/GatheringWords.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"
 

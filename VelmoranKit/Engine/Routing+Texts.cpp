@@ -6,9 +6,9 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/DoingGrammar.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Find/Area.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran::Routing {

@@ -5,10 +5,10 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/Retrieval.hpp"
 #include "VelmoranKit/Engine/Runner+Gatherers.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Say.hpp"

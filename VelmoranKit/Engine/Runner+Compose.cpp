@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
-#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 #include "VelmoranKit/Text/Say.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran {
 namespace {

@@ -8,10 +8,10 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/Runner+Gatherers.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
 

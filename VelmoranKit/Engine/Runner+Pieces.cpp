@@ -4,18 +4,18 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Faithful.hpp"
 #include "VelmoranKit/Engine/Pieces.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/PlainWords.hpp"
-#include "VelmoranKit/Text/TranslationFacts.hpp"
 
 namespace velmoran {
 

@@ -7,11 +7,11 @@
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/Places.hpp"
 #include "VelmoranKit/Engine/Runner+Data.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
 #include "VelmoranKit/Engine/Needs.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
-#include "VelmoranKit/Engine/Checks+Jobs.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
 #include "VelmoranKit/Text/Lang.hpp"

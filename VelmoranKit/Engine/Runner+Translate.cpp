@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "VelmoranKit/Text/Romanize.hpp"
-#include "VelmoranKit/Text/TranslationFacts.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran {
 namespace {

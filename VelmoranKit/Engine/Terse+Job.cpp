@@ -8,14 +8,14 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Reads.hpp"
 #include "VelmoranKit/Engine/Retrieval.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
+#include "VelmoranKit/Text/DateWords.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Names.hpp"
-#include "VelmoranKit/Text/DateWords.hpp"
 
 namespace velmoran::Terse {
 

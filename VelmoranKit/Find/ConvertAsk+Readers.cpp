@@ -2,11 +2,11 @@
 // prepared request text.
 #include "Platform/Foundation/Decimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/Conversion.hpp"
 #include "VelmoranKit/Find/ConvertAsk.hpp"
 #include "VelmoranKit/Find/ConvertWords.hpp"
 #include "VelmoranKit/Find/Marked.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/TextScan.hpp"
 
 namespace velmoran {

@@ -7,13 +7,13 @@
 
 #include "Platform/Foundation/PosixDecimal.hpp"
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/Amounts.hpp"
 #include "VelmoranKit/Find/Currency.hpp"
 #include "VelmoranKit/Find/Measure.hpp"
 #include "VelmoranKit/Find/Zone.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "VelmoranKit/Text/Find.hpp"
-#include "VelmoranKit/Text/TextScan.hpp"
 #include "VelmoranKit/Text/Reckon.hpp"
+#include "VelmoranKit/Text/TextScan.hpp"
 
 namespace velmoran::ConvertWords {
 

@@ -17,7 +17,8 @@
 
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Runtime/Clock.hpp"
-#include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Apps/NetError.hpp"
+#include "VelmoranKit/Apps/Patience.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 
 namespace velmoran {

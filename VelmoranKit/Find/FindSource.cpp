@@ -6,8 +6,8 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/PlaceAsk.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 

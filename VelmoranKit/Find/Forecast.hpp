@@ -11,7 +11,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Foundation/Date.hpp"
-#include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Apps/NetError.hpp"
+#include "VelmoranKit/Apps/Patience.hpp"
 #include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Find/MapRecords.hpp"
 

@@ -7,8 +7,8 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "VelmoranKit/Apps/URLText.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/MapLinks.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {

@@ -5,14 +5,14 @@
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Find/Area.hpp"
 #include "VelmoranKit/Find/FoundItem.hpp"
 #include "VelmoranKit/Find/SavedPlace.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
-#include "VelmoranKit/Text/TextScan.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 #include "VelmoranKit/Text/Shorthand.hpp"
+#include "VelmoranKit/Text/TextScan.hpp"
 
 namespace velmoran {
 namespace {

@@ -15,7 +15,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Apps/NetError.hpp"
+#include "VelmoranKit/Apps/Patience.hpp"
 #include "VelmoranKit/Find/FindSource.hpp"
 
 namespace velmoran {

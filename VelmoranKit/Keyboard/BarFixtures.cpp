@@ -2,6 +2,7 @@
 // a model and a run controller in the state it shows.
 #include "VelmoranKit/Keyboard/BarFixtures.hpp"
 
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Platform/UI/Fixtures.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
@@ -30,7 +32,8 @@ BarScene::BarScene(KeyboardModel::Capitals capitals)
       model(KeyboardModel::make(field)),
       run(RunController::make(nullptr, field, nullptr)) {
     model->meet(FieldAsks(capitals, true, false, CrossoverField::text, false, FieldKeys::text()));
-    model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "en"));
+    KeyboardModel::Staging(*model).setAutocorrector(
+        std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "en"));
 }
 
 void BarScene::put(std::string_view before) {
@@ -83,7 +86,7 @@ ui::Node barUndo(const ui::Env&) {
 }
 
 ui::Node barNotice(const ui::Env&) {
-    static BarScene& state = once([](BarScene& s) { s.model->setNotice("Nothing to work on yet"); });
+    static BarScene& state = once([](BarScene& s) { s.model->showNotice("Nothing to work on yet"); });
     return bar(state);
 }
 
@@ -96,7 +99,7 @@ ui::Node barPasteLink(const ui::Env&) {
 }
 
 ui::Node barAllow(const ui::Env&) {
-    static BarScene& state = once([](BarScene& s) { s.model->setNeedsPermission(true); });
+    static BarScene& state = once([](BarScene& s) { KeyboardModel::Staging(*s.model).setNeedsPermission(true); });
     return bar(state);
 }
 
@@ -111,9 +114,9 @@ ui::Node barWordsFixture(const ui::Env&) {
 
 ui::Node barNext(const ui::Env&) {
     static BarScene& state = once([](BarScene& s) {
-        if (auto list = PredictionWords::table("en")) s.model->setWordLists({{"en", list}});
+        if (auto list = PredictionWords::table("en")) KeyboardModel::Staging(*s.model).setWordLists({{"en", list}});
         s.put("I'll see ");
-        s.model->setBarAfter("see");
+        KeyboardModel::Staging(*s.model).setBarAfter("see");
     });
     return bar(state);
 }

@@ -65,7 +65,7 @@ ui::Node pictureCell(const ClipItem& item, const ClipThumbnail& thumbnail, const
                         .clipShape(shape)
                         .overlay(std::move(border))
                         .animate("easeOut", 0.15)
-                        .identifier("clip-picture");
+                        .identifier("picture-cell");
     if (picture.isComing() || !thumbnail) return cell;
     return std::move(cell).task("thumbnail-" + picture.keptDigest,
                                 [item, thumbnail, image] { return readThumbnail(item, thumbnail, image); });
@@ -76,7 +76,7 @@ ui::Node linkLine(const std::string& title, const KeyboardColors& colors) {
                        ui::Text(title, ui::Font{15}).lineLimit(1).truncationMode(ui::Truncation::middle)},
                       4)
         .foregroundColor(colors.note)
-        .identifier("clip-link");
+        .identifier("link-caption");
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ ui::Node ClipRow::body(const ui::Env& env) const {
                             .font(ui::Font{15})
                             .foregroundColor(colors.note)
                             .label(Words::shown("Pinned"))
-                            .identifier("clip-pinned"));
+                            .identifier("pin-mark"));
     }
     return shelfRow(std::move(parts));
 }

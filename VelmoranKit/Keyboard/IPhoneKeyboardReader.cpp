@@ -146,15 +146,17 @@ std::optional<int> valueOf(const std::u32string& r, const Word& word, int bound)
     return value;
 }
 
-std::map<Name, std::vector<Line>> find(const Page& page, const std::vector<Line>& lines) {
+}  // namespace
+
+std::map<Name, std::vector<Line>> Page::find(const std::vector<Line>& lines) const {
     std::map<Name, std::vector<Line>> found;
-    if (page.names.empty()) return found;
+    if (names.empty()) return found;
     for (const Line& line : lines) {
         std::optional<Name> best;
         int bestDistance = 0;
         std::size_t bestLength = 0;
         int runnerUp = INT_MAX;
-        for (const auto& [name, word] : page.names) {
+        for (const auto& [name, word] : names) {
             const std::size_t n = word.letters.size();
             const int a = allowance(n);
             std::optional<int> u;
@@ -198,13 +200,11 @@ std::map<Name, std::vector<Line>> find(const Page& page, const std::vector<Line>
     return found;
 }
 
-bool shown(const Page& page, const std::map<Name, std::vector<Line>>& found) {
-    if (page.isFeedback) return !found.empty() && found.contains(Name{}) && found.size() > 1;
+bool Page::isShown(const std::map<Name, std::vector<Line>>& found) const {
+    if (isFeedback) return !found.empty() && found.contains(Name{}) && found.size() > 1;
     const bool other = std::any_of(found.begin(), found.end(), [](const auto& e) { return e.first.kind == Name::Kind::other; });
     return found.size() > 2 && other;
 }
-
-}  // namespace
 
 std::map<std::string, IPhoneKeyboardWords> IPhoneKeyboardWords::all(std::string_view json) {
     const auto document = nlohmann::json::parse(json);
@@ -278,7 +278,7 @@ std::optional<IPhoneKeyboardReading> IPhoneKeyboardReader::read(const std::vecto
     std::map<Name, std::vector<Line>> chosenFound;
     double bestScore = -std::numeric_limits<double>::infinity();
     for (const Page& page : pages_) {
-        auto found = find(page, lines);
+        auto found = page.find(lines);
         double score = 0;
         for (const auto& [name, list] : found)
             if (!list.empty()) score += 1 - list.front().off;
@@ -288,7 +288,7 @@ std::optional<IPhoneKeyboardReading> IPhoneKeyboardReader::read(const std::vecto
             chosenFound = std::move(found);
         }
     }
-    if (!chosen || !shown(*chosen, chosenFound)) return std::nullopt;
+    if (!chosen || !chosen->isShown(chosenFound)) return std::nullopt;
 
     std::map<Name, std::vector<std::optional<SwitchFinder::Found>>> switches;
     std::vector<platform::Rect> boxes;

@@ -65,15 +65,20 @@ public:
         std::u32string letters;
         std::optional<std::size_t> sign;
     };
-    struct Page {
-        std::vector<std::pair<Name, Word>> names;
-        bool isFeedback = false;
-    };
     struct Line {
         std::vector<std::u32string> readings;
         platform::Rect box;
         double height = 0;
         double off = 1;
+    };
+    struct Page {
+        std::vector<std::pair<Name, Word>> names;
+        bool isFeedback = false;
+
+        // The lines that carry each of the page's names, best first.
+        std::map<Name, std::vector<Line>> find(const std::vector<Line>& lines) const;
+        // Whether what was found shows this page clearly enough.
+        bool isShown(const std::map<Name, std::vector<Line>>& found) const;
     };
 
 private:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Platform/UI/Fixtures.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
@@ -48,13 +49,13 @@ ui::Node keysEnDark(const ui::Env&) { return keys(english()).environment(ui::col
 
 ui::Node keysKo(const ui::Env&) {
     auto model = english();
-    model->setLanguage(KeyboardLanguage::korean());
+    model->pickLanguage(KeyboardLanguage::korean());
     return keys(model);
 }
 
 ui::Node keysNumbers(const ui::Env&) {
     auto model = english();
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     return keys(model);
 }
 
@@ -84,8 +85,7 @@ ui::Node railMenu(const ui::Env&) {
 ui::Node menuOver(const std::vector<KeyboardLanguage>& codes, const KeyboardLanguage& lit) {
     auto model = KeyboardModel::make(nullptr);
     model->setLanguages(codes, {}, CurrencyKeys::dollar());
-    model->setKeysWidth(width);
-    model->setKeysHeadroom(headroom);
+    model->measureKeys(width, headroom);
     if (auto key = frameOf(*model, Key::language()); key && model->showLanguageMenu(key->rect)) {
         const auto menu = *model->languageMenu();
         for (std::size_t i = 0; i < menu.languages.size() && i < menu.rows.size(); ++i) {

@@ -31,44 +31,44 @@ bool threeWords(std::string_view text) {
 }  // namespace
 
 void KeyboardModel::readForBar() {
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
     const auto w = word(before);
-    if (w != barWord_) setBarWord(w);
+    if (w != bar_.barWord) setBarWord(w);
     std::optional<std::string> after;
     if (w) {
         // Typing a word retires the paste chip for that copy.
-        if (pasteOffer_) dropPaste();
+        if (paste_.pasteOffer) dropPaste();
     } else {
         after = readAfter(before);
     }
-    if (after != barAfter_) setBarAfter(after);
+    if (after != bar_.barAfter) setBarAfter(after);
     std::shared_ptr<const SnippetHit> hit;
-    if (snippets_ && !snippets_->isEmpty()) {
-        if (auto snippet = snippets_->match(before)) {
+    if (bar_.snippets && !bar_.snippets->isEmpty()) {
+        if (auto snippet = bar_.snippets->match(before)) {
             const auto n = platform::characterCount(snippet->shortcut);
             hit = std::make_shared<const SnippetHit>(
                 SnippetHit{*snippet, std::string(platform::suffixCharacters(before, n))});
         }
     }
-    const bool same = hit && snippetHit_ ? *hit == *snippetHit_ : hit == snippetHit_;
+    const bool same = hit && bar_.snippetHit ? *hit == *bar_.snippetHit : hit == bar_.snippetHit;
     if (!same) setSnippetHit(std::move(hit));
     const bool draft = threeWords(before);
-    if (draft != hasDraft_) setHasDraft(draft);
+    if (draft != bar_.hasDraft) setHasDraft(draft);
 }
 
 std::optional<std::string> KeyboardModel::word(const std::string& before) {
-    if (before.empty() || (pen_ && pen_->hasSelection())) return std::nullopt;
+    if (before.empty() || (field_.pen && field_.pen->hasSelection())) return std::nullopt;
     const auto last = platform::toUtf32(platform::suffixCharacters(before, 1));
     if (!last.empty() && platform::isWhitespaceOrNewline(last.front())) return std::nullopt;
     const KeyboardLanguage in = wordLanguage();
     if (in.code == "ko") {
-        if (!koreanWords_) prepareKoreanWords();
+        if (!words_.koreanWords) prepareKoreanWords();
         auto korean = LanguageInfo::koreanWord(before);
         if (korean.empty()) return std::nullopt;
         return korean;
     }
-    if (!info_.spaces && in == language_) {
-        if (barPicked_ && before.ends_with(*barPicked_)) return std::nullopt;
+    if (!lang_.info.spaces && in == lang_.language) {
+        if (bar_.barPicked && before.ends_with(*bar_.barPicked)) return std::nullopt;
         return typedEnd(before);
     }
     if (in.code != "en") {
@@ -101,17 +101,17 @@ std::optional<std::string> KeyboardModel::word(const std::string& before) {
 void KeyboardModel::keepTyped() {
     if (auto engine = touches()) engine->settle(*this);
     syncField();
-    const bool pending = crossing_ && !crossing_->done;
-    if (pending && (!crossing_->after.empty() || overSelection())) {
+    const bool pending = cross_.crossing && !cross_.crossing->done;
+    if (pending && (!cross_.crossing->after.empty() || overSelection())) {
         crossoverKept();
         return;
     }
-    if (!crossing_ && wordLanguage().code == "ko") {
-        composer_.commit();
+    if (!cross_.crossing && wordLanguage().code == "ko") {
+        typing_.composer.commit();
         return;
     }
     const std::string w = currentWord();
-    if (w.empty() && !crossing_) return;
+    if (w.empty() && !cross_.crossing) return;
     if (overSelection()) return;
     endSyllable();
     wordEnded();
@@ -119,8 +119,8 @@ void KeyboardModel::keepTyped() {
         if (auto fix = fixer()) fix->keep.insert(platform::lowercased(w));
     }
     crossoverKept();
-    if (info_.spaces && pen_) pen_->insertText(" ");
-    setSoftSpace(info_.spaces);
+    if (lang_.info.spaces && field_.pen) field_.pen->insertText(" ");
+    setSoftSpace(lang_.info.spaces);
     setLastCorrection(std::nullopt);
     autoShift(false);
 }
@@ -128,23 +128,23 @@ void KeyboardModel::keepTyped() {
 void KeyboardModel::useSuggestion(const std::string& word, bool space) {
     if (auto engine = touches()) engine->settle(*this);
     syncField();
-    if (!pen_) return;
+    if (!field_.pen) return;
     endSyllable();
-    if (pen_->hasSelection()) pen_->deleteBackward();
+    if (field_.pen->hasSelection()) field_.pen->deleteBackward();
     settleCrossing(true);
-    crossover_->end();
+    cross_.crossover->end();
     const bool korean = wordLanguage().code == "ko";
     std::string typed;
     if (korean)
-        typed = LanguageInfo::koreanWord(pen_->documentContextBeforeInput().value_or(""));
-    else if (info_.spaces)
+        typed = LanguageInfo::koreanWord(field_.pen->documentContextBeforeInput().value_or(""));
+    else if (lang_.info.spaces)
         typed = currentWord();
     else
-        typed = barWord_.value_or("");
-    pen_->takeBack(typed);
-    setBarPicked(info_.spaces ? std::nullopt : std::optional<std::string>(word));
-    const bool spaced = space && !korean && info_.spaces;
-    pen_->insertText(spaced ? word + " " : word);
+        typed = bar_.barWord.value_or("");
+    field_.pen->takeBack(typed);
+    setBarPicked(lang_.info.spaces ? std::nullopt : std::optional<std::string>(word));
+    const bool spaced = space && !korean && lang_.info.spaces;
+    field_.pen->insertText(spaced ? word + " " : word);
     wordEnded();
     setSoftSpace(spaced);
     setLastCorrection(std::nullopt);
@@ -154,8 +154,26 @@ void KeyboardModel::useSuggestion(const std::string& word, bool space) {
 void KeyboardModel::paste(const std::string& text) {
     // Presses still pending are typed first, so the paste lands after them.
     if (auto engine = touches()) engine->settle(*this);
-    if (pen_) pen_->insertText(text);
+    if (field_.pen) field_.pen->insertText(text);
     fieldEdited();
 }
+
+// ---- the notice ------------------------------------------------------------------
+
+void KeyboardModel::setNotice(std::optional<std::string> notice) {
+    put(bar_.notice, std::move(notice), "notice");
+    if (bar_.noticeGoes) bar_.noticeGoes->cancel();
+    bar_.noticeGoes.reset();
+    if (bar_.notice) bar_.noticeGoes = noticeTimer();
+}
+
+// The wait is on the queue's clock; a cancelled or ownerless task ends at it.
+platform::MainTask KeyboardModel::noticeTimer() {
+    co_await platform::MainTask::sleep(bar_.noticeLasts);
+    bar_.noticeGoes.reset();
+    setNotice(std::nullopt);
+}
+
+void KeyboardModel::showNotice(std::string text) { setNotice(std::move(text)); }
 
 }  // namespace velmoran

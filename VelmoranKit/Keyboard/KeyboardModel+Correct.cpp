@@ -49,37 +49,37 @@ bool startsUpper(std::string_view word) {
 }  // namespace
 
 bool KeyboardModel::standsAlone(const std::string& word) const {
-    if (!pen_ || pen_->hasSelection()) return false;
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    if (!field_.pen || field_.pen->hasSelection()) return false;
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
     if (!before.ends_with(word)) return false;
     const std::string_view ahead(before.data(), before.size() - word.size());
     if (!ahead.empty()) {
         const char32_t c = lastScalar(ahead);
         if (!platform::isWhitespaceOrNewline(c) && !isOpener(c)) return false;
     }
-    const std::string after = pen_->documentContextAfterInput().value_or("");
+    const std::string after = field_.pen->documentContextAfterInput().value_or("");
     if (after.empty()) return true;
     const char32_t next = firstScalar(after);
     return platform::isWhitespaceOrNewline(next) || isCloser(next);
 }
 
 std::optional<std::string> KeyboardModel::pendingCorrection(const std::string& word) const {
-    if (!autocorrect_ || !fieldAllowsCorrection_) return std::nullopt;
+    if (!correcting_.autocorrect || !correcting_.fieldAllowsCorrection) return std::nullopt;
     const auto fix = fixer();
     const KeyboardLanguage in = wordLanguage();
     if (!fix || fix->language() != in.base()) return std::nullopt;
-    if (word.empty() || word != typedWord_ || !standsAlone(word)) return std::nullopt;
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    if (word.empty() || word != typing_.typedWord || !standsAlone(word)) return std::nullopt;
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
     if (MeasureWords::stands(word, before)) return std::nullopt;
-    const bool named = startsUpper(word) && !wordCapitalWasAutomatic_;
+    const bool named = startsUpper(word) && !typing_.wordCapitalWasAutomatic;
     auto c = fix->correction(word, named);
     if (!c) return std::nullopt;
     const std::string typedLower = platform::lowercased(word);
     const bool completes = platform::lowercased(*c).starts_with(typedLower);
-    if (deletedInWord_ && !completes) return std::nullopt;
+    if (typing_.deletedInWord && !completes) return std::nullopt;
     if (in.base() == "en") return c;
-    const auto list = wordLists_.find(in.code);
-    if (list == wordLists_.end() || !list->second) return c;
+    const auto list = words_.wordLists.find(in.code);
+    if (list == words_.wordLists.end() || !list->second) return c;
     const auto locale = in.info().capitalLocale();
     if (completes || PredictionWords::fold(*c, locale) == PredictionWords::fold(word, locale)) return c;
     if (!list->second->completions(word, 1).empty()) return std::nullopt;
@@ -87,37 +87,37 @@ std::optional<std::string> KeyboardModel::pendingCorrection(const std::string& w
 }
 
 bool KeyboardModel::autocorrectWord() {
-    if (!pen_) return false;
+    if (!field_.pen) return false;
     const std::string word = currentWord();
     const auto r = pendingCorrection(word);
     if (!r) return false;
-    pen_->takeBack(word);
-    pen_->insertText(*r);
+    field_.pen->takeBack(word);
+    field_.pen->insertText(*r);
     setLastCorrection(Correction{word, *r});
     wordEnded();
-    crossover_->corrected(*r, wordLanguage());
-    if (crossing_ && !crossing_->done) setCrossing(std::nullopt);
-    setEdits(edits_ + 1);
+    cross_.crossover->corrected(*r, wordLanguage());
+    if (cross_.crossing && !cross_.crossing->done) setCrossing(std::nullopt);
+    setEdits(typing_.edits + 1);
     return true;
 }
 
 bool KeyboardModel::revertCorrection() {
-    if (!lastCorrection_ || !pen_) return false;
-    const Correction last = *lastCorrection_;
+    if (!correcting_.lastCorrection || !field_.pen) return false;
+    const Correction last = *correcting_.lastCorrection;
     setLastCorrection(std::nullopt);
-    if (!deleteRestoresTyped_) return false;
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    if (!correcting_.deleteRestoresTyped) return false;
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
     if (before.empty()) return false;
     const auto ending = platform::suffixCharacters(before, 1);
     const auto scalars = platform::toUtf32(ending);
     if (!scalars.empty() && u_isalpha(static_cast<UChar32>(scalars.front()))) return false;
     const std::string_view rest(before.data(), before.size() - ending.size());
     if (!rest.ends_with(last.replacement)) return false;
-    pen_->takeBack(last.replacement + std::string(ending));
-    pen_->insertText(last.original);
+    field_.pen->takeBack(last.replacement + std::string(ending));
+    field_.pen->insertText(last.original);
     setTypedWord(last.original);
-    if (autocorrector_) autocorrector_->keep.insert(platform::lowercased(last.original));
-    setEdits(edits_ + 1);
+    if (lang_.autocorrector) lang_.autocorrector->keep.insert(platform::lowercased(last.original));
+    setEdits(typing_.edits + 1);
     return true;
 }
 

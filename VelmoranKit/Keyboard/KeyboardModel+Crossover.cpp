@@ -74,72 +74,75 @@ std::map<std::size_t, int> meantKeys(const std::map<int, int>& crossed) {
 
 // ---- settings the host sets -------------------------------------------------------
 
-bool KeyboardModel::followsLanguages() const { return crossover_->isOn(static_cast<int>(languages_.size())); }
+bool KeyboardModel::followsLanguages() const {
+    return cross_.crossover->isOn(static_cast<int>(lang_.languages.size()));
+}
 
 bool KeyboardModel::followsAny() const {
-    return languages_.size() >= 2 && crossover_->mode != LanguageSwitching::off;
+    return lang_.languages.size() >= 2 && cross_.crossover->mode != LanguageSwitching::off;
 }
 
-LanguageSwitching KeyboardModel::languageSwitching() const { return crossover_->mode; }
+LanguageSwitching KeyboardModel::languageSwitching() const { return cross_.crossover->mode; }
 
 void KeyboardModel::setLanguageSwitching(LanguageSwitching mode) {
-    crossover_->mode = mode;
+    cross_.crossover->mode = mode;
     if (mode != LanguageSwitching::off) return;
-    crossover_->end();
+    cross_.crossover->end();
     setCrossing(std::nullopt);
     setAssistLanguage(std::nullopt);
-    crossover_->drop();
+    cross_.crossover->drop();
 }
 
-const CrossoverEngine::Knows& KeyboardModel::knowsWord() const { return crossover_->knows(); }
-void KeyboardModel::setKnowsWord(CrossoverEngine::Knows knows) { crossover_->setKnows(std::move(knows)); }
-const std::set<std::string>& KeyboardModel::names() const { return crossover_->names; }
-void KeyboardModel::setNames(std::set<std::string> names) { crossover_->names = std::move(names); }
-const std::function<void()>& KeyboardModel::onLanguagesLearnt() const { return crossover_->onLearnt; }
-void KeyboardModel::setOnLanguagesLearnt(std::function<void()> hook) { crossover_->onLearnt = std::move(hook); }
+const CrossoverEngine::Knows& KeyboardModel::knowsWord() const { return cross_.crossover->knows(); }
+void KeyboardModel::setKnowsWord(CrossoverEngine::Knows knows) { cross_.crossover->setKnows(std::move(knows)); }
+const std::set<std::string>& KeyboardModel::names() const { return cross_.crossover->names; }
+void KeyboardModel::setNames(std::set<std::string> names) { cross_.crossover->names = std::move(names); }
+const std::function<void()>& KeyboardModel::onLanguagesLearnt() const { return cross_.crossover->onLearnt; }
+void KeyboardModel::setOnLanguagesLearnt(std::function<void()> hook) { cross_.crossover->onLearnt = std::move(hook); }
 
 void KeyboardModel::prepareLanguages(double width) {
     setKeysWidth(width);
-    if (followsLanguages()) crossover_->prepare(width, compact_, needsGlobe_);
+    if (followsLanguages()) cross_.crossover->prepare(width, keys_.compact, keys_.needsGlobe);
 }
 
 void KeyboardModel::crossoverLanguages() {
-    if (crossing_) {
+    if (cross_.crossing) {
         const auto on = [&](const KeyboardLanguage& l) {
-            return std::find(languages_.begin(), languages_.end(), l) != languages_.end();
+            return std::find(lang_.languages.begin(), lang_.languages.end(), l) != lang_.languages.end();
         };
-        if (!on(crossing_->from) || !on(crossing_->to)) {
+        if (!on(cross_.crossing->from) || !on(cross_.crossing->to)) {
             setCrossing(std::nullopt);
-            crossover_->end();
+            cross_.crossover->end();
         }
     }
     std::vector<CrossoverEngine::Keys> keys;
-    if (languages_.size() >= 2)
-        for (const auto& language : languages_) {
+    if (lang_.languages.size() >= 2)
+        for (const auto& language : lang_.languages) {
             const LanguageInfo info = LanguageCatalog::info(language.code).value_or(*LanguageCatalog::info("en"));
-            const auto choice = layoutChoices_.find(language.code);
+            const auto choice = lang_.layoutChoices.find(language.code);
             keys.push_back({language,
-                            info.layout(choice == layoutChoices_.end() ? std::nullopt
+                            info.layout(choice == lang_.layoutChoices.end() ? std::nullopt
                                                                        : std::optional<std::string>(choice->second)),
-                            currency_});
+                            lang_.currency});
         }
-    crossover_->setKeys(std::move(keys));
+    cross_.crossover->setKeys(std::move(keys));
 }
 
 // ---- presses ----------------------------------------------------------------------
 
 platform::Point KeyboardModel::point(const Key& key) const {
-    if (touch_) return *touch_;
-    for (const auto& frame : frames(keysWidth_))
+    if (keys_.touch) return *keys_.touch;
+    for (const auto& frame : frames(keys_.keysWidth))
         if (frame.key == key) return {frame.rect.midX(), frame.rect.midY()};
     return {};
 }
 
 CrossoverPress::Shift KeyboardModel::pressedShift() const {
-    if (shiftHeld_) return CrossoverPress::Shift::held;
-    switch (shift_) {
+    if (shift_.shiftHeld) return CrossoverPress::Shift::held;
+    switch (shift_.shift) {
         case Shift::off: return CrossoverPress::Shift::off;
-        case Shift::once: return shiftIsManual_ ? CrossoverPress::Shift::byHand : CrossoverPress::Shift::automatic;
+        case Shift::once:
+            return shift_.shiftIsManual ? CrossoverPress::Shift::byHand : CrossoverPress::Shift::automatic;
         case Shift::locked: return CrossoverPress::Shift::locked;
     }
     return CrossoverPress::Shift::off;
@@ -147,15 +150,17 @@ CrossoverPress::Shift KeyboardModel::pressedShift() const {
 
 std::optional<KeyboardModel::PressFeed> KeyboardModel::crossoverPress(CrossoverPress::Kind kind, const Key& key,
                                                                       std::optional<std::string> alternate) {
-    if (!followsLanguages() || !(page_ == KeyPage::letters || kind == PressKind::mark) || !pen_) return std::nullopt;
-    crossover_->prepare(keysWidth_, compact_, needsGlobe_);
+    if (!followsLanguages() || !(keys_.page == KeyPage::letters || kind == PressKind::mark) || !field_.pen)
+        return std::nullopt;
+    cross_.crossover->prepare(keys_.keysWidth, keys_.compact, keys_.needsGlobe);
     warmSoon();
-    const auto& presses = crossover_->run.presses;
+    const auto& presses = cross_.crossover->run.presses;
     const bool startsWord = std::none_of(presses.begin(), presses.end(),
                                          [](const CrossoverPress& p) { return p.kind == PressKind::letter; });
-    if (kind == PressKind::letter && startsWord && crossing_) {
+    if (kind == PressKind::letter && startsWord && cross_.crossing) {
         // Typing straight on after a change and its full stop, as in an address.
-        const bool address = crossing_->done && crossing_->after == "." && pen_->known().before.ends_with(".");
+        const bool address =
+            cross_.crossing->done && cross_.crossing->after == "." && field_.pen->known().before.ends_with(".");
         if (!address) settleCrossing(true);
     }
     CrossoverPress press;
@@ -171,11 +176,11 @@ std::optional<KeyboardModel::PressFeed> KeyboardModel::crossoverPress(CrossoverP
         if (press.alternate) press.text = *press.alternate;
         press.alternate.reset();
     }
-    return PressFeed{std::move(press), pen_->known().before};
+    return PressFeed{std::move(press), field_.pen->known().before};
 }
 
 void KeyboardModel::warmSoon() {
-    if (warming_ || crossover_->atOnce || !crossover_->isCold()) return;
+    if (cross_.warming || cross_.crossover->atOnce || !cross_.crossover->isCold()) return;
     setWarming(warmer());
 }
 
@@ -183,32 +188,32 @@ platform::MainTask KeyboardModel::warmer() {
     // The host's dictionary is loaded a little at a time, while the keys rest.
     for (int pass = 0; pass < 60; ++pass) {
         co_await platform::MainTask::sleep(700ms);
-        if (isQuiet() && !crossover_->warmNext()) break;
+        if (isQuiet() && !cross_.crossover->warmNext()) break;
     }
-    warming_.reset();
+    cross_.warming.reset();
 }
 
 void KeyboardModel::crossoverPressed(std::optional<PressFeed> feed) {
-    if (!feed || !pen_) return;
+    if (!feed || !field_.pen) return;
     const CrossoverPress& press = feed->press;
     const std::string& was = feed->was;
     bool capital = false;
-    switch (capitals_) {
+    switch (typing_.capitals) {
         case Capitals::none: capital = false; break;
         case Capitals::words: capital = was.empty() || isWhite(platform::suffixCharacters(was, 1)); break;
         case Capitals::sentences: capital = LanguageCatalog::info("en")->startsSentence(was); break;
         case Capitals::all: capital = true; break;
     }
-    if (crossing_ && crossing_->fresh) {
-        auto c = *crossing_;
+    if (cross_.crossing && cross_.crossing->fresh) {
+        auto c = *cross_.crossing;
         c.fresh = false;
         setCrossing(c);
     }
-    CrossoverEngine& engine = *crossover_;
-    if (press.kind == PressKind::deleteKey && engine.run.presses.empty() && crossing_) {
-        const auto& c = *crossing_;
+    CrossoverEngine& engine = *cross_.crossover;
+    if (press.kind == PressKind::deleteKey && engine.run.presses.empty() && cross_.crossing) {
+        const auto& c = *cross_.crossing;
         if (c.done && !c.after.empty() &&
-            pen_->known().before.ends_with(c.meant + withoutLast(c.after, 1))) {
+            field_.pen->known().before.ends_with(c.meant + withoutLast(c.after, 1))) {
             auto shorter = c;
             shorter.after = withoutLast(c.after, 1);
             setCrossing(shorter);
@@ -218,47 +223,50 @@ void KeyboardModel::crossoverPressed(std::optional<PressFeed> feed) {
         }
     }
     const bool wasCrossed = engine.run.crossed.has_value();
-    engine.pressed(press, was, pen_->known().before, pen_->known().after, capital && autoCapitalize_);
-    if (press.kind == PressKind::deleteKey && wasCrossed && engine.run.text.empty() && crossing_ && crossing_->done) {
-        engine.goneAgain(*crossing_);
+    engine.pressed(press, was, field_.pen->known().before, field_.pen->known().after,
+                   capital && typing_.autoCapitalize);
+    if (press.kind == PressKind::deleteKey && wasCrossed && engine.run.text.empty() && cross_.crossing &&
+        cross_.crossing->done) {
+        engine.goneAgain(*cross_.crossing);
         setCrossing(std::nullopt);
     }
     if (engine.run.presses.empty()) return;
-    if (crossing_) {
-        if (crossing_->done && engine.run.crossed) {
+    if (cross_.crossing) {
+        if (cross_.crossing->done && engine.run.crossed) {
             // Typing on inside a word changed while it was typed.
-            follow(*crossing_);
-            if (crossing_ && crossing_->done && press.kind != PressKind::deleteKey)
-                if (const auto again = engine.weighAgain(crossing_->lastTyped, language_)) {
-                    const auto& c = *crossing_;
+            follow(*cross_.crossing);
+            if (cross_.crossing && cross_.crossing->done && press.kind != PressKind::deleteKey)
+                if (const auto again = engine.weighAgain(cross_.crossing->lastTyped, lang_.language)) {
+                    const auto& c = *cross_.crossing;
                     const bool doubt = again->word ? !again->meant
                                                    : !again->meant || engine.splitBack(c.lastTyped, c.from, c.to);
-                    if (doubt && putBack(*crossing_, PutBack::doubted)) offerSplit("");
+                    if (doubt && putBack(*cross_.crossing, PutBack::doubted)) offerSplit("");
                 }
             return;
         }
-        if (crossing_->done && crossing_->after == ".") {
-            const auto* tongue = engine.tongue(language_);
+        if (cross_.crossing->done && cross_.crossing->after == ".") {
+            const auto* tongue = engine.tongue(lang_.language);
             if (tongue && CrossoverScorer::misplacedCost(engine.run.text, *tongue, true) > 0 && takeBackAddress())
                 return;
             if (platform::characterCount(engine.run.text) >= 7) settleCrossing(true);
-        } else if (!crossing_->done) {
+        } else if (!cross_.crossing->done) {
             setCrossing(std::nullopt);
         }
     }
     if (press.kind == PressKind::shift) return;
-    engine.weigh(language_, [this](const CrossoverVerdict& verdict) { weighed(verdict); });
-    if (engine.run.doubted && !crossing_) offerSplit("");
+    engine.weigh(lang_.language, [this](const CrossoverVerdict& verdict) { weighed(verdict); });
+    if (engine.run.doubted && !cross_.crossing) offerSplit("");
 }
 
 void KeyboardModel::weighed(const CrossoverVerdict& verdict) {
-    if (swap_ || page_ != KeyPage::letters || hold_ || languageMenu_ || rail_->phase() != RailModel::Phase::idle)
+    if (cross_.swap || keys_.page != KeyPage::letters || holds_.hold || lang_.languageMenu ||
+        space_.rail->phase() != RailModel::Phase::idle)
         return;
     assist(verdict);
-    const auto decision = crossover_->decide(verdict, language_);
+    const auto decision = cross_.crossover->decide(verdict, lang_.language);
     using Kind = CrossoverPolicy::Decision::Kind;
     const bool splitFirst = decision.kind == Kind::leave ||
-                            (decision.kind == Kind::change && !crossover_->isWord(*decision.meant, false));
+                            (decision.kind == Kind::change && !cross_.crossover->isWord(*decision.meant, false));
     if (splitFirst && offerSplit("")) return;
     switch (decision.kind) {
         case Kind::offer: offer(*decision.meant, ""); break;
@@ -266,26 +274,26 @@ void KeyboardModel::weighed(const CrossoverVerdict& verdict) {
             if (!put(*decision.meant, false, "")) offer(*decision.meant, "");
             break;
         case Kind::leave:
-            if (crossing_ && !crossing_->done) setCrossing(std::nullopt);
+            if (cross_.crossing && !cross_.crossing->done) setCrossing(std::nullopt);
             break;
     }
 }
 
 void KeyboardModel::assist(const CrossoverVerdict& verdict) {
     const auto usable = [this](const KeyboardLanguage& language) {
-        if (helpers_) {
-            const auto fix = helpers_(language).second;
+        if (lang_.helpers) {
+            const auto fix = lang_.helpers(language).second;
             if (fix && fix->language() == language.base()) return true;
         }
-        return wordLists_.contains(language.code);
+        return words_.wordLists.contains(language.code);
     };
-    auto a = crossover_->assists(usable);
-    if (a && *a == language_) a.reset();
+    auto a = cross_.crossover->assists(usable);
+    if (a && *a == lang_.language) a.reset();
     setAssistLanguage(a);
     if (!verdict.whole) return;
-    const auto b = crossover_->best(9);
-    const auto* there = b ? crossover_->tongue(*b) : nullptr;
-    const auto* here = crossover_->tongue(language_);
+    const auto b = cross_.crossover->best(9);
+    const auto* there = b ? cross_.crossover->tongue(*b) : nullptr;
+    const auto* here = cross_.crossover->tongue(lang_.language);
     if (there && here && here->sameKeys(*there)) {
         // The keys type the same letters: only the language's word tools change.
         setAssistLanguage(std::nullopt);
@@ -294,24 +302,24 @@ void KeyboardModel::assist(const CrossoverVerdict& verdict) {
 }
 
 void KeyboardModel::offer(const CrossoverVerdict::Meant& meant, const std::string& after) {
-    if (crossing_ && crossing_->done && crossing_->fresh) return;
+    if (cross_.crossing && cross_.crossing->done && cross_.crossing->fresh) return;
     Crossing c;
-    c.typed = crossover_->run.text;
+    c.typed = cross_.crossover->run.text;
     c.meant = meant.text;
-    c.from = language_;
+    c.from = lang_.language;
     c.to = meant.language;
     c.after = after;
-    c.lastTyped = crossover_->run.text;
+    c.lastTyped = cross_.crossover->run.text;
     c.lastMeant = meant.text;
     c.steps = meant.reading.steps;
     setCrossing(std::move(c));
 }
 
 bool KeyboardModel::put(const CrossoverVerdict::Meant& meant, bool whole, const std::string& after) {
-    const auto change = crossover_->change(meant, language_, whole, true);
+    const auto change = cross_.crossover->change(meant, lang_.language, whole, true);
     if (cross(change, after)) return true;
     if (change.typed == change.lastTyped) return false;
-    return cross(crossover_->change(meant, language_, whole, false), after);
+    return cross(cross_.crossover->change(meant, lang_.language, whole, false), after);
 }
 
 namespace {
@@ -332,8 +340,8 @@ Crossing splitOffer(const CrossoverSplit& split, const std::string& after) {
 }  // namespace
 
 bool KeyboardModel::offerSplit(const std::string& after) {
-    if (crossing_ && crossing_->done) return false;
-    const auto found = crossover_->split(language_, !after.empty());
+    if (cross_.crossing && cross_.crossing->done) return false;
+    const auto found = cross_.crossover->split(lang_.language, !after.empty());
     if (!found) return false;
     setCrossing(splitOffer(*found, after));
     return true;
@@ -341,8 +349,8 @@ bool KeyboardModel::offerSplit(const std::string& after) {
 
 // Answers false even when it offers: callers look at the crossing's `split`.
 bool KeyboardModel::split(const std::string& after) {
-    if (crossing_ && crossing_->done) return false;
-    if (const auto found = crossover_->split(language_, true)) setCrossing(splitOffer(*found, after));
+    if (cross_.crossing && cross_.crossing->done) return false;
+    if (const auto found = cross_.crossover->split(lang_.language, true)) setCrossing(splitOffer(*found, after));
     return false;
 }
 
@@ -350,11 +358,12 @@ bool KeyboardModel::split(const std::string& after) {
 
 bool KeyboardModel::crossoverWordEnds(const std::string& with) {
     if (!followsLanguages()) return false;
-    CrossoverEngine& engine = *crossover_;
+    CrossoverEngine& engine = *cross_.crossover;
     if (engine.run.presses.empty()) {
-        if (crossing_ && crossing_->done && !crossing_->after.empty() &&
-            !isWhite(platform::suffixCharacters(crossing_->after, 1)) && stands(crossing_->meant + crossing_->after)) {
-            auto c = *crossing_;
+        if (cross_.crossing && cross_.crossing->done && !cross_.crossing->after.empty() &&
+            !isWhite(platform::suffixCharacters(cross_.crossing->after, 1)) &&
+            stands(cross_.crossing->meant + cross_.crossing->after)) {
+            auto c = *cross_.crossing;
             c.after += with;
             setCrossing(std::move(c));
             return false;
@@ -363,55 +372,55 @@ bool KeyboardModel::crossoverWordEnds(const std::string& with) {
         return false;
     }
     if (engine.run.crossed) {
-        if (crossing_ && crossing_->done) {
-            const auto evidence = engine.evidence(crossing_->lastTyped, language_);
-            if (evidence && *evidence <= -1.0f && putBack(*crossing_, PutBack::doubted)) {
+        if (cross_.crossing && cross_.crossing->done) {
+            const auto evidence = engine.evidence(cross_.crossing->lastTyped, lang_.language);
+            if (evidence && *evidence <= -1.0f && putBack(*cross_.crossing, PutBack::doubted)) {
                 split(with);
-                engine.stood(std::nullopt, with, language_, false);
+                engine.stood(std::nullopt, with, lang_.language, false);
                 return false;
             }
-            if (crossing_) {
-                auto c = *crossing_;
+            if (cross_.crossing) {
+                auto c = *cross_.crossing;
                 c.sure = evidence && *evidence > 8.0f;
                 setCrossing(std::move(c));
             }
         }
-        if (crossing_) {
-            auto c = *crossing_;
+        if (cross_.crossing) {
+            auto c = *cross_.crossing;
             c.after = with;
             setCrossing(std::move(c));
         }
-        engine.stood(std::nullopt, with, language_, false);
+        engine.stood(std::nullopt, with, lang_.language, false);
         return false;
     }
     if (takeBackAddress()) {
-        engine.stood(std::nullopt, with, language_, false);
+        engine.stood(std::nullopt, with, lang_.language, false);
         return false;
     }
     settleCrossing(false);
-    const auto verdict = engine.wholeWord(language_);
+    const auto verdict = engine.wholeWord(lang_.language);
     if (!verdict) {
         const bool answer = engine.run.doubted ? split(with) : false;
-        if (!engine.run.presses.empty()) engine.stood(std::nullopt, with, language_, true);
+        if (!engine.run.presses.empty()) engine.stood(std::nullopt, with, lang_.language, true);
         return answer;
     }
     assist(*verdict);
-    const auto decision = engine.decide(*verdict, language_);
+    const auto decision = engine.decide(*verdict, lang_.language);
     bool answer = false;
     using Kind = CrossoverPolicy::Decision::Kind;
     switch (decision.kind) {
         case Kind::offer:
             if (!engine.isWord(*decision.meant, true)) split(with);
-            if (!(crossing_ && crossing_->split)) offer(*decision.meant, with);
+            if (!(cross_.crossing && cross_.crossing->split)) offer(*decision.meant, with);
             break;
         case Kind::change: {
-            const auto seam = engine.isWord(*decision.meant, true) ? std::nullopt : engine.split(language_, true);
+            const auto seam = engine.isWord(*decision.meant, true) ? std::nullopt : engine.split(lang_.language, true);
             // A strong split is offered instead of changing the whole word.
             answer = seam && seam->strong ? split(with) : put(*decision.meant, true, with);
             break;
         }
         case Kind::leave: {
-            const auto glued = engine.gluedEnd(language_);
+            const auto glued = engine.gluedEnd(lang_.language);
             if (!glued) {
                 answer = split(with);
                 break;
@@ -433,42 +442,42 @@ bool KeyboardModel::crossoverWordEnds(const std::string& with) {
             break;
         }
     }
-    if (!engine.run.presses.empty()) engine.stood(verdict, with, language_, true);
+    if (!engine.run.presses.empty()) engine.stood(verdict, with, lang_.language, true);
     return answer;
 }
 
 void KeyboardModel::crossoverWordEnded(const std::string& text) {
-    if (!followsLanguages() || !crossing_ || !crossing_->done || crossing_->after != text) return;
-    auto c = *crossing_;
+    if (!followsLanguages() || !cross_.crossing || !cross_.crossing->done || cross_.crossing->after != text) return;
+    auto c = *cross_.crossing;
     c.fresh = true;
     setCrossing(std::move(c));
 }
 
 void KeyboardModel::crossoverLeaves(const std::string& text) {
     if (!followsLanguages()) return;
-    CrossoverEngine& engine = *crossover_;
-    if (crossing_ && crossing_->done) {
+    CrossoverEngine& engine = *cross_.crossover;
+    if (cross_.crossing && cross_.crossing->done) {
         if (engine.run.crossed) {
-            if (CrossoverPolicy::joinsOn(text) && putBack(*crossing_, PutBack::noWord)) return;
-            if (!text.empty() && crossing_) {
-                auto c = *crossing_;
+            if (CrossoverPolicy::joinsOn(text) && putBack(*cross_.crossing, PutBack::noWord)) return;
+            if (!text.empty() && cross_.crossing) {
+                auto c = *cross_.crossing;
                 c.after = text;
                 setCrossing(std::move(c));
-                engine.stood(std::nullopt, text, language_, false);
+                engine.stood(std::nullopt, text, lang_.language, false);
                 return;
             }
         } else if (engine.run.presses.empty()) {
-            const auto& c = *crossing_;
+            const auto& c = *cross_.crossing;
             if (!c.after.empty() && !text.empty() && stands(c.meant + c.after)) {
                 if (c.after == "." && CrossoverPolicy::joinsOn(text)) {
                     if (putBack(c, PutBack::noWord)) return;
-                    if (!crossing_) {
+                    if (!cross_.crossing) {
                         settleCrossing(true);
                         engine.forgetBack();
                         return;
                     }
                 }
-                auto longer = *crossing_;
+                auto longer = *cross_.crossing;
                 longer.after += text;
                 setCrossing(std::move(longer));
                 return;
@@ -484,18 +493,18 @@ void KeyboardModel::crossoverLeaves(const std::string& text) {
 }
 
 void KeyboardModel::settleCrossing(bool letGo) {
-    if (!crossing_) return;
-    if (crossing_->done) crossover_->stands(*crossing_);
-    else if (letGo) crossover_->letGo(*crossing_);
+    if (!cross_.crossing) return;
+    if (cross_.crossing->done) cross_.crossover->stands(*cross_.crossing);
+    else if (letGo) cross_.crossover->letGo(*cross_.crossing);
     setCrossing(std::nullopt);
 }
 
 void KeyboardModel::crossoverKept() {
     if (!followsLanguages()) return;
-    if (crossing_ && !crossing_->done) crossover_->refused(*crossing_);
+    if (cross_.crossing && !cross_.crossing->done) cross_.crossover->refused(*cross_.crossing);
     setCrossing(std::nullopt);
-    crossover_->leave();
-    crossover_->stood(std::nullopt, " ", language_, false);
+    cross_.crossover->leave();
+    cross_.crossover->stood(std::nullopt, " ", lang_.language, false);
 }
 
 // ---- the field --------------------------------------------------------------------------
@@ -512,7 +521,7 @@ bool KeyboardModel::stands(const std::string& text) const {
 }
 
 bool KeyboardModel::swapsAtOnce(const std::string& text) const {
-    if (!pen_ || !pen_->isRemote()) return true;
+    if (!field_.pen || !field_.pen->isRemote()) return true;
     return FieldWork::simple(text);
 }
 
@@ -524,7 +533,7 @@ bool KeyboardModel::cross(const CrossoverChange& change, const std::string& afte
     const auto turned = [this, change] {
         setLastCorrection(std::nullopt);
         setSoftSpace(false);
-        crossover_->crossed(change);
+        cross_.crossover->crossed(change);
         setCrossedKeys({});
         turn(change.to);
     };
@@ -557,7 +566,7 @@ bool KeyboardModel::cross(const CrossoverChange& change, const std::string& afte
         }
         shown();
         if (!after.empty()) {
-            auto c = *crossing_;
+            auto c = *cross_.crossing;
             c.fresh = false;
             setCrossing(std::move(c));
         }
@@ -567,7 +576,7 @@ bool KeyboardModel::cross(const CrossoverChange& change, const std::string& afte
     swapLater(change.typed + after, [weak, turned, shown, change, after] {
         auto self = weak.lock();
         if (!self) return;
-        self->crossover_->unkeep();
+        self->cross_.crossover->unkeep();
         turned();
         if (const auto field = self->target()) field->insertText(change.meant + after);
         shown();
@@ -577,15 +586,15 @@ bool KeyboardModel::cross(const CrossoverChange& change, const std::string& afte
 
 void KeyboardModel::compose(const std::vector<CrossoverReading::Step>& steps) {
     const auto field = target();
-    const auto* korean = crossover_->tongue(KeyboardLanguage::korean());
+    const auto* korean = cross_.crossover->tongue(KeyboardLanguage::korean());
     if (!field || !korean) return;
     std::string written;
-    composeSteps(steps, *korean, composer_, written);
+    composeSteps(steps, *korean, typing_.composer, written);
     field->insertText(written);
 }
 
 void KeyboardModel::swapLater(const std::string& text, std::function<void()> then) {
-    if (!pen_ || !pen_->base() || swap_) return;
+    if (!field_.pen || !field_.pen->base() || cross_.swap) return;
     auto taking = std::make_shared<FieldWork::Taking>();
     setSwap(taking);
     swapping(taking, text, std::move(then));
@@ -594,12 +603,12 @@ void KeyboardModel::swapLater(const std::string& text, std::function<void()> the
 platform::MainTask KeyboardModel::swapping(std::shared_ptr<FieldWork::Taking> taking, std::string text,
                                            std::function<void()> then) {
     co_await platform::MainTask::sleep(0s);
-    const auto field = pen_ ? pen_->base() : nullptr;
-    if (swap_ != taking || !field || !stands(text)) {
+    const auto field = field_.pen ? field_.pen->base() : nullptr;
+    if (cross_.swap != taking || !field || !stands(text)) {
         swapped(taking);
         co_return;
     }
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
     std::string keep = before;
     const auto scalars = platform::toUtf32(text).size();
     auto all = platform::toUtf32(keep);
@@ -607,7 +616,7 @@ platform::MainTask KeyboardModel::swapping(std::shared_ptr<FieldWork::Taking> ta
     keep = platform::fromUtf32(all);
     const FieldWork worker{field, 10ms, 25};
     const bool took = co_await worker.takeBackWatching(text, keep, false, taking);
-    if (swap_ != taking) co_return;
+    if (cross_.swap != taking) co_return;
     absorbEdits();
     // A take-back that gives up has already written back what the field
     // shows gone; writing `gone` again would leave the text there twice.
@@ -616,16 +625,16 @@ platform::MainTask KeyboardModel::swapping(std::shared_ptr<FieldWork::Taking> ta
 }
 
 void KeyboardModel::stopSwap() {
-    if (swap_)
-        if (const auto field = pen_ ? pen_->base() : nullptr) swap_->stop(*field);
+    if (cross_.swap)
+        if (const auto field = field_.pen ? field_.pen->base() : nullptr) cross_.swap->stop(*field);
     setSwap(nullptr);
     setKeysWaiting({});
 }
 
 void KeyboardModel::swapped(const std::shared_ptr<FieldWork::Taking>& taking) {
-    if (!taking || taking != swap_) return;
+    if (!taking || taking != cross_.swap) return;
     setSwap(nullptr);
-    auto waiting = std::exchange(keysWaiting_, {});
+    auto waiting = std::exchange(cross_.keysWaiting, {});
     for (auto& action : waiting) action();
 }
 
@@ -639,14 +648,14 @@ bool KeyboardModel::putBack(const Crossing& crossing, PutBack how) {
     if (how != PutBack::byHand && !swapsAtOnce(crossing.meant)) return refuse();
     bool whole = false;
     if (!crossing.after.empty()) {
-        if (pen_ && pen_->saysOtherwise(crossing.typed + crossing.after)) {
+        if (field_.pen && field_.pen->saysOtherwise(crossing.typed + crossing.after)) {
             // The change never reached the field.
             syncField();
             return refuse();
         }
         whole = true;
     } else {
-        whole = !crossover_->run.crossed;
+        whole = !cross_.crossover->run.crossed;
     }
     setComposer(HangulComposer());
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
@@ -670,16 +679,16 @@ bool KeyboardModel::putBack(const Crossing& crossing, PutBack how) {
             }
             field->insertText(buffer);
             self->setComposer(composer);
-            self->setComposedAt(self->syllableClock_ ? self->syllableClock_() : platform::Uptime::now());
+            self->setComposedAt(self->typing_.syllableClock ? self->typing_.syllableClock() : platform::Uptime::now());
             field->insertText(crossing.after);
         } else {
             field->insertText(crossing.typed + crossing.after);
         }
-        if (how == PutBack::noWord) self->crossover_->wasNoWord(crossing);
-        else self->crossover_->tookBack(crossing, whole, how == PutBack::byHand);
+        if (how == PutBack::noWord) self->cross_.crossover->wasNoWord(crossing);
+        else self->cross_.crossover->tookBack(crossing, whole, how == PutBack::byHand);
         self->turn(crossing.from);
-        if (how == PutBack::byHand && self->autocorrector_)
-            self->autocorrector_->keep.insert(platform::lowercased(crossing.lastTyped));
+        if (how == PutBack::byHand && self->lang_.autocorrector)
+            self->lang_.autocorrector->keep.insert(platform::lowercased(crossing.lastTyped));
         self->startWord(whole ? std::string() : crossing.typed);
         self->setLastCorrection(std::nullopt);
         self->setCrossing(std::nullopt);
@@ -697,24 +706,25 @@ bool KeyboardModel::putBack(const Crossing& crossing, PutBack how) {
 }
 
 bool KeyboardModel::takeBackCrossing() {
-    if (!crossing_ || !crossing_->done || !crossing_->fresh || crossover_->run.crossed) return false;
-    return putBack(*crossing_, PutBack::byHand);
+    if (!cross_.crossing || !cross_.crossing->done || !cross_.crossing->fresh || cross_.crossover->run.crossed)
+        return false;
+    return putBack(*cross_.crossing, PutBack::byHand);
 }
 
 void KeyboardModel::undoCrossing() {
-    if (const auto touches = touches_.lock()) touches->settle(*this);
+    if (const auto touches = keys_.touches.lock()) touches->settle(*this);
     syncField();
-    if (crossing_ && crossing_->done) {
-        putBack(*crossing_, PutBack::byHand);
+    if (cross_.crossing && cross_.crossing->done) {
+        putBack(*cross_.crossing, PutBack::byHand);
         autoShift(true);
     }
 }
 
 void KeyboardModel::takeCrossing() {
-    if (const auto touches = touches_.lock()) touches->settle(*this);
+    if (const auto touches = keys_.touches.lock()) touches->settle(*this);
     syncField();
-    if (!crossing_) return;
-    const Crossing offered = *crossing_;
+    if (!cross_.crossing) return;
+    const Crossing offered = *cross_.crossing;
     const auto field = target();
     if (offered.done || !field || field->hasSelection() || !stands(offered.typed + offered.after)) {
         setCrossing(std::nullopt);
@@ -728,7 +738,7 @@ void KeyboardModel::takeCrossing() {
         if (!self) return;
         const auto field = self->target();
         if (!field) return;
-        self->crossover_->taken(offered);
+        self->cross_.crossover->taken(offered);
         self->setCrossedKeys({});
         CrossoverChange change;
         change.typed = offered.typed;
@@ -739,7 +749,7 @@ void KeyboardModel::takeCrossing() {
         change.to = offered.to;
         change.steps = offered.steps;
         change.whole = whole;
-        self->crossover_->crossed(change);
+        self->cross_.crossover->crossed(change);
         self->turn(offered.to);
         if (whole || offered.to.code != "ko" || offered.steps.empty()) {
             field->insertText(offered.meant + offered.after);
@@ -772,10 +782,10 @@ void KeyboardModel::takeCrossing() {
 }
 
 bool KeyboardModel::takeBackAddress() {
-    if (!crossing_ || !crossing_->done || crossing_->after != ".") return false;
-    const Crossing crossing = *crossing_;
-    const auto* from = crossover_->tongue(crossing.from);
-    const auto& run = crossover_->run;
+    if (!cross_.crossing || !cross_.crossing->done || cross_.crossing->after != ".") return false;
+    const Crossing crossing = *cross_.crossing;
+    const auto* from = cross_.crossover->tongue(crossing.from);
+    const auto& run = cross_.crossover->run;
     const auto field = target();
     if (!from || run.presses.empty() || !field || field->hasSelection()) return false;
     const std::string tail = CrossoverDecoder::type(CrossoverDecoder::plainSteps(run.presses, *from), *from);
@@ -785,7 +795,7 @@ bool KeyboardModel::takeBackAddress() {
     setComposer(HangulComposer());
     field->takeBack(standing);
     field->insertText(crossing.typed + "." + tail);
-    crossover_->wasNoWord(crossing);
+    cross_.crossover->wasNoWord(crossing);
     turn(crossing.from);
     setLastCorrection(std::nullopt);
     setCrossing(std::nullopt);
@@ -795,17 +805,17 @@ bool KeyboardModel::takeBackAddress() {
 }
 
 void KeyboardModel::turn(const KeyboardLanguage& to) {
-    if (to == language_) return;
+    if (to == lang_.language) return;
     setTurning(true);
     setLanguage(to);
     setTurning(false);
-    if (const auto touches = touches_.lock()) {
+    if (const auto touches = keys_.touches.lock()) {
         // Fingers still down now mean the keys of the new layout.
         touches->keysChanged(*this);
         if (haptics() && touches->feedback) touches->feedback(TouchEngine::Feedback::turned);
     }
     setLanguageTurned(true);
-    if (turnedEnds_) turnedEnds_->cancel();
+    if (cross_.turnedEnds) cross_.turnedEnds->cancel();
     setTurnedEnds(turnEnds());
 }
 
@@ -817,26 +827,26 @@ platform::MainTask KeyboardModel::turnEnds() {
 // ---- a word changed while typed ------------------------------------------------------
 
 void KeyboardModel::follow(const Crossing& crossing) {
-    const auto& run = crossover_->run;
-    const auto* from = crossover_->tongue(crossing.from);
+    const auto& run = cross_.crossover->run;
+    const auto* from = cross_.crossover->tongue(crossing.from);
     if (!run.crossed || !from || run.text.empty()) {
         setCrossing(std::nullopt);
         return;
     }
     const std::size_t n = run.presses.size();
     const auto at = static_cast<std::size_t>(std::max(run.crossed->presses, 0));
-    if (at < n && !crossedKeys_.contains(static_cast<int>(n - 1)) &&
+    if (at < n && !cross_.crossedKeys.contains(static_cast<int>(n - 1)) &&
         run.presses[n - 1].kind == PressKind::letter)
         if (const auto meant = keyMeant(run.presses[n - 1], static_cast<int>(n - 1), *from, crossing)) {
-            auto keys = crossedKeys_;
+            auto keys = cross_.crossedKeys;
             keys[static_cast<int>(n - 1)] = *meant;
             setCrossedKeys(std::move(keys));
         }
     const std::vector<CrossoverPress> head(run.presses.begin(),
                                            run.presses.begin() + static_cast<std::ptrdiff_t>(std::min(at, n)));
     const std::string t0 = CrossoverDecoder::type(CrossoverDecoder::retypedSteps(head, at, *from, {}), *from);
-    const std::string t1 =
-        CrossoverDecoder::type(CrossoverDecoder::retypedSteps(run.presses, at, *from, meantKeys(crossedKeys_)), *from);
+    const std::string t1 = CrossoverDecoder::type(
+        CrossoverDecoder::retypedSteps(run.presses, at, *from, meantKeys(cross_.crossedKeys)), *from);
     std::string now;
     if (run.crossed->typed == t0) {
         now = t1;
@@ -845,7 +855,7 @@ void KeyboardModel::follow(const Crossing& crossing) {
         const auto drop = std::min(platform::characterCount(t1), platform::characterCount(t0));
         now = run.crossed->typed + std::string(platform::suffixCharacters(t1, platform::characterCount(t1) - drop));
     }
-    Crossing c = *crossing_;
+    Crossing c = *cross_.crossing;
     c.typed = withoutLast(c.typed, platform::characterCount(c.lastTyped)) + now;
     c.meant = withoutLast(c.meant, platform::characterCount(c.lastMeant)) + run.text;
     c.lastTyped = now;
@@ -856,13 +866,13 @@ void KeyboardModel::follow(const Crossing& crossing) {
 
 std::optional<int> KeyboardModel::keyMeant(const CrossoverPress& press, int index, const CrossoverTongue& on,
                                            const Crossing& crossing) const {
-    const auto touches = touches_.lock();
-    const auto& run = crossover_->run;
-    if (!touches || !pen_ || !run.crossed || !on.layout || index < 0) return std::nullopt;
+    const auto touches = keys_.touches.lock();
+    const auto& run = cross_.crossover->run;
+    if (!touches || !field_.pen || !run.crossed || !on.layout || index < 0) return std::nullopt;
     const std::string before =
-        withoutLast(pen_->known().before, platform::characterCount(run.text)) + crossing.lastTyped;
+        withoutLast(field_.pen->known().before, platform::characterCount(run.text)) + crossing.lastTyped;
     TouchModel::Weight weight = [](const std::string&) -> std::optional<double> { return std::nullopt; };
-    if (const auto predictor = helpers_ ? helpers_(crossing.from).first : nullptr) {
+    if (const auto predictor = lang_.helpers ? lang_.helpers(crossing.from).first : nullptr) {
         if (crossing.from.code == "ko") {
             // The syllable being typed, as the presses before this one compose it on the Korean keys.
             const auto at = static_cast<std::size_t>(std::max(run.crossed->presses, 0));
@@ -871,7 +881,8 @@ std::optional<int> KeyboardModel::keyMeant(const CrossoverPress& press, int inde
                                                       run.presses.begin() + static_cast<std::ptrdiff_t>(upTo));
             HangulComposer composer;
             std::string written;
-            composeSteps(CrossoverDecoder::retypedSteps(earlier, at, on, meantKeys(crossedKeys_)), on, composer, written);
+            composeSteps(CrossoverDecoder::retypedSteps(earlier, at, on, meantKeys(cross_.crossedKeys)), on, composer,
+                         written);
             weight = TypingPredictor::korean(before, composer.shape(), false);
         } else if (crossing.from.code == "en") {
             weight = predictor->english(before);
@@ -898,18 +909,18 @@ std::optional<int> KeyboardModel::keyMeant(const CrossoverPress& press, int inde
 
 // ---- word language and learnt memory ---------------------------------------------------
 
-KeyboardLanguage KeyboardModel::wordLanguage() const { return assistLanguage_.value_or(language_); }
+KeyboardLanguage KeyboardModel::wordLanguage() const { return cross_.assistLanguage.value_or(lang_.language); }
 
 std::shared_ptr<Autocorrector> KeyboardModel::fixer() const {
-    if (!assistLanguage_) return autocorrector_;
-    if (!helpers_) return nullptr;
-    auto fix = helpers_(*assistLanguage_).second;
-    return fix && fix->language() == assistLanguage_->base() ? fix : nullptr;
+    if (!cross_.assistLanguage) return lang_.autocorrector;
+    if (!lang_.helpers) return nullptr;
+    auto fix = lang_.helpers(*cross_.assistLanguage).second;
+    return fix && fix->language() == cross_.assistLanguage->base() ? fix : nullptr;
 }
 
 std::optional<std::string> KeyboardModel::fixSlip(const std::string& word, const KeyboardLanguage& in) {
-    if (helpers_) {
-        const auto fix = helpers_(in).second;
+    if (lang_.helpers) {
+        const auto fix = lang_.helpers(in).second;
         if (fix && fix->language() == in.base())
             if (auto spelt = fix->correction(word, false)) return spelt;
     }
@@ -917,15 +928,15 @@ std::optional<std::string> KeyboardModel::fixSlip(const std::string& word, const
         const auto words = koreanWordsNow();
         return words ? words->correction(word) : std::nullopt;
     }
-    if (crossover_->trusts(in)) return std::nullopt;
-    const auto list = wordLists_.find(in.code);
-    if (list == wordLists_.end() || !list->second) return std::nullopt;
+    if (cross_.crossover->trusts(in)) return std::nullopt;
+    const auto list = words_.wordLists.find(in.code);
+    if (list == words_.wordLists.end() || !list->second) return std::nullopt;
     return list->second->correction(word);
 }
 
 void KeyboardModel::dropLanguageReadings() {
-    crossover_->drop();
-    if (koreanLoading_) koreanLoading_->cancel();
+    cross_.crossover->drop();
+    if (words_.koreanLoading) words_.koreanLoading->cancel();
     setKoreanLoading(std::nullopt);
     setKoreanWords(nullptr);
     KoreanWords::release();
@@ -933,20 +944,21 @@ void KeyboardModel::dropLanguageReadings() {
 }
 
 void KeyboardModel::loadLearntLanguages(const CrossoverStore& store, std::optional<platform::Date> resetAfter) {
-    crossover_->learns = touchLearning_;
-    crossover_->touches = touchLearning_ ? std::optional<TouchCalibration>(touchCalibration_) : std::nullopt;
+    cross_.crossover->learns = typing_.touchLearning;
+    cross_.crossover->touches =
+        typing_.touchLearning ? std::optional<TouchCalibration>(typing_.touchCalibration) : std::nullopt;
     std::error_code ignored;
     if (!followsAny() && !std::filesystem::exists(store.folder, ignored)) return;
-    if (resetAfter != crossover_->forgotten) crossover_->forget(resetAfter);
+    if (resetAfter != cross_.crossover->forgotten) cross_.crossover->forget(resetAfter);
     auto loaded = store.load(resetAfter);
     if (!followsAny()) return;
-    crossover_->memory = std::move(loaded.memory);
-    crossover_->secret = loaded.secret;
-    crossover_->memory.trim(languages_);
+    cross_.crossover->memory = std::move(loaded.memory);
+    cross_.crossover->secret = loaded.secret;
+    cross_.crossover->memory.trim(lang_.languages);
 }
 
 void KeyboardModel::saveLearntLanguages(const CrossoverStore& store) {
-    const CrossoverEngine& engine = *crossover_;
+    const CrossoverEngine& engine = *cross_.crossover;
     if (!engine.learns || !followsAny()) return;
     if (engine.memory.counted() <= 0 && engine.memory.kept.all.empty()) return;
     store.save(engine.memory, engine.secret);

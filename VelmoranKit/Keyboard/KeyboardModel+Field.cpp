@@ -12,15 +12,15 @@ namespace velmoran {
 
 void KeyboardModel::meet(const FieldAsks& asks) {
     setCapitals(asks.capitals);
-    if (fieldKeys_ != asks.keys) setFieldKeys(asks.keys);
+    if (keys_.fieldKeys != asks.keys) setFieldKeys(asks.keys);
     setFieldAllowsCorrection(asks.correction);
-    if (crossover_->field != asks.kind || crossover_->keepsAsTyped != asks.asTyped) {
-        crossover_->end();
+    if (cross_.crossover->field != asks.kind || cross_.crossover->keepsAsTyped != asks.asTyped) {
+        cross_.crossover->end();
         setCrossing(std::nullopt);
-        crossover_->field = asks.kind;
-        crossover_->keepsAsTyped = asks.asTyped;
+        cross_.crossover->field = asks.kind;
+        cross_.crossover->keepsAsTyped = asks.asTyped;
     }
-    if (numberField_ != asks.numbers) {
+    if (keys_.numberField != asks.numbers) {
         setNumberField(asks.numbers);
         setComposer(HangulComposer());
         setPage(asks.numbers ? KeyPage::numbers : KeyPage::letters);
@@ -31,8 +31,8 @@ void KeyboardModel::meet(const FieldAsks& asks) {
 
 void KeyboardModel::textChangedOutside() {
     // While the trackpad moves the caret, the field's report answers its move.
-    if (pad_->isOn()) {
-        pad_->answered();
+    if (space_.pad->isOn()) {
+        space_.pad->answered();
         return;
     }
     syncField();
@@ -40,22 +40,22 @@ void KeyboardModel::textChangedOutside() {
 }
 
 void KeyboardModel::leftField() {
-    if (swap_) swap_->markStopped();
+    if (cross_.swap) cross_.swap->markStopped();
     setSwap(nullptr);
     setKeysWaiting({});
     resetTransient();
     setWentBack(std::nullopt);
-    if (pen_) pen_->restart();
-    if (aside_) aside_->restart();
-    setOthersSeen(pen_ ? pen_->others() : 0);
+    if (field_.pen) field_.pen->restart();
+    if (field_.aside) field_.aside->restart();
+    setOthersSeen(field_.pen ? field_.pen->others() : 0);
 }
 
 void KeyboardModel::resetTransient() {
     write(nullptr);
     stopSwap();
     if (auto engine = touches()) engine->reset();
-    pad_->stop();
-    rail_->cancel();
+    space_.pad->stop();
+    space_.rail->cancel();
     cancelHold();
     setDown({});
     forgetTyping();
@@ -64,30 +64,30 @@ void KeyboardModel::resetTransient() {
     setPage(KeyPage::letters);
     setNumberField(false);
     setTypedOnPage(false);
-    if (shift_ == Shift::locked) setShift(Shift::off);
+    if (shift_.shift == Shift::locked) setShift(Shift::off);
     setShiftIsManual(false);
-    crossover_->reset();
+    cross_.crossover->reset();
     setCrossing(std::nullopt);
     setAssistLanguage(std::nullopt);
     setLanguageTurned(false);
     autoShift(false);
     // Views drop their own passing state on every reset, so this always tells.
-    resets_ += 1;
+    field_.resets += 1;
     observers_.tell("resets");
 }
 
 void KeyboardModel::syncField() {
     // During a swap the field changes under our own hand.
-    if (!pen_ || swap_) return;
-    pen_->look();
-    if (pen_->others() == othersSeen_) return;
-    setOthersSeen(pen_->others());
+    if (!field_.pen || cross_.swap) return;
+    field_.pen->look();
+    if (field_.pen->others() == field_.othersSeen) return;
+    setOthersSeen(field_.pen->others());
     forgetTyping();
 }
 
 void KeyboardModel::absorbEdits() {
-    if (pen_) pen_->look();
-    setOthersSeen(pen_ ? pen_->others() : 0);
+    if (field_.pen) field_.pen->look();
+    setOthersSeen(field_.pen ? field_.pen->others() : 0);
 }
 
 void KeyboardModel::fieldEdited() {
@@ -103,22 +103,22 @@ void KeyboardModel::forgetTyping() {
     setSoftSpace(false);
     setLastSpace(platform::Uptime::never);
     settleCrossing(true);
-    crossover_->end();
+    cross_.crossover->end();
 }
 
 void KeyboardModel::write(const std::shared_ptr<TextTarget>& in) {
-    if (!in && !writesInPanel_) return;
+    if (!in && !field_.writesInPanel) return;
     setComposer(HangulComposer());
     forgetTyping();
     setCrossing(std::nullopt);
     if (in) {
         // A second line replaces the panel's pen; the host's stays aside.
-        if (!writesInPanel_) aside_ = pen_;
-        pen_ = std::make_shared<FieldPen>(in);
+        if (!field_.writesInPanel) field_.aside = field_.pen;
+        field_.pen = std::make_shared<FieldPen>(in);
         setWritesInPanel(true);
         setPage(KeyPage::letters);
     } else {
-        pen_ = std::exchange(aside_, nullptr);
+        field_.pen = std::exchange(field_.aside, nullptr);
         setWritesInPanel(false);
     }
     autoShift(false);
@@ -126,17 +126,17 @@ void KeyboardModel::write(const std::shared_ptr<TextTarget>& in) {
 }
 
 bool KeyboardModel::waits(std::function<void()> action) {
-    if (!swap_) return false;
-    keysWaiting_.push_back(std::move(action));
+    if (!cross_.swap) return false;
+    cross_.keysWaiting.push_back(std::move(action));
     return true;
 }
 
-bool KeyboardModel::isQuiet() const { return lastTouch_ == 0 || platform::Uptime::now() - lastTouch_ > 0.6; }
+bool KeyboardModel::isQuiet() const { return keys_.lastTouch == 0 || platform::Uptime::now() - keys_.lastTouch > 0.6; }
 
 bool KeyboardModel::fieldIsEmpty() const {
-    if (!pen_) return false;
-    return pen_->documentContextBeforeInput().value_or("").empty() &&
-           pen_->documentContextAfterInput().value_or("").empty();
+    if (!field_.pen) return false;
+    return field_.pen->documentContextBeforeInput().value_or("").empty() &&
+           field_.pen->documentContextAfterInput().value_or("").empty();
 }
 
 }  // namespace velmoran

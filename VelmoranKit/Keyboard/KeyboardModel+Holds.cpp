@@ -13,9 +13,9 @@
 namespace velmoran {
 
 bool KeyboardModel::holds(const Key& key) const {
-    if (!key.is(Key::Kind::charKey) || fieldKeys_.isPad()) return false;
+    if (!key.is(Key::Kind::charKey) || keys_.fieldKeys.isPad()) return false;
     if (hasSkill(key.text())) return true;
-    return keyAlternates_ && layout_->offers(key.text(), page_, shift_ != Shift::off);
+    return keys_.keyAlternates && lang_.layout->offers(key.text(), keys_.page, shift_.shift != Shift::off);
 }
 
 bool KeyboardModel::showHold(const Key& key, std::optional<platform::Rect> keyRect, std::optional<platform::Point> at) {
@@ -25,12 +25,13 @@ bool KeyboardModel::showHold(const Key& key, std::optional<platform::Rect> keyRe
     std::string skillName;
     if (skilled) {
         if (auto letter = skillLetter(text)) {
-            if (auto name = keySkillNames_.find(*letter); name != keySkillNames_.end()) skillName = name->second;
+            if (auto name = holds_.keySkillNames.find(*letter); name != holds_.keySkillNames.end())
+                skillName = name->second;
         }
     }
     const std::string t = typed(text);
     std::vector<std::vector<std::string>> alternates;
-    if (keyAlternates_) alternates = layout_->alternates(text, page_, shift_ != Shift::off);
+    if (keys_.keyAlternates) alternates = lang_.layout->alternates(text, keys_.page, shift_.shift != Shift::off);
     if (alternates.empty()) alternates = {{t}};
 
     std::vector<KeyHold::Option> options;
@@ -62,14 +63,14 @@ bool KeyboardModel::showHold(const Key& key, std::optional<platform::Rect> keyRe
     if (keyRect) {
         rect = *keyRect;
     } else {
-        for (const auto& frame : frames(keysWidth_)) {
+        for (const auto& frame : frames(keys_.keysWidth)) {
             if (frame.key.is(Key::Kind::charKey) && frame.key.text() == text) {
                 rect = frame.rect;
                 break;
             }
         }
     }
-    KeyHold made(text, rect, std::move(options), std::move(rows), home, keysWidth_, -keysHeadroom_);
+    KeyHold made(text, rect, std::move(options), std::move(rows), home, keys_.keysWidth, -keys_.keysHeadroom);
     made.start = at;
     setHold(std::move(made));
     setHoldCalledOff(false);
@@ -77,19 +78,19 @@ bool KeyboardModel::showHold(const Key& key, std::optional<platform::Rect> keyRe
 }
 
 void KeyboardModel::holdElapsed(const Key& key) {
-    if (down_.empty() || !(down_.back().key == key) || down_.back().committed) return;
+    if (keys_.down.empty() || !(keys_.down.back().key == key) || keys_.down.back().committed) return;
     showHold(key, std::nullopt, std::nullopt);
 }
 
 bool KeyboardModel::holdMoved(platform::Point to) {
-    if (!hold_) return false;
-    const auto option = hold_->option(to);
+    if (!holds_.hold) return false;
+    const auto option = holds_.hold->option(to);
     if (!option) {
         cancelHold();
         return false;
     }
-    if (*option != hold_->lit || holdCalledOff_) {
-        KeyHold moved = *hold_;
+    if (*option != holds_.hold->lit || holds_.holdCalledOff) {
+        KeyHold moved = *holds_.hold;
         moved.lit = *option;
         setHold(std::move(moved));
         setHoldCalledOff(false);
@@ -98,31 +99,32 @@ bool KeyboardModel::holdMoved(platform::Point to) {
 }
 
 void KeyboardModel::holdMoved(const Key& key, double dx, double dy) {
-    if (!hold_ || !key.is(Key::Kind::charKey) || key.text() != hold_->key) return;
+    if (!holds_.hold || !key.is(Key::Kind::charKey) || key.text() != holds_.hold->key) return;
     if (std::abs(dy) > 70 || dx < -50) {
         setHoldCalledOff(true);
         return;
     }
-    int lit = hold_->home;
+    int lit = holds_.hold->home;
     if (dx > 28) {
-        const auto& options = hold_->options;
+        const auto& options = holds_.hold->options;
         auto digit = std::find_if(options.begin(), options.end(),
                                   [](const KeyHold::Option& o) { return o.kind == KeyHold::Option::Kind::number; });
         if (digit != options.end()) lit = static_cast<int>(digit - options.begin());
     }
-    KeyHold moved = *hold_;
+    KeyHold moved = *holds_.hold;
     moved.lit = lit;
     setHold(std::move(moved));
     setHoldCalledOff(false);
 }
 
 KeyboardModel::HoldOutcome KeyboardModel::releaseHold(const Key& key) {
-    if (!hold_ || !key.is(Key::Kind::charKey) || key.text() != hold_->key) return HoldOutcome::nothing();
+    if (!holds_.hold || !key.is(Key::Kind::charKey) || key.text() != holds_.hold->key) return HoldOutcome::nothing();
     std::optional<KeyHold::Option> chosen;
-    if (!holdCalledOff_ && hold_->lit >= 0 && static_cast<std::size_t>(hold_->lit) < hold_->options.size())
-        chosen = hold_->options[static_cast<std::size_t>(hold_->lit)];
+    if (!holds_.holdCalledOff && holds_.hold->lit >= 0 &&
+        static_cast<std::size_t>(holds_.hold->lit) < holds_.hold->options.size())
+        chosen = holds_.hold->options[static_cast<std::size_t>(holds_.hold->lit)];
     cancelHold();
-    std::erase_if(down_, [&](const Down& d) { return d.key == key; });
+    std::erase_if(keys_.down, [&](const Down& d) { return d.key == key; });
     setLastCorrection(std::nullopt);
     if (!chosen) {
         endSyllable();
@@ -140,7 +142,7 @@ KeyboardModel::HoldOutcome KeyboardModel::releaseHold(const Key& key) {
     case KeyHold::Option::Kind::skill: {
         endSyllable();
         const std::string letter = skillLetter(key.text()).value_or(key.text());
-        if (onRunKey_) onRunKey_(letter);
+        if (holds_.onRunKey) holds_.onRunKey(letter);
         return HoldOutcome::ranSkill();
     }
     case KeyHold::Option::Kind::number:
@@ -150,21 +152,21 @@ KeyboardModel::HoldOutcome KeyboardModel::releaseHold(const Key& key) {
     syncField();
     endSyllable();
     crossoverLeaves(digit);
-    if (pen_) pen_->insertText(digit);
+    if (field_.pen) field_.pen->insertText(digit);
     track(digit, false);
-    setEdits(edits_ + 1);
+    setEdits(typing_.edits + 1);
     return HoldOutcome::typed(digit);
 }
 
 KeyboardModel::HoldOutcome KeyboardModel::rollHold(const Key& key) {
-    if (hold_ && !holdCalledOff_ && key.is(Key::Kind::charKey) && key.text() == hold_->key &&
-        hold_->lit >= 0 && static_cast<std::size_t>(hold_->lit) < hold_->options.size() &&
-        hold_->options[static_cast<std::size_t>(hold_->lit)].kind == KeyHold::Option::Kind::skill) {
+    if (holds_.hold && !holds_.holdCalledOff && key.is(Key::Kind::charKey) && key.text() == holds_.hold->key &&
+        holds_.hold->lit >= 0 && static_cast<std::size_t>(holds_.hold->lit) < holds_.hold->options.size() &&
+        holds_.hold->options[static_cast<std::size_t>(holds_.hold->lit)].kind == KeyHold::Option::Kind::skill) {
         cancelHold();
         setLastCorrection(std::nullopt);
         // The key is typed here; the next key's roll-over and this key's
         // release must not type it again.
-        for (auto& entry : down_)
+        for (auto& entry : keys_.down)
             if (entry.key == key) entry.committed = true;
         const std::string t = typed(key.text());
         commit(key);
@@ -173,16 +175,27 @@ KeyboardModel::HoldOutcome KeyboardModel::rollHold(const Key& key) {
     return releaseHold(key);
 }
 
+KeyboardModel::HoldOutcome KeyboardModel::releaseHold(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    return releaseHold(press.key);
+}
+
+KeyboardModel::HoldOutcome KeyboardModel::rollHold(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    return rollHold(press.key);
+}
+
 void KeyboardModel::cancelHold() {
     setHold(std::nullopt);
-    if (holdCalledOff_) setHoldCalledOff(false);
+    if (holds_.holdCalledOff) setHoldCalledOff(false);
 }
 
 KeyboardModel::HeldChoice KeyboardModel::heldChoice() const {
-    if (!hold_) return HeldChoice::skill;
-    if (holdCalledOff_) return HeldChoice::cancel;
-    if (hold_->lit < 0 || static_cast<std::size_t>(hold_->lit) >= hold_->options.size()) return HeldChoice::alternate;
-    switch (hold_->options[static_cast<std::size_t>(hold_->lit)].kind) {
+    if (!holds_.hold) return HeldChoice::skill;
+    if (holds_.holdCalledOff) return HeldChoice::cancel;
+    if (holds_.hold->lit < 0 || static_cast<std::size_t>(holds_.hold->lit) >= holds_.hold->options.size())
+        return HeldChoice::alternate;
+    switch (holds_.hold->options[static_cast<std::size_t>(holds_.hold->lit)].kind) {
     case KeyHold::Option::Kind::skill:
         return HeldChoice::skill;
     case KeyHold::Option::Kind::number:
@@ -204,8 +217,8 @@ std::optional<std::string> KeyboardModel::number(const std::string& text) {
 }
 
 std::optional<Key> KeyboardModel::key(const std::string& running) const {
-    const auto& letters = layout_->skillLetters();
-    for (const auto& row : layout_->letters().rows) {
+    const auto& letters = lang_.layout->skillLetters();
+    for (const auto& row : lang_.layout->letters().rows) {
         for (const Key& each : row.keys) {
             if (!each.is(Key::Kind::charKey)) continue;
             if (auto found = letters.find(each.text()); found != letters.end() && found->second == running) return each;
@@ -217,7 +230,7 @@ std::optional<Key> KeyboardModel::key(const std::string& running) const {
 std::optional<std::string> KeyboardModel::keycap(const std::string& running) const {
     const auto found = key(running);
     if (!found || !found->is(Key::Kind::charKey)) return std::nullopt;
-    const KeyCap* cap = layout_->letters().cap(found->text());
+    const KeyCap* cap = lang_.layout->letters().cap(found->text());
     std::string text = platform::uppercased(cap ? cap->plainLabel : found->text());
     const std::u32string scalars = platform::toUtf32(text);
     if (!scalars.empty()) {

@@ -14,35 +14,37 @@
 namespace velmoran {
 
 void KeyboardModel::prepareTyping() {
-    if (!predictor_ || page_ != KeyPage::letters || language_.code == "ko" || !info_.spaces) return;
-    if (preparing_) preparing_->cancel();
-    preparing_ = preparation();
+    if (!lang_.predictor || keys_.page != KeyPage::letters || lang_.letters.hangul() || !lang_.info.spaces) return;
+    if (typing_.preparing) typing_.preparing->cancel();
+    typing_.preparing = preparation();
 }
 
 // Edits closer together than the wait prepare once, after the last of them.
 platform::MainTask KeyboardModel::preparation() {
     co_await platform::MainTask::sleep(std::chrono::milliseconds(12));
-    if (!predictor_) co_return;
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
-    predictor_->prepare(before, language_);
+    if (!lang_.predictor) co_return;
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
+    lang_.predictor->prepare(before, lang_.language);
 }
 
 void KeyboardModel::keyDown(const Key& key, double) {
-    if (notice_) setNotice(std::nullopt);
+    const auto batch = observers_.batch();
+    if (bar_.notice) setNotice(std::nullopt);
     if (!key.is(Key::Kind::charKey)) return;
     cancelHold();
     // Roll-over: a key still held is typed as soon as the next one goes down.
-    for (std::size_t i = 0; i < down_.size(); ++i) {
-        if (down_[i].committed) continue;
-        down_[i].committed = true;
-        const Key held = down_[i].key;
+    for (std::size_t i = 0; i < keys_.down.size(); ++i) {
+        if (keys_.down[i].committed) continue;
+        keys_.down[i].committed = true;
+        const Key held = keys_.down[i].key;
         commit(held);
     }
-    down_.push_back(Down{key, false});
+    keys_.down.push_back(Down{key, false});
 }
 
 void KeyboardModel::keyUp(const Key& key, double at) {
-    if (notice_) setNotice(std::nullopt);
+    const auto batch = observers_.batch();
+    if (bar_.notice) setNotice(std::nullopt);
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
     const auto replay = [weak, key, at] {
         if (auto self = weak.lock()) self->keyUp(key, at);
@@ -66,7 +68,7 @@ void KeyboardModel::keyUp(const Key& key, double at) {
         endSyllable();
         settleLetter();
         if (!crossoverWordEnds("\n")) autocorrectWord();
-        if (pen_) pen_->insertText("\n");
+        if (field_.pen) field_.pen->insertText("\n");
         wordEnded();
         crossoverWordEnded("\n");
         setLastShiftTap(platform::Uptime::never);
@@ -78,7 +80,7 @@ void KeyboardModel::keyUp(const Key& key, double at) {
         syncField();
         endSyllable();
         settleLetter();
-        if (pen_) pen_->insertText("\t");
+        if (field_.pen) field_.pen->insertText("\t");
         wordEnded();
         return;
     case Key::Kind::language:
@@ -89,17 +91,17 @@ void KeyboardModel::keyUp(const Key& key, double at) {
         return;
     case Key::Kind::globe:
         setLastCorrection(std::nullopt);
-        if (onNextKeyboard_) onNextKeyboard_();
+        if (keys_.onNextKeyboard) keys_.onNextKeyboard();
         return;
     case Key::Kind::capsLock:
         setLastCorrection(std::nullopt);
-        setShift(shift_ == Shift::locked ? Shift::off : Shift::locked);
+        setShift(shift_.shift == Shift::locked ? Shift::off : Shift::locked);
         setShiftIsManual(true);
         return;
     case Key::Kind::dismiss:
         setLastCorrection(std::nullopt);
         endSyllable();
-        if (onDismiss_) onDismiss_();
+        if (keys_.onDismiss) keys_.onDismiss();
         return;
     case Key::Kind::page:
     case Key::Kind::morePage:
@@ -117,10 +119,10 @@ void KeyboardModel::keyUp(const Key& key, double at) {
         releaseHold(key);
         return;
     }
-    for (auto entry = down_.begin(); entry != down_.end(); ++entry) {
+    for (auto entry = keys_.down.begin(); entry != keys_.down.end(); ++entry) {
         if (!entry->key.is(Key::Kind::charKey) || entry->key.text() != key.text()) continue;
         const bool committed = entry->committed;
-        down_.erase(entry);
+        keys_.down.erase(entry);
         if (committed) return;
         break;
     }
@@ -128,11 +130,11 @@ void KeyboardModel::keyUp(const Key& key, double at) {
 }
 
 void KeyboardModel::commit(const Key& key) {
-    if (!key.is(Key::Kind::charKey) || !pen_) return;
+    if (!key.is(Key::Kind::charKey) || !field_.pen) return;
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
-    const bool onLetters = page_ == KeyPage::letters;
-    const auto point = touch_;
-    const auto queuedOn = language_;
+    const bool onLetters = keys_.page == KeyPage::letters;
+    const auto point = keys_.touch;
+    const auto queuedOn = lang_.language;
     if (waits([weak, key, onLetters, point, queuedOn] {
             if (auto self = weak.lock()) self->commitLater(key, onLetters ? point : std::nullopt, queuedOn);
         }))
@@ -143,28 +145,28 @@ void KeyboardModel::commit(const Key& key) {
     if (over) forgetTyping();
     const std::string& text = key.text();
 
-    if (page_ == KeyPage::letters && language_.code == "ko") {
+    if (keys_.page == KeyPage::letters && lang_.letters.hangul()) {
         const auto first = platform::characters(text);
-        if (auto jamo = first.empty() ? std::nullopt : Hangul::jamo(first.front(), shift_ != Shift::off)) {
+        if (auto jamo = first.empty() ? std::nullopt : Hangul::jamo(first.front(), shift_.shift != Shift::off)) {
             auto press = crossoverPress(CrossoverPress::Kind::letter, key);
             endStaleSyllable(2);
-            const auto edit = composer_.input(*jamo);
-            if (pen_) pen_->compose(edit);
-            setComposedAt(syllableClock_ ? syllableClock_() : platform::Uptime::now());
+            const auto edit = typing_.composer.input(*jamo);
+            if (field_.pen) field_.pen->compose(edit);
+            setComposedAt(typing_.syllableClock ? typing_.syllableClock() : platform::Uptime::now());
             crossoverPressed(std::move(press));
             typedTail(true);
             return;
         }
     }
 
-    if (page_ == KeyPage::letters && language_.code != "en" && !over) {
+    if (keys_.page == KeyPage::letters && !over) {
         if (auto edit = letterEdit(typed(text))) {
             auto press = crossoverPress(CrossoverPress::Kind::letter, key);
-            if (pen_) edit->apply(*pen_);
+            if (field_.pen) edit->apply(*field_.pen);
             if (const auto n = platform::characterCount(edit->replacing); n > 0) {
                 // A script may take back more than this keyboard typed here.
-                const auto kept = platform::characterCount(typedWord_);
-                setTypedWord(std::string(platform::prefixCharacters(typedWord_, kept > n ? kept - n : 0)));
+                const auto kept = platform::characterCount(typing_.typedWord);
+                setTypedWord(std::string(platform::prefixCharacters(typing_.typedWord, kept > n ? kept - n : 0)));
             }
             track(edit->insert, false);
             crossoverPressed(std::move(press));
@@ -184,18 +186,19 @@ void KeyboardModel::commit(const Key& key) {
     } else {
         const auto kind = onLetters ? CrossoverPress::Kind::letter : CrossoverPress::Kind::mark;
         press = crossoverPress(kind, key);
-        if (kind == CrossoverPress::Kind::mark && (crossover_->run.presses.empty() || !info_.wordMarks.contains(t)))
+        if (kind == CrossoverPress::Kind::mark &&
+            (cross_.crossover->run.presses.empty() || !lang_.info.wordMarks.contains(t)))
             crossoverLeaves(t);
     }
-    if (pen_) pen_->insertText(t);
-    track(t, shift_ == Shift::once && !shiftIsManual_);
+    if (field_.pen) field_.pen->insertText(t);
+    track(t, shift_.shift == Shift::once && !shift_.shiftIsManual);
     if (ends)
         crossoverWordEnded(t);
     else
         crossoverPressed(std::move(press));
-    if (page_ != KeyPage::letters) {
+    if (keys_.page != KeyPage::letters) {
         setTypedOnPage(true);
-        if (layout_->leaves().contains(text)) {
+        if (lang_.layout->leaves().contains(text)) {
             setPage(KeyPage::letters);
             setTypedOnPage(false);
         }
@@ -203,56 +206,61 @@ void KeyboardModel::commit(const Key& key) {
     typedTail(true);
 }
 
+void KeyboardModel::commitPress(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    setLastCorrection(std::nullopt);
+    commit(press.key);
+}
+
 void KeyboardModel::typedTail(bool autoShifts) {
     setSoftSpace(false);
-    if (shift_ == Shift::once && !shiftHeld_) setShift(Shift::off);
+    if (shift_.shift == Shift::once && !shift_.shiftHeld) setShift(Shift::off);
     setShiftIsManual(false);
     setLastShiftTap(platform::Uptime::never);
-    if (autoShifts && capitals_ == Capitals::all)
+    if (autoShifts && typing_.capitals == Capitals::all)
         autoShift(false);
     else
-        setEdits(edits_ + 1);
+        setEdits(typing_.edits + 1);
 }
 
 void KeyboardModel::commitLater(const Key& key, std::optional<platform::Point> at, const KeyboardLanguage& on) {
-    setTouch(at);
-    if (at && language_ != on && page_ == KeyPage::letters) {
+    const Pressing pressing(*this, at);
+    if (at && lang_.language != on && keys_.page == KeyPage::letters) {
         if (auto engine = touches()) {
             if (auto now = engine->key(*at, *this); now && now->is(Key::Kind::charKey)) {
                 commit(*now);
-                setTouch(std::nullopt);
                 return;
             }
         }
     }
     commit(key);
-    setTouch(std::nullopt);
 }
 
 void KeyboardModel::insert(const std::string& alternate, const Key& of) {
-    if (!pen_) return;
+    if (!field_.pen) return;
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
     if (waits([weak, alternate, of] {
             if (auto self = weak.lock()) self->insert(alternate, of);
         }))
         return;
     syncField();
-    if (pen_->hasSelection()) forgetTyping();
-    const bool onLetters = page_ == KeyPage::letters;
+    if (field_.pen->hasSelection()) forgetTyping();
+    const bool onLetters = keys_.page == KeyPage::letters;
     const auto kind = onLetters ? CrossoverPress::Kind::letter : CrossoverPress::Kind::mark;
     auto press = crossoverPress(kind, of, alternate);
-    if (kind == CrossoverPress::Kind::mark && (crossover_->run.presses.empty() || !info_.wordMarks.contains(alternate)))
+    if (kind == CrossoverPress::Kind::mark &&
+        (cross_.crossover->run.presses.empty() || !lang_.info.wordMarks.contains(alternate)))
         crossoverLeaves(alternate);
     const auto jamo = platform::toUtf32(alternate);
-    if (onLetters && language_.code == "ko" && platform::characterCount(alternate) == 1 && jamo.size() == 1 &&
+    if (onLetters && lang_.letters.hangul() && platform::characterCount(alternate) == 1 && jamo.size() == 1 &&
         Hangul::keys(jamo.front())) {
         endStaleSyllable(2);
-        const auto edit = composer_.input(jamo.front());
-        pen_->compose(edit);
-        setComposedAt(syllableClock_ ? syllableClock_() : platform::Uptime::now());
+        const auto edit = typing_.composer.input(jamo.front());
+        field_.pen->compose(edit);
+        setComposedAt(typing_.syllableClock ? typing_.syllableClock() : platform::Uptime::now());
     } else {
         endSyllable();
-        pen_->insertText(alternate);
+        field_.pen->insertText(alternate);
         track(alternate, false);
         if (!onLetters) setTypedOnPage(true);
     }
@@ -261,8 +269,9 @@ void KeyboardModel::insert(const std::string& alternate, const Key& of) {
 }
 
 void KeyboardModel::activate(const Key& key, double at) {
-    if (coach_) {
-        const auto& coach = *coach_;
+    const auto batch = observers_.batch();
+    if (look_.coach) {
+        const auto& coach = *look_.coach;
         if (coach.key && *coach.key == key) {
             if (coach.run) coach.run();
         } else if (coach.refused) {
@@ -279,25 +288,25 @@ void KeyboardModel::activate(const Key& key, double at) {
 }
 
 std::string KeyboardModel::typed(const std::string& text) const {
-    if (const KeyCap* cap = layout_->page(page_).cap(text))
-        return page_ == KeyPage::letters && shift_ != Shift::off ? cap->shifted : cap->plain;
+    if (const KeyCap* cap = lang_.layout->page(keys_.page).cap(text))
+        return keys_.page == KeyPage::letters && shift_.shift != Shift::off ? cap->shifted : cap->plain;
     return text;
 }
 
 std::string KeyboardModel::label(const std::string& character) const {
-    if (const KeyCap* cap = layout_->page(page_).cap(character))
-        return page_ == KeyPage::letters && shift_ != Shift::off ? cap->shiftedLabel : cap->plainLabel;
+    if (const KeyCap* cap = lang_.layout->page(keys_.page).cap(character))
+        return keys_.page == KeyPage::letters && shift_.shift != Shift::off ? cap->shiftedLabel : cap->plainLabel;
     return character;
 }
 
 void KeyboardModel::track(const std::string& text, bool capitalWasAutomatic) {
-    const std::string word = language_.code == "en" ? TypingPredictor::currentWord(text) : info_.currentWord(text);
+    const std::string word = lang_.letters.currentWord(text, lang_.info);
     if (word != text) {
         wordEnded();
         return;
     }
-    if (typedWord_.empty()) setWordCapitalWasAutomatic(capitalWasAutomatic);
-    typedWord_ += text;
+    if (typing_.typedWord.empty()) setWordCapitalWasAutomatic(capitalWasAutomatic);
+    typing_.typedWord += text;
 }
 
 void KeyboardModel::startWord(const std::string& word) {
@@ -314,17 +323,45 @@ void KeyboardModel::wordEnded() {
 void KeyboardModel::endSyllable() { setComposer(HangulComposer()); }
 
 void KeyboardModel::endStaleSyllable(double seconds) {
-    if (!blindField_ || !composer_.isComposing()) return;
-    const double now = syllableClock_ ? syllableClock_() : platform::Uptime::now();
-    if (now - composedAt_ > seconds) endSyllable();
+    if (!typing_.blindField || !typing_.composer.isComposing()) return;
+    const double now = typing_.syllableClock ? typing_.syllableClock() : platform::Uptime::now();
+    if (now - typing_.composedAt > seconds) endSyllable();
 }
 
 std::string KeyboardModel::currentWord() const {
-    if (language_.code == "ko" || !info_.spaces) return {};
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
-    return language_.code == "en" ? TypingPredictor::currentWord(before) : info_.currentWord(before);
+    if (lang_.letters.hangul() || !lang_.info.spaces) return {};
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
+    return lang_.letters.currentWord(before, lang_.info);
 }
 
-bool KeyboardModel::overSelection() const { return pen_ && pen_->hasSelection(); }
+bool KeyboardModel::overSelection() const { return field_.pen && field_.pen->hasSelection(); }
+
+// ---- the typing fields and the touch-down ----------------------------------------------
+
+void KeyboardModel::setTouchLearning(bool on) {
+    typing_.touchLearning = on;
+    cross_.crossover->learns = on;
+}
+
+void KeyboardModel::setEdits(int edits) {
+    put(typing_.edits, edits, "edits");
+    prepareTyping();
+    readForBar();
+}
+
+void KeyboardModel::touchedDown(double at, double width, const std::shared_ptr<TouchEngine>& by) {
+    setKeysWidth(width);
+    if (by) keys_.touches = by;
+    setLastTouch(at);
+    if (keys_.onTouch) keys_.onTouch();
+    if (bar_.notice) setNotice(std::nullopt);
+}
+
+void KeyboardModel::measureKeys(double width, double headroom) {
+    setKeysWidth(width);
+    setKeysHeadroom(headroom);
+}
+
+void KeyboardModel::fitScreen(KeyboardFit fit) { setFit(std::move(fit)); }
 
 }  // namespace velmoran

@@ -7,7 +7,6 @@
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyRows.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
-#include "VelmoranKit/Keyboard/LetterKeys.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 
@@ -29,80 +28,93 @@ void KeyboardModel::setLanguages(std::vector<KeyboardLanguage> codes, LayoutChoi
     // The keyboard needs a language: with none the catalogue knows, English.
     if (known.empty()) known.push_back(KeyboardLanguage::english());
     setLanguages(std::move(known));
-    if (layouts != layoutChoices_) setLayoutChoices(std::move(layouts));
-    if (!(currency == currency_)) setCurrency(std::move(currency));
-    if (std::find(languages_.begin(), languages_.end(), language_) == languages_.end()) setLanguage(languages_.front());
-    auto recent = recentLanguages_;
+    if (layouts != lang_.layoutChoices) setLayoutChoices(std::move(layouts));
+    if (!(currency == lang_.currency)) setCurrency(std::move(currency));
+    if (std::find(lang_.languages.begin(), lang_.languages.end(), lang_.language) == lang_.languages.end())
+        setLanguage(lang_.languages.front());
+    auto recent = lang_.recentLanguages;
     std::erase_if(recent, [&](const KeyboardLanguage& l) {
-        return std::find(languages_.begin(), languages_.end(), l) == languages_.end();
+        return std::find(lang_.languages.begin(), lang_.languages.end(), l) == lang_.languages.end();
     });
-    if (recent != recentLanguages_) setRecentLanguages(std::move(recent));
+    if (recent != lang_.recentLanguages) setRecentLanguages(std::move(recent));
     std::set<std::string> inUse;
-    for (const auto& language : languages_) {
-        const auto found = layoutChoices_.find(language.code);
-        inUse.insert(language.info().layout(found == layoutChoices_.end() ? std::nullopt
+    for (const auto& language : lang_.languages) {
+        const auto found = lang_.layoutChoices.find(language.code);
+        inUse.insert(language.info().layout(found == lang_.layoutChoices.end() ? std::nullopt
                                                                           : std::optional<std::string>(found->second)));
     }
     LanguageCatalog::trim(inUse);
 }
 
 void KeyboardModel::languageChanged(const KeyboardLanguage& from) {
-    auto recent = recentLanguages_;
-    std::erase_if(recent, [&](const KeyboardLanguage& l) { return l == from || l == language_; });
+    auto recent = lang_.recentLanguages;
+    std::erase_if(recent, [&](const KeyboardLanguage& l) { return l == from || l == lang_.language; });
     recent.insert(recent.begin(), from);
     setRecentLanguages(std::move(recent));
     setComposer(HangulComposer());
     setSoftSpace(false);
-    if (assistLanguage_) setAssistLanguage(std::nullopt);
-    if (!turning_) {
+    if (cross_.assistLanguage) setAssistLanguage(std::nullopt);
+    if (!cross_.turning) {
         // A change by hand back to the language a done crossing came from says
         // that crossing was not wanted, while its word is still being typed.
-        if (crossing_ && crossing_->done && crossing_->from == language_ && holdsCrossedWord(*crossover_))
-            crossover_->unwanted(*crossing_);
+        if (cross_.crossing && cross_.crossing->done && cross_.crossing->from == lang_.language &&
+            holdsCrossedWord(*cross_.crossover))
+            cross_.crossover->unwanted(*cross_.crossing);
         settleCrossing(false);
-        crossover_->turnedByHand(language_);
-        crossover_->switched(true);
+        cross_.crossover->turnedByHand(lang_.language);
+        cross_.crossover->switched(true);
         setLanguageTurned(false);
     }
     useLanguage();
 }
 
 void KeyboardModel::useLanguage() {
-    setInfo(language_.info());
+    setInfo(lang_.language.info());
     layoutChanged();
     useHelpers();
     prepareKoreanWords();
-    prepareWordList(language_);
-    for (const auto& other : languages_) {
-        if (other != language_) prepareWordList(other);
+    prepareWordList(lang_.language);
+    for (const auto& other : lang_.languages) {
+        if (other != lang_.language) prepareWordList(other);
     }
 }
 
 void KeyboardModel::useHelpers() {
-    if (!helpers_) return;
-    auto [predictor, autocorrector] = helpers_(language_);
+    if (!lang_.helpers) return;
+    auto [predictor, autocorrector] = lang_.helpers(lang_.language);
     setPredictor(std::move(predictor));
     setAutocorrector(std::move(autocorrector));
 }
 
-void KeyboardModel::layoutChanged() {
-    const auto choice = layoutChoices_.find(language_.code);
-    const std::string id =
-        info_.layout(choice == layoutChoices_.end() ? std::nullopt : std::optional<std::string>(choice->second));
-    setComposing(info_.composing(id));
-    if (layout_ && layout_->id() == id && layout_->currency() == currency_) return;
-    if (auto built = LanguageCatalog::layout(id, currency_)) setLayout(std::move(built));
+void KeyboardModel::setInfo(LanguageInfo info) {
+    lang_.info = std::move(info);
+    observers_.tell("info");
+    chooseLetters();
 }
 
-bool KeyboardModel::hasLanguageKey() const { return languages_.size() > 1; }
+void KeyboardModel::layoutChanged() {
+    const auto choice = lang_.layoutChoices.find(lang_.language.code);
+    const std::string id = lang_.info.layout(
+        choice == lang_.layoutChoices.end() ? std::nullopt : std::optional<std::string>(choice->second));
+    setComposing(lang_.info.composing(id));
+    if (!lang_.layout || lang_.layout->id() != id || !(lang_.layout->currency() == lang_.currency))
+        if (auto built = LanguageCatalog::layout(id, lang_.currency)) setLayout(std::move(built));
+    chooseLetters();
+}
+
+void KeyboardModel::chooseLetters() {
+    if (lang_.layout) lang_.letters = LetterComposer::of(lang_.info, lang_.composing, *lang_.layout);
+}
+
+bool KeyboardModel::hasLanguageKey() const { return lang_.languages.size() > 1; }
 
 std::vector<KeyFrame> KeyboardModel::frames(double width) const {
-    return KeyboardGeometry::frames(page_, width, *layout_, bottomRow(), compact_);
+    return KeyboardGeometry::frames(keys_.page, width, *lang_.layout, bottomRow(), keys_.compact);
 }
 
 std::optional<KeyboardLanguage> KeyboardModel::next(const std::vector<KeyboardLanguage>& list) const {
     if (list.empty()) return std::nullopt;
-    auto at = std::find(list.begin(), list.end(), language_);
+    auto at = std::find(list.begin(), list.end(), lang_.language);
     if (at == list.end() || list.size() < 2) return list.front();
     ++at;
     return at == list.end() ? list.front() : *at;
@@ -110,18 +122,18 @@ std::optional<KeyboardLanguage> KeyboardModel::next(const std::vector<KeyboardLa
 
 KeyboardLanguage KeyboardModel::nextLanguage() const {
     // The language used last comes first, so that taps toggle between two.
-    for (const auto& recent : recentLanguages_) {
-        if (recent == language_) continue;
-        if (std::find(languages_.begin(), languages_.end(), recent) != languages_.end()) return recent;
+    for (const auto& recent : lang_.recentLanguages) {
+        if (recent == lang_.language) continue;
+        if (std::find(lang_.languages.begin(), lang_.languages.end(), recent) != lang_.languages.end()) return recent;
     }
-    if (auto n = next(languages_)) return *n;
-    return language_;
+    if (auto n = next(lang_.languages)) return *n;
+    return lang_.language;
 }
 
 void KeyboardModel::switchLanguage() {
     const KeyboardLanguage to = nextLanguage();
-    if (languageTurned_ && crossing_ && crossing_->done && crossing_->to == language_ && to == crossing_->from &&
-        holdsCrossedWord(*crossover_)) {
+    if (cross_.languageTurned && cross_.crossing && cross_.crossing->done && cross_.crossing->to == lang_.language &&
+        to == cross_.crossing->from && holdsCrossedWord(*cross_.crossover)) {
         // The first tap after the engine turned the language only keeps it.
         setLanguageTurned(false);
         return;
@@ -131,9 +143,9 @@ void KeyboardModel::switchLanguage() {
 
 std::string KeyboardModel::languageKeyLabel() const {
     const KeyboardLanguage n = nextLanguage();
-    if (n.code == "en" && language_.code == "ko") return "A";
+    if (n.code == "en" && lang_.language.code == "ko") return "A";
     const LanguageInfo shown = n.info();
-    const bool shared = std::any_of(languages_.begin(), languages_.end(), [&](const KeyboardLanguage& l) {
+    const bool shared = std::any_of(lang_.languages.begin(), lang_.languages.end(), [&](const KeyboardLanguage& l) {
         return l != n && l.info().shortLabel == shown.shortLabel;
     });
     if (shared) {
@@ -154,13 +166,13 @@ std::string KeyboardModel::languageKeyLabel() const {
 
 std::string KeyboardModel::capitalLabel(const std::string& text) const {
     std::string shown = label(text);
-    if (page_ != KeyPage::letters || !info_.hasCapitals) return shown;
-    return KeyAlternates::capital(shown, info_.capitalLocale());
+    if (keys_.page != KeyPage::letters || !lang_.info.hasCapitals) return shown;
+    return KeyAlternates::capital(shown, lang_.info.capitalLocale());
 }
 
 std::optional<std::string> KeyboardModel::flick(const std::string& key) const {
-    if (page_ != KeyPage::letters) return std::nullopt;
-    if (!tablet_) return topRowNumber(key);
+    if (keys_.page != KeyPage::letters) return std::nullopt;
+    if (!keys_.tablet) return topRowNumber(key);
     const auto& marks = TabletKeys::markFlicks();
     if (const auto found = marks.find(key); found != marks.end()) return found->second;
     static const std::array<std::vector<std::string>, 3> flicks{
@@ -168,7 +180,7 @@ std::optional<std::string> KeyboardModel::flick(const std::string& key) const {
         std::vector<std::string>{"@", "#", "$", "&", "*", "(", ")", "'", "\""},
         std::vector<std::string>{"%", "-", "+", "=", "/", ";", ":"},
     };
-    const auto& rows = layout_->letters().rows;
+    const auto& rows = lang_.layout->letters().rows;
     for (std::size_t r = 0; r < rows.size() && r < flicks.size(); ++r) {
         std::size_t i = 0;
         for (const Key& each : rows[r].keys) {
@@ -184,26 +196,26 @@ std::optional<std::string> KeyboardModel::flick(const std::string& key) const {
 }
 
 std::optional<std::string> KeyboardModel::hint(const std::string& key) const {
-    if (!keyHints_ && !TabletKeys::markFlicks().contains(key)) return std::nullopt;
+    if (!keys_.keyHints && !TabletKeys::markFlicks().contains(key)) return std::nullopt;
     return flick(key);
 }
 
 std::optional<LetterEdit> KeyboardModel::letterEdit(const std::string& key) {
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
     std::optional<std::string> composed = composedText();
-    auto made = LetterKeys::edit(before, key, info().code, composing(), *layout(), composed);
+    auto made = lang_.letters.edit(before, key, composed);
     setComposedText(std::move(composed));
     return made;
 }
 
 std::optional<LetterEdit> KeyboardModel::deleteEdit() {
-    if (info().code != "my") return std::nullopt;
-    return Burmese::deleteEdit(pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string());
+    return lang_.letters.deleteEdit(field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string());
 }
 
 void KeyboardModel::settleLetter() {
-    if (info().code != "my" || !pen_) return;
-    if (auto edit = Burmese::settled(pen_->documentContextBeforeInput().value_or(""))) edit->apply(*pen_);
+    if (!field_.pen) return;
+    if (auto edit = lang_.letters.settled(field_.pen->documentContextBeforeInput().value_or("")))
+        edit->apply(*field_.pen);
 }
 
 namespace {
@@ -224,8 +236,8 @@ bool runOf(std::string_view text, std::string_view order) {
 
 bool KeyboardModel::endsWord(const std::string& text) const {
     if (runOf(text, ".,?!;:")) return true;
+    if (lang_.letters.englishWords()) return false;
     const LanguageInfo& language = info();
-    if (language.code == "en") return false;
     if (platform::characterCount(text) != 1) return false;
     static const std::set<std::string> marks{"\u060C", "\u061B", "\u061F", "\u06D4", "\u1362", "\u1363",
                                              "\u1364", "\u1365", "\u3002", "\u3001"};
@@ -233,26 +245,26 @@ bool KeyboardModel::endsWord(const std::string& text) const {
 }
 
 void KeyboardModel::dropSoftSpace(const std::string& text) {
-    if (!softSpace() || !pen_) return;
+    if (!softSpace() || !field_.pen) return;
     // A delete would take a selection instead of the space.
-    if (pen_->hasSelection()) return;
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    if (field_.pen->hasSelection()) return;
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
     if (before.empty() || before.back() != ' ') return;
     const std::string& code = info().code;
     const bool french = code.starts_with("fr") && code != "fr-CA" && code != "fr-CH";
     if (french && runOf(text, "?!:;")) return;
-    pen_->deleteBackward();
+    field_.pen->deleteBackward();
 }
 
 bool KeyboardModel::hasSkill(const std::string& key) const {
-    if (writesInPanel_) return false;
+    if (field_.writesInPanel) return false;
     auto letter = skillLetter(key);
-    return letter && skillKeys_.contains(*letter);
+    return letter && holds_.skillKeys.contains(*letter);
 }
 
 std::optional<std::string> KeyboardModel::skillLetter(const std::string& key) const {
-    if (page_ != KeyPage::letters) return std::nullopt;
-    const auto& letters = layout_->skillLetters();
+    if (keys_.page != KeyPage::letters) return std::nullopt;
+    const auto& letters = lang_.layout->skillLetters();
     if (auto found = letters.find(key); found != letters.end()) return found->second;
     return std::nullopt;
 }
@@ -260,16 +272,16 @@ std::optional<std::string> KeyboardModel::skillLetter(const std::string& key) co
 std::optional<Skill> KeyboardModel::skillOn(const std::string& key) const {
     const auto letter = skillLetter(key);
     if (!letter) return std::nullopt;
-    const auto found = keySkills_.find(*letter);
-    if (found == keySkills_.end()) return std::nullopt;
+    const auto found = holds_.keySkills.find(*letter);
+    if (found == holds_.keySkills.end()) return std::nullopt;
     return found->second;
 }
 
 std::optional<std::string> KeyboardModel::topRowNumber(const std::string& key) const {
-    if (page_ != KeyPage::letters || layout_->letters().rows.empty()) return std::nullopt;
+    if (keys_.page != KeyPage::letters || lang_.layout->letters().rows.empty()) return std::nullopt;
     // Every key of the row counts for the place, character keys or not.
     std::size_t place = 0;
-    for (const Key& each : layout_->letters().rows.front().keys) {
+    for (const Key& each : lang_.layout->letters().rows.front().keys) {
         if (each.is(Key::Kind::charKey) && each.text() == key) {
             if (place > 9) return std::nullopt;
             return std::to_string((place + 1) % 10);
@@ -282,22 +294,22 @@ std::optional<std::string> KeyboardModel::topRowNumber(const std::string& key) c
 // ---- the language menu ------------------------------------------------------
 
 bool KeyboardModel::showLanguageMenu(platform::Rect key) {
-    if (languages_.size() <= 2) return false;
+    if (lang_.languages.size() <= 2) return false;
     setComposer(HangulComposer());
-    setLanguageMenu(LanguageMenu(languages_, language_, key, keysWidth_, -keysHeadroom_));
+    setLanguageMenu(LanguageMenu(lang_.languages, lang_.language, key, keys_.keysWidth, -keys_.keysHeadroom));
     return true;
 }
 
 void KeyboardModel::languageMenuMoved(platform::Point to, platform::Rect key) {
-    if (!languageMenu_) return;
-    LanguageMenu moved = *languageMenu_;
-    moved.move(to, key, language_);
+    if (!lang_.languageMenu) return;
+    LanguageMenu moved = *lang_.languageMenu;
+    moved.move(to, key, lang_.language);
     setLanguageMenu(std::move(moved));
 }
 
 void KeyboardModel::languageMenuEnded() {
-    if (!languageMenu_) return;
-    const LanguageMenu menu = *languageMenu_;
+    if (!lang_.languageMenu) return;
+    const LanguageMenu menu = *lang_.languageMenu;
     setLanguageMenu(std::nullopt);
     if (menu.lit && *menu.lit >= 0 && static_cast<std::size_t>(*menu.lit) < menu.languages.size()) {
         setLanguage(menu.languages[static_cast<std::size_t>(*menu.lit)]);
@@ -305,7 +317,40 @@ void KeyboardModel::languageMenuEnded() {
 }
 
 void KeyboardModel::cancelLanguageMenu() {
-    if (languageMenu_) setLanguageMenu(std::nullopt);
+    if (lang_.languageMenu) setLanguageMenu(std::nullopt);
 }
+
+// ---- the language fields ------------------------------------------------------
+
+void KeyboardModel::setLanguage(KeyboardLanguage language) {
+    if (language == lang_.language) return;
+    KeyboardLanguage old = std::exchange(lang_.language, std::move(language));
+    observers_.tell("language");
+    languageChanged(old);
+    if (lang_.onLanguageChange) lang_.onLanguageChange(lang_.language);
+    if (shift_.shift == Shift::locked) setShift(Shift::off);
+    autoShift(false);
+}
+
+void KeyboardModel::setLanguages(std::vector<KeyboardLanguage> languages) {
+    if (languages == lang_.languages) return;
+    lang_.languages = std::move(languages);
+    observers_.tell("languages");
+    crossoverLanguages();
+}
+
+void KeyboardModel::setLayoutChoices(LayoutChoices choices) {
+    put(lang_.layoutChoices, std::move(choices), "layoutChoices");
+    layoutChanged();
+    crossoverLanguages();
+}
+
+void KeyboardModel::setCurrency(CurrencyKeys currency) {
+    put(lang_.currency, std::move(currency), "currency");
+    layoutChanged();
+    crossoverLanguages();
+}
+
+void KeyboardModel::pickLanguage(KeyboardLanguage language) { setLanguage(std::move(language)); }
 
 }  // namespace velmoran

@@ -16,40 +16,41 @@ bool fresh(platform::Date copiedAt, platform::Date now) {
 
 void KeyboardModel::offerPaste(const std::string& text, std::int64_t change, platform::Date copiedAt,
                                platform::Date now) {
-    if (pasteDone_ == change || !fresh(copiedAt, now) || platform::isBlank(text)) return;
+    if (paste_.pasteDone == change || !fresh(copiedAt, now) || platform::isBlank(text)) return;
     setPasteOffer(PasteOffer{text, change, copiedAt, false});
 }
 
 void KeyboardModel::offerUnreadPaste(std::int64_t change, platform::Date copiedAt, bool link, platform::Date now) {
-    if (pasteDone_ == change || !fresh(copiedAt, now)) return;
+    if (paste_.pasteDone == change || !fresh(copiedAt, now)) return;
     // The copy was read already: its text stays on offer.
-    if (pasteOffer_ && pasteOffer_->change == change && pasteOffer_->isRead()) return;
+    if (paste_.pasteOffer && paste_.pasteOffer->change == change && paste_.pasteOffer->isRead()) return;
     setPasteOffer(PasteOffer{{}, change, copiedAt, link});
 }
 
 std::optional<PasteOffer> KeyboardModel::pasteOffered(platform::Date now) const {
-    if (pasteOffer_ && fresh(pasteOffer_->at, now)) return pasteOffer_;
+    if (paste_.pasteOffer && fresh(paste_.pasteOffer->at, now)) return paste_.pasteOffer;
     return std::nullopt;
 }
 
 void KeyboardModel::tapPaste() {
-    if (!pasteOffer_) return;
-    if (pasteOffer_->isRead()) return usePaste();
+    if (!paste_.pasteOffer) return;
+    if (paste_.pasteOffer->isRead()) return usePaste();
     std::optional<std::string> text;
-    if (copyReader_ && copyReader_->read) text = copyReader_->read(pasteOffer_->change);
+    if (paste_.copyReader && paste_.copyReader->read) text = paste_.copyReader->read(paste_.pasteOffer->change);
     usePaste(text);
 }
 
 void KeyboardModel::handPaste(const std::optional<std::string>& text) {
-    if (!pasteOffer_) return;
-    if (text && copyReader_ && copyReader_->handed) copyReader_->handed(*text, pasteOffer_->change);
+    if (!paste_.pasteOffer) return;
+    if (text && paste_.copyReader && paste_.copyReader->handed)
+        paste_.copyReader->handed(*text, paste_.pasteOffer->change);
     usePaste(text);
 }
 
 void KeyboardModel::usePaste(const std::optional<std::string>& text) {
-    if (!pasteOffer_) return;
+    if (!paste_.pasteOffer) return;
     if (!text || platform::isBlank(*text)) return dropPaste();
-    setPasteOffer(PasteOffer{*text, pasteOffer_->change, pasteOffer_->at, false});
+    setPasteOffer(PasteOffer{*text, paste_.pasteOffer->change, paste_.pasteOffer->at, false});
     usePaste();
 }
 
@@ -57,13 +58,13 @@ void KeyboardModel::usePaste() {
     // Presses still pending are typed first, so the paste lands after them.
     if (auto engine = touches()) engine->settle(*this);
     syncField();
-    if (!pasteOffer_ || !pen_) return;
+    if (!paste_.pasteOffer || !field_.pen) return;
     endSyllable();
-    if (pen_->hasSelection()) pen_->deleteBackward();
+    if (field_.pen->hasSelection()) field_.pen->deleteBackward();
     settleCrossing(true);
-    crossover_->end();
-    const PasteOffer offer = *pasteOffer_;
-    pen_->insertText(offer.text);
+    cross_.crossover->end();
+    const PasteOffer offer = *paste_.pasteOffer;
+    field_.pen->insertText(offer.text);
     setPasteDone(offer.change);
     setPasteOffer(std::nullopt);
     wordEnded();
@@ -73,8 +74,8 @@ void KeyboardModel::usePaste() {
 }
 
 void KeyboardModel::dropPaste() {
-    if (!pasteOffer_) return;
-    setPasteDone(pasteOffer_->change);
+    if (!paste_.pasteOffer) return;
+    setPasteDone(paste_.pasteOffer->change);
     setPasteOffer(std::nullopt);
 }
 

@@ -11,21 +11,27 @@ namespace velmoran {
 void KeyboardModel::tapShift(double at) {
     auto press = crossoverPress(CrossoverPress::Kind::shift, Key::shift());
     Shift next;
-    if (shift_ == Shift::locked)
+    if (shift_.shift == Shift::locked)
         next = Shift::off;
-    else if (at - lastShiftTap_ <= doubleTapWindow_)
+    else if (at - shift_.lastShiftTap <= shift_.doubleTapWindow)
         next = Shift::locked;
     else
-        next = shift_ == Shift::off ? Shift::once : Shift::off;
+        next = shift_.shift == Shift::off ? Shift::once : Shift::off;
     setShift(next);
     setShiftIsManual(true);
     setLastShiftTap(at);
     crossoverPressed(std::move(press));
 }
 
+void KeyboardModel::shiftDown(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    tapShift(press.at);
+    setShiftHeld(true);
+}
+
 void KeyboardModel::shiftUp(bool chorded) {
     setShiftHeld(false);
-    if (chorded && shift_ == Shift::once) setShift(Shift::off);
+    if (chorded && shift_.shift == Shift::once) setShift(Shift::off);
 }
 
 void KeyboardModel::putShift(Shift back) {
@@ -36,13 +42,13 @@ void KeyboardModel::putShift(Shift back) {
 
 void KeyboardModel::shiftSlid() {
     setShiftHeld(false);
-    if (shift_ != Shift::off) return;
+    if (shift_.shift != Shift::off) return;
     setShift(Shift::once);
     setShiftIsManual(true);
 }
 
 void KeyboardModel::returnToPage(KeyPage page) {
-    if (page == page_) return;
+    if (page == keys_.page) return;
     endSyllable();
     setPage(page);
     setTypedOnPage(false);
@@ -60,16 +66,16 @@ bool endsInWhiteSpace(const std::string& text) {
 
 void KeyboardModel::autoShift(bool keepManual) {
     // Every edit counts, which prepares typing and reads the bar again.
-    setEdits(edits_ + 1);
-    if (keepManual && shiftIsManual_) return;
-    const bool wasManual = shiftIsManual_;
+    setEdits(typing_.edits + 1);
+    if (keepManual && shift_.shiftIsManual) return;
+    const bool wasManual = shift_.shiftIsManual;
     setShiftIsManual(false);
-    if (shift_ == Shift::locked || page_ != KeyPage::letters || !info_.hasCapitals) {
-        if (!info_.hasCapitals && shift_ == Shift::once) setShift(Shift::off);
+    if (shift_.shift == Shift::locked || keys_.page != KeyPage::letters || !lang_.info.hasCapitals) {
+        if (!lang_.info.hasCapitals && shift_.shift == Shift::once) setShift(Shift::off);
         return;
     }
-    if (!autoCapitalize_ || capitals_ == Capitals::none) {
-        if (shift_ == Shift::once) {
+    if (!typing_.autoCapitalize || typing_.capitals == Capitals::none) {
+        if (shift_.shift == Shift::once) {
             if (wasManual)
                 setShiftIsManual(true);
             else
@@ -77,14 +83,14 @@ void KeyboardModel::autoShift(bool keepManual) {
         }
         return;
     }
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
     bool once = true;
-    switch (capitals_) {
+    switch (typing_.capitals) {
     case Capitals::words:
         once = before.empty() || endsInWhiteSpace(before);
         break;
     case Capitals::sentences:
-        once = info_.startsSentence(before);
+        once = lang_.info.startsSentence(before);
         break;
     case Capitals::all:
     case Capitals::none:

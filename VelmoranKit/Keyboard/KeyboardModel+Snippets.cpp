@@ -12,13 +12,13 @@ namespace velmoran {
 void KeyboardModel::useSnippet(const SnippetHit& hit, const std::optional<std::string>& copied) {
     if (auto engine = touches()) engine->settle(*this);
     syncField();
-    if (!pen_) return;
+    if (!field_.pen) return;
     setComposer(HangulComposer());
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
     // The caret moved or the text changed since the offer: nothing to replace.
     if (!platform::lowercased(before).ends_with(platform::lowercased(hit.typed))) return;
     const auto n = platform::characterCount(hit.typed);
-    pen_->takeBack(platform::suffixCharacters(before, n));
+    field_.pen->takeBack(platform::suffixCharacters(before, n));
     put(SnippetFill::fill(hit.snippet, platform::Date::now(), Words::locale(), copied));
 }
 
@@ -28,9 +28,9 @@ void KeyboardModel::insertSnippet(const Snippet& snippet, const std::optional<st
 }
 
 void KeyboardModel::put(const SnippetFill& fill) {
-    if (pen_) {
-        pen_->insertText(fill.text);
-        if (fill.cursorBack > 0) pen_->moveCursor(-static_cast<std::int64_t>(fill.cursorBack));
+    if (field_.pen) {
+        field_.pen->insertText(fill.text);
+        if (fill.cursorBack > 0) field_.pen->moveCursor(-static_cast<std::int64_t>(fill.cursorBack));
     }
     fieldEdited();
 }

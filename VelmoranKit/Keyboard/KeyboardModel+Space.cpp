@@ -53,7 +53,7 @@ std::size_t lastToken(std::string_view text, const std::string& locale) {
 }  // namespace
 
 void KeyboardModel::tapSpace(double at) {
-    if (!pen_) return;
+    if (!field_.pen) return;
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
     if (waits([weak, at] {
             if (auto self = weak.lock()) self->tapSpace(at);
@@ -72,25 +72,25 @@ void KeyboardModel::tapSpace(double at) {
     wordEnded();
     setSoftSpace(false);
 
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
-    bool period = periodShortcut_ && !info_.period.empty() && !overSelection() && at - lastSpace_ <= 0.5 &&
-                  before.ends_with(' ');
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
+    bool period = typing_.periodShortcut && !lang_.info.period.empty() && !overSelection() &&
+                  at - keys_.lastSpace <= 0.5 && before.ends_with(' ');
     if (period) {
         const std::string_view rest(before.data(), before.size() - 1);
         const auto last = platform::suffixCharacters(rest, 1);
         period = !rest.empty() && isLetterOrNumber(leading(last));
     }
     if (period) {
-        pen_->deleteBackward();
-        pen_->insertText(info_.period);
+        field_.pen->deleteBackward();
+        field_.pen->insertText(lang_.info.period);
         setLastSpace(platform::Uptime::never);
-        crossover_->forgetBack();
+        cross_.crossover->forgetBack();
     } else {
-        pen_->insertText(" ");
+        field_.pen->insertText(" ");
         setLastSpace(at);
     }
     crossoverWordEnded(" ");
-    if (page_ != KeyPage::letters && typedOnPage_ && !numberField_) {
+    if (keys_.page != KeyPage::letters && keys_.typedOnPage && !keys_.numberField) {
         setPage(KeyPage::letters);
         setTypedOnPage(false);
     }
@@ -100,39 +100,39 @@ void KeyboardModel::tapSpace(double at) {
 
 void KeyboardModel::spaceDown(double at, std::optional<platform::Point> point) {
     setNotice(std::nullopt);
-    if (writesInPanel_) return;
-    rail_->down(at, point);
+    if (field_.writesInPanel) return;
+    space_.rail->down(at, point);
 }
 
 void KeyboardModel::spaceMove(platform::Point to, double at) {
-    rail_->move(to, at);
-    if (rail_->phase() == RailModel::Phase::trackpad) trackpadMoved(to, at);
+    space_.rail->move(to, at);
+    if (space_.rail->phase() == RailModel::Phase::trackpad) trackpadMoved(to, at);
 }
 
 void KeyboardModel::spaceUp(double at) {
-    if (writesInPanel_) {
+    if (field_.writesInPanel) {
         tapSpace(at);
         return;
     }
-    if (pad_->isOn()) trackpadEnded(at);
+    if (space_.pad->isOn()) trackpadEnded(at);
     bool hasText = false;
     if (overSelection()) {
         hasText = true;
-    } else if (pen_ && !platform::isBlank(pen_->documentContextBeforeInput().value_or(""))) {
+    } else if (field_.pen && !platform::isBlank(field_.pen->documentContextBeforeInput().value_or(""))) {
         hasText = true;
-    } else if (rail_->phase() == RailModel::Phase::rail) {
+    } else if (space_.rail->phase() == RailModel::Phase::rail) {
         // An empty field still runs a skill that makes text of its own.
-        const int lit = rail_->lit();
-        if (lit >= 0 && static_cast<std::size_t>(lit) < railSkills_.size() &&
-            railSkills_[static_cast<std::size_t>(lit)]) {
-            const Skill& skill = *railSkills_[static_cast<std::size_t>(lit)];
+        const int lit = space_.rail->lit();
+        if (lit >= 0 && static_cast<std::size_t>(lit) < space_.railSkills.size() &&
+            space_.railSkills[static_cast<std::size_t>(lit)]) {
+            const Skill& skill = *space_.railSkills[static_cast<std::size_t>(lit)];
             hasText = !skill.builtIn || (skill.id != "polish" && skill.id != "auto");
         }
     }
-    const auto outcome = rail_->up(at, hasText);
+    const auto outcome = space_.rail->up(at, hasText);
     switch (outcome.kind) {
     case RailModel::Outcome::Kind::run:
-        if (onRun_) onRun_(outcome.stop);
+        if (space_.onRun) space_.onRun(outcome.stop);
         break;
     case RailModel::Outcome::Kind::space:
         tapSpace(at);
@@ -154,57 +154,62 @@ void KeyboardModel::deleteOne(bool repeated) {
     setLastShiftTap(platform::Uptime::never);
     syncField();
     setSoftSpace(false);
-    if (!pen_) return;
+    if (!field_.pen) return;
     if (overSelection()) {
         forgetTyping();
-        pen_->deleteBackward();
+        field_.pen->deleteBackward();
     } else if (takeBackCrossing()) {
     } else if (revertCorrection()) {
-        crossover_->forgetBack();
+        cross_.crossover->forgetBack();
     } else {
         const std::string word = currentWord();
         if (!word.empty()) setDeletedInWord(true);
         auto press = crossoverPress(CrossoverPress::Kind::deleteKey, Key::deleteKey());
         if (press) press->press.repeated = repeated;
         endStaleSyllable(3);
-        if (auto edit = composer_.backspace()) {
-            pen_->compose(*edit);
-            setComposedAt(syllableClock_ ? syllableClock_() : platform::Uptime::now());
+        if (auto edit = typing_.composer.backspace()) {
+            field_.pen->compose(*edit);
+            setComposedAt(typing_.syllableClock ? typing_.syllableClock() : platform::Uptime::now());
         } else if (auto letters = deleteEdit()) {
-            letters->apply(*pen_);
+            letters->apply(*field_.pen);
         } else {
-            pen_->deleteBackward();
+            field_.pen->deleteBackward();
         }
         crossoverPressed(std::move(press));
-        if (!typedWord_.empty()) {
+        if (!typing_.typedWord.empty()) {
             const std::string now = currentWord();
-            setTypedWord(!now.empty() && typedWord_.starts_with(now) ? now : std::string());
+            setTypedWord(!now.empty() && typing_.typedWord.starts_with(now) ? now : std::string());
         }
     }
     autoShift(false);
 }
 
+void KeyboardModel::deleteDown(const KeyPress& press) {
+    const Pressing pressing(*this, press.touch);
+    deleteOne(false);
+}
+
 void KeyboardModel::deleteWord() {
     syncField();
-    if (!pen_) return;
+    if (!field_.pen) return;
     endSyllable();
     wordEnded();
     setLastCorrection(std::nullopt);
     setSoftSpace(false);
     settleCrossing(false);
-    crossover_->end();
+    cross_.crossover->end();
     if (overSelection()) {
-        pen_->deleteBackward();
+        field_.pen->deleteBackward();
         autoShift(false);
         return;
     }
-    const std::string before = pen_->documentContextBeforeInput().value_or("");
+    const std::string before = field_.pen->documentContextBeforeInput().value_or("");
     auto chars = platform::characters(before);
     std::size_t end = chars.size();
     while (end > 0 && isSpaceScalar(leading(chars[end - 1]))) --end;
     std::size_t count = chars.size() - end;
     if (end > 0 && !isLineBreak(leading(chars[end - 1]))) {
-        if (info_.spaces) {
+        if (lang_.info.spaces) {
             std::size_t start = end;
             while (start > 0 && !platform::isWhitespaceOrNewline(leading(chars[start - 1]))) --start;
             count += end - start;
@@ -213,13 +218,13 @@ void KeyboardModel::deleteWord() {
             const std::size_t from = end > 60 ? end - 60 : 0;
             std::string tail;
             for (std::size_t i = from; i < end; ++i) tail += chars[i];
-            count += std::min(lastToken(tail, language_.code), end - from);
+            count += std::min(lastToken(tail, lang_.language.code), end - from);
         }
     }
     if (count > 0)
-        pen_->takeBack(platform::suffixCharacters(before, count));
+        field_.pen->takeBack(platform::suffixCharacters(before, count));
     else
-        pen_->deleteBackward();
+        field_.pen->deleteBackward();
     autoShift(false);
 }
 

@@ -8,25 +8,25 @@
 namespace velmoran {
 
 void KeyboardModel::trackpadMoved(platform::Point to, double at) {
-    if (!pad_->isOn()) {
+    if (!space_.pad->isOn()) {
         // A text swap owns the field until it ends; later moves try again.
-        if (swap_ || !pen_) return;
-        auto field = pen_->base();
+        if (cross_.swap || !field_.pen) return;
+        auto field = field_.pen->base();
         if (!field) return;
         fieldEdited();
-        pad_->start(rail_->slidFrom(), at - 1.0 / 60, std::move(field));
+        space_.pad->start(space_.rail->slidFrom(), at - 1.0 / 60, std::move(field));
     }
-    pad_->move(to, at);
+    space_.pad->move(to, at);
 }
 
 void KeyboardModel::trackpadEnded(double at) {
-    if (pad_->end(at)) fieldEdited();
+    if (space_.pad->end(at)) fieldEdited();
 }
 
 void KeyboardModel::spaceCancelled() {
-    rail_->cancel();
-    const bool wasOn = pad_->isOn();
-    if (pad_->stop() && wasOn) fieldEdited();
+    space_.rail->cancel();
+    const bool wasOn = space_.pad->isOn();
+    if (space_.pad->stop() && wasOn) fieldEdited();
 }
 
 }  // namespace velmoran

@@ -58,16 +58,16 @@ char32_t firstScalar(std::string_view c) {
 // ---- the bar's words ---------------------------------------------------------
 
 bool KeyboardModel::offersWords() const {
-    if (assistLanguage_) {
+    if (cross_.assistLanguage) {
         const auto fix = fixer();
-        if (fix && fix->language() == assistLanguage_->base()) return true;
-        return wordLists_.contains(assistLanguage_->code);
+        if (fix && fix->language() == cross_.assistLanguage->base()) return true;
+        return words_.wordLists.contains(cross_.assistLanguage->code);
     }
-    if (language_.code == "ko") return koreanWords_ != nullptr;
-    if (language_.code == "en") return true;
-    if (wordLists_.contains(language_.code)) return true;
-    if (!info_.spaces) return false;
-    return autocorrector_ && autocorrector_->language() == language_.base();
+    if (lang_.letters.hangul()) return words_.koreanWords != nullptr;
+    if (lang_.letters.englishWords()) return true;
+    if (words_.wordLists.contains(lang_.language.code)) return true;
+    if (!lang_.info.spaces) return false;
+    return lang_.autocorrector && lang_.autocorrector->language() == lang_.language.base();
 }
 
 std::vector<std::string> KeyboardModel::barWords(const std::string& word, const Predict& predict) {
@@ -77,12 +77,12 @@ std::vector<std::string> KeyboardModel::barWords(const std::string& word, const 
 
 BarAsk KeyboardModel::barAsk(const std::string& word, Predict system) {
     const KeyboardLanguage language = wordLanguage();
-    auto found = wordLists_.find(language.code);
+    auto found = words_.wordLists.find(language.code);
     // This request goes without the list; a later one finds it loaded.
-    if (found == wordLists_.end()) prepareWordList(language);
-    found = wordLists_.find(language.code);
-    return BarAsk{word, language, found == wordLists_.end() ? nullptr : found->second, std::move(system),
-                  crossover_->learns ? wantedLearning : wantedPlain};
+    if (found == words_.wordLists.end()) prepareWordList(language);
+    found = words_.wordLists.find(language.code);
+    return BarAsk{word, language, found == words_.wordLists.end() ? nullptr : found->second, std::move(system),
+                  cross_.crossover->learns ? wantedLearning : wantedPlain};
 }
 
 std::vector<std::string> KeyboardModel::barWords(const std::vector<std::string>& words, const std::string& word) const {
@@ -91,24 +91,24 @@ std::vector<std::string> KeyboardModel::barWords(const std::vector<std::string>&
     for (const auto& w : words) {
         if (platform::lowercased(w) != typed) candidates.push_back(w);
     }
-    if (crossover_->learns && candidates.size() >= 3) {
+    if (cross_.crossover->learns && candidates.size() >= 3) {
         const KeyboardLanguage in = wordLanguage();
-        candidates = BarWords::byUse(candidates, [&](const std::string& w) { return crossover_->times(w, in); });
+        candidates = BarWords::byUse(candidates, [&](const std::string& w) { return cross_.crossover->times(w, in); });
     }
     if (candidates.size() > shown) candidates.resize(shown);
     return candidates;
 }
 
 std::vector<std::string> KeyboardModel::koreanSuggestions(const std::string& word) const {
-    if (!koreanWords_) return {};
-    auto top = koreanWords_->completions(word, crossover_->learns ? wantedLearning : wantedPlain);
-    if (crossover_->learns && top.size() >= 3) {
+    if (!words_.koreanWords) return {};
+    auto top = words_.koreanWords->completions(word, cross_.crossover->learns ? wantedLearning : wantedPlain);
+    if (cross_.crossover->learns && top.size() >= 3) {
         const KeyboardLanguage korean = KeyboardLanguage::korean();
-        top = BarWords::byUse(top, [&](const std::string& w) { return crossover_->times(w, korean); });
+        top = BarWords::byUse(top, [&](const std::string& w) { return cross_.crossover->times(w, korean); });
     }
     if (top.size() > shown) top.resize(shown);
     if (top.size() < shown) {
-        for (auto& slip : koreanWords_->slips(word, shown - top.size())) {
+        for (auto& slip : words_.koreanWords->slips(word, shown - top.size())) {
             if (std::find(top.begin(), top.end(), slip) == top.end()) top.push_back(std::move(slip));
         }
     }
@@ -116,19 +116,20 @@ std::vector<std::string> KeyboardModel::koreanSuggestions(const std::string& wor
 }
 
 std::optional<NextAsk> KeyboardModel::nextAsk() const {
-    if (!barAfter_) return std::nullopt;
+    if (!bar_.barAfter) return std::nullopt;
     const KeyboardLanguage language = wordLanguage();
     if (language.code == "ko") return std::nullopt;
-    const auto found = wordLists_.find(language.code);
-    if (found == wordLists_.end()) return std::nullopt;
-    return NextAsk{barAfter_->empty() ? std::nullopt : barAfter_, found->second, language.info(), 2};
+    const auto found = words_.wordLists.find(language.code);
+    if (found == words_.wordLists.end()) return std::nullopt;
+    return NextAsk{bar_.barAfter->empty() ? std::nullopt : bar_.barAfter, found->second, language.info(), 2};
 }
 
 std::optional<std::string> KeyboardModel::readAfter(const std::string& text) const {
     if (wordLanguage().code == "ko") return std::nullopt;
-    if (pen_ && pen_->hasSelection()) return std::nullopt;
-    if (!info_.spaces) {
-        if (barPicked_ && !barPicked_->empty() && text.ends_with(*barPicked_)) return platform::lowercased(*barPicked_);
+    if (field_.pen && field_.pen->hasSelection()) return std::nullopt;
+    if (!lang_.info.spaces) {
+        if (bar_.barPicked && !bar_.barPicked->empty() && text.ends_with(*bar_.barPicked))
+            return platform::lowercased(*bar_.barPicked);
         return std::nullopt;
     }
     if (text.empty() || isNewline(platform::suffixCharacters(text, 1))) return std::string();
@@ -139,7 +140,7 @@ std::optional<std::string> KeyboardModel::readAfter(const std::string& text) con
     const std::string_view c = platform::suffixCharacters(s, 1);
     if (isNewline(c)) return std::nullopt;
     static const std::set<std::string> stops{".", "!", "?"};
-    if (info_.enders.contains(std::string(c)) || stops.contains(std::string(c))) return std::string();
+    if (lang_.info.enders.contains(std::string(c)) || stops.contains(std::string(c))) return std::string();
     if (c == ",") s.remove_suffix(1);
     // Only the end of the text is read.
     std::size_t start = s.size();
@@ -147,25 +148,26 @@ std::optional<std::string> KeyboardModel::readAfter(const std::string& text) con
         const std::string_view last = platform::suffixCharacters(s.substr(0, start), 1);
         if (last.empty()) break;
         const bool letter = U_GET_GC_MASK(static_cast<UChar32>(firstScalar(last))) & U_GC_L_MASK;
-        if (!letter && !info_.wordMarks.contains(std::string(last))) break;
+        if (!letter && !lang_.info.wordMarks.contains(std::string(last))) break;
         start -= last.size();
     }
     const std::string_view word = s.substr(start);
     if (word.empty()) return std::nullopt;
     if (start > 0) {
-        static const std::set<std::string> openers{"\"", "\u201C", "\u201E", "\u00AB", "\u2039", "(", "\u00BF", "\u00A1"};
+        static const std::set<std::string> openers{"\"",     "\u201C", "\u201E", "\u00AB",
+                                                   "\u2039", "(",      "\u00BF", "\u00A1"};
         const std::string_view before = platform::suffixCharacters(s.substr(0, start), 1);
         const char32_t b = firstScalar(before);
         if (!platform::isWhitespaceOrNewline(b) && !openers.contains(std::string(before))) return std::nullopt;
     }
-    if (const auto locale = info_.capitalLocale()) return platform::Locale{*locale}.lowercased(word);
+    if (const auto locale = lang_.info.capitalLocale()) return platform::Locale{*locale}.lowercased(word);
     return platform::lowercased(word);
 }
 
 std::optional<std::string> KeyboardModel::typedEnd(const std::string& before) {
-    const auto found = wordLists_.find(language_.code);
-    if (found == wordLists_.end()) {
-        prepareWordList(language_);
+    const auto found = words_.wordLists.find(lang_.language.code);
+    if (found == words_.wordLists.end()) {
+        prepareWordList(lang_.language);
         return std::nullopt;
     }
     return found->second->typedEnd(before, 2);
@@ -174,16 +176,16 @@ std::optional<std::string> KeyboardModel::typedEnd(const std::string& before) {
 // ---- word lists and the Korean table -------------------------------------------
 
 void KeyboardModel::prepareWordList(const KeyboardLanguage& language) {
-    if (std::any_of(wordLists_.begin(), wordLists_.end(),
-                    [&](const auto& entry) { return !isOn(languages_, KeyboardLanguage{entry.first}); })) {
-        auto kept = wordLists_;
-        std::erase_if(kept, [&](const auto& entry) { return !isOn(languages_, KeyboardLanguage{entry.first}); });
+    if (std::any_of(words_.wordLists.begin(), words_.wordLists.end(),
+                    [&](const auto& entry) { return !isOn(lang_.languages, KeyboardLanguage{entry.first}); })) {
+        auto kept = words_.wordLists;
+        std::erase_if(kept, [&](const auto& entry) { return !isOn(lang_.languages, KeyboardLanguage{entry.first}); });
         setWordLists(std::move(kept));
     }
     if (language.code == "ko") return;
-    if (wordLists_.contains(language.code) || wordListLoading_.contains(language.code)) return;
+    if (words_.wordLists.contains(language.code) || words_.wordListLoading.contains(language.code)) return;
     if (!PredictionWordTables::name(language.code)) return;
-    wordListLoading_.insert_or_assign(language.code, loadWordList(language));
+    words_.wordListLoading.insert_or_assign(language.code, loadWordList(language));
 }
 
 // The list is built off the main queue; the task ends at that wait, storing
@@ -193,23 +195,23 @@ platform::MainTask KeyboardModel::loadWordList(KeyboardLanguage language) {
     auto waiting = platform::MainTask::next(built);
     std::optional<std::shared_ptr<const PredictionWords>> table = co_await waiting;
     const std::string& code = language.code;
-    wordListLoading_.erase(code);
-    if (!table || !*table || !isOn(languages_, language)) co_return;
-    auto lists = wordLists_;
+    words_.wordListLoading.erase(code);
+    if (!table || !*table || !isOn(lang_.languages, language)) co_return;
+    auto lists = words_.wordLists;
     lists[code] = std::move(*table);
     setWordLists(std::move(lists));
 }
 
 void KeyboardModel::dropWordLists() {
-    for (auto& [code, load] : wordListLoading_) load.cancel();
-    wordListLoading_.clear();
-    if (!wordLists_.empty()) setWordLists({});
+    for (auto& [code, load] : words_.wordListLoading) load.cancel();
+    words_.wordListLoading.clear();
+    if (!words_.wordLists.empty()) setWordLists({});
 }
 
 void KeyboardModel::prepareKoreanWords() {
-    if (koreanWords_ || koreanLoading_) return;
-    if (!isOn(languages_, KeyboardLanguage::korean())) return;
-    koreanLoading_ = loadKoreanWords();
+    if (words_.koreanWords || words_.koreanLoading) return;
+    if (!isOn(lang_.languages, KeyboardLanguage::korean())) return;
+    words_.koreanLoading = loadKoreanWords();
 }
 
 platform::MainTask KeyboardModel::loadKoreanWords() {
@@ -217,30 +219,33 @@ platform::MainTask KeyboardModel::loadKoreanWords() {
     auto waiting = platform::MainTask::next(built);
     std::optional<std::shared_ptr<const KoreanWords>> table = co_await waiting;
     setKoreanWords(table ? std::move(*table) : nullptr);
-    koreanLoading_.reset();
+    words_.koreanLoading.reset();
 }
 
 std::shared_ptr<const KoreanWords> KeyboardModel::koreanWordsNow() {
-    if (koreanWords_) return koreanWords_;
-    if (isOn(languages_, KeyboardLanguage::korean())) return KoreanWords::table();
+    if (words_.koreanWords) return words_.koreanWords;
+    if (isOn(lang_.languages, KeyboardLanguage::korean())) return KoreanWords::table();
     return nullptr;
 }
 
 // ---- letter weights -------------------------------------------------------------
 
 KeyboardModel::Weights KeyboardModel::typingPrior() {
-    if (page_ != KeyPage::letters || !predictor_) {
+    if (keys_.page != KeyPage::letters || !lang_.predictor) {
         return [](const std::string&) -> std::optional<double> { return std::nullopt; };
     }
-    const std::string before = pen_ ? pen_->documentContextBeforeInput().value_or("") : std::string();
-    if (language_.code == "ko") {
-        return TypingPredictor::korean(before, composer_.shape(), shift_ != Shift::off, koreanWords_.get());
+    const std::string before = field_.pen ? field_.pen->documentContextBeforeInput().value_or("") : std::string();
+    if (lang_.letters.hangul()) {
+        return TypingPredictor::korean(before, typing_.composer.shape(), shift_.shift != Shift::off,
+                                       words_.koreanWords.get());
     }
-    if (assistLanguage_) {
-        return predictor_->letters(before, layout_, assistLanguage_->info(), LanguageInfo::Composing::none, false);
+    if (cross_.assistLanguage) {
+        return lang_.predictor->letters(before, lang_.layout, cross_.assistLanguage->info(),
+                                        LanguageInfo::Composing::none, false);
     }
-    if (language_.code != "en") return predictor_->letters(before, layout_, info_, composing_, false);
-    return predictor_->english(before);
+    if (!lang_.letters.englishWords())
+        return lang_.predictor->letters(before, lang_.layout, lang_.info, lang_.composing, false);
+    return lang_.predictor->english(before);
 }
 
 }  // namespace velmoran

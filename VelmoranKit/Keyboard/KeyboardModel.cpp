@@ -14,18 +14,19 @@
 
 namespace velmoran {
 
-KeyboardModel::KeyboardModel(Made)
-    : crossover_(std::make_unique<CrossoverEngine>()),
-      light_(std::make_unique<KeyboardLight>()),
-      rail_(std::make_unique<RailModel>()),
-      pad_(std::make_unique<CursorPad>()) {}
+KeyboardModel::KeyboardModel(Made) {
+    look_.light = std::make_unique<KeyboardLight>();
+    space_.rail = std::make_unique<RailModel>();
+    space_.pad = std::make_unique<CursorPad>();
+}
 
 KeyboardModel::~KeyboardModel() {
     // A task waiting on the queue's clock would otherwise stay suspended until
     // its wait runs out, which under a clock nobody advances is never.
-    for (auto* task : {&koreanLoading_, &turnedEnds_, &warming_, &preparing_, &noticeGoes_})
+    for (auto* task :
+         {&words_.koreanLoading, &cross_.turnedEnds, &cross_.warming, &typing_.preparing, &bar_.noticeGoes})
         if (*task) (*task)->cancel();
-    for (auto& [code, load] : wordListLoading_) load.cancel();
+    for (auto& [code, load] : words_.wordListLoading) load.cancel();
 }
 
 std::shared_ptr<KeyboardModel> KeyboardModel::make(std::shared_ptr<TextTarget> target) {
@@ -37,20 +38,22 @@ std::shared_ptr<KeyboardModel> KeyboardModel::make(std::shared_ptr<TextTarget> t
 
 void KeyboardModel::setUp(const std::shared_ptr<TextTarget>& field) {
     setTarget(field);
+    chooseLetters();
     crossoverLanguages();
     // The engine's hooks hold the model weakly: once it is gone they answer nothing.
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
-    crossover_->fixes = [weak](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+    cross_.crossover->fixes = [weak](const std::string& word,
+                                     const KeyboardLanguage& language) -> std::optional<std::string> {
         auto self = weak.lock();
         return self ? self->fixSlip(word, language) : std::nullopt;
     };
-    crossover_->listed = [weak](const std::string& word, const KeyboardLanguage& language, bool whole) {
+    cross_.crossover->listed = [weak](const std::string& word, const KeyboardLanguage& language, bool whole) {
         auto self = weak.lock();
         if (!self || language.code != "ko") return false;
         auto words = self->koreanWordsNow();
         return words && words->has(word, whole);
     };
-    crossover_->fixesAtOnce = [weak] {
+    cross_.crossover->fixesAtOnce = [weak] {
         auto self = weak.lock();
         return self && self->autocorrect() && self->fieldAllowsCorrection();
     };
@@ -89,100 +92,111 @@ void KeyboardModel::load(const std::vector<Skill>& skills) {
     setSkillKeys(std::move(letters));
 }
 
-std::shared_ptr<TextTarget> KeyboardModel::target() const { return pen_; }
+std::shared_ptr<TextTarget> KeyboardModel::target() const { return field_.pen; }
 
 void KeyboardModel::setTarget(const std::shared_ptr<TextTarget>& field) {
-    pen_ = field ? std::make_shared<FieldPen>(field) : nullptr;
+    field_.pen = field ? std::make_shared<FieldPen>(field) : nullptr;
 }
 
 std::optional<double> KeyboardModel::lastTouchAt() const {
-    if (lastTouch_ > 0) return lastTouch_;
+    if (keys_.lastTouch > 0) return keys_.lastTouch;
     return std::nullopt;
 }
 
-bool KeyboardModel::spaceTrackpad() const { return rail_->slides(); }
+bool KeyboardModel::spaceTrackpad() const { return space_.rail->slides(); }
 
-void KeyboardModel::setSpaceTrackpad(bool on) { rail_->setSlides(on); }
+void KeyboardModel::setSpaceTrackpad(bool on) { space_.rail->setSlides(on); }
+
+// ---- what the host gives ------------------------------------------------------
+
+KeyboardModel::Settings KeyboardModel::settings() const {
+    Settings now;
+    now.keyHints = keys_.keyHints;
+    now.keyAlternates = keys_.keyAlternates;
+    now.haptics = keys_.haptics;
+    now.doubleTapWindow = shift_.doubleTapWindow;
+    now.autoCapitalize = typing_.autoCapitalize;
+    now.autocorrect = correcting_.autocorrect;
+    now.periodShortcut = typing_.periodShortcut;
+    now.deleteRestoresTyped = correcting_.deleteRestoresTyped;
+    now.touchLearning = typing_.touchLearning;
+    now.spaceTrackpad = spaceTrackpad();
+    now.languageSwitching = languageSwitching();
+    now.theme = look_.theme;
+    now.tintFill = look_.tintFill;
+    now.lightPalette = look_.lightPalette;
+    now.spaceBarHint = look_.spaceBarHint;
+    now.skillKeyHint = look_.skillKeyHint;
+    return now;
+}
+
+void KeyboardModel::apply(const Settings& settings) {
+    const auto batch = observers_.batch();
+    setKeyHints(settings.keyHints);
+    setKeyAlternates(settings.keyAlternates);
+    setHaptics(settings.haptics);
+    setDoubleTapWindow(settings.doubleTapWindow);
+    setAutoCapitalize(settings.autoCapitalize);
+    setAutocorrect(settings.autocorrect);
+    setPeriodShortcut(settings.periodShortcut);
+    setDeleteRestoresTyped(settings.deleteRestoresTyped);
+    setTouchLearning(settings.touchLearning);
+    setSpaceTrackpad(settings.spaceTrackpad);
+    if (settings.languageSwitching != languageSwitching()) setLanguageSwitching(settings.languageSwitching);
+    setTheme(settings.theme);
+    setTintFill(settings.tintFill);
+    setLightPalette(settings.lightPalette);
+    setSpaceBarHint(settings.spaceBarHint);
+    setSkillKeyHint(settings.skillKeyHint);
+}
+
+void KeyboardModel::changeSettings(const std::function<void(Settings&)>& change) {
+    Settings changed = settings();
+    change(changed);
+    apply(changed);
+}
+
+void KeyboardModel::connect(Hooks hooks) {
+    if (hooks.onLanguageChange) setOnLanguageChange(std::move(*hooks.onLanguageChange));
+    if (hooks.onRun) setOnRun(std::move(*hooks.onRun));
+    if (hooks.onRunKey) setOnRunKey(std::move(*hooks.onRunKey));
+    if (hooks.onNextKeyboard) setOnNextKeyboard(std::move(*hooks.onNextKeyboard));
+    if (hooks.onDismiss) setOnDismiss(std::move(*hooks.onDismiss));
+    if (hooks.onTouch) setOnTouch(std::move(*hooks.onTouch));
+    if (hooks.onTouchCalibrationChange) setOnTouchCalibrationChange(std::move(*hooks.onTouchCalibrationChange));
+    if (hooks.helpers) setHelpers(std::move(*hooks.helpers));
+    if (hooks.copyReader) setCopyReader(std::move(hooks.copyReader));
+    if (hooks.knowsWord) setKnowsWord(std::move(*hooks.knowsWord));
+    if (hooks.names) setNames(std::move(*hooks.names));
+    if (hooks.onLanguagesLearnt) setOnLanguagesLearnt(std::move(*hooks.onLanguagesLearnt));
+}
+
+KeyboardModel::Pressing::Pressing(KeyboardModel& model, std::optional<platform::Point> touch)
+    : model_(model), batch_(model.observers_.batch()), outer_(std::exchange(model.keys_.touch, touch)) {}
+
+KeyboardModel::Pressing::~Pressing() { model_.keys_.touch = outer_; }
+
+void KeyboardModel::recalibrate(TouchCalibration calibration, bool learned) {
+    setTouchCalibration(std::move(calibration));
+    if (learned) touchLearned();
+}
 
 void KeyboardModel::touchLearned() {
-    wordsLearned_ += 1;
-    if (wordsLearned_ < 5) return;
-    wordsLearned_ = 0;
-    if (onTouchCalibrationChange_) onTouchCalibrationChange_(touchCalibration_);
-}
-
-// ---- fields with reactions ----------------------------------------------
-
-void KeyboardModel::setLanguage(KeyboardLanguage language) {
-    if (language == language_) return;
-    KeyboardLanguage old = std::exchange(language_, std::move(language));
-    observers_.tell("language");
-    languageChanged(old);
-    if (onLanguageChange_) onLanguageChange_(language_);
-    if (shift_ == Shift::locked) setShift(Shift::off);
-    autoShift(false);
-}
-
-void KeyboardModel::setLanguages(std::vector<KeyboardLanguage> languages) {
-    if (languages == languages_) return;
-    languages_ = std::move(languages);
-    observers_.tell("languages");
-    crossoverLanguages();
-}
-
-void KeyboardModel::setLayoutChoices(LayoutChoices choices) {
-    put(layoutChoices_, std::move(choices), "layoutChoices");
-    layoutChanged();
-    crossoverLanguages();
-}
-
-void KeyboardModel::setCurrency(CurrencyKeys currency) {
-    put(currency_, std::move(currency), "currency");
-    layoutChanged();
-    crossoverLanguages();
-}
-
-void KeyboardModel::setTheme(KeyboardTheme theme) {
-    if (theme == theme_) return;
-    theme_ = std::move(theme);
-    observers_.tell("theme");
-    setColors(KeyboardColors(theme_));
-}
-
-void KeyboardModel::setTouchLearning(bool on) {
-    touchLearning_ = on;
-    crossover_->learns = on;
-}
-
-void KeyboardModel::setEdits(int edits) {
-    put(edits_, edits, "edits");
-    prepareTyping();
-    readForBar();
-}
-
-void KeyboardModel::setNotice(std::optional<std::string> notice) {
-    put(notice_, std::move(notice), "notice");
-    if (noticeGoes_) noticeGoes_->cancel();
-    noticeGoes_.reset();
-    if (notice_) noticeGoes_ = noticeTimer();
-}
-
-// The wait is on the queue's clock; a cancelled or ownerless task ends at it.
-platform::MainTask KeyboardModel::noticeTimer() {
-    co_await platform::MainTask::sleep(noticeLasts_);
-    noticeGoes_.reset();
-    setNotice(std::nullopt);
+    typing_.wordsLearned += 1;
+    if (typing_.wordsLearned < 5) return;
+    typing_.wordsLearned = 0;
+    if (typing_.onTouchCalibrationChange) typing_.onTouchCalibrationChange(typing_.touchCalibration);
 }
 
 // ---- derived ------------------------------------------------------------
 
 std::optional<std::string> KeyboardModel::heldKey() const {
-    if (hold_) return hold_->key;
+    if (holds_.hold) return holds_.hold->key;
     return std::nullopt;
 }
 
 BottomRow KeyboardModel::bottomRow() const {
-    return BottomRow{languages_.size() > 1, needsGlobe_, fieldKeys_, tablet_};
+    return BottomRow{lang_.languages.size() > 1, keys_.needsGlobe, keys_.fieldKeys, keys_.tablet};
 }
 
 }  // namespace velmoran

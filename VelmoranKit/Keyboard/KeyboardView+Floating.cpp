@@ -68,7 +68,9 @@ std::string name(const KeyboardLanguage& language) {
 
 // ---- shadow, bubble and popup ---------------------------------------------
 
-ui::Node popupShadow(ui::Node node) { return std::move(node).shadow(ui::ShadowSpec{ui::Color(0, 0, 0, 0.1), 12, 0, 3}); }
+ui::Node PopupShadow::body(ui::Node content) const {
+    return std::move(content).shadow(ui::ShadowSpec{ui::Color(0, 0, 0, 0.1), 12, 0, 3});
+}
 
 Rect KeyCallout::bubble(Rect key, double width, double top) {
     const double w = key.width() + 24;
@@ -82,7 +84,7 @@ Rect KeyCallout::bubble(Rect key, double width, double top) {
 ui::Node KeyCallout::body(const ui::Env& env) const {
     const auto& colors = env[keyboardColors];
     const Rect b = bubble(key, width, -headroom);
-    ui::Node plate = popupShadow(ui::RoundedRectangle(14).fill(colors.popup))
+    ui::Node plate = PopupShadow{}.body(ui::RoundedRectangle(14).fill(colors.popup))
                          .framed(b.width(), b.height())
                          .position(b.midX(), b.midY());
     ui::FrameSpec most;
@@ -113,32 +115,21 @@ ui::Node KeyHoldPopup::body(const ui::Env& env) const {
         return upper ? KeyAlternates::capital(t, model->info().capitalLocale()) : t;
     };
     std::vector<ui::Node> layers;
-    layers.push_back(popupShadow(ui::RoundedRectangle(r + hold.pad).fill(colors.popup))
+    layers.push_back(PopupShadow{}.body(ui::RoundedRectangle(r + hold.pad).fill(colors.popup))
                          .framed(hold.panel.width(), hold.panel.height())
                          .position(hold.panel.midX(), hold.panel.midY())
                          .identifier("key-popup"));
-    // A popup laid out with fewer cells than options draws only the options it has cells for.
-    const std::size_t n = std::min(hold.options.size(), hold.cells.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto& option = hold.options[i];
-        const Rect cell = hold.cells[i];
-        const bool lit = static_cast<int>(i) == hold.lit;
-        ui::Node face;
-        std::string id;
+    const auto cellFace = [&](const KeyHold::Option& option) -> ui::Node {
         switch (option.kind) {
         case KeyHold::Option::Kind::base:
         case KeyHold::Option::Kind::text:
-            face = ui::Text(KeyLabel::drawn(shown(option.value)), KeyFont::compact(22, weight))
-                       .foregroundColor(colors.label)
-                       .lineLimit(1)
-                       .minimumScaleFactor(0.5)
-                       .offset(0, -0.3);
-            id = "key-alt-" + option.value;
-            break;
+            return ui::Text(KeyLabel::drawn(shown(option.value)), KeyFont::compact(22, weight))
+                .foregroundColor(colors.label)
+                .lineLimit(1)
+                .minimumScaleFactor(0.5)
+                .offset(0, -0.3);
         case KeyHold::Option::Kind::number:
-            face = ui::Text(option.value, KeyFont::compact(22, weight)).foregroundColor(colors.label).offset(0, -0.3);
-            id = "key-bubble-number";
-            break;
+            return ui::Text(option.value, KeyFont::compact(22, weight)).foregroundColor(colors.label).offset(0, -0.3);
         case KeyHold::Option::Kind::skill: {
             std::vector<ui::Node> parts;
             if (model) {
@@ -148,18 +139,33 @@ ui::Node KeyHoldPopup::body(const ui::Env& env) const {
                                 .foregroundColor(colors.label)
                                 .lineLimit(1)
                                 .minimumScaleFactor(0.7));
-            face = ui::HStack(std::move(parts), 6).padding(ui::Insets::horizontal(7));
-            id = "key-bubble";
-            break;
+            return ui::HStack(std::move(parts), 6).padding(ui::Insets::horizontal(7));
         }
         }
-        face = std::move(face).framed(cell.width(), cell.height());
+        return ui::EmptyView();
+    };
+    const auto id = [](const KeyHold::Option& option) -> std::string {
+        switch (option.kind) {
+        case KeyHold::Option::Kind::base:
+        case KeyHold::Option::Kind::text: return "key-alt-" + option.value;
+        case KeyHold::Option::Kind::number: return "key-bubble-number";
+        case KeyHold::Option::Kind::skill: return "key-bubble";
+        }
+        return "";
+    };
+    // A popup laid out with fewer cells than options draws only the options it has cells for.
+    const std::size_t n = std::min(hold.options.size(), hold.cells.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& option = hold.options[i];
+        const Rect cell = hold.cells[i];
+        const bool lit = static_cast<int>(i) == hold.lit;
+        ui::Node face = cellFace(option).framed(cell.width(), cell.height());
         if (lit && !calledOff) face = std::move(face).background(ui::RoundedRectangle(r).fill(colors.popupLit));
         layers.push_back(std::move(face)
                              .position(cell.midX(), cell.midY())
                              .id(std::to_string(i))
                              .element(ui::ElementMode::combine)
-                             .identifier(id)
+                             .identifier(id(option))
                              .button(lit));
     }
     return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
@@ -241,18 +247,19 @@ ui::Node SpaceKey::body(const ui::Env& env) const {
     const bool down = press && press->down() && !fade.blank;
     ui::Color fill = colors.key.value_or(env[keyboardPlate] ? KeyboardMetrics::key() : ui::Color(0, 0, 0, 0));
     if (down) fill = colors.specialPressed;
-    ui::Node label = ui::EmptyView();
-    if (model->spaceBarHint() == SpaceBarHint::mark) {
+    ui::Node spaceLabel = ui::EmptyView();
+    const bool hasMark = model->spaceBarHint() == SpaceBarHint::mark;
+    if (hasMark) {
         const double mark = down ? 1 : model->hasDraft() ? 0.7 : 0.32;
-        label = VelmoranMark::shape().fill(colors.label).framed(15, 15).opacity(mark).animate("easeOut", 0.2);
+        spaceLabel = VelmoranMark::shape().fill(colors.label).framed(15, 15).opacity(mark).animate("easeOut", 0.2);
     }
     const double duration = fade.blank ? (fade.fromMenu ? 0.12 : 0.22) : 0.24;
     // The blank fade sits on a layer of its own, over the mark's draft opacity.
-    label = ui::ZStack({std::move(label)}).opacity(fade.blank ? 0 : 1).animate("easeInOut", duration);
+    spaceLabel = ui::ZStack({std::move(spaceLabel)}).opacity(fade.blank ? 0 : 1).animate("easeInOut", duration);
     std::weak_ptr<KeyboardModel> weak = model;
     ui::Node key = ui::RoundedRectangle(KeyboardMetrics::corner)
                        .fill(fill)
-                       .overlay(std::move(label))
+                       .overlay(std::move(spaceLabel))
                        .element(ui::ElementMode::ignore)
                        .identifier(env[keyboardIsPicture] ? "" : "key-space")
                        .label(KeyWords::space())
@@ -280,12 +287,17 @@ ui::Node SpaceKey::body(const ui::Env& env) const {
 
 // ---- dimming under a menu -------------------------------------------------
 
-double menuDim(const KeyboardModel& model, const Key& key, KeyFade fade) {
+double MenuDims::opacity() const {
     if (fade.blank) return 0.6;
-    const bool languageMenu = model.languageMenu().has_value();
-    if (!model.rail().isOpen() && !languageMenu) return 1;
+    if (!model) return 1;
+    const bool languageMenu = model->languageMenu().has_value();
+    if (!model->rail().isOpen() && !languageMenu) return 1;
     const Key menuKey = languageMenu ? Key::language() : Key::space();
     return key == menuKey ? 1 : 0.25;
+}
+
+ui::Node MenuDims::body(ui::Node content) const {
+    return std::move(content).opacity(opacity()).animate("menuSpring", 0.26);
 }
 
 }  // namespace velmoran

@@ -85,69 +85,69 @@ ui::Node KeyFace::body(const ui::Env& env) const {
     };
     const auto symbol = [&](const char* name) { return ui::Symbol(name, 19).foregroundColor(colors.label); };
     ui::Node label = ui::EmptyView();
-    std::string spoken;
+    std::string accessibilityName;
     switch (key.kind()) {
     case Key::Kind::page:
         if (key.target() == KeyPage::letters) {
             label = fitted(text(info.abc, 19)).padding(ui::Insets::horizontal(2)).offset(0, -1);
-            spoken = KeyWords::letters();
+            accessibilityName = KeyWords::letters();
         } else {
             label = fitted(text(wide ? ".?" + info.digits : info.digits, 19))
                         .padding(ui::Insets::horizontal(2))
                         .offset(0, -1);
-            spoken = KeyWords::numbers();
+            accessibilityName = KeyWords::numbers();
         }
         break;
     case Key::Kind::morePage:
         if (key.target() == KeyPage::symbols) {
             label = text("#+=", 17).offset(0, -1);
-            spoken = KeyWords::symbols();
+            accessibilityName = KeyWords::symbols();
         } else {
             label = text(info.digits, 17).offset(0, -1);
-            spoken = KeyWords::numbers();
+            accessibilityName = KeyWords::numbers();
         }
         break;
     case Key::Kind::language:
         label = fitted(ui::Text(model->languageKeyLabel(), KeyFont::compact(19, weight))
                            .foregroundColor(model->languageTurned() ? colors.onLabel : colors.label))
                     .padding(ui::Insets::horizontal(2));
-        spoken = KeyWords::name(model->nextLanguage());
+        accessibilityName = KeyWords::name(model->nextLanguage());
         break;
     case Key::Kind::shift:
         label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill"
                        : model->shift() == KeyboardModel::Shift::once ? "shift.fill"
                                                                       : "shift");
-        spoken = KeyWords::shift();
+        accessibilityName = KeyWords::shift();
         break;
     case Key::Kind::capsLock:
         label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill" : "capslock");
-        spoken = KeyWords::capsLock();
+        accessibilityName = KeyWords::capsLock();
         break;
     case Key::Kind::deleteKey:
         label = symbol(info.rightToLeft ? "delete.right" : "delete.left");
-        spoken = KeyWords::deleteKey();
+        accessibilityName = KeyWords::deleteKey();
         break;
     case Key::Kind::returnKey:
         label = symbol(info.rightToLeft ? "return.right" : "return.left");
-        spoken = KeyWords::returnKey();
+        accessibilityName = KeyWords::returnKey();
         break;
     case Key::Kind::globe:
         label = symbol("globe");
-        spoken = KeyWords::globe();
+        accessibilityName = KeyWords::globe();
         break;
     case Key::Kind::tab:
         label = symbol("arrow.right.to.line");
-        spoken = KeyWords::tab();
+        accessibilityName = KeyWords::tab();
         break;
     case Key::Kind::dismiss:
         label = symbol("keyboard.chevron.compact.down");
-        spoken = KeyWords::dismiss();
+        accessibilityName = KeyWords::dismiss();
         break;
     case Key::Kind::space:
-        spoken = KeyWords::space();
+        accessibilityName = KeyWords::space();
         break;
     case Key::Kind::charKey: {
-        spoken = t;
+        accessibilityName = t;
         const std::string& raw = key.text();
         const auto bottom = model->fieldKeys().bottomKeys();
         if (model->fieldKeys().kind == FieldKeys::Kind::pad && allNumbers(raw)) {
@@ -222,7 +222,7 @@ ui::Node KeyFace::body(const ui::Env& env) const {
     std::move(node)
                .element(ui::ElementMode::ignore)
                .identifier(env[keyboardIsPicture] ? "" : key.id())
-               .label(spoken)
+               .label(accessibilityName)
                .button()
                // The stand-in's default accessibility action is the tap.
                .onTap([weak, k] {
@@ -254,7 +254,7 @@ struct RailRows {
 // The language menu over the language key and the rail's menu above the
 // space bar.
 struct MenuLayer {
-    std::shared_ptr<KeyboardModel> m;
+    std::shared_ptr<KeyboardModel> model;
     Rect space;
     double bar = 0;
     ui::LayoutDirection direction = ui::LayoutDirection::leftToRight;
@@ -264,13 +264,13 @@ struct MenuLayer {
 
 ui::Node MenuLayer::body(const ui::Env&) const {
     std::vector<ui::Node> menus;
-    if (const auto& menu = m->languageMenu()) {
+    if (const auto& menu = model->languageMenu()) {
         menus.push_back(ui::view(LanguageMenuView{*menu, direction}).allowsHitTesting(false));
     }
     // A rail menu turned trackpad stays through `fromMenu` and fades out
     // instead of vanishing under the finger.
-    if (m->rail().isOpen() || fade.fromMenu) {
-        menus.push_back(ui::view(HoldMenu{m, space, bar, direction})
+    if (model->rail().isOpen() || fade.fromMenu) {
+        menus.push_back(ui::view(HoldMenu{model, space, bar, direction})
                             .opacity(fade.blank ? 0 : 1)
                             .animate("easeOut", 0.15)
                             .transition("opacityScale", 0.26));
@@ -280,8 +280,8 @@ ui::Node MenuLayer::body(const ui::Env&) const {
 
 // The bubble over a pressed letter, or the standing preview of a key.
 struct CalloutLayer {
-    std::shared_ptr<KeyboardModel> m;
-    std::shared_ptr<KeyPresses> p;
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPresses> presses;
     std::vector<KeyFrame> frames;
     double width = 0;
     double headroom = 0;
@@ -289,8 +289,8 @@ struct CalloutLayer {
 };
 
 ui::Node CalloutLayer::body(const ui::Env& env) const {
-    const KeyboardModel& model = *m;
-    const KeyPresses& presses = *p;
+    const KeyboardModel& model = *this->model;
+    const KeyPresses& presses = *this->presses;
     const auto look = env[keyboardLook];
     std::optional<std::pair<Key, Rect>> chosen;
     if (look && look->characterPreview() && !model.tablet() && presses.callout()) {
@@ -310,6 +310,17 @@ ui::Node CalloutLayer::body(const ui::Env& env) const {
     const std::string text = look && look->alwaysUppercase() ? model.capitalLabel(c) : model.label(c);
     return ui::view(KeyCallout{text, chosen->second, width, headroom, look ? look->labelWeight() : KeyLabelWeight::regular})
         .allowsHitTesting(false);
+}
+
+// The popup of a held key's alternates, taking no touches.
+struct HoldLayer {
+    std::shared_ptr<KeyboardModel> model;
+    ui::Node body(const ui::Env& env) const;
+};
+
+ui::Node HoldLayer::body(const ui::Env&) const {
+    if (const auto& hold = model->hold()) return ui::view(KeyHoldPopup{*hold, model}).allowsHitTesting(false);
+    return ui::EmptyView();
 }
 
 }  // namespace
@@ -343,18 +354,14 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                    ui::Node key = f.key.is(Key::Kind::space)
                                       ? ui::view(SpaceKey{m, p->press(f.key), fade})
                                       : ui::view(KeyFace{f.key, m, p->press(f.key), fade, f.second, wide});
-                   layers.push_back(std::move(key)
-                                        .framed(f.rect.width(), f.rect.height())
-                                        .opacity(menuDim(*m, f.key, fade))
-                                        .animate("menuSpring", 0.26)
+                   layers.push_back(MenuDims{m, f.key, fade}
+                                        .body(std::move(key).framed(f.rect.width(), f.rect.height()))
                                         .position(f.rect.midX(), f.rect.midY())
                                         .id(f.id()));
                }
                layers.push_back(ui::view(MenuLayer{m, space, headroom, direction, fade}).zIndexed(4));
                layers.push_back(ui::view(CalloutLayer{m, p, frames, width, headroom}).zIndexed(3));
-               ui::Node hold = ui::EmptyView();
-               if (const auto& h = m->hold()) hold = ui::view(KeyHoldPopup{*h, m}).allowsHitTesting(false);
-               layers.push_back(std::move(hold).zIndexed(5));
+               layers.push_back(ui::view(HoldLayer{m}).zIndexed(5));
                ui::FrameSpec box;
                box.width = width;
                box.height = size.height;
@@ -383,8 +390,7 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                              })
                    .onChange<std::vector<double>>(measures, true,
                              [m](const std::vector<double>&, const std::vector<double>& now) {
-                                 m->setKeysWidth(now[0]);
-                                 m->setKeysHeadroom(now[1]);
+                                 m->measureKeys(now[0], now[1]);
                              })
                    .onChange<int>(m->resets(), false, [p](const int&, const int&) { p->reset(); });
            })

@@ -89,8 +89,10 @@ const std::string& dismiss();
 std::string name(const KeyboardLanguage& language);
 }  // namespace KeyWords
 
-// The floating views' shared shadow.
-platform::ui::Node popupShadow(platform::ui::Node node);
+// The floating views' shared shadow, a modifier without fields.
+struct PopupShadow {
+    platform::ui::Node body(platform::ui::Node content) const;
+};
 
 // The preview bubble above a pressed letter key.
 struct KeyCallout {
@@ -135,8 +137,16 @@ struct SpaceKey {
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 
-// A key's opacity while a menu is open or the space bar is a trackpad.
-double menuDim(const KeyboardModel& model, const Key& key, KeyFade fade);
+// The key dimming modifier: a key's opacity while a menu is open or the
+// space bar is a trackpad, its changes animated with the menu spring.
+struct MenuDims {
+    std::shared_ptr<KeyboardModel> model;
+    Key key;
+    KeyFade fade;
+
+    double opacity() const;
+    platform::ui::Node body(platform::ui::Node content) const;
+};
 
 // The bridge between fingers and the touch engine: every touch event of the
 // keys view goes to the engine it owns, the engine is woken at the deadlines

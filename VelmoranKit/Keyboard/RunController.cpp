@@ -202,12 +202,14 @@ platform::MainTask RunController::read(Skill skill, std::shared_ptr<TextTarget> 
 
 void RunController::serve(KeyboardModel& model) {
     std::weak_ptr<RunController> weak = weak_from_this();
-    model.setOnRun([weak](int stop) {
+    KeyboardModel::Hooks hooks;
+    hooks.onRun = [weak](int stop) {
         if (auto run = weak.lock()) run->start(stop);
-    });
-    model.setOnRunKey([weak](const std::string& key) {
+    };
+    hooks.onRunKey = [weak](const std::string& key) {
         if (auto run = weak.lock()) run->start(std::string_view(key));
-    });
+    };
+    model.connect(std::move(hooks));
 }
 
 void RunController::start(int railStop) {

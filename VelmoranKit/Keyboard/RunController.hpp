@@ -30,10 +30,10 @@
 #include "VelmoranKit/Find/OpenRequest.hpp"
 #include "VelmoranKit/Keyboard/FieldWork.hpp"
 #include "VelmoranKit/Keyboard/ResultVersions.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
 #include "VelmoranKit/Records/Analytics.hpp"
 #include "VelmoranKit/Records/ClipItem.hpp"
 #include "VelmoranKit/Records/RunRecord.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 
 namespace velmoran {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/UI/Node.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Skills/Skill.hpp"
 
 namespace velmoran {

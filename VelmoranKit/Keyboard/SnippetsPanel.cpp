@@ -20,12 +20,6 @@ namespace {
 
 const Find::Pattern spaceRun{" {2,}"};
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 std::string_view trimSpacesAndTabs(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -86,7 +80,7 @@ std::string SnippetRow::preview(std::string_view text) {
     std::replace(out.begin(), out.end(), '\n', ' ');
     for (const SnippetFill::Token token : SnippetFill::allTokens) {
         const std::string braced = "{" + std::string(rawValue(token)) + "}";
-        replaceAll(out, braced, token == SnippetFill::Token::cursor ? "\u2026" : "[" + label(token) + "]");
+        out = platform::replacedAll(out, braced, token == SnippetFill::Token::cursor ? "\u2026" : "[" + label(token) + "]");
     }
     out = Find::replace(spaceRun, out, " ");
     return std::string(trimSpacesAndTabs(out));
@@ -117,7 +111,7 @@ ui::Node SnippetRow::body(const ui::Env& env) const {
                             .framed(badge)
                             .background(ui::RoundedRectangle(6).fill(ui::Paint(colors.soft)))
                             .label(Words::filled("Shortcut %@", {snippet.shortcut}))
-                            .identifier("snippet-badge"));
+                            .identifier("shortcut-badge"));
     }
     return shelfRow(std::move(parts));
 }

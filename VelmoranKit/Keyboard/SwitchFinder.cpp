@@ -205,11 +205,18 @@ std::optional<Found> search(const Line& line, const PicturePixels& pixels, bool 
     const double mostWide = 9 * f, mostTall = 4 * f;
     const double near = std::max(0.7 * f, 0.5 * B.height());
 
+    // The walk steps by two from s, but only columns inside the picture can
+    // stand out: it begins at the first of its steps inside, so a line boxed
+    // far outside the picture costs no more than one at its edge.
+    long first = *s;
+    if (right && first < 0) first += (1 - first) / 2 * 2;
+    if (!right && first >= pixels.width) first -= (first - pixels.width + 2) / 2 * 2;
+
     for (int threshold : thresholds) {
         ++stamp;
         auto standsOut = [&](long x, long y) { return colorDifference(pixels.at(x, y), ground->color) > threshold; };
         for (long row : rows) {
-            for (long x = *s; right ? x < pixels.width : x >= 0; x += right ? 2 : -2) {
+            for (long x = first; right ? x < pixels.width : x >= 0; x += right ? 2 : -2) {
                 if (!inPicture(x, row) || seen(x, row) || !standsOut(x, row)) continue;
                 see(x, row);
                 std::vector<std::pair<long, long>> stack{{x, row}};

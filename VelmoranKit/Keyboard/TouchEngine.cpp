@@ -136,12 +136,9 @@ std::optional<Key> TouchEngine::key(Point at, const LanguageLayout& layout, cons
 // ---- touch-down ---------------------------------------------------------------------
 
 void TouchEngine::began(TouchID id, Point point, double time, double width, KeyboardModel& model) {
+    const auto batch = model.observers().batch();
     width_ = std::isfinite(width) && width > 0 ? width : 0;
-    model.setKeysWidth(width_);
-    if (auto self = weak_from_this().lock()) model.setTouches(self);
-    model.setLastTouch(time);
-    if (model.onTouch()) model.onTouch()();
-    if (model.notice()) model.setNotice(std::nullopt);
+    model.touchedDown(time, width_, weak_from_this().lock());
     if (presses_.contains(id)) ended(id, time, model);
     std::erase(ignored_, id);
     advance(time, model);
@@ -176,7 +173,6 @@ void TouchEngine::began(TouchID id, Point point, double time, double width, Keyb
                 std::nullopt};
     const platform::Rect rect = frame->rect;
     if (model.haptics() && feedback) feedback(Feedback::tap);
-    model.setTouch(point);
     switch (meant->kind()) {
     case Kind::charKey:
         setCallout(Callout{*meant, rect});
@@ -190,11 +186,10 @@ void TouchEngine::began(TouchID id, Point point, double time, double width, Keyb
         break;
     case Kind::shift:
         press.shiftBefore = model.shift();
-        model.tapShift(time);
-        model.setShiftHeld(true);
+        model.shiftDown({*meant, time, point});
         break;
     case Kind::deleteKey:
-        model.deleteOne(false);
+        model.deleteDown({*meant, time, point});
         learner.deleted();
         press.holdAt = std::nullopt;
         break;
@@ -210,7 +205,6 @@ void TouchEngine::began(TouchID id, Point point, double time, double width, Keyb
     }
     order_.push_back(id);
     store(id, press);
-    model.setTouch(std::nullopt);
 }
 
 // ---- roll-over and typing ---------------------------------------------------------------
@@ -239,10 +233,7 @@ void TouchEngine::rollOver(double time, KeyboardModel& model, std::optional<Touc
             break;
         case Kind::charKey:
             if (model.heldKey() == key.text()) {
-                model.setTouch(press.start);
-                const auto outcome = model.rollHold(key);
-                held(outcome, press, model);
-                model.setTouch(std::nullopt);
+                held(model.rollHold({key, time, press.start}), press, model);
             } else {
                 type(id, press, model);
             }
@@ -276,10 +267,7 @@ void TouchEngine::type(TouchID, Press& press, KeyboardModel& model) {
         typed = std::string(platform::prefixCharacters(model.typed(press.key.text()), 1));
         if (typed.empty()) slot.reset();
     }
-    model.setTouch(press.start);
-    model.setLastCorrection(std::nullopt);
-    model.commit(press.key);
-    model.setTouch(std::nullopt);
+    model.commitPress({press.key, press.downAt, press.start});
     if (slot)
         learner.tapped(*slot, typed, press.start, press.rect, press.plain);
     else
@@ -321,8 +309,7 @@ void TouchEngine::wordEnded(KeyboardModel& model) {
     if (auto target = model.target()) before = target->documentContextBeforeInput().value_or("");
     TouchCalibration calibration = model.touchCalibration();
     const int learnt = learner.wordEnded(before, calibration);
-    model.setTouchCalibration(std::move(calibration));
-    if (learnt > 0) model.touchLearned();
+    model.recalibrate(std::move(calibration), learnt > 0);
 }
 
 void TouchEngine::chord() {
@@ -426,6 +413,7 @@ std::optional<double> TouchEngine::wake(double now) const {
 }
 
 std::optional<double> TouchEngine::woke(double now, double due, KeyboardModel& model) {
+    const auto batch = model.observers().batch();
     if (!std::isfinite(now)) return wake(now);
     if (now - due > lateBy && lateWakes_ < postponedWakes) {
         ++lateWakes_;
@@ -436,7 +424,10 @@ std::optional<double> TouchEngine::woke(double now, double due, KeyboardModel& m
     return wake(now);
 }
 
-void TouchEngine::settle(KeyboardModel& model) { rollOver(platform::Uptime::now(), model, std::nullopt); }
+void TouchEngine::settle(KeyboardModel& model) {
+    const auto batch = model.observers().batch();
+    rollOver(platform::Uptime::now(), model, std::nullopt);
+}
 
 // ---- moves ---------------------------------------------------------------------------------
 
@@ -468,6 +459,7 @@ void TouchEngine::slide(Press& press, Point point, KeyboardModel& model) {
 }
 
 void TouchEngine::moved(TouchID id, Point point, double time, KeyboardModel& model) {
+    const auto batch = model.observers().batch();
     if (auto found = presses_.find(id); found != presses_.end() && finite(point))
         found->second.last = point;
     else
@@ -509,6 +501,7 @@ void TouchEngine::moved(TouchID id, Point point, double time, KeyboardModel& mod
 // ---- release and cancel ----------------------------------------------------------------------
 
 void TouchEngine::ended(TouchID id, double time, KeyboardModel& model) {
+    const auto batch = model.observers().batch();
     std::erase(ignored_, id);
     advance(time, model);
     const auto found = presses_.find(id);
@@ -519,10 +512,7 @@ void TouchEngine::ended(TouchID id, double time, KeyboardModel& model) {
     switch (key.kind()) {
     case Kind::charKey:
         if (model.heldKey() == key.text()) {
-            model.setTouch(press.start);
-            const auto outcome = model.releaseHold(key);
-            held(outcome, press, model);
-            model.setTouch(std::nullopt);
+            held(model.releaseHold({key, time, press.start}), press, model);
         } else {
             type(id, press, model);
         }
@@ -568,6 +558,7 @@ void TouchEngine::ended(TouchID id, double time, KeyboardModel& model) {
 }
 
 void TouchEngine::cancelled(TouchID id, double time, KeyboardModel& model) {
+    const auto batch = model.observers().batch();
     std::erase(ignored_, id);
     const auto found = presses_.find(id);
     if (found == presses_.end()) return;
@@ -618,6 +609,7 @@ void TouchEngine::cancelled(TouchID id, double time, KeyboardModel& model) {
 // ---- keys changed and reset --------------------------------------------------------------------
 
 void TouchEngine::keysChanged(KeyboardModel& model) {
+    const auto batch = model.observers().batch();
     if (presses_.empty()) return;
     const auto& keys = frames(model);
     for (auto& [id, press] : presses_) {

@@ -48,9 +48,12 @@ std::optional<std::string> sniff(std::string_view bytes) {
     return std::nullopt;
 }
 
+// Source types that may be decoded at a reduced scale.
+constexpr std::array<std::string_view, 5> subsampled{ClipPictures::jpeg, "public.heic", "public.heif", ClipPictures::png,
+                                                     "public.tiff"};
+
 bool maySubsample(std::string_view type) {
-    return type == ClipPictures::jpeg || type == ClipPictures::png || type == "public.heic" || type == "public.heif" ||
-           type == "public.tiff";
+    return std::find(subsampled.begin(), subsampled.end(), type) != subsampled.end();
 }
 
 // The scale a source is decoded at so that no more than the budget of
@@ -566,7 +569,7 @@ std::optional<PictureImage> decodeNear(std::string_view bytes, int longest) {
     return std::move(decoded->image);
 }
 
-std::optional<PreparedPicture> prepare(std::string_view bytes, std::string_view hint) {
+std::optional<PreparedPicture> make(std::string_view bytes, std::string_view hint) {
     if (bytes.empty() || bytes.size() > maxBytes) return std::nullopt;
     const std::string type = sniff(bytes).value_or(std::string(hint));
     auto decoded = decode(bytes, type);

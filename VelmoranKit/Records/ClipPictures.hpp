@@ -49,7 +49,7 @@ inline constexpr std::string_view gif = "com.compuserve.gif";
 
 // The given types this build decodes, in their order.
 std::vector<std::string> readable(const std::vector<std::string>& types);
-std::optional<PreparedPicture> prepare(std::string_view bytes, std::string_view type);
+std::optional<PreparedPicture> make(std::string_view bytes, std::string_view type);
 // Upright for the EXIF orientation (1 to 8) and no longer than `longest`
 // on either side; never larger.
 std::optional<PictureImage> drawn(const PictureImage& image, int longest, int turn);

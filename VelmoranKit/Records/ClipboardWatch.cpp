@@ -170,7 +170,7 @@ std::vector<ClipItem> ClipboardWatch::keep(const PictureCopy& picture, Pasteboar
         if (!data) continue;
         gotBytes = true;
         if (pasteboard.changeCount() != picture.changeCount) continue;
-        prepared = ClipPictures::prepare(*data, type);
+        prepared = ClipPictures::make(*data, type);
         if (prepared) break;
     }
     if (prepared) {

@@ -11,7 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Platform/Foundation/Date.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 
 namespace velmoran {
 

@@ -62,7 +62,7 @@ constexpr std::array<Holiday, 18> fixedHolidays = {{
     {"빼빼로 ?데이", 11, 11, "빼빼로"},
 }};
 
-const std::unordered_map<std::string_view, int>& nthWords() {
+const std::unordered_map<std::string_view, int>& nth() {
     static const std::unordered_map<std::string_view, int> table = {
         {"첫", 1},     {"첫째", 1},   {"첫번째", 1}, {"둘째", 2},   {"두번째", 2}, {"두째", 2},
         {"셋째", 3},   {"세번째", 3}, {"넷째", 4},   {"네번째", 4}, {"다섯째", 5}, {"다섯번째", 5},
@@ -436,7 +436,7 @@ void DateReading::takeOrdinals() {
         if (!start) return std::nullopt;
         const std::string word = withoutSpaces(text(g, 5));
         int n = 0;
-        if (const auto hit = nthWords().find(word); hit != nthWords().end()) {
+        if (const auto hit = nth().find(word); hit != nth().end()) {
             n = hit->second;
         } else if (!word.empty() && word.front() >= '0' && word.front() <= '9') {
             n = word.front() - '0';
@@ -454,8 +454,8 @@ void DateReading::takeOrdinals() {
             } else if (const std::optional<int> m = month(text(g, 3))) {
                 start = monthStart(*m, present(g, 4) ? std::optional(enYear(text(g, 4))) : std::nullopt);
             }
-            const auto hit = nthWords().find(text(g, 1));
-            if (!start || hit == nthWords().end()) return std::nullopt;
+            const auto hit = nth().find(text(g, 1));
+            if (!start || hit == nth().end()) return std::nullopt;
             const std::optional<Date> monday = ordinal(hit->second, 0, *start, false);
             if (!monday) return std::nullopt;
             Found f{{}, Dates::Kind::week, true, false, {}};
@@ -475,9 +475,9 @@ void DateReading::takeOrdinals() {
             start = monthStart(*m, present(g, 5) ? std::optional(enYear(text(g, 5))) : std::nullopt);
         }
         if (!start) return std::nullopt;
-        const auto hit = nthWords().find(text(g, 1));
+        const auto hit = nth().find(text(g, 1));
         const std::optional<int> w = DateReader::weekdayIndex(text(g, 2));
-        if (hit == nthWords().end() || !w) return std::nullopt;
+        if (hit == nth().end() || !w) return std::nullopt;
         return one(ordinal(hit->second, *w, *start, false), true);
     });
 }

@@ -105,7 +105,7 @@ bool dayBeforeMonth(const std::string& locale) {
     return dayFirst;
 }
 
-const std::unordered_map<std::string_view, int>& countWords() {
+const std::unordered_map<std::string_view, int>& count() {
     static const std::unordered_map<std::string_view, int> table = {
         {"a", 1},    {"an", 1},    {"one", 1},   {"two", 2},    {"three", 3}, {"four", 4},  {"five", 5},
         {"six", 6},  {"seven", 7}, {"eight", 8}, {"nine", 9},   {"ten", 10},  {"twelve", 12},
@@ -426,7 +426,7 @@ std::optional<int> DateReading::month(std::string_view name) {
 }
 
 long long DateReading::number(std::string_view word) {
-    const auto& table = countWords();
+    const auto& table = count();
     if (const auto hit = table.find(word); hit != table.end()) return hit->second;
     return integer(word).value_or(0);
 }

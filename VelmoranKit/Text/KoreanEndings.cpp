@@ -145,7 +145,7 @@ std::optional<char32_t> syllableBefore(std::string_view word, std::size_t n) {
     return TextScan::syllableOf(word.substr(word.size() - (n + 1) * syllableBytes, syllableBytes));
 }
 
-std::string withFinal(char32_t syllable, int final) {
+std::string closed(char32_t syllable, int final) {
     return platform::fromScalar(
         TextScan::composeSyllable(TextScan::initialOf(syllable), TextScan::medialOf(syllable), final));
 }
@@ -192,7 +192,7 @@ std::optional<std::string> softWord(std::string_view word) {
     if (word.ends_with("겠습니다") && n > 4) {
         if (const auto before = syllableBefore(word, 4); before && TextScan::finalOf(*before) == 0) {
             std::string out(word.substr(0, word.size() - 5 * syllableBytes));
-            out.append(withFinal(*before, 8));
+            out.append(closed(*before, 8));
             out.append("게요");
             return out;
         }

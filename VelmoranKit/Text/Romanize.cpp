@@ -64,7 +64,7 @@ constexpr std::string_view placesLiteral = R"(
 
 constexpr std::string_view alsoWordsLiteral = "시청 교대 이수 이대 성수 정자 서면 미아 구리 상수 화성 고양 공덕 문정 군자 논현 구로 남산 진주 수서 양재 서초 광명 세종 여수 양양 안동 구미 원주 강동 혜화 길동 동작 성남";
 
-constexpr std::array<HanPlace, 45> hanPlaceTable = {{
+constexpr std::array<HanPlace, 45> hanPlaces = {{
     {"도쿄", "東京", "东京"},
     {"오사카", "大阪", "大阪"},
     {"교토", "京都", "京都"},
@@ -324,7 +324,7 @@ const std::unordered_map<std::string_view, std::string_view>& usual() {
 }
 
 const HanPlace* hanPlace(std::string_view korean) {
-    for (const HanPlace& place : hanPlaceTable) {
+    for (const HanPlace& place : hanPlaces) {
         if (place.korean == korean) return &place;
     }
     return nullptr;
@@ -355,7 +355,7 @@ const Find::Pattern placePattern{[] {
 
 const Find::Pattern hanPattern{[] {
     std::vector<std::string_view> keys;
-    for (const HanPlace& place : hanPlaceTable) keys.push_back(place.korean);
+    for (const HanPlace& place : hanPlaces) keys.push_back(place.korean);
     std::string alternatives;
     for (const std::string_view key : longestFirst(std::move(keys), true)) {
         if (!alternatives.empty()) alternatives.push_back('|');

@@ -11,11 +11,11 @@
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Engine/SkillEngine.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 
 namespace velmoran {

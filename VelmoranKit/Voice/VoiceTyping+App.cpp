@@ -207,7 +207,7 @@ void VoiceTyping::waitForWords() {
     cancelSlot(quiet_);
     if (!silence) return;
     if (collects_) {
-        quiet_ = quietWatch(*silence);
+        quiet_ = waitForQuiet(*silence);
         return;
     }
     auto wait = *silence;

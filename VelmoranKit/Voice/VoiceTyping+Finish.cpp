@@ -37,7 +37,7 @@ std::optional<std::string> answer(const std::optional<std::string>& given) {
 
 // ---- silence by loudness ---------------------------------------------------------------
 
-MainTask VoiceTyping::quietWatch(platform::Clock::Duration silence) {
+MainTask VoiceTyping::waitForQuiet(platform::Clock::Duration silence) {
     for (;;) {
         co_await MainTask::sleep(500ms);
         if (!isListening() || !listeningSince_) co_return;

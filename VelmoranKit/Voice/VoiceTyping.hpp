@@ -325,7 +325,7 @@ private:
     bool sameId(const std::optional<std::string>& id) const { return id_ == id; }
 
     // finishing
-    platform::MainTask quietWatch(platform::Clock::Duration silence);
+    platform::MainTask waitForQuiet(platform::Clock::Duration silence);
     platform::MainTask settle(std::optional<std::string> id, platform::Clock::Duration wait);
     void finish();
     platform::MainTask cleanUp(std::string ruled, std::string heard, bool translates, VoiceLanguage hearing,

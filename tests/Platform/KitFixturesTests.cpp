@@ -79,7 +79,7 @@ TEST(ShelfFixtures, DrawAndHoldTheirParts) {
     drawAll({
         {"snippets", {"\"snippet-rlate\"", "\"shelf-snippets\"", "\"snippets-list\""}},
         {"snippets-empty", {"\"snippets-empty\""}},
-        {"clipboard", {"\"clipboard-list\"", "\"clip-A0B1C2\"", "\"clip-5E6F70\"", "\"clip-pinned\"", "\"clip-link\"",
+        {"clipboard", {"\"clipboard-list\"", "\"clip-A0B1C2\"", "\"clip-5E6F70\"", "\"pin-mark\"", "\"link-caption\"",
                        "\"Image\""}},
         {"clipboard-empty", {"\"clipboard-empty\""}},
     });

@@ -202,5 +202,35 @@ TEST(Observers, TellEachObserverOfTheMomentUntilItsSubscriptionEnds) {
     EXPECT_EQ(observers.count(), 0u);
 }
 
+TEST(Observers, ABatchTellsEachChangedFieldOnceAtTheEndOfTheOutermostBatch) {
+    auto observers = std::make_unique<Observers>();
+    std::vector<std::string> heard;
+    auto watching = observers->observe([&](std::string_view field) { heard.emplace_back(field); });
+    {
+        const auto batch = observers->batch();
+        observers->tell("shift");
+        observers->tell("edits");
+        {
+            const auto inner = observers->batch();
+            observers->tell("shift");
+            observers->tell("page");
+        }
+        EXPECT_TRUE(heard.empty()) << "an inner batch tells nothing";
+        observers->tell("edits");
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"shift", "edits", "page"}));
+    observers->tell("shift");
+    EXPECT_EQ(heard.size(), 4u) << "after the batch each change is told at once";
+
+    // The object may go while its batch is open; the batch still tells.
+    heard.clear();
+    {
+        const auto batch = observers->batch();
+        observers->tell("info");
+        observers.reset();
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"info"}));
+}
+
 }  // namespace
 }  // namespace velmoran::platform

@@ -66,6 +66,9 @@ TEST(UILayout, StacksFramesPaddingAndPrioritiesPlaceTheirChildren) {
                  .framed(width(200));
          },
          {{"first", {{101, 150 - line * 2 / 2 - 0}, {170, line}}}}},
+        {"a text beside a spacer takes the room it needs",
+         [twenty] { return HStack({Text(twenty).identifier("t"), Spacer()}).framed(width(200)); },
+         {{"t", {{101, 150 - line / 2}, {170, line}}}}},
         {"fixed size lets a text overflow its frame",
          [twenty] { return Text(twenty).identifier("t").fixedSize().framed(50, 30); },
          {{"t", {{176 - 60, 150 - line / 2}, {170, line}}}}},

@@ -543,22 +543,28 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
     const AltLines englishShifted = alternatesOf(pageFile("p0"), '^');
 
     // --- pages ---
-    std::map<std::string, std::string> lettersOf;  // layout id → letters text
+    // Pages are numbered by first use in the index. Which layouts share a page
+    // is the index's own: a layout written on its own keys has a letters page
+    // of its own even where its text comes out as another's, a "same:" row
+    // shares the named row's page, and numbers and symbols pages are shared by
+    // text unless the row keeps its language's own ("own:" option).
+    std::map<std::string, std::string> lettersOf;     // layout id → letters text
+    std::map<std::string, std::string> lettersKeyOf;  // layout id → its letters page's key
     std::map<std::string, std::string> sourceOf;
     std::vector<std::string> pageTexts;
-    std::map<std::string, std::size_t> pageIds;
+    std::map<std::string, std::size_t> pageIds;  // key → page number
     std::map<std::size_t, bool> pageIsLetters;
     std::ostringstream index;
     std::vector<std::array<std::string, 3>> indexRows;
     std::string anchorFailures;
-    auto idOf = [&](const std::string& text, bool letters, const std::string& what) {
-        if (const auto found = pageIds.find(text); found != pageIds.end()) {
+    auto idOf = [&](const std::string& key, const std::string& text, bool letters, const std::string& what) {
+        if (const auto found = pageIds.find(key); found != pageIds.end()) {
             if (pageIsLetters[found->second] != letters)
                 throw Failure(what + ": one text serves as a letters page and as another page");
             return "p" + std::to_string(found->second);
         }
         checkPage(text, letters, what);
-        pageIds[text] = pageTexts.size();
+        pageIds[key] = pageTexts.size();
         pageIsLetters[pageTexts.size()] = letters;
         pageTexts.push_back(text);
         return "p" + std::to_string(pageTexts.size() - 1);
@@ -572,6 +578,15 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
         const std::string kind = source.substr(0, colon);
         const std::string argument = colon == std::string::npos ? "" : source.substr(colon + 1);
         std::string letters;
+        // The row's own pages ("own:letters,numbers,symbols").
+        std::set<std::string> own;
+        if (const auto found = recipe.options.find("own"); found != recipe.options.end())
+            for (const auto& what : split(found->second, ',')) {
+                if (what != "letters" && what != "numbers" && what != "symbols")
+                    throw Failure(row + ": own names no page kind " + what);
+                own.insert(what);
+            }
+        std::string lettersKey = "row:" + recipe.id;
         if (kind == "page") {
             letters = pageFile(argument);
             sourceOf[recipe.id] = "verbatim";
@@ -579,6 +594,7 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
             const auto found = lettersOf.find(argument);
             if (found == lettersOf.end()) throw Failure(row + ": names no earlier row " + argument);
             letters = found->second;
+            if (!own.contains("letters")) lettersKey = lettersKeyOf[argument];
             sourceOf[recipe.id] = sourceOf[argument];
         } else if (kind == "script") {
             letters = scriptPage(argument, row);
@@ -687,13 +703,25 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
             throw Failure(row + ": unknown letters source " + source);
         }
         lettersOf[recipe.id] = letters;
+        lettersKeyOf[recipe.id] = lettersKey;
         if (recipe.family.rfind("loc:", 0) == 0 && !families.contains(recipe.family))
             families[recipe.family] = Family{localeNumbers(pageFile("p1"), recipe.family.substr(4), row), pageFile("p2"), false};
         const auto family = families.find(recipe.family);
         if (family == families.end()) throw Failure(row + ": names no family " + recipe.family);
-        const auto l = idOf(letters, true, row);
-        const auto n = idOf(family->second.numbers, false, row);
-        const auto s = family->second.both ? n : idOf(family->second.symbols, false, row);
+        // A language that keeps its own numbers or symbols page shares it
+        // among its own layouts only (the language: the id before the ".").
+        const std::string owner = recipe.id.substr(0, recipe.id.find('.'));
+        auto keyOf = [&](const std::string& text, const char* what) {
+            return own.contains(what) ? "own:" + owner + "\x1f" + text : "text:" + text;
+        };
+        if (own.contains("symbols") && family->second.both)
+            throw Failure(row + ": a page that serves as both is owned as numbers");
+        const auto l = idOf(lettersKey, letters, true, row);
+        const auto n = idOf(keyOf(family->second.numbers, "numbers"), family->second.numbers, false, row);
+        const auto s = family->second.both ? n : idOf(keyOf(family->second.symbols, "symbols"), family->second.symbols, false, row);
+        if (!own.empty())
+            sourceOf[recipe.id] += ", own " + platform::joined(std::vector<std::string>(own.begin(), own.end()), " and ") +
+                                   (own.size() > 1 ? " pages" : " page");
         index << (i ? "\n" : "") << recipe.id << "\t" << l << "\t" << n << "\t" << s;
         indexRows.push_back({l, n, s});
         for (const auto& anchor : anchors)
@@ -790,6 +818,14 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
            << "| index bytes | " << index.str().size() << " | 11496 |\n"
            << "| page bytes | " << bytes << " | 149350 |\n";
 
+    std::vector<std::string> repeats;
+    {
+        std::map<std::string, std::size_t> firstOf;
+        for (std::size_t i = 0; i < pageTexts.size(); ++i) {
+            const auto [at, fresh] = firstOf.emplace(pageTexts[i], i);
+            if (!fresh) repeats.push_back("p" + std::to_string(i) + " = p" + std::to_string(at->second));
+        }
+    }
     std::ostringstream md;
     md << "## Layouts\n\n"
        << "Expanded from tools/keyboard-data/layouts.tsv (one row per layout id, in the index's order),\n"
@@ -800,6 +836,17 @@ void layouts(Inputs& inputs, const std::string& xkbVersion, Outputs& outputs, Re
        << "auxiliary sets; alphabetic pages from ICU's exemplar letters in collation order. Pages: "
        << pageTexts.size() << ", " << bytes << " bytes; index " << index.str().size() << " bytes.\n\n"
        << counts.str() << "\n"
+       << "Pages are numbered by first use in the index, and which layouts share a page is the index's\n"
+       << "own: a layout written on its own keys has a letters page of its own, a row that names an\n"
+       << "earlier one (\"same:\") shares that row's page, and numbers and symbols pages are shared\n"
+       << "wherever their texts agree, except that a language marked \"own:\" in layouts.tsv (authored)\n"
+       << "keeps pages of its own. The rows of tools/keyboard-data/anchors.tsv (authored) are checked to\n"
+       << "come out exactly. Where the generator has nothing yet that sets a page apart, its text\n"
+       << "repeats an earlier page's: " << repeats.size() << " pages"
+       << (repeats.empty() ? "." : " (page = earlier page):") << "\n";
+    for (std::size_t i = 0; i < repeats.size(); ++i)
+        md << (i ? (i % 8 ? ", " : ",\n") : "") << repeats[i];
+    md << (repeats.empty() ? "" : ".\n") << "\n"
        << "| layout | source |\n|---|---|\n";
     for (const auto& recipe : recipes) md << "| " << recipe.id << " | " << sourceOf[recipe.id] << " |\n";
     report.sections.push_back(md.str());

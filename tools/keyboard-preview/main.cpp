@@ -25,9 +25,9 @@
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 
 namespace ui = velmoran::platform::ui;
 
@@ -249,6 +249,7 @@ int script(const std::string& file, const std::optional<std::string>& out, doubl
     }
     velmoran::KeyboardHost::Options options;
     options.width = width;
+    options.world = true;
     options.env = ui::Env().with(velmoran::lightRenderer, previewLight());
     velmoran::KeyboardHost host(options);
 
@@ -276,6 +277,7 @@ int script(const std::string& file, const std::optional<std::string>& out, doubl
     for (auto event : host.events()) said["events"].push_back(std::string(velmoran::KeyboardHost::name(event)));
     said["opened"] = host.opened();
     said["announcements"] = host.announcements();
+    host.report(said);
     std::cout << said.dump() << "\n";
 
     if (out) {

@@ -1510,7 +1510,28 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 ो⇧ओ े⇧ए ्⇧अ ि⇧इ ु⇧उ प⇧फ र⇧ऱ क⇧ख त⇧थ च⇧छ ट⇧ठ ॉ⇧ऑ
 ⇧42.7 ं⇧ँ म⇧ण न⇧ऩ व⇧ऴ ल⇧ळ स⇧श य⇧य़ ⌫43
 =े े ॆ)page"},
-        {"p128", R"page(़ ॐ ं ँ ः अ आ इ ई उ ऊ ऋ
+        {"p128", R"page(१ २ ३ ४ ५ ६ ७ ८ ९ ०
+- / : ; ( ) ¤ & @ "│”
+⇧51.3 । , ? ! '│’ ⌫51.7
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=० ० 0 °
+=। । ॥ . …)page"},
+        {"p129", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 •
+⇧51.3 । , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=। । ॥ . …)page"},
+        {"p130", R"page(़ ॐ ं ँ ः अ आ इ ई उ ऊ ऋ
 ऌ ऍ ए ऐ ऑ ओ औ क ख ग घ ङ
 च छ ज झ ञ ट ठ ड ढ ण त थ
 द ध न प फ ब भ म य र ऱ ल
@@ -1528,10 +1549,34 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =ओ ओ ो
 =औ औ ौ
 =क क ्)page"},
-        {"p129", R"page(ૌ⇧ઔ ૈ⇧ઐ ા⇧આ ી⇧ઈ ૂ⇧ઊ બ⇧ભ હ⇧ઙ ગ⇧ઘ દ⇧ધ જ⇧ઝ ડ⇧ઢ ઼⇧ઞ
+        {"p131", R"page(१ २ ३ ४ ५ ६ ७ ८ ९ ०
+1 2 3 4 5 6 7 8 9 0
+[ ] < > # % ~ * + =
+- / : ; ( ) ¤ & @ "│”
+~39.4 @-0 . , । ॥ ? ! ॐ ऽ '│’ ⌫39.7
+=1 1
+=2 2
+=3 3
+=4 4
+=5 5
+=6 6
+=7 7
+=8 8
+=9 9
+=0 ° 0
+=% % ‰
+== ≈ ≠ =
+=- - – — •
+=/ / \
+=" « » „ “ ” "
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p132", R"page(ૌ⇧ઔ ૈ⇧ઐ ા⇧આ ી⇧ઈ ૂ⇧ઊ બ⇧ભ હ⇧ઙ ગ⇧ઘ દ⇧ધ જ⇧ઝ ડ⇧ઢ ઼⇧ઞ
 ો⇧ઓ ે⇧એ ્⇧અ િ⇧ઇ ુ⇧ઉ પ⇧ફ ર ક⇧ખ ત⇧થ ચ⇧છ ટ⇧ઠ ૉ⇧ઑ
 ⇧42.7 ં⇧ઁ મ⇧ણ ન વ લ⇧ળ સ⇧શ ય ⌫43)page"},
-        {"p130", R"page(૧ ૨ ૩ ૪ ૫ ૬ ૭ ૮ ૯ ૦
+        {"p133", R"page(૧ ૨ ૩ ૪ ૫ ૬ ૭ ૮ ૯ ૦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1543,7 +1588,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ௳
 =! ! ¡
 =' ` ‘ ’ '
 =૦ ૦ 0 °)page"},
-        {"p131", R"page([ ] { } # % ^ * + =
+        {"p134", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 ⇧51.3 । , ? ! '│’ ⌫51.7
 =% % ‰
@@ -1552,7 +1597,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =! ! ¡
 =' ` ‘ ’ '
 =। । ॥ . …)page"},
-        {"p132", R"page(઼ ૐ ં ઁ ઃ અ આ ઇ ઈ ઉ ઊ ઋ
+        {"p135", R"page(઼ ૐ ં ઁ ઃ અ આ ઇ ઈ ઉ ઊ ઋ
 ૠ ઍ એ ઐ ઑ ઓ ઔ ક ખ ગ ઘ ઙ
 ચ છ જ ઝ ઞ ટ ઠ ડ ઢ ણ ત થ
 દ ધ ન પ ફ બ ભ મ ય ર લ વ
@@ -1570,7 +1615,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =ઓ ઓ ો
 =ઔ ઔ ૌ
 =ક ક ્)page"},
-        {"p133", R"page(૧ ૨ ૩ ૪ ૫ ૬ ૭ ૮ ૯ ૦
+        {"p136", R"page(૧ ૨ ૩ ૪ ૫ ૬ ૭ ૮ ૯ ૦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1594,10 +1639,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p134", R"page(ೌ⇧ಔ ೈ⇧ಐ ಾ⇧ಆ ೀ⇧ಈ ೂ⇧ಊ ಬ⇧ಭ ಹ⇧ಙ ಗ⇧ಘ ದ⇧ಧ ಜ⇧ಝ ಡ⇧ಢ ಼⇧ಞ
+        {"p137", R"page(ೌ⇧ಔ ೈ⇧ಐ ಾ⇧ಆ ೀ⇧ಈ ೂ⇧ಊ ಬ⇧ಭ ಹ⇧ಙ ಗ⇧ಘ ದ⇧ಧ ಜ⇧ಝ ಡ⇧ಢ ಼⇧ಞ
 ೋ⇧ಓ ೇ⇧ಏ ್⇧ಅ ಿ⇧ಇ ು⇧ಉ ಪ⇧ಫ ರ⇧ಱ ಕ⇧ಖ ತ⇧ಥ ಚ⇧ಛ ಟ⇧ಠ
 ⇧42.7 ೆ⇧ಎ ಂ ಮ⇧ಣ ನ ವ ಲ⇧ಳ ಸ⇧ಶ ಯ ⌫43)page"},
-        {"p135", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
+        {"p138", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1609,7 +1654,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =! ! ¡
 =' ` ‘ ’ '
 =೦ ೦ 0 °)page"},
-        {"p136", R"page(಼ ಅ ಆ ಇ ಈ ಉ ಊ ಋ ೠ ಌ ೡ ಎ
+        {"p139", R"page(಼ ಅ ಆ ಇ ಈ ಉ ಊ ಋ ೠ ಌ ೡ ಎ
 ಏ ಐ ಒ ಓ ಔ ಂ ಃ ಕ ಖ ಗ ಘ ಙ
 ಚ ಛ ಜ ಝ ಞ ಟ ಠ ಡ ಢ ಣ ತ ಥ
 ದ ಧ ನ ಪ ಫ ಬ ಭ ಮ ಯ ರ ಱ ಲ
@@ -1630,7 +1675,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =ಕ ಕ ್
 =ಝ ಝ ೕ
 =ಞ ಞ ೖ)page"},
-        {"p137", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
+        {"p140", R"page(೧ ೨ ೩ ೪ ೫ ೬ ೭ ೮ ೯ ೦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1654,10 +1699,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p138", R"page(ൌ⇧ഔ ൈ⇧ഐ ാ⇧ആ ീ⇧ഈ ൂ⇧ഊ ബ⇧ഭ ഹ⇧ങ ഗ⇧ഘ ദ⇧ധ ജ⇧ഝ ഡ⇧ഢ
+        {"p141", R"page(ൌ⇧ഔ ൈ⇧ഐ ാ⇧ആ ീ⇧ഈ ൂ⇧ഊ ബ⇧ഭ ഹ⇧ങ ഗ⇧ഘ ദ⇧ധ ജ⇧ഝ ഡ⇧ഢ
 ോ⇧ഓ േ⇧ഏ ്⇧അ ി⇧ഇ ു⇧ഉ പ⇧ഫ ര⇧റ ക⇧ഖ ത⇧ഥ ച⇧ഛ ട⇧ഠ
 ⇧50 െ⇧എ ം മ⇧ണ ന വ⇧ഴ ല⇧ള സ⇧ശ യ ⌫50.3)page"},
-        {"p139", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
+        {"p142", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1669,7 +1714,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ૰
 =! ! ¡
 =' ` ‘ ’ '
 =൦ ൦ 0 °)page"},
-        {"p140", R"page([ ] { } # % ^ * + =
+        {"p143", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ൹
 ⇧51.3 । , ? ! '│’ ⌫51.7
 =% % ‰
@@ -1678,7 +1723,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ൹
 =! ! ¡
 =' ` ‘ ’ '
 =। । ॥ . …)page"},
-        {"p141", R"page(ഃ അ ആ ഇ ഈ ഉ ഊ ഋ ൠ ഌ ൡ എ ഏ
+        {"p144", R"page(ഃ അ ആ ഇ ഈ ഉ ഊ ഋ ൠ ഌ ൡ എ ഏ
 ഐ ഒ ഓ ഔ ക ൿ ഖ ഗ ഘ ങ ച ഛ ജ
 ഝ ഞ ട ഠ ഡ ഢ ണ ൺ ത ഥ ദ ധ ന
 ൻ പ ഫ ബ ഭ മ ം യ ര ർ ല ൽ വ
@@ -1697,7 +1742,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ൹
 =ഔ ഔ ൌ
 =ക ക ്
 =ട ട ൗ)page"},
-        {"p142", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
+        {"p145", R"page(൧ ൨ ൩ ൪ ൫ ൬ ൭ ൮ ൯ ൦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1721,10 +1766,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ൹
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p143", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਰ⇧ੜ ਦ⇧ਧ ਗ⇧ਘ ਤ⇧ਟ ਪ⇧ਫ਼ ਡ⇧ਢ ਙ⇧ਞ ੍ਰ ੍ਹ ਼
+        {"p146", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਰ⇧ੜ ਦ⇧ਧ ਗ⇧ਘ ਤ⇧ਟ ਪ⇧ਫ਼ ਡ⇧ਢ ਙ⇧ਞ ੍ਰ ੍ਹ ਼
 ੋ⇧ਓ ੇ⇧ਏ ੍⇧ਅ ਿ⇧ਇ ੁ⇧ਉ ਹ⇧ਠ ਜ⇧ਝ ਕ⇧ਖ ਲ⇧ਥ ਸ
 ⇧42.7 ੱ⇧਼ ਂ⇧ੰ ਚ⇧ਛ ਵ⇧ਯ ਬ⇧ਭ ਨ⇧ਣ ਮ ⌫43)page"},
-        {"p144", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
+        {"p147", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -1736,7 +1781,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ൹
 =! ! ¡
 =' ` ‘ ’ '
 =੦ ੦ 0 °)page"},
-        {"p145", R"page([ ] { } # % ^ * + =
+        {"p148", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -1745,10 +1790,10 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p146", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਬ⇧ਭ ਹ⇧ਙ ਗ⇧ਘ ਦ⇧ਧ ਜ⇧ਝ ਡ⇧ਢ ਼⇧ਞ ੍ਰ ੍ਹ
+        {"p149", R"page(ੌ⇧ਔ ੈ⇧ਐ ਾ⇧ਆ ੀ⇧ਈ ੂ⇧ਊ ਬ⇧ਭ ਹ⇧ਙ ਗ⇧ਘ ਦ⇧ਧ ਜ⇧ਝ ਡ⇧ਢ ਼⇧ਞ ੍ਰ ੍ਹ
 ੋ⇧ਓ ੇ⇧ਏ ੍⇧ਅ ਿ⇧ਇ ੁ⇧ਉ ਪ⇧ਫ ਰ⇧ੜ ਕ⇧ਖ ਤ⇧ਥ ਚ⇧ਛ ਟ⇧ਠ
 ⇧42.7 ਂ⇧ੰ ਮ⇧ਣ ਨ ਵ ਲ⇧ਲ਼ ਸ⇧ਸ਼ ਯ ⌫43)page"},
-        {"p147", R"page(਼ ੴ ੳ ਉ ਊ ਓ ਅ ਆ ਐ ਔ
+        {"p150", R"page(਼ ੴ ੳ ਉ ਊ ਓ ਅ ਆ ਐ ਔ
 ੲ ਇ ਈ ਏ ਸ ਹ ਕ ਖ ਗ ਘ
 ਙ ਚ ਛ ਜ ਝ ਞ ਟ ਠ ਡ ਢ
 ਣ ਤ ਥ ਦ ਧ ਨ ਪ ਫ ਬ ਭ
@@ -1765,7 +1810,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 =ਸ ਸ ੰ
 =ਹ ਹ ੱ
 =ਕ ਕ ੍)page"},
-        {"p148", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
+        {"p151", R"page(੧ ੨ ੩ ੪ ੫ ੬ ੭ ੮ ੯ ੦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -1789,16 +1834,16 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ੴ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p149", R"page(q w e r t y u i o p
+        {"p152", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7)page"},
-        {"p150", R"page(q w e r t z u i o p
+        {"p153", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7)page"},
-        {"p151", R"page(a z e r t y u i o p
+        {"p154", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7)page"},
-        {"p152", R"page(q w e r t y u i o p
+        {"p155", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê
@@ -1807,7 +1852,7 @@ a s d f g h j k l
 =o o ó ò ô
 =a a á à â
 =n n ñ)page"},
-        {"p153", R"page(q w e r t y u i o p
+        {"p156", R"page(q w e r t y u i o p
 a s d f g h j k l ñ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê
@@ -1816,7 +1861,7 @@ a s d f g h j k l ñ
 =o o ó ò ô
 =a a á à â
 =c c ç)page"},
-        {"p154", R"page(a z e r t y u i o p
+        {"p157", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â
@@ -1825,7 +1870,7 @@ q s d f g h j k l m
 =i i í ì î
 =o o ó ò ô
 =n n ñ)page"},
-        {"p155", R"page(q w e r t z u i o p
+        {"p158", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê
@@ -1834,13 +1879,34 @@ a s d f g h j k l
 =o o ó ò ô
 =a a á à â
 =n n ñ)page"},
-        {"p156", R"page(a z e r t y u i o p
+        {"p159", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à â
 =e e é è ê
 =o o ò ô)page"},
-        {"p157", R"page(q w e r t y u i o p
+        {"p160", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ «
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=« « » " “ ” ‹ ›)page"},
+        {"p161", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 °
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p162", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë
@@ -1850,7 +1916,7 @@ a s d f g h j k l
 =o o ó ò ô ö
 =a a á à â å ä ã æ
 =c c ç)page"},
-        {"p158", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p163", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -1862,7 +1928,7 @@ a s d f g h j k l
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p159", R"page(q w e r t z u i o p
+        {"p164", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë
@@ -1872,7 +1938,7 @@ a s d f g h j k l
 =a a á à â å ä ã æ
 =y y ý
 =c c ç)page"},
-        {"p160", R"page(a z e r t y u i o p
+        {"p165", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â å ä ã æ
@@ -1882,10 +1948,19 @@ q s d f g h j k l m
 =i i í ì î ï
 =o o ó ò ô ö
 =c c ç)page"},
-        {"p161", R"page(q w e r t y u i o p
+        {"p166", R"page(q w e r t y u i o p
 a s d f g h j k l ɛ ɔ
 ⇧50 z x c v b n m ⌫50.3)page"},
-        {"p162", R"page(ቀ ወ ኤ ረ ተ የ ኡ ኢ ኦ ፐ
+        {"p167", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7)page"},
+        {"p168", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7)page"},
+        {"p169", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7)page"},
+        {"p170", R"page(ቀ ወ ኤ ረ ተ የ ኡ ኢ ኦ ፐ
 ኣ ሰ ደ ፈ ገ ሀ ጀ ከ ለ
 ⇧51.3 ዘ ሸ ቸ ቨ በ ነ መ ⌫51.7
 =ቀ ቀ ቐ
@@ -1899,7 +1974,7 @@ a s d f g h j k l ɛ ɔ
 =ዘ ዘ ዠ
 =ቸ ቸ ጨ
 =ነ ነ ኘ)page"},
-        {"p163", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p171", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 ። ፣ ፧ ! '│’ ⌫51.7
 =0 ° 0
@@ -1911,7 +1986,7 @@ a s d f g h j k l ɛ ɔ
 =' ` ‘ ’ '
 =። ። ፡ .
 =፧ ፧ ?)page"},
-        {"p164", R"page([ ] { } # % ^ * + =
+        {"p172", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ፨
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -1921,25 +1996,55 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ፨
 =! ! ¡
 =' ` ‘ ’ '
 =፨ ፨ ፠)page"},
-        {"p165", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
+        {"p173", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
 a s d f g h j k l ł
 ⇧42.7 z x c v b n m ⌫43
 =e e é ę
 =i i í į
 =o o ó ǫ
 =a a á ą)page"},
-        {"p166", R"page(ৌ⇧ঔ ৈ⇧ঐ া⇧আ ী⇧ঈ ূ⇧ঊ ব⇧ভ হ⇧ঙ গ⇧ঘ দ⇧ধ জ⇧ঝ ড⇧ঢ ়⇧ঞ ৰ ৱ
+        {"p174", R"page(ৌ⇧ঔ ৈ⇧ঐ া⇧আ ী⇧ঈ ূ⇧ঊ ব⇧ভ হ⇧ঙ গ⇧ঘ দ⇧ধ জ⇧ঝ ড⇧ঢ ়⇧ঞ ৰ ৱ
 ো⇧ও ে⇧এ ্⇧অ ি⇧ই ু⇧উ প⇧ফ র⇧ঢ় ক⇧খ ত⇧থ চ⇧ছ ট⇧ঠ
 ⇧42.7 ং⇧ঁ ম⇧ণ ন ল স⇧শ য়⇧য ⌫43)page"},
-        {"p167", R"page(q ü e r t y u i o p ö ğ
+        {"p175", R"page(১ ২ ৩ ৪ ৫ ৬ ৭ ৮ ৯ ০
+- / : ; ( ) ¤ & @ "│”
+⇧51.3 । , ? ! '│’ ⌫51.7
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=০ ০ 0 °
+=। । ॥ . …)page"},
+        {"p176", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 ৺
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p177", R"page(q ü e r t y u i o p ö ğ
 a s d f g h j k l ı ə
 ⇧42.7 z x c v b n m ç ş ⌫43
 =i i i̇)page"},
-        {"p168", R"page(й ц у к е н г ш ў з х
+        {"p178", R"page(й ц у к е н г ш ў з х
 ф ы в а п р о л д ж э
 ⇧35.7 я ч с м і т ь б ю ⌫36
 =е е ё)page"},
-        {"p169", R"page(q w e r t y u i o p
+        {"p179", R"page([ ] { } # % ^ * + =
+_ \ | ~ « » ¤1 ¤2 ¤3 №
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p180", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è
@@ -1947,7 +2052,7 @@ a s d f g h j k l ʼ
 =i i í ì
 =o o ó ò
 =a a á à)page"},
-        {"p170", R"page(q w e r t y u i o p
+        {"p181", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =r r ṛ ṝ
@@ -1961,7 +2066,7 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p171", R"page(a z e r t y u i o p
+        {"p182", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -1975,7 +2080,7 @@ q s d f g h j k l m
 =l l ḷ
 =m m ṃ
 =n n ṅ ñ ṇ)page"},
-        {"p172", R"page(q w e r t z u i o p
+        {"p183", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =r r ṛ ṝ
@@ -1989,10 +2094,10 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p173", R"page(ཅ ཆ ེ ར⇧ྼ ཏ⇧ཊ ཡ⇧ྻ ུ⇧༘ ི⇧༙ ོ ཕ ཙ ཚ ྄
+        {"p184", R"page(ཅ ཆ ེ ར⇧ྼ ཏ⇧ཊ ཡ⇧ྻ ུ⇧༘ ི⇧༙ ོ ཕ ཙ ཚ ྄
 འ⇧ཱ ས ད⇧ཌ བ⇧༾ ང⇧༿ མ ག ལ ཞ ཛ
 ⇧42.7 ཟ ཤ⇧ཥ ཀ⇧ཀྵ ཁ⇧྇ པ⇧྆ ན⇧ཎ ཐ⇧ཋ ཇ ཉ ⌫43)page"},
-        {"p174", R"page(༡ ༢ ༣ ༤ ༥ ༦ ༧ ༨ ༩ ༠
+        {"p185", R"page(༡ ༢ ༣ ༤ ༥ ༦ ༧ ༨ ༩ ༠
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2004,7 +2109,7 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =༠ ༠ 0 °)page"},
-        {"p175", R"page([ ] { } # % ^ * + =
+        {"p186", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ། ་ ? ! '│’ ⌫51.7
 =% % ‰
@@ -2013,7 +2118,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =' ` ‘ ’ '
 =། ། ༎ .
 =? ? ༔)page"},
-        {"p176", R"page(q w e r t y u i o p
+        {"p187", R"page(q w e r t y u i o p
 a s d f g h j k l ç
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2024,7 +2129,31 @@ a s d f g h j k l ç
 =a a á à ă â ⏎ å ä ã ā æ
 =l l ŀ
 =n n ñ)page"},
-        {"p177", R"page(q w e r t y u i o p
+        {"p188", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ "│”
+⇧51.3 . , ¿ ? ¡ ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=¿ ¿ ?
+=¡ ¡ !)page"},
+        {"p189", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 º
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=º º ª)page"},
+        {"p190", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2036,7 +2165,7 @@ a s d f g h j k l
 =l l ŀ
 =c c ç
 =n n ñ)page"},
-        {"p178", R"page(a z e r t y u i o p
+        {"p191", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2048,7 +2177,7 @@ q s d f g h j k l m
 =l l ŀ
 =c c ç
 =n n ñ)page"},
-        {"p179", R"page(q w e r t z u i o p
+        {"p192", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2060,17 +2189,17 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p180", R"page(q w e r t y u i o p
+        {"p193", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =i i i̱ í
 =o o o̱ ó
 =a a a̱ á
 =l l ł)page"},
-        {"p181", R"page(Ꭺ Ꮃ Ꭱ Ꮫ Ꮤ Ꮿ Ꭴ Ꭲ Ꭳ Ꮑ Ꮥ Ꮆ
+        {"p194", R"page(Ꭺ Ꮃ Ꭱ Ꮫ Ꮤ Ꮿ Ꭴ Ꭲ Ꭳ Ꮑ Ꮥ Ꮆ
 Ꭰ Ꮝ Ꮧ Ꭹ Ꭶ Ꭿ Ꮪ Ꮈ Ꮅ Ꮸ Ꮹ
 ⇧42.7 Ꭼ Ᏼ Ꮣ Ꭵ Ꭸ Ꮎ Ꮕ Ꮒ ⌫43)page"},
-        {"p182", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p195", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! ꭰ '│’ ⌫51.7
 =0 ° 0
@@ -2082,21 +2211,42 @@ a s d f g h j k l ʼ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p183", R"page(q w e r t y u i o p
+        {"p196", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =i i i̱ í
 =o o o̱ ó
 =a a a̱ á)page"},
-        {"p184", R"page(ق⇧X و⇧X ە⇧ه ر⇧ڕ ت⇧ط ی⇧ێ ئ⇧ء ح⇧ع ۆ⇧ؤ پ⇧ث
+        {"p197", R"page(ق⇧X و⇧X ە⇧ه ر⇧ڕ ت⇧ط ی⇧ێ ئ⇧ء ح⇧ع ۆ⇧ؤ پ⇧ث
 ا⇧آ س⇧ش د⇧ذ ف⇧إ گ⇧غ ه ژ⇧أ ک⇧ك ل⇧ڵ
 ⇧51.3 ز⇧ض خ⇧ص ج⇧چ ڤ⇧ظ ب⇧ى ن⇧ة م⇧ـ ⌫51.7)page"},
-        {"p185", R"page(q w e r t y u i o p ́│◌́
+        {"p198", R"page(١ ٢ ٣ ٤ ٥ ٦ ٧ ٨ ٩ ٠
+- / : ؛ )│( (│) ¤ & @ "│”
+⇧51.3 . ، ؟ ! '│’ ⌫51.7
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=. . …
+=! ! ¡
+=' ` ‘ ’ '
+=٠ ٠ 0 °
+=؟ ؟ ?)page"},
+        {"p199", R"page(]│[ [│] }│{ {│} # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 •
+⇧51.3 . ، ؟ ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=! ! ¡
+=' ` ‘ ’ '
+=؟ ؟ ?)page"},
+        {"p200", R"page(q w e r t y u i o p ́│◌́
 a s d f g h j k l ʉ ʼ
 ⇧50 z x c v b n m ⌫50.3
 =u u ʉ
 =i i ɨ)page"},
-        {"p186", R"page(q w e r t y u i o p
+        {"p201", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é
@@ -2104,14 +2254,23 @@ a s d f g h j k l ʼ
 =i i í
 =o o ó
 =a a á)page"},
-        {"p187", R"page(й ц у к е н г ш щ з х
+        {"p202", R"page(й ц у к е н г ш щ з х
 ф ы в а п р о л д ж э
 ⇧35.7 я ч с м и т ь б ю ⌫36
 =у у ӳ
 =е е ӗ ё
 =а а ӑ
 =ь ь ъ)page"},
-        {"p188", R"page(q w e r t y u i o p
+        {"p203", R"page([ ] { } # % ^ * + =
+_ \ | ~ « » ¤1 ¤2 ¤3 №
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p204", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =w w ẃ ẁ ŵ ẅ
@@ -2123,7 +2282,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p189", R"page(a z e r t y u i o p
+        {"p205", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2135,7 +2294,7 @@ q s d f g h j k l m
 =w w ẃ ẁ ŵ ẅ
 =c c ç
 =n n ñ)page"},
-        {"p190", R"page(q w e r t z u i o p
+        {"p206", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =w w ẃ ẁ ŵ ẅ
@@ -2147,7 +2306,7 @@ a s d f g h j k l
 =y y ý ỳ ŷ ÿ
 =c c ç
 =n n ñ)page"},
-        {"p191", R"page(q w e r t z u i o p ü
+        {"p207", R"page(q w e r t z u i o p ü
 a s d f g h j k l ö ä
 ⇧50 y x c v b n m ⌫50.3
 =e e é è ĕ ê ë ē
@@ -2160,7 +2319,7 @@ a s d f g h j k l ö ä
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p192", R"page(q w e r t z u i o p
+        {"p208", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2173,7 +2332,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p193", R"page(q w e r t y u i o p
+        {"p209", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2186,7 +2345,7 @@ a s d f g h j k l
 =g g ğ
 =c c ç
 =n n ñ)page"},
-        {"p194", R"page(a z e r t y u i o p
+        {"p210", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2199,10 +2358,10 @@ q s d f g h j k l m
 =g g ğ
 =c c ç
 =n n ñ)page"},
-        {"p195", R"page(ް⇧ޤ އ⇧ޢ ެ⇧ޭ ރ⇧ޜ ތ⇧ޓ ޔ⇧ޠ ު⇧ޫ ި⇧ީ ޮ⇧ޯ ޕ
+        {"p211", R"page(ް⇧ޤ އ⇧ޢ ެ⇧ޭ ރ⇧ޜ ތ⇧ޓ ޔ⇧ޠ ު⇧ޫ ި⇧ީ ޮ⇧ޯ ޕ
 ަ⇧ާ ސ⇧ށ ދ⇧ޑ ފ⇧ﷲ ގ⇧ޣ ހ⇧ޙ ޖ⇧ޛ ކ⇧ޚ ލ⇧ޅ
 ⇧51.3 ޒ⇧ޡ ޗ⇧ޝ ވ⇧ޥ ބ⇧ޞ ނ⇧ޏ މ⇧ޟ ⌫51.7)page"},
-        {"p196", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p212", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ؛ )│( (│) ¤ & @ "│”
 ⇧51.3 . ، ؟ ! '│’ ⌫51.7
 =0 ° 0
@@ -2214,10 +2373,207 @@ q s d f g h j k l m
 =! ! ¡
 =' ` ‘ ’ '
 =؟ ؟ ?)page"},
-        {"p197", R"page(ཀ⇧ྐ ཁ⇧ྑ ག⇧ྒ ང⇧ྔ ི⇧ྀ ུ⇧྄ ེ⇧ཻ ོ⇧ཽ ཅ⇧ྕ ཆ⇧ྖ ཇ⇧ྗ ཉ⇧ྙ ྄
+        {"p213", R"page(ཀ⇧ྐ ཁ⇧ྑ ག⇧ྒ ང⇧ྔ ི⇧ྀ ུ⇧྄ ེ⇧ཻ ོ⇧ཽ ཅ⇧ྕ ཆ⇧ྖ ཇ⇧ྗ ཉ⇧ྙ ྄
 ཏ⇧ྟ ཐ⇧ྠ ད⇧ྡ ན⇧ྣ པ⇧ྤ ཕ⇧ྥ བ⇧ྦ མ⇧ྨ ཙ⇧ྩ ཚ⇧ྪ ཛ⇧ྫ ཝ⇧ྭ
 ⇧42.7 ཞ⇧ྮ ཟ⇧ྯ འ⇧ཱ ཡ⇧ྱ ར⇧ྲ ལ⇧ླ ཤ⇧ྴ ས⇧ྶ ཧ⇧ྷ ཨ⇧ྸ ⌫43)page"},
-        {"p198", R"page(q w e r t y u i o p
+        {"p214", R"page(༡ ༢ ༣ ༤ ༥ ༦ ༧ ༨ ༩ ༠
+- / : ; ( ) ¤ & @ "│”
+⇧51.3 . , ? ! '│’ ⌫51.7
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=༠ ༠ 0 °)page"},
+        {"p215", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 •
+⇧51.3 ། ་ ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=! ! ¡
+=' ` ‘ ’ '
+=། ། ༎ .
+=? ? ༔)page"},
+        {"p216", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=w w ŵ
+=e ë é e è ê ě ẽ ē ė ę
+=r r ř
+=t t ț ť þ
+=y ÿ ŷ ý y
+=u ų ů ű ũ ü ú ù u û ǔ ū
+=i į ı ī ĩ ï í ì i î ǐ
+=o ő ō õ ø œ ǒ ö ó ò o ô
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=s s ß ş ș ś š
+=d d ď ð
+=g g ğ ġ
+=h h ħ
+=k ķ k
+=l ľ ļ ł l
+=z z ź ž ż
+=c c ç ć č ċ
+=n ň ņ ń ñ n
+^s S ẞ Ś Š Ş Ș)page"},
+        {"p217", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=z z ź ž ż
+=e ë é e è ê ⏎ ě ẽ ē ė ę
+=r r ř
+=t t ț ť þ
+=y ÿ ŷ ý y
+=u ų ů ű ũ ü ú ⏎ ù u û ǔ ū
+=i į ı ī ĩ ï ⏎ í ì i î ǐ
+=o ő ō õ ø œ ǒ ⏎ ö ó ò o ô
+=s s ß ş ș ś š
+=d d ď ð
+=g g ğ ġ
+=h h ħ
+=k ķ k
+=l ľ ļ ł l
+=w w ŵ
+=c c ç ć č ċ
+=n ň ņ ń ñ n
+^s S ẞ Ś Š Ş Ș)page"},
+        {"p218", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=w w ŵ
+=e ë é e è ê ⏎ ě ẽ ē ė ę
+=r r ř
+=t t ț ť þ
+=z z ź ž ż
+=u ų ů ű ũ ü ú ⏎ ù u û ǔ ū
+=i į ı ī ĩ ï ⏎ í ì i î ǐ
+=o ő ō õ ø œ ǒ ⏎ ö ó ò o ô
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=s s ß ş ș ś š
+=d d ď ð
+=g g ğ ġ
+=h h ħ
+=k ķ k
+=l ľ ļ ł l
+=y ÿ ŷ ý y
+=c c ç ć č ċ
+=n ň ņ ń ñ n
+^s S ẞ Ś Š Ş Ș)page"},
+        {"p219", R"page(@69 ~38.3 p y f g c r l ⌫57.7
+@-0 ~38.3 a o e u i d h t n s
+@49.7 ~38.3 ⇧49.7 q j k x b m w v z
+=y ÿ ŷ ý y
+=g g ğ ġ
+=c ċ ć c ç č
+=r r ř
+=l ľ ļ ł l
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=o ő ò o ó ô ö ǒ œ ø õ ō
+=e ë é e è ê ě ẽ ē ė ę
+=u ų ü ú ù u û ǔ ũ ū ű ů
+=i ĩ ï í ì i î ǐ ī ı į
+=d d ď ð
+=h h ħ
+=t ť t ț þ
+=n ň ņ ń ñ n
+=s š ś ș ş ß s
+=k ķ k
+=w w ŵ
+=z ż ž ź z
+^s Ș Ş Š Ś ẞ S)page"},
+        {"p220", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=w w ŵ
+=e ë é e è ê ě ẽ ē ė ę
+=r r ř
+=t t ț ť þ
+=y ÿ ŷ ý y
+=u ų ů ű ũ ü ú ù u û ǔ ū
+=i į ı ī ĩ ï í ì i î ǐ
+=o ő ō õ ø œ ǒ ö ó ò o ô
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=s s ß ş ș ś š
+=d d ď ð
+=g g ğ ġ
+=h h ħ
+=k ķ k
+=l ľ ļ ł l
+=z z ź ž ż
+=c c ç ć č ċ
+=n ň ņ ń ñ n
+^s S ẞ Ś Š Ş Ș)page"},
+        {"p221", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=z z ź ž ż
+=e ë é e è ê ⏎ ě ẽ ē ė ę
+=r r ř
+=t t ț ť þ
+=y ÿ ŷ ý y
+=u ų ů ű ũ ü ú ⏎ ù u û ǔ ū
+=i į ı ī ĩ ï ⏎ í ì i î ǐ
+=o ő ō õ ø œ ǒ ⏎ ö ó ò o ô
+=s s ß ş ș ś š
+=d d ď ð
+=g g ğ ġ
+=h h ħ
+=k ķ k
+=l ľ ļ ł l
+=w w ŵ
+=c c ç ć č ċ
+=n ň ņ ń ñ n
+^s S ẞ Ś Š Ş Ș)page"},
+        {"p222", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=w w ŵ
+=e ë é e è ê ⏎ ě ẽ ē ė ę
+=r r ř
+=t t ț ť þ
+=z z ź ž ż
+=u ų ů ű ũ ü ú ⏎ ù u û ǔ ū
+=i į ı ī ĩ ï ⏎ í ì i î ǐ
+=o ő ō õ ø œ ǒ ⏎ ö ó ò o ô
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=s s ß ş ș ś š
+=d d ď ð
+=g g ğ ġ
+=h h ħ
+=k ķ k
+=l ľ ļ ł l
+=y ÿ ŷ ý y
+=c c ç ć č ċ
+=n ň ņ ń ñ n
+^s S ẞ Ś Š Ş Ș)page"},
+        {"p223", R"page(@69 ~38.3 p y f g c r l ⌫57.7
+@-0 ~38.3 a o e u i d h t n s
+@49.7 ~38.3 ⇧49.7 q j k x b m w v z
+=y ÿ ŷ ý y
+=g g ğ ġ
+=c ċ ć c ç č
+=r r ř
+=l ľ ļ ł l
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=o ő ò o ó ô ö ǒ œ ø õ ō
+=e ë é e è ê ě ẽ ē ė ę
+=u ų ü ú ù u û ǔ ũ ū ű ů
+=i ĩ ï í ì i î ǐ ī ı į
+=d d ď ð
+=h h ħ
+=t ť t ț þ
+=n ň ņ ń ñ n
+=s š ś ș ş ß s
+=k ķ k
+=w w ŵ
+=z ż ž ź z
+^s Ș Ş Š Ś ẞ S)page"},
+        {"p224", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2232,7 +2588,7 @@ a s d f g h j k l
 =l l ḽ
 =c c ç
 =n n ñ ṅ ṋ)page"},
-        {"p199", R"page(a z e r t y u i o p
+        {"p225", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ā æ
@@ -2247,7 +2603,7 @@ q s d f g h j k l m
 =l l ḽ
 =c c ç
 =n n ñ ṅ ṋ)page"},
-        {"p200", R"page(q w e r t z u i o p
+        {"p226", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2262,7 +2618,29 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ ṅ ṋ)page"},
-        {"p201", R"page(q w e r t y u i o p
+        {"p227", R"page(@69 ~38.3 p y f g c r l ⌫57.7
+@-0 ~38.3 a o e u i d h t n s
+@49.7 ~38.3 ⇧49.7 q j k x b m w v z
+=y ÿ ŷ ý y
+=g g ğ ġ
+=c ċ ć c ç č
+=r r ř
+=l ľ ļ ł l
+=a a à á â ä ǎ ⏎ æ ã å ā ă ą
+=o ő ò o ó ô ö ǒ œ ø õ ō
+=e ë é e è ê ě ẽ ē ė ę
+=u ų ü ú ù u û ǔ ũ ū ű ů
+=i ĩ ï í ì i î ǐ ī ı į
+=d d ď ð
+=h h ħ
+=t ť t ț þ
+=n ň ņ ń ñ n
+=s š ś ș ş ß s
+=k ķ k
+=w w ŵ
+=z ż ž ź z
+^s Ș Ş Š Ś ẞ S)page"},
+        {"p228", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =u u ŭ
@@ -2271,7 +2649,7 @@ a s d f g h j k l
 =h h ĥ
 =j j ĵ
 =c c ĉ)page"},
-        {"p202", R"page(q w e r t z u i o p
+        {"p229", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =u u ŭ
@@ -2280,7 +2658,7 @@ a s d f g h j k l
 =h h ĥ
 =j j ĵ
 =c c ĉ)page"},
-        {"p203", R"page(a z e r t y u i o p
+        {"p230", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =u u ŭ
@@ -2289,7 +2667,7 @@ q s d f g h j k l m
 =h h ĥ
 =j j ĵ
 =c c ĉ)page"},
-        {"p204", R"page(q w e r t y u i o p ü õ
+        {"p231", R"page(q w e r t y u i o p ü õ
 a s d f g h j k l ö ä
 ⇧42.7 z x c v b n m ⌫43
 =e e é è ê ë ē
@@ -2301,7 +2679,7 @@ a s d f g h j k l ö ä
 =z z ž
 =c c ç
 =n n ñ)page"},
-        {"p205", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p232", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ „
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -2313,7 +2691,7 @@ a s d f g h j k l ö ä
 =! ! ¡
 =' ` ‘ ’ '
 =„ „ “ " ”)page"},
-        {"p206", R"page(q w e r t y u i o p
+        {"p233", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë ē
@@ -2325,7 +2703,7 @@ a s d f g h j k l
 =z z ž
 =c c ç
 =n n ñ)page"},
-        {"p207", R"page(q w e r t z u i o p
+        {"p234", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë ē
@@ -2337,7 +2715,7 @@ a s d f g h j k l
 =s s š
 =c c ç
 =n n ñ)page"},
-        {"p208", R"page(a z e r t y u i o p
+        {"p235", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â å ⏎ ã ā æ ä
@@ -2349,7 +2727,7 @@ q s d f g h j k l m
 =s s š
 =c c ç
 =n n ñ)page"},
-        {"p209", R"page(q w e r t y u i o p
+        {"p236", R"page(q w e r t y u i o p
 a s d f g h j k l ñ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2359,11 +2737,68 @@ a s d f g h j k l ñ
 =o o ó ò ŏ ô ⏎ ö ø ō œ
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç)page"},
-        {"p210", R"page(𞥄 𞥅 𞥆 𞤢 𞤣 𞤤 𞤥 𞤦 𞤧 𞤨
+        {"p237", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ "│”
+⇧51.3 . , ¿ ? ¡ ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=¿ ¿ ?
+=¡ ¡ !)page"},
+        {"p238", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 º
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=º º ª)page"},
+        {"p239", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=c c ç
+=n n ñ)page"},
+        {"p240", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à ă â ⏎ å ä ã ā æ
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=c c ç
+=n n ñ)page"},
+        {"p241", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p242", R"page(𞥄 𞥅 𞥆 𞤢 𞤣 𞤤 𞤥 𞤦 𞤧 𞤨
 𞤩 𞤪 𞤫 𞤬 𞤭 𞤮 𞤯 𞤰 𞤱 𞤲
 𞤳 𞤴 𞤵 𞤶 𞤷 𞤸 𞤹 𞤺 𞤻 𞤼
 @-0 𞤽 𞥋 ⌫59.2)page"},
-        {"p211", R"page(𞥑 𞥒 𞥓 𞥔 𞥕 𞥖 𞥗 𞥘 𞥙 𞥐
+        {"p243", R"page(𞥑 𞥒 𞥓 𞥔 𞥕 𞥖 𞥗 𞥘 𞥙 𞥐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , 𞥟 𞥞 '│’ ⌫51.7
 =- - – — •
@@ -2375,10 +2810,10 @@ a s d f g h j k l ñ
 =𞥐 𞥐 0 °
 =𞥟 𞥟 ?
 =𞥞 𞥞 !)page"},
-        {"p212", R"page(ᜀ ᜁ ᜂ ᜃ ᜄ ᜅ ᜆ ᜇ ᜈ ᜉ
+        {"p244", R"page(ᜀ ᜁ ᜂ ᜃ ᜄ ᜅ ᜆ ᜇ ᜈ ᜉ
 ᜊ ᜋ ᜌ ᜍ ᜎ ᜏ ᜐ ᜑ ᜒ ᜓ
 @-0 ᜔ ᜕ ᜟ ⌫59.2)page"},
-        {"p213", R"page(a c č e h i k l ł m ʼ
+        {"p245", R"page(a c č e h i k l ł m ʼ
 n o p q s š t u w x
 y ʔ ʷ ⌫51.7
 =a a á
@@ -2386,7 +2821,7 @@ y ʔ ʷ ⌫51.7
 =i i í
 =o o ó
 =u u ú)page"},
-        {"p214", R"page(q w e r t y u i o p
+        {"p246", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ ʔ
 ⇧50 z x c v b n m ⌫50.3
 =w w ʷ
@@ -2398,7 +2833,7 @@ a s d f g h j k l ʼ ʔ
 =s s š
 =l l ł
 =c c č)page"},
-        {"p215", R"page(q w e r t y u i o p å ð ´
+        {"p247", R"page(q w e r t y u i o p å ð ´
 a s d f g h j k l æ ø
 ⇧42.7 z x c v b n m ⌫43
 =y y ý
@@ -2406,7 +2841,19 @@ a s d f g h j k l æ ø
 =i i í
 =o o ó
 =a a á)page"},
-        {"p216", R"page(é è ê à ç ù ô î
+        {"p248", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ ”
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=” ” » " “)page"},
+        {"p249", R"page(é è ê à ç ù ô î
 q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
@@ -2417,7 +2864,7 @@ a s d f g h j k l
 =o o ó ò ö ø œ
 =a a á â å ä ã ā æ
 =n n ñ)page"},
-        {"p217", R"page(q w e r t y u i o p
+        {"p250", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë ē
@@ -2428,7 +2875,7 @@ a s d f g h j k l
 =a a á à â å ⏎ ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p218", R"page(a z e r t y u i o p
+        {"p251", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â å ⏎ ä ã ā æ
@@ -2439,7 +2886,7 @@ q s d f g h j k l m
 =o o ó ò ô ö ø œ
 =c c ç
 =n n ñ)page"},
-        {"p219", R"page(q w e r t z u i o p
+        {"p252", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë ē
@@ -2450,7 +2897,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p220", R"page(é è ê à ç ù ô î
+        {"p253", R"page(é è ê à ç ù ô î
 q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
@@ -2464,7 +2911,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ć
 =n n ñ)page"},
-        {"p221", R"page(q w e r t y u i o p
+        {"p254", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é
@@ -2481,7 +2928,7 @@ a s d f g h j k l
 =c c ċ
 =b b ḃ
 =m m ṁ)page"},
-        {"p222", R"page(a z e r t y u i o p
+        {"p255", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á å
@@ -2498,7 +2945,7 @@ q s d f g h j k l m
 =m m ṁ
 =c c ċ
 =b b ḃ)page"},
-        {"p223", R"page(q w e r t z u i o p
+        {"p256", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é
@@ -2515,13 +2962,34 @@ a s d f g h j k l
 =c c ċ
 =b b ḃ
 =m m ṁ)page"},
-        {"p224", R"page(a z e r t y u i o p
+        {"p257", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à
 =e e é è
 =o o ò)page"},
-        {"p225", R"page(q w e r t y u i o p
+        {"p258", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ «
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=« « » " “ ” ‹ ›)page"},
+        {"p259", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 °
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p260", R"page(q w e r t y u i o p
 a s d f g h j k l ñ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2530,7 +2998,31 @@ a s d f g h j k l ñ
 =o o ó ò ŏ ô ⏎ ö õ ø ō œ
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç)page"},
-        {"p226", R"page(q w e r t y u i o p
+        {"p261", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ "│”
+⇧51.3 . , ¿ ? ¡ ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=¿ ¿ ?
+=¡ ¡ !)page"},
+        {"p262", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 º
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=º º ª)page"},
+        {"p263", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2540,7 +3032,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p227", R"page(a z e r t y u i o p
+        {"p264", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ã ā æ
@@ -2550,7 +3042,7 @@ q s d f g h j k l m
 =o o ó ò ŏ ô ⏎ ö õ ø ō œ
 =c c ç
 =n n ñ)page"},
-        {"p228", R"page(q w e r t z u i o p
+        {"p265", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -2560,7 +3052,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p229", R"page(q w e r t y u i o p ˜ ʼ
+        {"p266", R"page(q w e r t y u i o p ˜ ʼ
 a s d f g h j k l ñ
 ⇧42.7 z x c v b n m ⌫43
 =e e ẽ é
@@ -2570,7 +3062,49 @@ a s d f g h j k l ñ
 =o o õ ó
 =a a ã á
 =g g g̃)page"},
-        {"p230", R"page(q w e r t y u i o p
+        {"p267", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p268", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a ā
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=m m ṃ
+=n n ṅ ñ ṇ)page"},
+        {"p269", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p270", R"page(q w e r t y u i o p
 a s d f g h j k l ɓ ɗ ƙ
 ⇧42.7 z x c v b n m ⌫43
 =e e é è ê
@@ -2578,7 +3112,7 @@ a s d f g h j k l ɓ ɗ ƙ
 =i i í ì î
 =o o ó ò ô
 =a a á à â)page"},
-        {"p231", R"page(q w e r t y u i o p
+        {"p271", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê
@@ -2586,7 +3120,7 @@ a s d f g h j k l
 =i i í ì î
 =o o ó ò ô
 =a a á à â)page"},
-        {"p232", R"page(a z e r t y u i o p
+        {"p272", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à â
@@ -2594,7 +3128,7 @@ q s d f g h j k l m
 =u u ú ù û
 =i i í ì î
 =o o ó ò ô)page"},
-        {"p233", R"page(q w e r t z u i o p
+        {"p273", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê
@@ -2602,7 +3136,7 @@ a s d f g h j k l
 =i i í ì î
 =o o ó ò ô
 =a a á à â)page"},
-        {"p234", R"page(q w e r t y u i o p ¯
+        {"p274", R"page(q w e r t y u i o p ¯
 a s d f g h j k l ʻ
 ⇧50 z x c v b n m ⌫50.3
 =e e ē
@@ -2610,31 +3144,73 @@ a s d f g h j k l ʻ
 =i i ī
 =o o ō
 =a a ā)page"},
-        {"p235", R"page(q w e r t y u i o p
+        {"p275", R"page(q w e r t y u i o p
 a s d f g h j k l ɨ ʼ
 ⇧50 z x c v b n m ⌫50.3
 =i i ɨ)page"},
-        {"p236", R"page(q w e r t y u i o p
+        {"p276", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =u u ü
 =i i ɨ)page"},
-        {"p237", R"page(a z e r t y u i o p
+        {"p277", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =u u ü
 =i i ɨ)page"},
-        {"p238", R"page(q w e r t z u i o p
+        {"p278", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =u u ü
 =i i ɨ)page"},
-        {"p239", R"page(𖬀 𖬁 𖬂 𖬃 𖬄 𖬅 𖬆 𖬇 𖬈 𖬉 𖬊 𖬋 𖬌 𖬍 𖬎 𖬏 𖬐 𖬑 𖬒 𖬓
+        {"p279", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p280", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a ā
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=m m ṃ
+=n n ṅ ñ ṇ)page"},
+        {"p281", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p282", R"page(𖬀 𖬁 𖬂 𖬃 𖬄 𖬅 𖬆 𖬇 𖬈 𖬉 𖬊 𖬋 𖬌 𖬍 𖬎 𖬏 𖬐 𖬑 𖬒 𖬓
 𖬔 𖬕 𖬖 𖬗 𖬘 𖬙 𖬚 𖬛 𖬜 𖬝 𖬞 𖬟 𖬠 𖬡 𖬢 𖬣 𖬤 𖬥 𖬦 𖬧
 𖬨 𖬩 𖬪 𖬫 𖬬 𖬭 𖬮 𖬯 𖬰 𖬱 𖬲 𖬳 𖬴 𖬵 𖬶 𖭀 𖭁 𖭂 𖭃 𖭣
 𖭤 𖭥 𖭦 𖭧 𖭨 𖭩 𖭪 𖭫 𖭬 𖭭 𖭮 𖭯 𖭰 𖭱 𖭲 𖭳 𖭴 𖭵 𖭶 𖭷
 @-0 𖭽 𖭾 𖭿 𖮀 𖮁 𖮂 𖮃 𖮄 𖮅 𖮆 𖮇 𖮈 𖮉 𖮊 𖮋 𖮌 𖮍 𖮎 𖮏 ⌫19.7)page"},
-        {"p240", R"page(𖭑 𖭒 𖭓 𖭔 𖭕 𖭖 𖭗 𖭘 𖭙 𖭐
+        {"p283", R"page(𖭑 𖭒 𖭓 𖭔 𖭕 𖭖 𖭗 𖭘 𖭙 𖭐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2646,33 +3222,33 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =𖭐 𖭐 0 °)page"},
-        {"p241", R"page(q w e r t y u i o p
+        {"p284", R"page(q w e r t y u i o p
 a s d f g h j k l è ò
 ⇧50 z x c v b n m ⌫50.3
 =e e é
 =o o ó)page"},
-        {"p242", R"page(q w e r t y u i o p
+        {"p285", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e è
 =o o ò
 =a a à)page"},
-        {"p243", R"page(a z e r t y u i o p
+        {"p286", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à
 =e e è
 =o o ò)page"},
-        {"p244", R"page(q w e r t z u i o p
+        {"p287", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e è
 =o o ò
 =a a à)page"},
-        {"p245", R"page(ճ փ բ ս մ ո ւ կ ը թ ծ ց
+        {"p288", R"page(ճ փ բ ս մ ո ւ կ ը թ ծ ց
 ջ վ գ ե ա ն ի տ հ պ ր
 ⇧32.7 ժ դ չ յ զ լ ք խ շ ռ ⌫33)page"},
-        {"p246", R"page(։ ՝ ՜ ՞ ՛ ՚ ֊ « » ՟
+        {"p289", R"page(։ ՝ ՜ ՞ ՛ ՚ ֊ « » ՟
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -2696,7 +3272,7 @@ a s d f g h j k l
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p247", R"page(ị w e r t y u i o p ọ
+        {"p290", R"page(ị w e r t y u i o p ọ
 a s d f g h j k l ụ
 ⇧50 z ṅ c v b n m ⌫50.3
 =e e é è ē ẹ
@@ -2706,12 +3282,12 @@ a s d f g h j k l ụ
 =a a á à ā
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p248", R"page(й ц у к е н г ш щ з х ъ ӏ
+        {"p291", R"page(й ц у к е н г ш щ з х ъ ӏ
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =е е ё
 =ь ь ъ)page"},
-        {"p249", R"page(q w e r t y u i o p ð
+        {"p292", R"page(q w e r t y u i o p ð
 a s d f g h j k l æ
 ⇧50 z x c v b n m þ ⌫50.3
 =e e é
@@ -2720,7 +3296,19 @@ a s d f g h j k l æ
 =i i í
 =o o ó ö
 =a a á)page"},
-        {"p250", R"page(q w e r t y u i o p
+        {"p293", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ ”
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=” ” » " “)page"},
+        {"p294", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é
@@ -2731,7 +3319,7 @@ a s d f g h j k l
 =o o ó ö
 =a a á æ
 =d d ð)page"},
-        {"p251", R"page(q w e r t z u i o p
+        {"p295", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é
@@ -2742,7 +3330,7 @@ a s d f g h j k l
 =a a á æ
 =d d ð
 =y y ý)page"},
-        {"p252", R"page(a z e r t y u i o p
+        {"p296", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á æ
@@ -2753,19 +3341,19 @@ q s d f g h j k l m
 =i i í
 =o o ó ö
 =d d ð)page"},
-        {"p253", R"page(a b ch e h i ɨ j k m
+        {"p297", R"page(a b ch e h i ɨ j k m
 n o p r s sh t ts u w
 y ⌫51.7
 =e e ë)page"},
-        {"p254", R"page(q w e r t y u i o p
+        {"p298", R"page(q w e r t y u i o p
 a s d f g h j k l ł ŋ
 ⇧50 z x c v b n m ⌫50.3
 =l l ł
 =n n ŋ)page"},
-        {"p255", R"page(ქ წ ე რ ტ ყ უ ი ო პ
+        {"p299", R"page(ქ წ ე რ ტ ყ უ ი ო პ
 ა ს დ ფ გ ჰ ჯ კ ლ
 ⇧51.3 ზ ხ ც ვ ბ ნ მ ⌫51.7)page"},
-        {"p256", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p300", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! „ '│’ ⌫51.7
 =0 ° 0
@@ -2778,7 +3366,7 @@ a s d f g h j k l ł ŋ
 =! ! ¡
 =' ` ‘ ’ '
 =„ „ “)page"},
-        {"p257", R"page([ ] { } # % ^ * + =
+        {"p301", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ჻
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -2787,7 +3375,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ჻
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p258", R"page(a z e r t y u i o p ̣│◌̣
+        {"p302", R"page(a z e r t y u i o p ̣│◌̣
 q s d f g h j k l m ɛ ɣ
 ⇧42.7 w x c v b n ⌫43
 =z z ẓ
@@ -2798,7 +3386,28 @@ q s d f g h j k l m ɛ ɣ
 =g g ǧ
 =h h ḥ
 =c c č)page"},
-        {"p259", R"page(q w e r t y u i o p ̣│◌̣
+        {"p303", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ «
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=« « » " “ ” ‹ ›)page"},
+        {"p304", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 °
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p305", R"page(q w e r t y u i o p ̣│◌̣
 a s d f g h j k l ɛ ɣ
 ⇧50 z x c v b n m ⌫50.3
 =r r ṛ
@@ -2809,7 +3418,7 @@ a s d f g h j k l ɛ ɣ
 =h h ḥ
 =z z ẓ
 =c c č)page"},
-        {"p260", R"page(q w e r t y u i o p ˜
+        {"p306", R"page(q w e r t y u i o p ˜
 a s d f g h j k l ỹ
 ⇧50 z x c v b n m ⌫50.3
 =e e ẽ
@@ -2817,7 +3426,7 @@ a s d f g h j k l ỹ
 =i i ĩ
 =o o õ
 =a a ã)page"},
-        {"p261", R"page(q w e r t y u i o p
+        {"p307", R"page(q w e r t y u i o p
 a s d f g h j k l ɔ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ē ę
@@ -2825,12 +3434,21 @@ a s d f g h j k l ɔ
 =i i í ì ī į
 =o o ó ò ō ǫ
 =a a á à ā ą)page"},
-        {"p262", R"page(й ц у к е н г ш щ з х ә і ң ғ ү ұ қ ө һ
+        {"p308", R"page(й ц у к е н г ш щ з х ә і ң ғ ү ұ қ ө һ
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =е е ё
 =ь ь ъ)page"},
-        {"p263", R"page(q w e r t y u i o p
+        {"p309", R"page([ ] { } # % ^ * + =
+_ \ | ~ « » ¤1 ¤2 ¤3 №
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p310", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é ê ẽ
@@ -2838,7 +3456,7 @@ a s d f g h j k l
 =i i í î ĩ
 =o o ô õ ø
 =a a á â ã æ å)page"},
-        {"p264", R"page(a z e r t y u i o p
+        {"p311", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á â ã æ å
@@ -2846,7 +3464,7 @@ q s d f g h j k l m
 =u u ú û ũ
 =i i í î ĩ
 =o o ô õ ø)page"},
-        {"p265", R"page(q w e r t z u i o p
+        {"p312", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é ê ẽ
@@ -2854,10 +3472,10 @@ a s d f g h j k l
 =i i í î ĩ
 =o o ô õ ø
 =a a á â ã æ å)page"},
-        {"p266", R"page(ឆ⇧ឈ ឹ⇧ឺ េ⇧ែ រ⇧ឬ ត⇧ទ យ⇧ួ ុ⇧ូ ិ⇧ី ោ⇧ៅ ផ⇧ភ ៀ⇧ឿ ឪ⇧ឧ
+        {"p313", R"page(ឆ⇧ឈ ឹ⇧ឺ េ⇧ែ រ⇧ឬ ត⇧ទ យ⇧ួ ុ⇧ូ ិ⇧ី ោ⇧ៅ ផ⇧ភ ៀ⇧ឿ ឪ⇧ឧ
 ា ស⇧ៃ ដ⇧ឌ ថ⇧ធ ង⇧អ ហ⇧ះ ្⇧ញ ក⇧គ ល⇧ឡ ើ ់⇧៉ ឮ⇧ឭ
 ⇧42.7 ឋ⇧ឍ ខ⇧ឃ ច⇧ជ វ ប⇧ព ន⇧ណ ម⇧ំ ៊ ⌫43)page"},
-        {"p267", R"page(១ ២ ៣ ៤ ៥ ៦ ៧ ៨ ៩ ០
+        {"p314", R"page(១ ២ ៣ ៤ ៥ ៦ ៧ ៨ ៩ ០
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2869,7 +3487,7 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =០ ០ 0 °)page"},
-        {"p268", R"page([ ] { } # % ^ * + =
+        {"p315", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ។ ៕ ? ! '│’ ⌫51.7
 =% % ‰
@@ -2878,7 +3496,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =! ! ¡
 =' ` ‘ ’ '
 =។ ។ ៕ .)page"},
-        {"p269", R"page(q w e r t y u i o p x û
+        {"p316", R"page(q w e r t y u i o p x û
 a s d f g h j k l ş î
 ⇧42.7 z c v b n m ê ç ⌫43
 =e e è ĕ ë ē é
@@ -2889,7 +3507,7 @@ a s d f g h j k l ş î
 =a a á à ă â ⏎ å ä ã ā æ
 =s s ß
 =n n ñ)page"},
-        {"p270", R"page(q w e r t z u i o p ü
+        {"p317", R"page(q w e r t z u i o p ü
 a s d f g h j k l é ä
 ⇧50 y x c v b n m ⌫50.3
 =e e è ĕ ê ë ē
@@ -2902,10 +3520,70 @@ a s d f g h j k l é ä
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p271", R"page(ົ ໄ ຳ ພ ະ ິ ີ ຣ⇧ຮ ນ ຍ⇧ຽ ບ ລ
+        {"p318", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ „
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=„ „ “ ” « » ")page"},
+        {"p319", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 §
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p320", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=s s ş ß
+=g g ğ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p321", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à ă â ⏎ å ä ã ā æ
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=s s ş ß
+=g g ğ
+=c c ç
+=n n ñ)page"},
+        {"p322", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ⏎ ï i̇ ī ı
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=s s ş ß
+=g g ğ
+=c c ç
+=n n ñ)page"},
+        {"p323", R"page(ົ ໄ ຳ ພ ະ ິ ີ ຣ⇧ຮ ນ ຍ⇧ຽ ບ ລ
 ັ ຫ ກ ດ ເ ້⇧໊ ່⇧໋ າ ສ ວ ງ ໜ⇧ໝ
 ⇧32.7 ຜ ປ ແ⇧ຯ ອ ຶ ື ທ⇧ໆ ມ ໃ ຝ ⌫33)page"},
-        {"p272", R"page(໑ ໒ ໓ ໔ ໕ ໖ ໗ ໘ ໙ ໐
+        {"p324", R"page(໑ ໒ ໓ ໔ ໕ ໖ ໗ ໘ ໙ ໐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -2917,7 +3595,7 @@ a s d f g h j k l é ä
 =! ! ¡
 =' ` ‘ ’ '
 =໐ ໐ 0 °)page"},
-        {"p273", R"page([ ] { } # % ^ * + =
+        {"p325", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ຯ
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -2926,7 +3604,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ຯ
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p274", R"page(q w e r t y u i o p
+        {"p326", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ẽ ę ė
@@ -2938,7 +3616,7 @@ a s d f g h j k l
 =z z ž
 =c c č
 =n n ñ)page"},
-        {"p275", R"page(q w e r t y u i o p
+        {"p327", R"page(q w e r t y u i o p
 a s d f g h j k l ə ʔ
 ⇧50 z x c v b n m ⌫50.3
 =w w ʷ
@@ -2946,7 +3624,7 @@ a s d f g h j k l ə ʔ
 =l l ł ƛ
 =x x x̌
 =c c č)page"},
-        {"p276", R"page(q w e r t y u i o p
+        {"p328", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -2962,7 +3640,7 @@ a s d f g h j k l
 =z z ž
 =c c č
 =n n ņ)page"},
-        {"p277", R"page(q w e r t z u i o p
+        {"p329", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e ē
@@ -2978,7 +3656,7 @@ a s d f g h j k l
 =l l ļ
 =c c č
 =n n ņ)page"},
-        {"p278", R"page(a z e r t y u i o p
+        {"p330", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -2994,7 +3672,7 @@ q s d f g h j k l m
 =l l ļ
 =c c č
 =n n ņ)page"},
-        {"p279", R"page(a z e r t y u i o p
+        {"p331", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a à â
@@ -3002,7 +3680,28 @@ q s d f g h j k l m
 =i i ì î ï
 =o o ô
 =n n ñ)page"},
-        {"p280", R"page(q w e r t y u i o p
+        {"p332", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ «
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=« « » " “ ” ‹ ›)page"},
+        {"p333", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 °
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p334", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ê ë
@@ -3010,7 +3709,7 @@ a s d f g h j k l
 =o o ô
 =a a à â
 =n n ñ)page"},
-        {"p281", R"page(q w e r t z u i o p
+        {"p335", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ê ë
@@ -3018,7 +3717,7 @@ a s d f g h j k l
 =o o ô
 =a a à â
 =n n ñ)page"},
-        {"p282", R"page(q w e r t y u i o p
+        {"p336", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -3026,7 +3725,7 @@ a s d f g h j k l
 =i i ī
 =o o ō
 =a a ā)page"},
-        {"p283", R"page(q w e r t y u i o p
+        {"p337", R"page(q w e r t y u i o p
 a s d f g h j k l ɨ ʼ
 ⇧50 z x c v b n m ⌫50.3
 =e e é
@@ -3034,23 +3733,23 @@ a s d f g h j k l ɨ ʼ
 =i i í ɨ
 =o o ó
 =a a á)page"},
-        {"p284", R"page(ࡀ ࡁ ࡂ ࡃ ࡄ ࡅ ࡆ ࡇ ࡈ ࡉ
+        {"p338", R"page(ࡀ ࡁ ࡂ ࡃ ࡄ ࡅ ࡆ ࡇ ࡈ ࡉ
 ࡊ ࡋ ࡌ ࡍ ࡎ ࡏ ࡐ ࡑ ࡒ ࡓ
 @-0 ࡔ ࡕ ࡖ ࡗ ࡘ ࡙ ࡚ ࡛ ⌫59.2)page"},
-        {"p285", R"page(љ њ е р т ѕ у и о п ш ѓ
+        {"p339", R"page(љ њ е р т ѕ у и о п ш ѓ
 а с д ф г х ј к л ч ќ ж
 ⇧42.7 з џ ц в б н м ⌫43
 =е е ѐ
 =и и ѝ)page"},
-        {"p286", R"page(ф ц у ж э н г ш ү з к ъ
+        {"p340", R"page(ф ц у ж э н г ш ү з к ъ
 й ы б ө а х р о л д п
 ⇧32.7 я ч ё с м и т ь в ю ⌫33)page"},
-        {"p287", R"page(ꫠ ꫡ ꫢ ꫣ ꫤ ꫥ ꫦ ꫧ ꫨ ꫩ ꫪ ꫫ ꫬ ꫭ
+        {"p341", R"page(ꫠ ꫡ ꫢ ꫣ ꫤ ꫥ ꫦ ꫧ ꫨ ꫩ ꫪ ꫫ ꫬ ꫭ
 ꫮ ꫯ ꫲ ꫳ ꫴ ꫵ ꫶ ꯀ ꯁ ꯂ ꯃ ꯄ ꯅ ꯆ
 ꯇ ꯈ ꯉ ꯊ ꯋ ꯌ ꯍ ꯎ ꯏ ꯐ ꯑ ꯒ ꯓ ꯔ
 ꯕ ꯖ ꯗ ꯘ ꯙ ꯚ ꯛ ꯜ ꯝ ꯞ ꯟ ꯠ ꯡ ꯢ
 @-0 ꯣ ꯤ ꯥ ꯦ ꯧ ꯨ ꯩ ꯪ ꯬ ꯭ ⌫42.3)page"},
-        {"p288", R"page(꯱ ꯲ ꯳ ꯴ ꯵ ꯶ ꯷ ꯸ ꯹ ꯰
+        {"p342", R"page(꯱ ꯲ ꯳ ꯴ ꯵ ꯶ ꯷ ꯸ ꯹ ꯰
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 ꯫ , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3062,7 +3761,7 @@ a s d f g h j k l ɨ ʼ
 =' ` ‘ ’ '
 =꯰ ꯰ 0 °
 =꯫ ꯫ .)page"},
-        {"p289", R"page([ ] { } # % ^ * + =
+        {"p343", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ꫰
 ⇧51.3 ꯫ , ? ! '│’ ⌫51.7
 =% % ‰
@@ -3071,14 +3770,56 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ꫰
 =! ! ¡
 =' ` ‘ ’ '
 =꯫ ꯫ .)page"},
-        {"p290", R"page(ض ص ث ق ف غ ع ه خ ح ج چ
+        {"p344", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p345", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a ā
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=m m ṃ
+=n n ṅ ñ ṇ)page"},
+        {"p346", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p347", R"page(ض ص ث ق ف غ ع ه خ ح ج چ
 ش س ي ب ل ا ت ن م ك ڠ
 ظ ط ذ د ز ر و ڤ ڽ ݢ ⌫51.7
 =ه ه ة
 =ي ي ى ئ
 =ا ا أ إ آ
 =و و ؤ)page"},
-        {"p291", R"page(q w e r t y u i o p ġ ħ
+        {"p348", R"page(q w e r t y u i o p ġ ħ
 a s d f g h j k l
 ⇧42.7 ż z x c v b n m ⌫43
 =e e è
@@ -3087,7 +3828,7 @@ a s d f g h j k l
 =o o ò
 =a a à
 =c c ċ)page"},
-        {"p292", R"page(q w e r t y u i o p
+        {"p349", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -3095,10 +3836,10 @@ a s d f g h j k l ʼ
 =i i ī
 =o o ō
 =a a ā)page"},
-        {"p293", R"page(ဆ⇧ဈ တ⇧ဝ န⇧ဣ မ အ⇧ဤ ပ က⇧ဥ င သ⇧ဿ စ⇧ဏ ဟ⇧ဧ ဩ⇧ဪ
+        {"p350", R"page(ဆ⇧ဈ တ⇧ဝ န⇧ဣ မ အ⇧ဤ ပ က⇧ဥ င သ⇧ဿ စ⇧ဏ ဟ⇧ဧ ဩ⇧ဪ
 ေ⇧ဗ ျ⇧ှ ိ⇧ီ ်⇧္ ါ⇧ွ ့⇧ံ ြ⇧ဲ ု⇧ဒ ူ⇧ဓ း⇧ဂ
 ⇧42.7 ဖ⇧ဇ ထ⇧ဌ ခ⇧ဃ လ⇧ဠ ဘ⇧ယ ည⇧ဉ ာ⇧ဦ ⌫43)page"},
-        {"p294", R"page(၁ ၂ ၃ ၄ ၅ ၆ ၇ ၈ ၉ ၀
+        {"p351", R"page(၁ ၂ ၃ ၄ ၅ ၆ ၇ ၈ ၉ ၀
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3110,7 +3851,7 @@ a s d f g h j k l ʼ
 =! ! ¡
 =' ` ‘ ’ '
 =၀ ၀ 0 °)page"},
-        {"p295", R"page([ ] { } # % ^ * + =
+        {"p352", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ။ ၊ ? ! '│’ ⌫51.7
 =% % ‰
@@ -3119,13 +3860,13 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =! ! ¡
 =' ` ‘ ’ '
 =။ ။ ၏ .)page"},
-        {"p296", R"page(q w e r t y u i o p
+        {"p353", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =l l ł ƛ
 =x x x̣
 =c c ċ)page"},
-        {"p297", R"page(q w e r t y u i o p å
+        {"p354", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =e e é è ê
@@ -3138,12 +3879,24 @@ a s d f g h j k l ø æ
 =z z ž
 =c c č ç
 =n n ń ñ)page"},
-        {"p298", R"page(𞋀 𞋁 𞋂 𞋃 𞋄 𞋅 𞋆 𞋇 𞋈 𞋉
+        {"p355", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ ”
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=” ” » " “)page"},
+        {"p356", R"page(𞋀 𞋁 𞋂 𞋃 𞋄 𞋅 𞋆 𞋇 𞋈 𞋉
 𞋊 𞋋 𞋌 𞋍 𞋎 𞋏 𞋐 𞋑 𞋒 𞋓
 𞋔 𞋕 𞋖 𞋗 𞋘 𞋙 𞋚 𞋛 𞋜 𞋝
 𞋞 𞋟 𞋠 𞋡 𞋢 𞋣 𞋤 𞋥 𞋦 𞋧
 @-0 𞋨 𞋩 𞋪 𞋫 𞋬 𞋭 𞋮 𞋯 ⌫59.2)page"},
-        {"p299", R"page(𞋱 𞋲 𞋳 𞋴 𞋵 𞋶 𞋷 𞋸 𞋹 𞋰
+        {"p357", R"page(𞋱 𞋲 𞋳 𞋴 𞋵 𞋶 𞋷 𞋸 𞋹 𞋰
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3155,12 +3908,12 @@ a s d f g h j k l ø æ
 =! ! ¡
 =' ` ‘ ’ '
 =𞋰 𞋰 0 °)page"},
-        {"p300", R"page(ߊ ߋ ߌ ߍ ߎ ߏ ߐ ߑ ߒ ߓ
+        {"p358", R"page(ߊ ߋ ߌ ߍ ߎ ߏ ߐ ߑ ߒ ߓ
 ߔ ߕ ߖ ߗ ߘ ߙ ߚ ߛ ߜ ߝ
 ߞ ߟ ߠ ߡ ߢ ߣ ߤ ߥ ߦ ߧ
 ߨ ߩ ߪ ߫ ߬ ߭ ߮ ߯ ߰ ߱
 @-0 ߲ ߳ ߴ ߵ ߺ ߽ ⌫59.2)page"},
-        {"p301", R"page(߁ ߂ ߃ ߄ ߅ ߆ ߇ ߈ ߉ ߀
+        {"p359", R"page(߁ ߂ ߃ ߄ ߅ ߆ ߇ ߈ ߉ ߀
 - / : ؛ )│( (│) ¤ & @ "│”
 ⇧51.3 . ߸ ߹ ! '│’ ⌫51.7
 =- - – — •
@@ -3172,7 +3925,7 @@ a s d f g h j k l ø æ
 =' ` ‘ ’ '
 =߀ ߀ 0 °
 =߹ ߹ ?)page"},
-        {"p302", R"page(]│[ [│] }│{ {│} # % ^ * + =
+        {"p360", R"page(]│[ [│] }│{ {│} # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ߷
 ⇧51.3 . ߸ ߹ ! '│’ ⌫51.7
 =% % ‰
@@ -3181,7 +3934,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ߷
 =! ! ¡
 =' ` ‘ ’ '
 =߹ ߹ ?)page"},
-        {"p303", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
+        {"p361", R"page(q w e r t y u i o p ́│◌́ ̨│◌̨
 a s d f g h j k l
 ⇧42.7 z x c v b n m ⌫43
 =e e é ę
@@ -3189,10 +3942,10 @@ a s d f g h j k l
 =o o ó ǫ
 =a a á ą
 =l l ł)page"},
-        {"p304", R"page(ୌ⇧ଔ ୈ⇧ଐ ା⇧ଆ ୀ⇧ଈ ୂ⇧ଊ ବ⇧ଭ ହ⇧ଙ ଗ⇧ଘ ଦ⇧ଧ ଜ⇧ଝ ଡ⇧ଢ ଼⇧ଞ
+        {"p362", R"page(ୌ⇧ଔ ୈ⇧ଐ ା⇧ଆ ୀ⇧ଈ ୂ⇧ଊ ବ⇧ଭ ହ⇧ଙ ଗ⇧ଘ ଦ⇧ଧ ଜ⇧ଝ ଡ⇧ଢ ଼⇧ଞ
 ୋ⇧ଓ େ⇧ଏ ୍⇧ଅ ି⇧ଇ ୁ⇧ଉ ପ⇧ଫ ର କ⇧ଖ ତ⇧ଥ ଚ⇧ଛ ଟ⇧ଠ
 ⇧42.7 ଂ⇧ଁ ମ⇧ଣ ନ ଵ ଲ⇧ଳ ସ⇧ଶ ଯ ⌫43)page"},
-        {"p305", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
+        {"p363", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3204,7 +3957,7 @@ a s d f g h j k l
 =! ! ¡
 =' ` ‘ ’ '
 =୦ ୦ 0 °)page"},
-        {"p306", R"page([ ] { } # % ^ * + =
+        {"p364", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ୰
 ⇧51.3 । , ? ! '│’ ⌫51.7
 =% % ‰
@@ -3213,7 +3966,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ୰
 =! ! ¡
 =' ` ‘ ’ '
 =। । ॥ . …)page"},
-        {"p307", R"page(଼ ଅ ଆ ଇ ଈ ଉ ଊ ଋ ଏ ଐ ଓ
+        {"p365", R"page(଼ ଅ ଆ ଇ ଈ ଉ ଊ ଋ ଏ ଐ ଓ
 ଔ ଁ ଂ ଃ କ ଖ ଗ ଘ ଙ ଚ ଛ
 ଜ ଝ ଞ ଟ ଠ ଡ ଢ ଣ ତ ଥ ଦ
 ଧ ନ ପ ଫ ବ ଭ ମ ଯ ୟ ର ଲ
@@ -3229,7 +3982,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ୰
 =ଓ ଓ ୋ
 =ଔ ଔ ୌ
 =କ କ ୍)page"},
-        {"p308", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
+        {"p366", R"page(୧ ୨ ୩ ୪ ୫ ୬ ୭ ୮ ୯ ୦
 1 2 3 4 5 6 7 8 9 0
 [ ] < > # % ~ * + =
 - / : ; ( ) ¤ & @ "│”
@@ -3253,11 +4006,11 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ୰
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p309", R"page(𐓘 𐓙 𐓚 𐓛 𐓜 𐓝 𐓞 𐓟 𐓠 𐓡
+        {"p367", R"page(𐓘 𐓙 𐓚 𐓛 𐓜 𐓝 𐓞 𐓟 𐓠 𐓡
 𐓢 𐓣 𐓤 𐓥 𐓦 𐓧 𐓨 𐓩 𐓪 𐓫
 𐓬 𐓭 𐓮 𐓯 𐓰 𐓱 𐓲 𐓳 𐓴 𐓵
 @-0 𐓶 𐓷 𐓸 𐓹 𐓺 𐓻 ⌫59.2)page"},
-        {"p310", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p368", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! 𐓘 '│’ ⌫51.7
 =0 ° 0
@@ -3269,7 +4022,49 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ୰
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p311", R"page(q w e r t y u i o p
+        {"p369", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p370", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a ā
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=m m ṃ
+=n n ṅ ñ ṇ)page"},
+        {"p371", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=r r ṛ ṝ
+=t t ṭ
+=u u ū
+=i i ī
+=a a ā
+=s s ś ṣ
+=d d ḍ
+=h h ḥ
+=l l ḷ
+=n n ṅ ñ ṇ
+=m m ṃ)page"},
+        {"p372", R"page(q w e r t y u i o p
 a s d f g h j k l ʼ
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é ə
@@ -3277,12 +4072,12 @@ a s d f g h j k l ʼ
 =i i í
 =o o ó
 =a a á)page"},
-        {"p312", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ⇧ځ ح⇧څ ج چ
+        {"p373", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ⇧ځ ح⇧څ ج چ
 ش⇧ښ س⇧ئ ی⇧ي ب⇧پ ل⇧أ ا⇧آ ت⇧ټ ن⇧ڼ م⇧ة ک ګ
 ⇧42.7 ۍ⇧ظ ې⇧ط ز⇧ژ ر⇧ء ذ د⇧ډ ړ⇧ؤ و ږ ⌫43
 =ا ا آ أ
 =و و ؤ)page"},
-        {"p313", R"page(۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹ ۰
+        {"p374", R"page(۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹ ۰
 - / : ؛ )│( (│) ¤ & @ «
 ⇧51.3 ۔ ، ؟ ! '│’ ⌫51.7
 =- - – — •
@@ -3294,7 +4089,7 @@ a s d f g h j k l ʼ
 =؟ ؟ ?
 =« « » " “ ”
 =۔ ۔ . …)page"},
-        {"p314", R"page(]│[ [│] }│{ {│} # ٪ ^ * + =
+        {"p375", R"page(]│[ [│] }│{ {│} # ٪ ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 •
 ⇧51.3 ۔ ، ؟ ! '│’ ⌫51.7
 == ≈ ≠ =
@@ -3303,16 +4098,16 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =٪ ٪ % ‰
 =؟ ؟ ?
 =۔ ۔ . …)page"},
-        {"p315", R"page(ꤰ ꤱ ꤲ ꤳ ꤴ ꤵ ꤶ ꤷ ꤸ ꤹ
+        {"p376", R"page(ꤰ ꤱ ꤲ ꤳ ꤴ ꤵ ꤶ ꤷ ꤸ ꤹ
 ꤺ ꤻ ꤼ ꤽ ꤾ ꤿ ꥀ ꥁ ꥂ ꥃ
 ꥄ ꥅ ꥆ ꥇ ꥈ ꥉ ꥊ ꥋ ꥌ ꥍ
 @-0 ꥎ ꥏ ꥐ ꥑ ꥒ ꥓ ⌫59.2)page"},
-        {"p316", R"page(𐴀 𐴁 𐴂 𐴃 𐴄 𐴅 𐴆 𐴇 𐴈 𐴉
+        {"p377", R"page(𐴀 𐴁 𐴂 𐴃 𐴄 𐴅 𐴆 𐴇 𐴈 𐴉
 𐴊 𐴋 𐴌 𐴍 𐴎 𐴏 𐴐 𐴑 𐴒 𐴓
 𐴔 𐴕 𐴖 𐴗 𐴘 𐴙 𐴚 𐴛 𐴜 𐴝
 𐴞 𐴟 𐴠 𐴡 𐴢 𐴣 𐴤 𐴥 𐴦 𐴧
 @-0 ⌫39)page"},
-        {"p317", R"page(𐴱 𐴲 𐴳 𐴴 𐴵 𐴶 𐴷 𐴸 𐴹 𐴰
+        {"p378", R"page(𐴱 𐴲 𐴳 𐴴 𐴵 𐴶 𐴷 𐴸 𐴹 𐴰
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3324,7 +4119,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 •
 =! ! ¡
 =' ` ‘ ’ '
 =𐴰 𐴰 0 °)page"},
-        {"p318", R"page(q w e r t z u i o p
+        {"p379", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3335,7 +4130,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p319", R"page(q w e r t y u i o p
+        {"p380", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3346,7 +4141,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ā æ
 =c c ç
 =n n ñ)page"},
-        {"p320", R"page(a z e r t y u i o p
+        {"p381", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ā æ
@@ -3357,7 +4152,10 @@ q s d f g h j k l m
 =o o ó ò ŏ ô ⏎ ö ø ō œ
 =c c ç
 =n n ñ)page"},
-        {"p321", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p382", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7)page"},
+        {"p383", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ ”
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -3369,7 +4167,16 @@ q s d f g h j k l m
 =! ! ¡
 =' ` ‘ ’ '
 =” ” " “)page"},
-        {"p322", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p384", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7)page"},
+        {"p385", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7)page"},
+        {"p386", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7)page"},
+        {"p387", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ «
 ⇧51.3 , . ? ! '│’ ⌫51.7
 =0 ° 0
@@ -3381,10 +4188,21 @@ q s d f g h j k l m
 =! ! ¡
 =' ` ‘ ’ '
 =« « » " “ ”)page"},
-        {"p323", R"page(ᱧ ᱣ ᱮ ᱨ ᱴ⇧ᱛ ᱭ ᱩ ᱤ ᱚ⇧ᱳ ᱯ
+        {"p388", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7)page"},
+        {"p389", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7)page"},
+        {"p390", R"page(й ц у к е н г ш щ з х
+ф ы в а п р о л д ж э
+⇧35.7 я ч с м и т ь б ю ⌫36
+=е е ё
+=ь ь ъ)page"},
+        {"p391", R"page(ᱧ ᱣ ᱮ ᱨ ᱴ⇧ᱛ ᱭ ᱩ ᱤ ᱚ⇧ᱳ ᱯ
 ᱟ ᱥ ᱰ⇧ᱫ ᱝ ᱜ ᱦ⇧ᱷ ᱡ ᱠ ᱞ
 ⇧35.7 ᱲ ᱽ ᱪ ᱶ ᱵ ᱱ⇧ᱸ ᱢ⇧ᱬ ᱹ ⌫36)page"},
-        {"p324", R"page(᱑ ᱒ ᱓ ᱔ ᱕ ᱖ ᱗ ᱘ ᱙ ᱐
+        {"p392", R"page(᱑ ᱒ ᱓ ᱔ ᱕ ᱖ ᱗ ᱘ ᱙ ᱐
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 ᱾ , ? ! '│’ ⌫51.7
 =- - – — •
@@ -3396,7 +4214,7 @@ q s d f g h j k l m
 =' ` ‘ ’ '
 =᱐ ᱐ 0 °
 =᱾ ᱾ ᱿ .)page"},
-        {"p325", R"page([ ] { } # % ^ * + =
+        {"p393", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ᱿
 ⇧51.3 ᱾ , ? ! '│’ ⌫51.7
 =% % ‰
@@ -3405,11 +4223,32 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ᱿
 =! ! ¡
 =' ` ‘ ’ '
 =᱾ ᱾ ᱿ .)page"},
-        {"p326", R"page(ق⇧َ ص⇧ض ي⇧ِ ر⇧ڙ ت⇧ٽ ٿ⇧ث ع⇧غ ڳ⇧ھ و⇧ُ پ⇧ڦ ڇ⇧ڃ چ⇧ڄ
+        {"p394", R"page(ق⇧َ ص⇧ض ي⇧ِ ر⇧ڙ ت⇧ٽ ٿ⇧ث ع⇧غ ڳ⇧ھ و⇧ُ پ⇧ڦ ڇ⇧ڃ چ⇧ڄ
 ا⇧آ س⇧ش د⇧ڊ ف⇧ڦ گ ه⇧ح ج ڪ⇧ۡ ل ک ڱ⇧ـ ڍ⇧ٺ
 ⇧42.7 ز⇧ذ خ⇧ّ ط⇧ظ ڀ⇧ء ب⇧ٻ ن⇧ڻ م ئ ⌫43
 =ا ا آ)page"},
-        {"p327", R"page(á š e r t y u i o p å ŋ
+        {"p395", R"page(۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹ ۰
+- / : ؛ )│( (│) ¤ & @ "│”
+⇧51.3 ۔ ، ؟ ! '│’ ⌫51.7
+=- - – — •
+=/ / \
+=& & §
+=" « » „ “ ” "
+=! ! ¡
+=' ` ‘ ’ '
+=۰ ۰ 0 °
+=؟ ؟ ?
+=۔ ۔ . …)page"},
+        {"p396", R"page(]│[ [│] }│{ {│} # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 •
+⇧51.3 ۔ ، ؟ ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=! ! ¡
+=' ` ‘ ’ '
+=؟ ؟ ?
+=۔ ۔ . …)page"},
+        {"p397", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ø æ đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e é è
@@ -3420,7 +4259,7 @@ a s d f g h j k l ø æ đ
 =a a à ä ã
 =c c ç
 =n n ń ñ)page"},
-        {"p328", R"page(q w e r t y u i o p å
+        {"p398", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e é è
@@ -3434,7 +4273,7 @@ a s d f g h j k l ö ä
 =z z ž
 =c c ç č
 =n n ń ñ)page"},
-        {"p329", R"page(q w e r t y u i o p å
+        {"p399", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =e e é è
@@ -3448,14 +4287,14 @@ a s d f g h j k l ø æ
 =z z ž
 =c c ç č
 =n n ń ñ)page"},
-        {"p330", R"page(a b ch e i j k m n o
+        {"p400", R"page(a b ch e i j k m n o
 p r s sh t ts w x y
 ë ⌫51.7
 =e e ë)page"},
-        {"p331", R"page(ඍ⇧ඎ ඇ⇧ඈ එ⇧ඒ ර⇧් ත⇧ථ ය⇧් උ⇧ඌ ඉ⇧ඊ ඔ⇧ඕ ප⇧ඵ
+        {"p401", R"page(ඍ⇧ඎ ඇ⇧ඈ එ⇧ඒ ර⇧් ත⇧ථ ය⇧් උ⇧ඌ ඉ⇧ඊ ඔ⇧ඕ ප⇧ඵ
 අ⇧ආ ස⇧ශ ද⇧ධ ෆ⇧F ග⇧ඝ හ⇧ඃ ජ⇧ඣ ක⇧ඛ ල⇧ළ
 ⇧51.3 ඤ⇧ඥ ඳ⇧ඬ ච⇧ඡ ව⇧V බ⇧භ න⇧ණ ම⇧ඹ ⌫51.7)page"},
-        {"p332", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p402", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ; ( ) ¤ & @ "│”
 ⇧51.3 . , ? ! ෴ '│’ ⌫51.7
 =0 ° 0
@@ -3467,7 +4306,7 @@ p r s sh t ts w x y
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p333", R"page(й ц у к е н г ш щ з х ъ һ ӆ ӎ ӊ ӈ ҋ
+        {"p403", R"page(й ц у к е н г ш щ з х ъ һ ӆ ӎ ӊ ӈ ҋ
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =у у ӯ
@@ -3478,28 +4317,28 @@ p r s sh t ts w x y
 =я я ӣ
 =и и ӣ
 =ю ю ӯ)page"},
-        {"p334", R"page(á š e r t y u i o p å ŋ
+        {"p404", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =t t ŧ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p335", R"page(q w e r t y u i o p å
+        {"p405", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p336", R"page(q w e r t y u i o p å
+        {"p406", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p337", R"page(á š e r t y u i o p å ŋ
+        {"p407", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =t t ŧ
@@ -3509,7 +4348,7 @@ a s d f g h j k l ö ä đ
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p338", R"page(q w e r t y u i o p å
+        {"p408", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
@@ -3518,7 +4357,7 @@ a s d f g h j k l ö ä
 =a a á
 =d d đ
 =n n ŋ)page"},
-        {"p339", R"page(q w e r t y u i o p å
+        {"p409", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =t t ŧ
@@ -3528,7 +4367,7 @@ a s d f g h j k l ø æ
 =a a á ä
 =d d đ
 =n n ŋ)page"},
-        {"p340", R"page(q w e r t z u i o p š đ
+        {"p410", R"page(q w e r t z u i o p š đ
 a s d f g h j k l č ć ž
 ⇧42.7 y x c v b n m ⌫43
 =e e é è ĕ ê ë ē
@@ -3539,7 +4378,19 @@ a s d f g h j k l č ć ž
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p341", R"page(q w e r t z u i o p
+        {"p411", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ „
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=„ „ “ ‚ ‘ ")page"},
+        {"p412", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3553,7 +4404,7 @@ a s d f g h j k l
 =y y ÿ
 =c c ç č ć
 =n n ñ)page"},
-        {"p342", R"page(q w e r t y u i o p
+        {"p413", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ĕ ê ë ē
@@ -3567,7 +4418,7 @@ a s d f g h j k l
 =z z ž
 =c c ç č ć
 =n n ñ)page"},
-        {"p343", R"page(a z e r t y u i o p
+        {"p414", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à ă â ⏎ å ä ā æ
@@ -3581,7 +4432,15 @@ q s d f g h j k l m
 =d d đ
 =c c ç č ć
 =n n ñ)page"},
-        {"p344", R"page(á š e r t y u i o p å ŋ
+        {"p415", R"page(q w e r t y u i o p ¯
+a s d f g h j k l ʻ
+⇧50 z x c v b n m ⌫50.3
+=e e ē
+=u u ū
+=i i ī
+=o o ō
+=a a ā)page"},
+        {"p416", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ø æ đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e ë
@@ -3589,7 +4448,7 @@ a s d f g h j k l ø æ đ
 =i i ï
 =o o ö
 =a a ä)page"},
-        {"p345", R"page(q w e r t y u i o p å
+        {"p417", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e ë
@@ -3597,7 +4456,7 @@ a s d f g h j k l ö ä
 =i i ï
 =o o ö
 =a a ä)page"},
-        {"p346", R"page(q w e r t y u i o p å
+        {"p418", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =e e ë
@@ -3605,31 +4464,31 @@ a s d f g h j k l ø æ
 =i i ï
 =o o ö
 =a a ä)page"},
-        {"p347", R"page(á š e r t y u i o p å ŋ
+        {"p419", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p348", R"page(á š e r t y u i o p å ŋ
+        {"p420", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ø æ đ
 ⇧42.7 ž z č c v b n m ⌫43
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p349", R"page(q w e r t y u i o p å
+        {"p421", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p350", R"page(q w e r t y u i o p å
+        {"p422", R"page(q w e r t y u i o p å
 a s d f g h j k l ø æ
 ⇧50 z x c v b n m ⌫50.3
 =o o ö
 =a a á
 =n n ŋ)page"},
-        {"p351", R"page(á š e r t y u i o p å ŋ
+        {"p423", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e é è
@@ -3639,7 +4498,7 @@ a s d f g h j k l ö ä đ
 =a a â à æ ã
 =c c ç
 =n n ñ ń)page"},
-        {"p352", R"page(q w e r t y u i o p å
+        {"p424", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e é è
@@ -3652,7 +4511,7 @@ a s d f g h j k l ö ä
 =z z ž
 =c c ç č
 =n n ñ ń)page"},
-        {"p353", R"page(á š e r t y u i o p å ŋ
+        {"p425", R"page(á š e r t y u i o p å ŋ
 a s d f g h j k l ö ä đ
 ⇧42.7 ž z č c v b n m ⌫43
 =e e ê
@@ -3662,7 +4521,7 @@ a s d f g h j k l ö ä đ
 =g g ǧ ǥ
 =k k ǩ
 =z z ʒ ǯ)page"},
-        {"p354", R"page(q w e r t y u i o p å
+        {"p426", R"page(q w e r t y u i o p å
 a s d f g h j k l ö ä
 ⇧50 z x c v b n m ⌫50.3
 =e e ê
@@ -3673,10 +4532,31 @@ a s d f g h j k l ö ä
 =k k ǩ
 =z z ž ʒ ǯ
 =n n ŋ)page"},
-        {"p355", R"page(q w e r t z u i o p ç
+        {"p427", R"page(q w e r t z u i o p ç
 a s d f g h j k l ë
 ⇧50 y x c v b n m ⌫50.3)page"},
-        {"p356", R"page(q w e r t y u i o p
+        {"p428", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ „
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=„ „ “ ” « » ")page"},
+        {"p429", R"page([ ] { } # % ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 §
+⇧51.3 . , ? ! '│’ ⌫51.7
+=% % ‰
+== ≈ ≠ =
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ ')page"},
+        {"p430", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =a a å
@@ -3684,7 +4564,19 @@ a s d f g h j k l
 =d d đ
 =z z ž
 =c c č ć)page"},
-        {"p357", R"page(q w e r t z u i o p
+        {"p431", R"page(1 2 3 4 5 6 7 8 9 0
+- / : ; ( ) ¤ & @ „
+⇧51.3 . , ? ! '│’ ⌫51.7
+=0 ° 0
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=? ? ¿
+=! ! ¡
+=' ` ‘ ’ '
+=„ „ “ ‚ ‘ ")page"},
+        {"p432", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =z z ž
@@ -3692,7 +4584,7 @@ a s d f g h j k l
 =s s š
 =d d đ
 =c c č ć)page"},
-        {"p358", R"page(a z e r t y u i o p
+        {"p433", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a å
@@ -3700,17 +4592,26 @@ q s d f g h j k l m
 =s s š
 =d d đ
 =c c č ć)page"},
-        {"p359", R"page(q w e r t y u i o p ́│◌́ ̀│◌̀ ̄│◌̄
+        {"p434", R"page(q w e r t y u i o p ́│◌́ ̀│◌̀ ̄│◌̄
 a s d f g h j k l ł ʼ
 ⇧42.7 z x c v b n m ⌫43
 =u u ú ù ū
 =i i í ì ī
 =o o ó ò ō
 =a a á à ā)page"},
-        {"p360", R"page(ܔ ܨ ܖ ܩ ܦ ܜ ܥ ܗ ܞ ܚ ܓ ܕ
+        {"p435", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7)page"},
+        {"p436", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7)page"},
+        {"p437", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7)page"},
+        {"p438", R"page(ܔ ܨ ܖ ܩ ܦ ܜ ܥ ܗ ܞ ܚ ܓ ܕ
 ܫ ܣ ܝ ܒ ܠ ܐ ܬ ܢ ܡ ܟ ܛ
 ܤ ܪ ܧ ܘ ܙ ⌫51.7)page"},
-        {"p361", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p439", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ؛ )│( (│) ¤ & @ "│”
 ⇧51.3 ܂ ، ؟ ! '│’ ⌫51.7
 =0 ° 0
@@ -3722,7 +4623,7 @@ a s d f g h j k l ł ʼ
 =' ` ‘ ’ '
 =؟ ؟ ?
 =܂ ܂ ܀ . …)page"},
-        {"p362", R"page(]│[ [│] }│{ {│} # % ^ * + =
+        {"p440", R"page(]│[ [│] }│{ {│} # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ܀
 ⇧51.3 ܂ ، ؟ ! '│’ ⌫51.7
 =% % ‰
@@ -3731,7 +4632,7 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ܀
 =' ` ‘ ’ '
 =؟ ؟ ?
 =܂ ܂ ܀ . …)page"},
-        {"p363", R"page(q w e r t y u i o p
+        {"p441", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -3745,7 +4646,7 @@ a s d f g h j k l
 =k k ḵ
 =l l ḷ ḻ
 =n n ṅ ñ ṇ ṉ)page"},
-        {"p364", R"page(a z e r t y u i o p
+        {"p442", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -3759,7 +4660,7 @@ q s d f g h j k l m
 =k k ḵ
 =l l ḷ ḻ
 =n n ṅ ñ ṇ ṉ)page"},
-        {"p365", R"page(q w e r t z u i o p
+        {"p443", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e ē
@@ -3773,7 +4674,7 @@ a s d f g h j k l
 =k k ḵ
 =l l ḷ ḻ
 =n n ṅ ñ ṇ ṉ)page"},
-        {"p366", R"page(q w e r t y u i o p
+        {"p444", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e ē
@@ -3789,7 +4690,7 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p367", R"page(a z e r t y u i o p
+        {"p445", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a ā
@@ -3805,7 +4706,7 @@ q s d f g h j k l m
 =l l ḷ
 =m m ṃ
 =n n ṅ ñ ṇ)page"},
-        {"p368", R"page(q w e r t z u i o p
+        {"p446", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e ē
@@ -3821,16 +4722,16 @@ a s d f g h j k l
 =l l ḷ
 =n n ṅ ñ ṇ
 =m m ṃ)page"},
-        {"p369", R"page(й қ у к е н г ш ҳ з х ъ
+        {"p447", R"page(й қ у к е н г ш ҳ з х ъ
 ф ҷ в а п р о л д ж э
 ⇧42.7 я ч с м и т ӣ б ю ⌫43
 =у у ӯ
 =е е ё)page"},
-        {"p370", R"page(ä w e r t y u i o p ň ö
+        {"p448", R"page(ä w e r t y u i o p ň ö
 a s d f g h j k l ş
 ⇧42.7 z ü ç ý b n m ⌫43
 =z z ž)page"},
-        {"p371", R"page(q w e r t y u i o p ´ ¯
+        {"p449", R"page(q w e r t y u i o p ´ ¯
 a s d f g h j k l ʻ
 ⇧42.7 z x c v b n m ⌫43
 =e e è ĕ ê ë é ē
@@ -3841,7 +4742,7 @@ a s d f g h j k l ʻ
 =a a à ă â å ⏎ ä á ā æ
 =c c ç
 =n n ñ)page"},
-        {"p372", R"page(й ц у к е н г ш щ з х ө ң ү
+        {"p450", R"page(й ц у к е н г ш щ з х ө ң ү
 ф ы в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =у у ү
@@ -3849,10 +4750,10 @@ a s d f g h j k l ʻ
 =н н ң
 =о о ө
 =ь ь ъ)page"},
-        {"p373", R"page(چ ۋ ې ر ت ي ۇ ڭ و پ
+        {"p451", R"page(چ ۋ ې ر ت ي ۇ ڭ و پ
 ھ س د ا ە ى ق ك ل
 ز ش غ ۈ ب ن م ئ ⌫51.7)page"},
-        {"p374", R"page(1 2 3 4 5 6 7 8 9 0
+        {"p452", R"page(1 2 3 4 5 6 7 8 9 0
 - / : ؛ )│( (│) ¤ & @ «
 ⇧51.3 . ، ؟ ! '│’ ⌫51.7
 =0 ° 0
@@ -3864,7 +4765,7 @@ a s d f g h j k l ʻ
 =' ` ‘ ’ '
 =؟ ؟ ?
 =« « » ‹ ›)page"},
-        {"p375", R"page(q w e r t y u i o p ʻ
+        {"p453", R"page(q w e r t y u i o p ʻ
 a s d f g h j k l
 ⇧50 z x c v b n m ⌫50.3
 =e e é è ĕ ê ë ē
@@ -3875,7 +4776,7 @@ a s d f g h j k l
 =a a á à ă â ⏎ å ä ã ā æ
 =c c ç
 =n n ñ)page"},
-        {"p376", R"page(a z e r t y u i o p ʻ
+        {"p454", R"page(a z e r t y u i o p ʻ
 q s d f g h j k l m
 ⇧50 w x c v b n ⌫50.3
 =a a á à ă â ⏎ å ä ã ā æ
@@ -3886,7 +4787,7 @@ q s d f g h j k l m
 =o o ó ò ŏ ô ⏎ ö ø ō œ
 =c c ç
 =n n ñ)page"},
-        {"p377", R"page(q w e r t z u i o p ʻ
+        {"p455", R"page(q w e r t z u i o p ʻ
 a s d f g h j k l
 ⇧50 y x c v b n m ⌫50.3
 =e e é è ĕ ê ë ē
@@ -3897,16 +4798,70 @@ a s d f g h j k l
 =y y ÿ
 =c c ç
 =n n ñ)page"},
-        {"p378", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ ح ج چ
+        {"p456", R"page(ض⇧ْ ص⇧ٌ ث⇧ٍ ق⇧ً ف⇧ُ غ⇧ِ ع⇧َ ه⇧ّ خ ح ج چ
 ش⇧ؤ س⇧ئ ی⇧ي ب⇧ې ل⇧أ ا⇧آ ت⇧ة ن م ک گ
 ⇧42.7 ظ⇧ۉ ط⇧ۇ ز⇧ژ ر⇧إ ذ د⇧ٔ پ⇧ء و ⌫43
 =ا ا آ أ
 =و و ؤ)page"},
-        {"p379", R"page(й ц у к е н г ш ў з х ъ
+        {"p457", R"page(۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹ ۰
+- / : ؛ )│( (│) ¤ & @ «
+⇧51.3 . ، ؟ ! '│’ ⌫51.7
+=- - – — •
+=/ / \
+=& & §
+=. . …
+=! ! ¡
+=' ` ‘ ’ '
+=۰ ۰ 0 °
+=؟ ؟ ?
+=« « » " “ ”)page"},
+        {"p458", R"page(]│[ [│] }│{ {│} # ٪ ^ * + =
+_ \ | ~ < > ¤1 ¤2 ¤3 •
+⇧51.3 . ، ؟ ! '│’ ⌫51.7
+== ≈ ≠ =
+=. . …
+=! ! ¡
+=' ` ‘ ’ '
+=٪ ٪ % ‰
+=؟ ؟ ?)page"},
+        {"p459", R"page(й ц у к е н г ш ў з х ъ
 ф қ в а п р о л д ж э
 ⇧42.7 я ч с м и т ь б ю ⌫43
 =е е ё)page"},
-        {"p380", R"page(ẹ w e r t y u i o p
+        {"p460", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=c c ç
+=n n ñ)page"},
+        {"p461", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p462", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à ă â ⏎ å ä ã ā æ
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=c c ç
+=n n ñ)page"},
+        {"p463", R"page(ẹ w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z ọ c ṣ b n m ⌫51.7
 =e e é è
@@ -3916,7 +4871,7 @@ a s d f g h j k l
 =a a á à
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p381", R"page(q w e r t y u i o p
+        {"p464", R"page(q w e r t y u i o p
 a s d f g h j k l
 ⇧51.3 z x c v b n m ⌫51.7
 =e e é è ẹ
@@ -3927,7 +4882,7 @@ a s d f g h j k l
 =s s ṣ
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p382", R"page(a z e r t y u i o p
+        {"p465", R"page(a z e r t y u i o p
 q s d f g h j k l m
 ⇧51.3 w x c v b n ⌫51.7
 =a a á à
@@ -3938,7 +4893,7 @@ q s d f g h j k l m
 =s s ṣ
 =m m ḿ
 =n n ń ǹ)page"},
-        {"p383", R"page(q w e r t z u i o p
+        {"p466", R"page(q w e r t z u i o p
 a s d f g h j k l
 ⇧51.3 y x c v b n m ⌫51.7
 =e e é è ẹ
@@ -3949,7 +4904,7 @@ a s d f g h j k l
 =s s ṣ
 =n n ń ǹ
 =m m ḿ)page"},
-        {"p384", R"page(q w e r t y u i o p ˜
+        {"p467", R"page(q w e r t y u i o p ˜
 a s d f g h j k l
 ⇧50 z x c v b n m ⌫50.3
 =e e ẽ
@@ -3958,10 +4913,10 @@ a s d f g h j k l
 =i i ĩ
 =o o õ
 =a a ã)page"},
-        {"p385", R"page(ⴰ ⵣ⇧ⵥ ⴻ ⵔ⇧ⵕ ⵜ⇧ⵟ ⵢ ⵓ ⵉ ⵄ ⵃ ⵯ
+        {"p468", R"page(ⴰ ⵣ⇧ⵥ ⴻ ⵔ⇧ⵕ ⵜ⇧ⵟ ⵢ ⵓ ⵉ ⵄ ⵃ ⵯ
 ⵇ ⵙ⇧ⵚ ⴷ⇧ⴹ ⴼ ⴳ ⵀ ⵊ ⴽ ⵍ ⵎ
 ⇧50 ⵡ ⵅ ⵛ ⵖ ⴱ ⵏ ⌫50.3)page"},
-        {"p386", R"page([ ] { } # % ^ * + =
+        {"p469", R"page([ ] { } # % ^ * + =
 _ \ | ~ < > ¤1 ¤2 ¤3 ⵿
 ⇧51.3 . , ? ! '│’ ⌫51.7
 =% % ‰
@@ -3970,10 +4925,43 @@ _ \ | ~ < > ¤1 ¤2 ¤3 ⵿
 =? ? ¿
 =! ! ¡
 =' ` ‘ ’ ')page"},
-        {"p387", R"page(ⴰ ⴱ ⴳ ⴷ ⴹ ⴻ ⴼ ⴽ ⵀ ⵃ
+        {"p470", R"page(ⴰ ⴱ ⴳ ⴷ ⴹ ⴻ ⴼ ⴽ ⵀ ⵃ
 ⵄ ⵅ ⵇ ⵉ ⵊ ⵍ ⵎ ⵏ ⵓ ⵔ
 ⵕ ⵖ ⵙ ⵚ ⵛ ⵜ ⵟ ⵡ ⵢ ⵣ
 @-0 ⵥ ⌫59.2)page"},
+        {"p471", R"page(q w e r t y u i o p
+a s d f g h j k l
+⇧51.3 z x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=c c ç
+=n n ñ)page"},
+        {"p472", R"page(q w e r t z u i o p
+a s d f g h j k l
+⇧51.3 y x c v b n m ⌫51.7
+=e e é è ĕ ê ë ē
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=a a á à ă â ⏎ å ä ã ā æ
+=y y ÿ
+=c c ç
+=n n ñ)page"},
+        {"p473", R"page(a z e r t y u i o p
+q s d f g h j k l m
+⇧51.3 w x c v b n ⌫51.7
+=a a á à ă â ⏎ å ä ã ā æ
+=e e é è ĕ ê ë ē
+=y y ÿ
+=u u ú ù ŭ û ü ū
+=i i í ì ĭ î ï ī
+=o o ó ò ŏ ô ⏎ ö ø ō œ
+=c c ç
+=n n ñ)page"},
 };
 }  // namespace
 

@@ -201,7 +201,7 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
         {{"id", "holidays"}, {"summary", "Holidays"}, {"accessRole", "reader"}},
         {{"id", "bad id"}, {"summary", "Dropped"}},
     });
-    auto loaded = adapter().load(pat, {});
+    auto loaded = adapter().loadCalendars(pat, {});
     ASSERT_EQ(loaded.size(), 3u);
     EXPECT_TRUE(loaded[0].isPrimary && loaded[0].isOwn && loaded[0].isOn());
     EXPECT_EQ(loaded[1].mayWrite, std::optional<bool>(true));
@@ -221,7 +221,7 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
         {{"id", "holidays"}, {"summary", "Holidays"}, {"accessRole", "reader"}},
         {{"id", "new"}, {"summary", "New"}, {"accessRole", "owner"}},
     });
-    auto again = adapter().load(pat, {});
+    auto again = adapter().loadCalendars(pat, {});
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0].choice, std::optional<bool>(false));
     EXPECT_EQ(again[1].choice, std::optional<bool>(true));
@@ -229,11 +229,11 @@ TEST_F(HubCalendars, loadingAndChoosingKeepTheUsersChoicesById) {
 
     // Bad answers fail; the kept list stays.
     services.list["pat"] = json("not a list");
-    EXPECT_EQ(outcome([&] { adapter().load(pat, {}); }), "ConnectionError.broken");
+    EXPECT_EQ(outcome([&] { adapter().loadCalendars(pat, {}); }), "ConnectionError.broken");
     auto huge = json::array();
     for (int i = 0; i < 16000; ++i) huge.push_back({{"id", "c" + std::to_string(i)}, {"summary", std::string(80, 'x')}});
     services.list["pat"] = huge;  // beyond what a read accepts
-    EXPECT_EQ(outcome([&] { adapter().load(pat, {}); }), "ConnectionError.broken");
+    EXPECT_EQ(outcome([&] { adapter().loadCalendars(pat, {}); }), "ConnectionError.broken");
     EXPECT_EQ(adapter().kept(pat, {}), again);
 }
 
@@ -250,7 +250,7 @@ TEST_F(HubCalendars, reachOfTheGoogleAccounts) {
         {{"id", "pat@example.test"}, {"summary", "Pat"}, {"primary", true}, {"accessRole", "owner"}},
         {{"id", "shared"}, {"summary", "Shared"}, {"accessRole", "reader"}},
     });
-    adapter().load(pat, {});
+    adapter().loadCalendars(pat, {});
     adapter().choose("pat@example.test", false, pat, {});
     EXPECT_EQ(adapter().reach(none), AccountReach::none);
     adapter().choose("shared", true, pat, {});
@@ -290,7 +290,7 @@ TEST_F(HubCalendars, eventsAreReadOncePerAccountWithinTwentySeconds) {
     EXPECT_EQ(services.readsOf("pat"), 3);
     // Shown calendars are what is read; hiding the primary leaves nothing to ask.
     services.list["pat"] = json::array({{{"id", "primary"}, {"summary", "Pat"}, {"primary", true}, {"accessRole", "owner"}}});
-    adapter().load(pat, {});
+    adapter().loadCalendars(pat, {});
     adapter().choose("primary", false, pat, {});
     googleEvents(from, to.adding(1));
     EXPECT_EQ(services.readsOf("pat"), 3);
@@ -302,7 +302,7 @@ TEST_F(HubCalendars, aLongListIsReadByAFewTasksAtATime) {
     auto many = json::array();
     for (int i = 0; i < 20; ++i) many.push_back({{"id", "c" + std::to_string(i)}, {"accessRole", "owner"}});
     services.list["pat"] = many;
-    adapter().load(pat, {});
+    adapter().loadCalendars(pat, {});
     services.events["pat"] = {googleEvent("c7", "a", "2026-12-14T09:00:00Z", "2026-12-14T10:00:00Z"),
                               googleEvent("c19", "b", "2026-12-14T08:00:00Z", "2026-12-14T09:00:00Z")};
     services.slow = std::chrono::milliseconds(20);
@@ -353,7 +353,7 @@ TEST_F(HubCalendars, anAccountThatFailsFailsTheWholeRead) {
     auto many = json::array();
     for (int i = 0; i < 51; ++i) many.push_back({{"id", "c" + std::to_string(i)}, {"accessRole", "owner"}});
     services.list["pat"] = many;
-    adapter().load(pat, {});
+    adapter().loadCalendars(pat, {});
     services.failing.clear();
     const int before = services.readsOf("pat");
     EXPECT_THROW(googleEvents(from, to), AccessNeeded);

@@ -379,6 +379,59 @@ TEST(ActionDesk, undoAndItsWindow) {
               ActionError::refused("This was taken back. Ask for it again."));
 }
 
+TEST(ActionDesk, anEarlierAttemptAtTheSameOrderIsLookedForBeforeDoingItAgain) {
+    // The same order asked again under a new id (a keyboard killed and asked
+    // again): what the earlier attempt made is found, not made twice.
+    constexpr const char* idB = "6BA7B810-9DAD-41D1-80B4-00C04FD430C8";
+    const Date at = start.adding(-60);
+    ActionReceipt found = receiptAt(start, idB);
+    ActionReceipt lunch = receiptAt(at);
+    lunch.title = "Lunch";
+    Proposal other = proposal();
+    other.fields[0].value = Proposal::Text{"Dinner"};
+    struct Case {
+        const char* name;
+        Entry earlier;
+        double confirmAfter;
+        std::optional<ActionReceipt> alreadyDone;
+        int performs;
+        bool asked;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {"done, its item found", {idA, State::done, at, std::nullopt, lunch, std::nullopt}, 0, found, 0, true, false},
+        {"done, its item gone", {idA, State::done, at, std::nullopt, lunch, std::nullopt}, 0, std::nullopt, 1, true,
+         false},
+        {"done, another title", {idA, State::done, at, std::nullopt, receiptAt(at), std::nullopt}, 0, found, 1, false,
+         false},
+        {"doing elsewhere now", {idA, State::doing, start, proposal(), std::nullopt, std::nullopt}, 10, found, 0,
+         false, true},
+        {"doing, lost, its item found", {idA, State::doing, at, proposal(), std::nullopt, std::nullopt}, 0, found, 0,
+         true, false},
+        {"doing another order", {idA, State::doing, at, other, std::nullopt, std::nullopt}, 0, found, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        Desk fixture;
+        fixture.at(c.confirmAfter);
+        fixture.seed({c.earlier});
+        fixture.performer->done = c.alreadyDone;
+        auto desk = fixture.make();
+        if (c.unknown) {
+            EXPECT_EQ(thrownBy<ActionError>([&] { desk->confirm(proposal(idB)); }).kind, ActionError::Case::unknown)
+                << c.name;
+        } else {
+            const ActionReceipt receipt = desk->confirm(proposal(idB));
+            EXPECT_EQ(receipt.id, idB) << c.name;
+            if (!c.performs) {
+                EXPECT_EQ(receipt, found) << c.name;
+            }
+        }
+        EXPECT_EQ(fixture.performer->performed(), c.performs) << c.name;
+        EXPECT_EQ(fixture.performer->askedSince(), c.asked ? std::vector<Date>{c.earlier.at} : std::vector<Date>{})
+            << c.name;
+    }
+}
+
 TEST(ActionDesk, withoutLedgerEveryConfirmationPerforms) {
     Desk fixture(false);
     auto desk = fixture.make();

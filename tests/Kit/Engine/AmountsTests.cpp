@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "VelmoranKit/Engine/Amounts.hpp"
-#include "VelmoranKit/Engine/Amounts+EachPass.hpp"
+#include "VelmoranKit/Text/Amounts+EachPass.hpp"
+#include "VelmoranKit/Text/Amounts.hpp"
 #include "tests/support/CaseNames.hpp"
 
 namespace {

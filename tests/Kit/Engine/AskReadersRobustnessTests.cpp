@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/Asking.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
 #include "VelmoranKit/Engine/Terse.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace velmoran {
@@ -155,7 +155,7 @@ TEST(AskReadersRobustness, EveryPatternOfTheseReadersCompiles) {
     for (const Find::Registered& p : Find::registered()) {
         const bool ours = p.file.find("Engine/JobPlan") != std::string::npos ||
                           p.file.find("Engine/Asking") != std::string::npos ||
-                          p.file.find("Engine/AskText") != std::string::npos ||
+                          p.file.find("Text/AskText") != std::string::npos ||
                           p.file.find("Engine/Terse") != std::string::npos;
         if (!ours) continue;
         ++checked;

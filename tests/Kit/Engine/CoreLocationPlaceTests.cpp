@@ -10,9 +10,9 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Simulation/ScriptedLocation.hpp"
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 #include "tests/support/Waiting.hpp"
 
 namespace velmoran {

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "Platform/Runtime/Cancelled.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/FieldContext.hpp"
 #include "VelmoranKit/Engine/Job.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 #include "VelmoranKit/Text/Lang.hpp"
 #include "tests/Kit/Engine/DeviceDataFixture.hpp"
 #include "tests/support/CaseNames.hpp"
-#include "tests/support/ScriptedTextModel.hpp"
 #include "tests/support/Refusals.hpp"
+#include "tests/support/ScriptedTextModel.hpp"
 
 namespace {
 

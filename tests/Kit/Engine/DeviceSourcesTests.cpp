@@ -17,11 +17,11 @@
 #include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Apps/Grants.hpp"
 #include "VelmoranKit/Engine/AddressBook.hpp"
-#include "VelmoranKit/Engine/CoreLocationPlace.hpp"
 #include "VelmoranKit/Engine/DeviceTools.hpp"
 #include "VelmoranKit/Engine/EventKitCalendar.hpp"
 #include "VelmoranKit/Engine/EventKitReminders.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Find/CoreLocationPlace.hpp"
 #include "tests/support/TempHome.hpp"
 
 namespace velmoran {

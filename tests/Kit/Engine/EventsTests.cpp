@@ -6,7 +6,7 @@
 
 #include "Platform/Foundation/Calendar.hpp"
 #include "Platform/Foundation/Date.hpp"
-#include "VelmoranKit/Engine/Events.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace {

@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Intelligence/LanguageModel.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
-#include "Platform/Intelligence/LanguageModel.hpp"
 #include "Platform/Simulation/ScriptedLanguageModel.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
 #include "VelmoranKit/Engine/OnDeviceModel.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Find/Choosing.hpp"
-#include "VelmoranKit/Text/AppleTranslator.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "tests/support/Waiting.hpp"
 

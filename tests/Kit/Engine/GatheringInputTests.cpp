@@ -8,8 +8,8 @@
 
 #include "VelmoranKit/Engine/AppAsks.hpp"
 #include "VelmoranKit/Engine/AppOrders.hpp"
-#include "VelmoranKit/Engine/ContactAsk.hpp"
 #include "VelmoranKit/Engine/Gathering.hpp"
+#include "VelmoranKit/Find/ContactAsk.hpp"
 
 namespace velmoran {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "VelmoranKit/Engine/AskText.hpp"
 #include "VelmoranKit/Engine/JobPlan.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 
 namespace velmoran {
 namespace {

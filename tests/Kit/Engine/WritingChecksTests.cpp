@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "VelmoranKit/Engine/Checks.hpp"
-#include "VelmoranKit/Engine/Problem.hpp"
 #include "VelmoranKit/Engine/Checks+Jobs.hpp"
-#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Checks.hpp"
 #include "VelmoranKit/Engine/Facts.hpp"
+#include "VelmoranKit/Engine/Problem.hpp"
+#include "VelmoranKit/Engine/Runner.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
-#include "VelmoranKit/Text/Wording.hpp"
 
 namespace velmoran {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "VelmoranKit/Engine/Events.hpp"
 #include "VelmoranKit/Engine/Retrieval.hpp"
+#include "VelmoranKit/Find/Events.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 
 namespace {
 
 bool ours(const std::string& file) {
-    for (const char* part : {"VelmoranKit/Engine/Events.cpp", "VelmoranKit/Engine/Retrieval.cpp", "VelmoranKit/Find/",
+    for (const char* part : {"VelmoranKit/Find/Events.cpp", "VelmoranKit/Engine/Retrieval.cpp", "VelmoranKit/Find/",
                              "VelmoranKit/Doing/", "VelmoranKit/Apps/"})
         if (file.find(part) != std::string::npos) return true;
     return false;

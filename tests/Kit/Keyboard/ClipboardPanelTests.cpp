@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -119,10 +120,28 @@ TEST(ClipboardPanel, ListsPinnedFirstAndPicksByRow) {
     EXPECT_TRUE(host->tap("clip-AAAAAA"));
     EXPECT_EQ(picked, (std::vector<std::string>{"D", "A"}));
     // A pinned row carries the pin, read as part of the row.
-    const ui::Node* pin = host->find("clip-pinned");
+    const ui::Node* pin = host->find("pin-mark");
     ASSERT_TRUE(pin);
     EXPECT_EQ(pin->symbol, "pin.fill");
     EXPECT_EQ(pin->a11y.label, "Pinned");
+}
+
+// Every "clip-" identifier is a row's, eleven characters long; the pin, the
+// link line and the picture cell inside rows go by other names.
+TEST(ClipboardPanel, OnlyRowsAreNamedClip) {
+    const std::vector<ClipItem> items{text("aaaaaa11-0000-4000-8000-000000000001", "see https://www.example.org/menus soon", true),
+                                      picture("bbbbbb22-0000-4000-8000-000000000002", "k1")};
+    auto host = ui::Host::of(ClipboardPanel{items, {}, std::nullopt, [] {}, [](const ClipItem&) {}}, {402, 400});
+    std::vector<std::string> named;
+    std::function<void(const ui::Node&)> walk = [&](const ui::Node& node) {
+        if (node.a11y.identifier.starts_with("clip-")) named.push_back(node.a11y.identifier);
+        for (const auto& child : node.children) walk(child);
+    };
+    walk(host->tree());
+    EXPECT_EQ(named, (std::vector<std::string>{"clip-AAAAAA", "clip-BBBBBB"}));
+    EXPECT_TRUE(host->find("pin-mark"));
+    EXPECT_TRUE(host->find("link-caption"));
+    EXPECT_TRUE(host->find("picture-cell"));
 }
 
 TEST(ClipboardPanel, EmptyAndWithheld) {
@@ -181,7 +200,7 @@ TEST(ClipRow, TextLinesAndLinks) {
         ASSERT_TRUE(tile);
         const PanelTileKind kind = std::string_view(c.tile) == "link" ? PanelTileKind::link : PanelTileKind::text;
         EXPECT_TRUE(has(symbols(*host), symbol(kind))) << c.words;
-        const ui::Node* link = host->find("clip-link");
+        const ui::Node* link = host->find("link-caption");
         EXPECT_EQ(link != nullptr, c.second.has_value()) << c.words;
         if (c.second) {
             const auto shown = texts(*host);
@@ -213,7 +232,7 @@ TEST(ClipRow, PictureThumbnails) {
                               ui::Env().with(ui::displayScale, 3.0));
     ASSERT_TRUE(serveUntil([&] { return drawn(*shown) != nullptr; })) << dump(shown->tree());
     EXPECT_EQ(*drawn(*shown), *solid(200));
-    const ui::Node* cell = shown->find("clip-picture");
+    const ui::Node* cell = shown->find("picture-cell");
     ASSERT_TRUE(cell);
     bool border = false;
     for (const ui::Node* shape : shown->findAll("RoundedRectangle")) {
@@ -328,7 +347,7 @@ TEST(ClipboardPictures, ThumbnailsFromTheStore) {
     }
     const auto png = ClipPictures::encode(image, ClipPictures::png, 1, 1);
     ASSERT_TRUE(png);
-    const auto prepared = ClipPictures::prepare(*png, ClipPictures::png);
+    const auto prepared = ClipPictures::make(*png, ClipPictures::png);
     ASSERT_TRUE(prepared);
     ClipboardStore store = *ClipboardStore::shared();
     const auto items = store.add(*prepared, platform::uuidString(), platform::Date::now(), ClipRetention::month);

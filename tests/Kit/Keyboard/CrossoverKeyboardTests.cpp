@@ -16,6 +16,7 @@
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Keyboard/TouchEngine.hpp"
@@ -54,17 +55,17 @@ protected:
         habits.remote = remote;
         field = std::make_shared<ScriptedField>(habits);
         auto model = KeyboardModel::make(field);
-        model->setLanguages(languages);
-        model->setLanguage(languages.front());
-        model->setCapitals(KeyboardModel::Capitals::none);
-        model->setAutoCapitalize(false);
-        model->setShift(KeyboardModel::Shift::off);
+        KeyboardModel::Staging(*model).setLanguages(languages);
+        model->pickLanguage(languages.front());
+        KeyboardModel::Staging(*model).setCapitals(KeyboardModel::Capitals::none);
+        model->changeSettings([&](KeyboardModel::Settings& settings) { settings.autoCapitalize = false; });
+        KeyboardModel::Staging(*model).setShift(KeyboardModel::Shift::off);
         model->crossover().atOnce = true;
-        model->setLanguageSwitching(mode);
-        model->setKnowsWord([known](const std::string& word, const KeyboardLanguage& language, bool) {
+        model->changeSettings([&](KeyboardModel::Settings& settings) { settings.languageSwitching = mode; });
+        model->connect({.knowsWord = [known](const std::string& word, const KeyboardLanguage& language, bool) {
             const auto words = known.find(language.code);
             return std::optional<bool>(words != known.end() && words->second.contains(word));
-        });
+        }});
         model->prepareLanguages(393);
         return model;
     }
@@ -190,7 +191,8 @@ TEST_F(CrossoverKeyboardTest, EnglishStaysAndSwitchingOffClearsEverything) {
     type(*offered, "dkssud");
     offered->tapSpace(0);
     ASSERT_TRUE(offered->crossing());
-    offered->setLanguageSwitching(LanguageSwitching::off);
+    offered->changeSettings(
+        [&](KeyboardModel::Settings& settings) { settings.languageSwitching = LanguageSwitching::off; });
     EXPECT_FALSE(offered->crossing());
     EXPECT_FALSE(offered->assistLanguage());
     EXPECT_TRUE(offered->crossover().tongues().empty());
@@ -201,7 +203,7 @@ TEST_F(CrossoverKeyboardTest, MarksAndAddressesAfterAChange) {
     // A mark that does not belong to a word leaves it.
     auto model = keyboard();
     type(*model, "dks");
-    model->setPage(KeyPage::symbols);
+    KeyboardModel::Staging(*model).setPage(KeyPage::symbols);
     type(*model, "(");
     EXPECT_TRUE(model->crossover().run.left || model->crossover().run.presses.empty());
 
@@ -272,7 +274,7 @@ TEST_F(CrossoverKeyboardTest, FingersOnTheKeysTurnTheKeyboardWithItsFeedback) {
 
     // Without haptics a turn is not felt.
     auto quiet = keyboard();
-    quiet->setHaptics(false);
+    quiet->changeSettings([&](KeyboardModel::Settings& settings) { settings.haptics = false; });
     auto still = std::make_shared<TouchEngine>();
     int quietFelt = 0;
     still->feedback = [&](TouchEngine::Feedback) { ++quietFelt; };
@@ -284,7 +286,7 @@ TEST_F(CrossoverKeyboardTest, FingersOnTheKeysTurnTheKeyboardWithItsFeedback) {
 
 TEST_F(CrossoverKeyboardTest, AWordChangedInTheFieldTeachesTheTouchesNothing) {
     auto model = keyboard();
-    model->setTouchLearning(true);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.touchLearning = true; });
     auto touches = std::make_shared<TouchEngine>();
     testing::TouchDriver driver(touches, model);
     const TouchCalibration fresh = model->touchCalibration();

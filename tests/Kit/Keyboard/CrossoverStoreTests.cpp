@@ -11,6 +11,7 @@
 
 #include "Platform/Foundation/PropertyList.hpp"
 #include "VelmoranKit/Keyboard/CrossoverStore.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "tests/support/Failures.hpp"
 #include "tests/support/PlistlibMemory.hpp"
 #include "tests/support/TempHome.hpp"
@@ -287,8 +288,9 @@ namespace {
 TEST_F(Store, TheKeyboardModelSavesAndLoadsItsLearntLanguages) {
     {
         auto model = KeyboardModel::make(std::make_shared<StringTarget>());
-        model->setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"ru"}});
-        model->setLanguageSwitching(LanguageSwitching::offer);
+        KeyboardModel::Staging(*model).setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"ru"}});
+        model->changeSettings(
+            [&](KeyboardModel::Settings& settings) { settings.languageSwitching = LanguageSwitching::offer; });
         model->saveLearntLanguages(store);
         EXPECT_FALSE(fs::exists(store.folder)) << "nothing counted: nothing saved";
         model->crossover().memory.wrote(7, std::nullopt, KeyboardLanguage{"en"}, CrossoverField::chat);
@@ -297,8 +299,9 @@ TEST_F(Store, TheKeyboardModelSavesAndLoadsItsLearntLanguages) {
         EXPECT_TRUE(fs::exists(memoryFile()));
 
         auto next = KeyboardModel::make(std::make_shared<StringTarget>());
-        next->setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"ru"}});
-        next->setLanguageSwitching(LanguageSwitching::offer);
+        KeyboardModel::Staging(*next).setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"ru"}});
+        next->changeSettings(
+            [&](KeyboardModel::Settings& settings) { settings.languageSwitching = LanguageSwitching::offer; });
         next->loadLearntLanguages(store, std::nullopt);
         EXPECT_EQ(next->crossover().memory.times(7, KeyboardLanguage{"en"}), 1);
         EXPECT_EQ(next->crossover().memory.words.count("de"), 0u) << "trimmed to the keyboard's languages";

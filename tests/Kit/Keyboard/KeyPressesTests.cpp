@@ -32,7 +32,7 @@ protected:
         platform::MainQueue::shared().setClock(clock);
         model->meet(FieldAsks(KeyboardModel::Capitals::none, false, false, CrossoverField::text, false,
                               FieldKeys::text()));
-        model->setHaptics(false);
+        model->changeSettings([&](KeyboardModel::Settings& settings) { settings.haptics = false; });
     }
     void TearDown() override {
         host.reset();

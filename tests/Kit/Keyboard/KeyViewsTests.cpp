@@ -10,6 +10,7 @@
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLook.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
@@ -140,7 +141,7 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
     ASSERT_TRUE(host->touch("keyboard-keys", {ui::SpatialTouch{1, ui::TouchPhase::active, middle}}));
     host->update();
     EXPECT_TRUE(presses->press(Key::charKey("q"))->down()) << "the first appearance keeps touches";
-    model->setResets(model->resets() + 1);
+    KeyboardModel::Staging(*model).setResets(model->resets() + 1);
     host->update();
     EXPECT_FALSE(presses->press(Key::charKey("q"))->down()) << "a reset lifts every key";
 
@@ -151,13 +152,13 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
 
 TEST_F(KeyViewsTest, MenusDimTheOtherKeys) {
     const KeyFade none{};
-    EXPECT_EQ(menuDim(*model, Key::charKey("q"), none), 1);
+    EXPECT_EQ((MenuDims{model, Key::charKey("q"), none}.opacity()), 1);
     model->rail().down(0, platform::Point{200, 200});
     model->rail().move({200, 200}, 0.5);
     ASSERT_TRUE(model->rail().isOpen());
-    EXPECT_EQ(menuDim(*model, Key::space(), none), 1);
-    EXPECT_EQ(menuDim(*model, Key::charKey("q"), none), 0.25);
-    EXPECT_EQ(menuDim(*model, Key::space(), KeyFade{true, true}), 0.6);
+    EXPECT_EQ((MenuDims{model, Key::space(), none}.opacity()), 1);
+    EXPECT_EQ((MenuDims{model, Key::charKey("q"), none}.opacity()), 0.25);
+    EXPECT_EQ((MenuDims{model, Key::space(), KeyFade{true, true}}.opacity()), 0.6);
 }
 
 TEST_F(KeyViewsTest, TheRailMenuLightsAndDims) {
@@ -171,10 +172,10 @@ TEST_F(KeyViewsTest, TheRailMenuLightsAndDims) {
     }
     auto names = model->railStops();
     names[2] = "";
-    model->setRailStops(names);
+    KeyboardModel::Staging(*model).setRailStops(names);
     auto skills = model->railSkills();
     skills[2].reset();
-    model->setRailSkills(skills);
+    KeyboardModel::Staging(*model).setRailSkills(skills);
     auto host = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::rightToLeft}, {402, 260});
     ASSERT_NE(host->find("rail-3"), nullptr);
     EXPECT_TRUE(host->find("rail-3")->a11y.isSelected);
@@ -223,9 +224,9 @@ TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
         return text ? text->text->text : std::string();
     };
     EXPECT_EQ(shownAlternate(), "\u00C9");
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     EXPECT_EQ(shownAlternate(), "\u00E9") << "as stored off the letters page";
-    model->setPage(KeyPage::letters);
+    KeyboardModel::Staging(*model).setPage(KeyPage::letters);
 
     // A skill cell of a key that carries no skill shows its name alone.
     KeyHold skill = hold;
@@ -237,7 +238,7 @@ TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
     EXPECT_EQ(within(*cell, [](const ui::Node& n) { return n.tag == "SkillTile"; }), nullptr);
     EXPECT_NE(within(*cell, [](const ui::Node& n) { return n.text && n.text->text == "Polish"; }), nullptr);
 
-    model->setHoldCalledOff(true);
+    KeyboardModel::Staging(*model).setHoldCalledOff(true);
     auto off = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260});
     EXPECT_TRUE(off->find("key-alt-\u00E9")->a11y.isSelected) << "the last lit cell keeps its trait";
     EXPECT_NE(within(off->tree(), [](const ui::Node& n) { return n.opacityValue == 0.45; }), nullptr);
@@ -262,7 +263,7 @@ TEST_F(KeyViewsTest, TheSpaceKeysMarkAndActions) {
     EXPECT_EQ(markOpacity(), 1);
 
     std::vector<int> ran;
-    model->setOnRun([&](int stop) { ran.push_back(stop); });
+    model->connect({.onRun = [&](int stop) { ran.push_back(stop); }});
     auto host = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39});
     EXPECT_EQ(host->find("key-space")->handlers.actions.size(), 5u) << "one named action per stop";
     EXPECT_TRUE(host->perform("key-space", "Polish"));
@@ -277,7 +278,7 @@ TEST_F(KeyViewsTest, TheSpaceKeysMarkAndActions) {
     EXPECT_EQ(blank->find("key-space")->children.front().fillPaint->color, colors.key.value_or(KeyboardMetrics::key()));
     const auto isMark = [](const ui::Node& n) { return n.shape && n.shape->kind == ui::ShapeKind::path; };
     EXPECT_EQ(drawnOpacity(blank->tree(), isMark), 0.0);
-    model->setSpaceBarHint(SpaceBarHint::none);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.spaceBarHint = SpaceBarHint::none; });
     EXPECT_EQ(within(ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39})->tree(), isMark), nullptr)
         << "a plain plate";
 
@@ -303,7 +304,7 @@ TEST_F(KeyViewsTest, MenusTakeTheThemesGlass) {
     // A stop with no skill other than the automatic one shows no icon.
     auto skills = model->railSkills();
     skills[0].reset();
-    model->setRailSkills(skills);
+    KeyboardModel::Staging(*model).setRailSkills(skills);
     auto host = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::leftToRight}, {402, 260});
     const auto* first = host->find("rail-0");
     ASSERT_NE(first, nullptr);
@@ -328,15 +329,15 @@ TEST_F(KeyViewsTest, KeyFacesCaptionsAndIds) {
     });
     EXPECT_NE(placed, nullptr) << "a wide layout puts delete in its bottom trailing corner";
 
-    model->setFieldKeys(FieldKeys::pad(std::nullopt));
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setFieldKeys(FieldKeys::pad(std::nullopt));
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     auto seven = caption(Key::charKey("7"), false);
     EXPECT_NE(within(seven->tree(), [](const ui::Node& n) { return n.text && n.text->text == "PQRS"; }), nullptr);
 
     auto picture = caption(Key::charKey("7"), false, ui::Env().with(keyboardIsPicture, true));
     EXPECT_EQ(picture->find("key-7"), nullptr);
 
-    model->setLanguage(KeyboardLanguage{"he"});
+    model->pickLanguage(KeyboardLanguage{"he"});
     if (model->info().rightToLeft) {
         auto rtl = caption(Key::returnKey(), false);
         EXPECT_NE(within(rtl->tree(), [](const ui::Node& n) { return n.symbol == "return.right"; }), nullptr);
@@ -358,7 +359,7 @@ TEST_F(KeyViewsTest, SkillKeysFillsAndMarks) {
     const KeyboardColors colors = KeyboardColors::system();
     auto press = std::make_shared<KeyPress>();
     const auto face = [&](SkillKeyHint hint, KeyFade fade = {}) {
-        model->setSkillKeyHint(hint);
+        model->changeSettings([&](KeyboardModel::Settings& settings) { settings.skillKeyHint = hint; });
         return ui::Host::of(KeyFace{Key::charKey(letter), model, press, fade, false, false}, {34, 43});
     };
     const auto plate = [](ui::Host& host) {
@@ -506,9 +507,9 @@ TEST_F(KeyViewsTest, WhichBubbleShows) {
         SCOPED_TRACE(c.name);
         model = KeyboardModel::make(field);
         presses = KeyPresses::make();
-        model->setTablet(c.tablet);
-        if (c.pad) model->setFieldKeys(FieldKeys::pad(std::nullopt));
-        model->setShift(KeyboardModel::Shift::off);
+        KeyboardModel::Staging(*model).setTablet(c.tablet);
+        if (c.pad) KeyboardModel::Staging(*model).setFieldKeys(FieldKeys::pad(std::nullopt));
+        KeyboardModel::Staging(*model).setShift(KeyboardModel::Shift::off);
         auto look = std::make_shared<KeyboardLook>();
         look->setCharacterPreview(c.preview);
         look->setAlwaysUppercase(c.upper);
@@ -546,7 +547,7 @@ TEST_F(KeyViewsTest, TabletsWidenAtEightHundredAndKeepTheirSecondShift) {
                }) != nullptr;
     };
     EXPECT_FALSE(cornered(1000)) << "a phone is never wide";
-    model->setTablet(true);
+    KeyboardModel::Staging(*model).setTablet(true);
     EXPECT_FALSE(cornered(799));
     EXPECT_TRUE(cornered(800));
 
@@ -577,7 +578,7 @@ TEST_F(KeyViewsTest, ExtremeWidthsStillLayOutFiniteKeys) {
 }
 
 TEST_F(KeyViewsTest, APageWithoutASpaceKeyStillGetsTheRailsRows) {
-    model->setFieldKeys(FieldKeys::pad(std::nullopt));
+    KeyboardModel::Staging(*model).setFieldKeys(FieldKeys::pad(std::nullopt));
     ASSERT_FALSE(frame(Key::space()));
     auto host = keys();
     host->update();

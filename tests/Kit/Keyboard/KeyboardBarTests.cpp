@@ -13,6 +13,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
@@ -44,7 +45,7 @@ protected:
         model->meet(FieldAsks(Capitals::none, true, false, CrossoverField::text, false, FieldKeys::text()));
         auto lexicon = std::make_shared<GuessingLexicon>();
         lexicon->guessed = {{"teh", {"the"}}, {"kg", {"king"}}, {"thre", {"three"}}, {"tje", {"the"}}};
-        model->setAutocorrector(std::make_shared<Autocorrector>(lexicon, "en"));
+        KeyboardModel::Staging(*model).setAutocorrector(std::make_shared<Autocorrector>(lexicon, "en"));
     }
     void TearDown() override {
         platform::MainQueue::shared().drain();
@@ -95,12 +96,12 @@ TEST_F(KeyboardBarTest, SpacesAndThePeriodShortcut) {
     model->tapSpace(0.2);
     EXPECT_EQ(text(), "hi.  ") << "a third quick space is an ordinary one";
 
-    model->setPage(KeyPage::symbols);
+    KeyboardModel::Staging(*model).setPage(KeyPage::symbols);
     type("#");
     model->tapSpace(5);
     EXPECT_EQ(model->page(), KeyPage::letters);
-    model->setNumberField(true);
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setNumberField(true);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     type("1");
     model->tapSpace(6);
     EXPECT_EQ(model->page(), KeyPage::numbers) << "a number field keeps its page";
@@ -129,7 +130,7 @@ TEST_F(KeyboardBarTest, DeleteOneAndWords) {
         EXPECT_EQ(text(), c.expected);
     }
 
-    model->setLanguage(KeyboardLanguage{"th"});
+    model->pickLanguage(KeyboardLanguage{"th"});
     ASSERT_FALSE(model->info().spaces);
     put("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A");  // "hello" and a polite particle
     model->deleteWord();
@@ -149,7 +150,7 @@ TEST_F(KeyboardBarTest, AutocorrectionAndItsRevert) {
     EXPECT_EQ(text(), "teh ") << "a kept word stays as typed";
 
     model->autocorrector()->keep.clear();
-    model->setDeleteRestoresTyped(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.deleteRestoresTyped = false; });
     put("");
     type("teh");
     model->tapSpace(10);
@@ -193,19 +194,19 @@ TEST_F(KeyboardBarTest, AfterAnInnerDeleteOnlyCompletions) {
     model->deleteOne(false);
     EXPECT_EQ(model->pendingCorrection("thre"), "three") << "a completion of what was typed still is";
 
-    model->setAutocorrect(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.autocorrect = false; });
     EXPECT_EQ(model->pendingCorrection("thre"), std::nullopt);
 }
 
 TEST_F(KeyboardBarTest, LanguagesWithoutSpacesAndKorean) {
-    model->setLanguage(KeyboardLanguage{"th"});
+    model->pickLanguage(KeyboardLanguage{"th"});
     put("\u0E2A\u0E27");
     model->useSuggestion("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", true);
     EXPECT_EQ(model->barPicked(), "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
     EXPECT_EQ(text().back(), '\xB5') << "no space after a word of a language without spaces";
     EXPECT_EQ(model->barWord(), std::nullopt) << "the word just used is not offered again";
 
-    model->setLanguage(KeyboardLanguage::korean());
+    model->pickLanguage(KeyboardLanguage::korean());
     put("\uC548\uB155");
     model->keepTyped();
     EXPECT_EQ(text(), "\uC548\uB155") << "in Korean keeping only ends the syllable";
@@ -258,7 +259,7 @@ TEST_F(KeyboardBarTest, KeepsTheTypedWordAndUsesSuggestions) {
     EXPECT_EQ(text(), "see you tomorrow ");
     EXPECT_EQ(model->barPicked(), std::nullopt);
 
-    model->setLanguage(KeyboardLanguage::korean());
+    model->pickLanguage(KeyboardLanguage::korean());
     put("\uC548\uB155");
     model->useSuggestion("\uC548\uB155\uD558\uC138\uC694", true);
     EXPECT_EQ(text(), "\uC548\uB155\uD558\uC138\uC694") << "Korean suggestions take no space";
@@ -317,7 +318,7 @@ TEST_F(KeyboardBarTest, PasteOffers) {
         return std::nullopt;
     };
     reader.handed = [&](const std::string& t, std::int64_t) { handed.push_back(t); };
-    model->setCopyReader(reader);
+    model->connect({.copyReader = reader});
     model->offerUnreadPaste(2, copied, false, at(5));
     model->tapPaste();
     EXPECT_EQ(text(), "read text");
@@ -361,7 +362,7 @@ TEST_F(KeyboardBarTest, SnippetsByShortcutAndFromTheShelf) {
     address.name = "Address";
     address.text = "1 Main St{cursor}!";
     address.shortcut = "addr";
-    model->setSnippets(std::make_shared<const SnippetShortcuts>(std::vector<Snippet>{address}));
+    KeyboardModel::Staging(*model).setSnippets(std::make_shared<const SnippetShortcuts>(std::vector<Snippet>{address}));
     put("my ADDR");
     ASSERT_NE(model->snippetHit(), nullptr);
     EXPECT_EQ(model->snippetHit()->typed, "ADDR");
@@ -391,7 +392,7 @@ TEST_F(KeyboardBarTest, SnippetsByShortcutAndFromTheShelf) {
 
 TEST_F(KeyboardBarTest, TheSpaceBarsRailRunsStopsOrSaysThereIsNothing) {
     std::vector<int> ran;
-    model->setOnRun([&](int stop) { ran.push_back(stop); });
+    model->connect({.onRun = [&](int stop) { ran.push_back(stop); }});
     Skill autoSkill;
     autoSkill.id = "auto";
     autoSkill.builtIn = true;
@@ -399,7 +400,7 @@ TEST_F(KeyboardBarTest, TheSpaceBarsRailRunsStopsOrSaysThereIsNothing) {
     mine.id = "mine";
     KeyboardModel::RailSkills skills{};
     skills[2] = autoSkill;
-    model->setRailSkills(skills);
+    KeyboardModel::Staging(*model).setRailSkills(skills);
 
     // An empty field and the automatic skill: nothing to work on.
     put("");
@@ -411,7 +412,7 @@ TEST_F(KeyboardBarTest, TheSpaceBarsRailRunsStopsOrSaysThereIsNothing) {
     EXPECT_EQ(model->notice(), "Nothing to work on yet");
 
     skills[2] = mine;
-    model->setRailSkills(skills);
+    KeyboardModel::Staging(*model).setRailSkills(skills);
     model->spaceDown(1, platform::Point{200, 300});
     model->spaceMove({200, 300}, 1.4);
     model->spaceUp(1.5);

@@ -10,8 +10,7 @@
 
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/UI/Host.hpp"
-#include "VelmoranKit/Keyboard/KeyboardContainer.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PanelLine.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
@@ -19,6 +18,8 @@
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Voice/VoiceChannel.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Wiring/KeyboardContainer.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "tests/support/HandEngine.hpp"
 #include "tests/support/TempHome.hpp"
 
@@ -265,8 +266,10 @@ TEST_F(KeyboardContainerTest, TheCornerGivesWayToWhateverClaimsTheBar) {
         std::function<void()> free;
     };
     const std::vector<Case> cases{
-        {"a notice", [&] { model.setNotice("Saved"); }, [&] { model.setNotice(std::nullopt); }},
-        {"a coach mark", [&] { model.setCoach(Coach{}); }, [&] { model.setCoach(std::nullopt); }},
+        {"a notice", [&] { model.showNotice("Saved"); },
+         [&] { KeyboardModel::Staging(model).setNotice(std::nullopt); }},
+        {"a coach mark", [&] { KeyboardModel::Staging(model).setCoach(Coach{}); },
+         [&] { KeyboardModel::Staging(model).setCoach(std::nullopt); }},
         {"a run", [&] { host->run()->setPhase(Phase::running()); }, [&] { host->run()->setPhase(Phase::idle()); }},
         {"a held key", [&] { holdE(); }, [&] { model.cancelHold(); }},
     };
@@ -316,7 +319,7 @@ TEST_F(KeyboardContainerTest, APanelWinsOverTheShelfWhichWaitsForTheRunToEnd) {
     host->settle();
     EXPECT_TRUE(shows("clipboard-list"));
     // A reset closes the shelf on its own.
-    host->model()->setResets(host->model()->resets() + 1);
+    KeyboardModel::Staging(*host->model()).setResets(host->model()->resets() + 1);
     host->settle();
     EXPECT_TRUE(shows("keyboard-keys"));
     EXPECT_FALSE(shows("clipboard-list"));
@@ -422,7 +425,7 @@ TEST_F(KeyboardContainerTest, WithoutThePlateTheContainerLeavesTheFitAlone) {
         EXPECT_EQ(shows("keyboard-globe-row"), c.globe);
         EXPECT_TRUE(host->screen().findTag("ThemeBackdrop"));
         EXPECT_TRUE(shows("keyboard-light"));
-        host->model()->setLightDropped(true);
+        KeyboardModel::Staging(*host->model()).setLightDropped(true);
         host->settle();
         EXPECT_FALSE(shows("keyboard-light"));
         EXPECT_TRUE(host->screen().findTag("ThemeBackdrop"));

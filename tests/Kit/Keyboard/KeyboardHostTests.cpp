@@ -10,17 +10,17 @@
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/Uptime.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
-#include "VelmoranKit/Keyboard/KeyboardHost.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Keyboard/TouchEngine.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 #include "VelmoranKit/Voice/VoiceExtras.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "tests/support/Failures.hpp"
 #include "tests/support/TempHome.hpp"
-#include "Platform/Runtime/Uptime.hpp"
 
 namespace velmoran {
 namespace {

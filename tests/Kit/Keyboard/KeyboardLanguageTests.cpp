@@ -11,6 +11,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/LanguageMenuView.hpp"
 #include "VelmoranKit/Keyboard/StringTarget.hpp"
@@ -32,7 +33,7 @@ class KeyboardLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         model = KeyboardModel::make(field);
-        model->setOnLanguageChange([this](const KeyboardLanguage& l) { changes.push_back(l.code); });
+        model->connect({.onLanguageChange = [this](const KeyboardLanguage& l) { changes.push_back(l.code); }});
     }
     void TearDown() override {
         model.reset();
@@ -81,7 +82,7 @@ TEST_F(KeyboardLanguageTest, TheKeyAndTheBottomRowFollowTheCount) {
 
 TEST_F(KeyboardLanguageTest, TheKeysCaption) {
     use({"ko", "en"});
-    model->setLanguage({"ko"});
+    model->pickLanguage({"ko"});
     EXPECT_EQ(model->languageKeyLabel(), "A");
 
     use({"en", "en-GB"});
@@ -103,11 +104,11 @@ protected:
         turn.from = KeyboardLanguage{"en"};
         turn.to = KeyboardLanguage{"ko"};
         turn.done = true;
-        model->setTurning(true);
-        model->setLanguage({"ko"});
-        model->setTurning(false);
-        model->setCrossing(turn);
-        model->setLanguageTurned(true);
+        KeyboardModel::Staging(*model).setTurning(true);
+        model->pickLanguage({"ko"});
+        KeyboardModel::Staging(*model).setTurning(false);
+        KeyboardModel::Staging(*model).setCrossing(turn);
+        KeyboardModel::Staging(*model).setLanguageTurned(true);
         model->crossover().run.crossed = CrossoverRun::Crossed{turn.from, turn.typed, 6};
         model->crossover().belief.chosen = 0;
     }
@@ -117,9 +118,9 @@ protected:
 };
 
 TEST_F(LanguageTurnTest, TheEnginesOwnTurnTellsItNothing) {
-    model->setTurning(true);
-    model->setLanguage({"en"});
-    model->setTurning(false);
+    KeyboardModel::Staging(*model).setTurning(true);
+    model->pickLanguage({"en"});
+    KeyboardModel::Staging(*model).setTurning(false);
     EXPECT_EQ(model->recentLanguages(), codes({"ko"}));
     EXPECT_TRUE(model->crossover().run.crossed) << "the word in progress is kept";
     EXPECT_EQ(model->crossing(), turn);
@@ -129,7 +130,7 @@ TEST_F(LanguageTurnTest, TheEnginesOwnTurnTellsItNothing) {
 }
 
 TEST_F(LanguageTurnTest, GoingBackByHandMarksTheTurnUnwanted) {
-    model->setLanguage({"en"});
+    model->pickLanguage({"en"});
     // Unwanted (+0.3), then the settled crossing stands (-0.15).
     EXPECT_FLOAT_EQ(surer(), 0.15f);
     EXPECT_EQ(model->crossing(), std::nullopt);
@@ -140,16 +141,16 @@ TEST_F(LanguageTurnTest, GoingBackByHandMarksTheTurnUnwanted) {
 
 TEST_F(LanguageTurnTest, AWordNoLongerCrossedIsNotUnwanted) {
     model->crossover().run.crossed.reset();
-    model->setLanguage({"en"});
+    model->pickLanguage({"en"});
     EXPECT_EQ(surer(), 0.0f);
     EXPECT_EQ(model->crossing(), std::nullopt);
     EXPECT_EQ(model->crossover().belief.chosen, 2);
 }
 
 TEST_F(LanguageTurnTest, BackToTheLanguageOfADeletedChange) {
-    model->setCrossing(std::nullopt);
+    KeyboardModel::Staging(*model).setCrossing(std::nullopt);
     model->crossover().goneAgain(turn);
-    model->setLanguage({"en"});
+    model->pickLanguage({"en"});
     EXPECT_FLOAT_EQ(surer(), 0.3f) << "the engine hears of the hand's turn";
 }
 
@@ -183,8 +184,8 @@ TEST_F(KeyboardLanguageTest, SettingLanguagesKeepsWhatTheCatalogueKnows) {
 
 TEST_F(KeyboardLanguageTest, RecentLanguagesAndTheLayoutCache) {
     use({"en", "fr", "de"});
-    model->setLanguage({"fr"});
-    model->setLanguage({"de"});
+    model->pickLanguage({"fr"});
+    model->pickLanguage({"de"});
     EXPECT_EQ(model->recentLanguages(), codes({"fr", "en"}));
     const auto french = KeyboardLanguage{"fr"}.info().layouts.front();
     const auto built = LanguageCatalog::layout(french, CurrencyKeys::dollar());
@@ -196,23 +197,23 @@ TEST_F(KeyboardLanguageTest, RecentLanguagesAndTheLayoutCache) {
 
 TEST_F(KeyboardLanguageTest, ALanguageChangeRebuildsTheLanguagesParts) {
     int asked = 0;
-    model->setHelpers([&](const KeyboardLanguage&) {
+    model->connect({.helpers = [&](const KeyboardLanguage&) {
         ++asked;
         return std::pair{std::make_shared<TypingPredictor>(), std::shared_ptr<Autocorrector>()};
-    });
+    }});
     use({"en", "fr"});
-    model->setSoftSpace(true);
-    model->setAssistLanguage(KeyboardLanguage{"fr"});
-    model->setLanguage({"fr"});
+    KeyboardModel::Staging(*model).setSoftSpace(true);
+    KeyboardModel::Staging(*model).setAssistLanguage(KeyboardLanguage{"fr"});
+    model->pickLanguage({"fr"});
     EXPECT_EQ(asked, 1);
     EXPECT_NE(model->predictor(), nullptr);
     EXPECT_FALSE(model->softSpace());
     EXPECT_EQ(model->assistLanguage(), std::nullopt);
     EXPECT_EQ(model->layout()->id(), KeyboardLanguage{"fr"}.info().layouts.front());
 
-    model->setHelpers(nullptr);
+    model->connect({.helpers = nullptr});
     const auto kept = model->predictor();
-    model->setLanguage({"en"});
+    model->pickLanguage({"en"});
     EXPECT_EQ(model->predictor(), kept) << "without helpers the parts stay";
 }
 
@@ -224,11 +225,11 @@ TEST_F(KeyboardLanguageTest, TopRowDigitsFlicksAndHints) {
     EXPECT_EQ(model->flick("q"), "1");
     EXPECT_EQ(model->flick("a"), std::nullopt) << "phones flick only the top row";
     EXPECT_EQ(model->hint("q"), std::nullopt) << "hints off";
-    model->setKeyHints(true);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.keyHints = true; });
     EXPECT_EQ(model->hint("q"), "1");
-    model->setKeyHints(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.keyHints = false; });
 
-    model->setTablet(true);
+    KeyboardModel::Staging(*model).setTablet(true);
     EXPECT_EQ(model->flick(","), "!");
     EXPECT_EQ(model->flick("."), "?");
     EXPECT_EQ(model->flick("w"), "2");
@@ -237,12 +238,12 @@ TEST_F(KeyboardLanguageTest, TopRowDigitsFlicksAndHints) {
     EXPECT_EQ(model->flick("z"), "%");
     EXPECT_EQ(model->hint("w"), std::nullopt);
     EXPECT_EQ(model->hint(","), "!") << "a mark flick is always hinted";
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     EXPECT_EQ(model->flick(","), std::nullopt);
     EXPECT_EQ(model->topRowNumber("q"), std::nullopt);
 
     // Past the tenth place of the first row there is no digit.
-    model->setPage(KeyPage::letters);
+    KeyboardModel::Staging(*model).setPage(KeyPage::letters);
     for (const auto& code : LanguageCatalog::codes()) {
         model->setLanguages({{code}}, {}, CurrencyKeys::dollar());
         const auto& row = model->layout()->letters().rows.front().keys;
@@ -257,7 +258,7 @@ TEST_F(KeyboardLanguageTest, TopRowDigitsFlicksAndHints) {
 TEST_F(KeyboardLanguageTest, CapitalLabelsInTheLanguagesLocale) {
     use({"tr"});
     EXPECT_EQ(model->capitalLabel("i"), "\u0130");
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     EXPECT_EQ(model->capitalLabel("i"), model->label("i"));
 }
 
@@ -348,8 +349,8 @@ TEST_F(KeyboardLanguageTest, TheMenuPicksALanguageByFinger) {
 
     use({"en", "fr", "de"});
     changes.clear();
-    model->setKeysWidth(width);
-    model->setKeysHeadroom(44);
+    KeyboardModel::Staging(*model).setKeysWidth(width);
+    KeyboardModel::Staging(*model).setKeysHeadroom(44);
     ASSERT_TRUE(model->showLanguageMenu(key));
     EXPECT_EQ(model->languageMenu()->panel.minY(), 170 - 8 - 132.0);
     EXPECT_EQ(model->languageMenu()->lit, 0);
@@ -381,7 +382,7 @@ TEST_F(KeyboardLanguageTest, TheMenuPicksALanguageByFinger) {
 
 TEST_F(KeyboardLanguageTest, TheMenusView) {
     use({"en", "fr", "ko"});
-    model->setKeysWidth(width);
+    KeyboardModel::Staging(*model).setKeysWidth(width);
     ASSERT_TRUE(model->showLanguageMenu(key));
     model->languageMenuMoved({model->languageMenu()->rows[1].midX(), model->languageMenu()->rows[1].midY()}, key);
     auto host = platform::ui::Host::of(LanguageMenuView{*model->languageMenu()}, {width, 260});

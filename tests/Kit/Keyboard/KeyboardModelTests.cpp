@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "tests/support/MemoryTextTarget.hpp"
@@ -67,10 +68,10 @@ TEST_F(KeyboardModelTest, ANewModelStartsFromItsDefaults) {
     EXPECT_EQ(model->touchCalibration().areas.size(), 6u);
     EXPECT_EQ(model->lastShiftTap(), platform::Uptime::never);
     EXPECT_FALSE(model->lastTouchAt());
-    model->setLastTouch(12.5);
+    KeyboardModel::Staging(*model).setLastTouch(12.5);
     EXPECT_EQ(model->lastTouchAt(), 12.5);
     EXPECT_FALSE(model->spaceTrackpad());
-    model->setSpaceTrackpad(true);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.spaceTrackpad = true; });
     EXPECT_TRUE(model->rail().slides());
     EXPECT_EQ(KeyboardModel::keyHoldDelay, 0.38);
     EXPECT_EQ(KeyboardModel::openVelmoranNotice(), "Open Velmoran to allow it");
@@ -151,20 +152,20 @@ TEST_F(KeyboardModelTest, EqualAssignmentsTellNobodyButRebuildingFieldsStillReac
     auto model = KeyboardModel::make(nullptr);
     auto subscription = listen(*model);
     int changes = 0;
-    model->setOnLanguageChange([&](const KeyboardLanguage& l) {
+    model->connect({.onLanguageChange = [&](const KeyboardLanguage& l) {
         ++changes;
         EXPECT_EQ(model->info().code, l.code) << "the language is applied before the host hears";
-    });
+    }});
 
-    model->setLanguage(KeyboardLanguage::english());
-    model->setLanguages({{"en"}, {"ko"}});
-    model->setCompact(false);
-    model->setTheme(KeyboardTheme::system());
+    model->pickLanguage(KeyboardLanguage::english());
+    KeyboardModel::Staging(*model).setLanguages({{"en"}, {"ko"}});
+    KeyboardModel::Staging(*model).setCompact(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.theme = KeyboardTheme::system(); });
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(changes, 0);
 
-    model->setShift(KeyboardModel::Shift::locked);
-    model->setLanguage(KeyboardLanguage::korean());
+    KeyboardModel::Staging(*model).setShift(KeyboardModel::Shift::locked);
+    model->pickLanguage(KeyboardLanguage::korean());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(heard["language"], 1);
     EXPECT_EQ(model->info().code, "ko");
@@ -173,16 +174,16 @@ TEST_F(KeyboardModelTest, EqualAssignmentsTellNobodyButRebuildingFieldsStillReac
 
     heard.clear();
     const int edits = model->edits();
-    model->setLayoutChoices(model->layoutChoices());
-    model->setCurrency(model->currency());
+    KeyboardModel::Staging(*model).setLayoutChoices(model->layoutChoices());
+    KeyboardModel::Staging(*model).setCurrency(model->currency());
     EXPECT_EQ(heard["layoutChoices"] + heard["currency"], 0);
-    model->setInfo(model->info());
+    KeyboardModel::Staging(*model).setInfo(model->info());
     EXPECT_EQ(heard["info"], 1) << "info tells on every assignment";
-    model->setEdits(edits);
+    KeyboardModel::Staging(*model).setEdits(edits);
     EXPECT_EQ(heard["edits"], 0);
 
     KeyboardTheme red = KeyboardTheme::tinted(SkillColor::red);
-    model->setTheme(red);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.theme = red; });
     EXPECT_EQ(model->colors().theme, red);
     EXPECT_EQ(heard["theme"], 1);
     EXPECT_EQ(heard["colors"], 1);
@@ -200,16 +201,56 @@ TEST_F(KeyboardModelTest, HostLanguagesDropUnknownCodesAndMoveTheLanguage) {
 
 TEST_F(KeyboardModelTest, TouchLearningSwitchesTheEnginesLearningToo) {
     auto model = KeyboardModel::make(nullptr);
-    model->setTouchLearning(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.touchLearning = false; });
     EXPECT_FALSE(model->crossover().learns);
-    model->setTouchLearning(true);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.touchLearning = true; });
     EXPECT_TRUE(model->crossover().learns);
+}
+
+TEST_F(KeyboardModelTest, TheHostsSettingsApplyTogetherAndItsHooksOnlyWhereGiven) {
+    auto model = KeyboardModel::make(nullptr);
+    KeyboardModel::Settings wanted;
+    wanted.keyHints = true;
+    wanted.haptics = false;
+    wanted.doubleTapWindow = 0.5;
+    wanted.autocorrect = false;
+    wanted.spaceTrackpad = true;
+    wanted.languageSwitching = LanguageSwitching::automatic;
+    wanted.theme = KeyboardTheme::tinted(SkillColor::red);
+    wanted.skillKeyHint = SkillKeyHint::brighter;
+    std::vector<std::string> told;
+    auto watching = model->observers().observe([&](std::string_view field) {
+        told.emplace_back(field);
+        EXPECT_EQ(model->skillKeyHint(), SkillKeyHint::brighter) << field << " is told after the last setting";
+    });
+    model->apply(wanted);
+    EXPECT_EQ(told, (std::vector<std::string>{"keyHints", "haptics", "doubleTapWindow", "autocorrect", "theme", "colors",
+                                              "skillKeyHint"}));
+    const auto now = model->settings();
+    EXPECT_TRUE(now.keyHints && !now.haptics && now.spaceTrackpad && !now.autocorrect);
+    EXPECT_EQ(now.doubleTapWindow, 0.5);
+    EXPECT_EQ(now.languageSwitching, LanguageSwitching::automatic);
+    EXPECT_EQ(model->colors().theme, wanted.theme);
+    EXPECT_TRUE(model->rail().slides());
+    told.clear();
+    model->apply(wanted);
+    EXPECT_TRUE(told.empty()) << "the same settings again change nothing";
+
+    int runs = 0, dismissals = 0;
+    model->connect({.onRun = [&](int) { ++runs; }, .onDismiss = [&] { ++dismissals; }});
+    model->connect({.onRun = [&](int) { runs += 10; }});
+    model->onRun()(2);
+    model->onDismiss()();
+    EXPECT_EQ(runs, 10) << "a hook given replaces the one in place";
+    EXPECT_EQ(dismissals, 1) << "a hook not given stays";
+    model->connect({.onDismiss = nullptr});
+    EXPECT_FALSE(model->onDismiss()) << "an empty hook removes it";
 }
 
 TEST_F(KeyboardModelTest, EveryFifthLearnedWordHandsTheCalibrationOver) {
     auto model = KeyboardModel::make(nullptr);
     std::vector<TouchCalibration> handed;
-    model->setOnTouchCalibrationChange([&](const TouchCalibration& c) { handed.push_back(c); });
+    model->connect({.onTouchCalibrationChange = [&](const TouchCalibration& c) { handed.push_back(c); }});
     for (int i = 0; i < 4; ++i) model->touchLearned();
     EXPECT_TRUE(handed.empty());
     model->touchLearned();
@@ -222,12 +263,12 @@ TEST_F(KeyboardModelTest, EveryFifthLearnedWordHandsTheCalibrationOver) {
 
 TEST_F(KeyboardModelTest, TheNoticeGoesAfterItsTimeAndAReleasedModelIsNotTouched) {
     auto model = KeyboardModel::make(nullptr);
-    model->setNotice("Nothing to work on yet");
+    model->showNotice("Nothing to work on yet");
     platform::MainQueue::shared().drain();
     clock->advance(3s);
     platform::MainQueue::shared().drain();
     EXPECT_EQ(model->notice(), "Nothing to work on yet");
-    model->setNotice("again");  // restarts the timer
+    model->showNotice("again");  // restarts the timer
     platform::MainQueue::shared().drain();
     clock->advance(3s);
     platform::MainQueue::shared().drain();
@@ -236,7 +277,7 @@ TEST_F(KeyboardModelTest, TheNoticeGoesAfterItsTimeAndAReleasedModelIsNotTouched
     platform::MainQueue::shared().drain();
     EXPECT_EQ(model->notice(), std::nullopt);
 
-    model->setNotice("pending");
+    model->showNotice("pending");
     platform::MainQueue::shared().drain();
     model.reset();
     clock->advance(10s);
@@ -249,7 +290,7 @@ TEST_F(KeyboardModelTest, CrossoverHooksAnswerNothingOnceTheModelIsGone) {
     auto listed = model->crossover().listed;
     auto atOnce = model->crossover().fixesAtOnce;
     EXPECT_TRUE(atOnce());
-    model->setAutocorrect(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.autocorrect = false; });
     EXPECT_FALSE(atOnce());
     EXPECT_FALSE(listed("word", KeyboardLanguage::english(), true));
     model.reset();

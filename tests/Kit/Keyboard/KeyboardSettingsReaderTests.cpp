@@ -156,6 +156,32 @@ TEST(SwitchFinder, RefusesWhatCannotBeTold) {
     EXPECT_EQ(SwitchFinder::find({{60, 175}, {400, 51}}, 51, PicturePixels{}), std::nullopt) << "0 × 0";
 }
 
+// A line boxed far outside the picture is searched as the picture allows:
+// the walk starts at the picture's edge, with the same answer it would reach
+// stepping all the way from the line.
+TEST(SwitchFinder, LinesFarOutsideThePicture) {
+    Canvas blank(40, 30);
+    Canvas onRight(1170, 400);
+    onRight.toggle(900, 200, green, true);
+    Canvas onLeft(1170, 400);
+    onLeft.toggle(100, 200, green, false);
+    struct Case {
+        const char* name;
+        const Canvas& canvas;
+        Rect box;
+        double f;
+        std::optional<State> state;
+    } cases[] = {
+        {"far left of a blank picture", blank, {{-1e9, 10}, {20, 10}}, 10, std::nullopt},
+        {"far left, the switch found walking right", onRight, {{-1e9, 175}, {400, 51}}, 51, State::on},
+        {"far right, so tall its ground covers the picture", onLeft, {{1e9, 175}, {400, 51}}, 2.5e9, State::on},
+    };
+    for (const auto& c : cases) {
+        const auto found = SwitchFinder::find(c.box, c.f, c.canvas.pixels);
+        EXPECT_EQ(found ? std::optional<State>(found->state) : std::nullopt, c.state) << c.name;
+    }
+}
+
 TEST(PicturePixels, DecodesPngAndJpegAndRefusesTheRest) {
     Canvas canvas(64, 32);
     canvas.fill({{0, 0}, {32, 32}}, green);

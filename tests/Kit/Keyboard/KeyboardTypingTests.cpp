@@ -12,6 +12,7 @@
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Node.hpp"
 #include "VelmoranKit/Keyboard/FieldPen.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
@@ -88,7 +89,7 @@ TEST_F(KeyboardTypingTest, AnOutsideEditDropsTheWordInProgressOnce) {
         EXPECT_EQ(host->field().text(), "He");
         EXPECT_EQ(model->typedWord(), "He");
 
-        model->setLastCorrection(KeyboardModel::Correction{"teh", "the"});
+        KeyboardModel::Staging(*model).setLastCorrection(KeyboardModel::Correction{"teh", "the"});
         host->field().set("Someone else wrote this");
         pass(1s);
         model->syncField();
@@ -100,7 +101,7 @@ TEST_F(KeyboardTypingTest, AnOutsideEditDropsTheWordInProgressOnce) {
         EXPECT_EQ(model->typedWord(), "x") << "no second outside edit, nothing dropped";
 
         // During a swap the field is not looked at.
-        model->setSwap(std::make_shared<FieldWork::Taking>());
+        KeyboardModel::Staging(*model).setSwap(std::make_shared<FieldWork::Taking>());
         host->field().set("changed again");
         pass(1s);
         model->syncField();
@@ -121,7 +122,7 @@ TEST_F(KeyboardTypingTest, TypingGoesIntoAPanelLineAndBack) {
     model->write(nullptr);
     EXPECT_EQ(model->edits(), edits) << "nothing to return from: nothing happens";
 
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     auto line = field();
     model->write(line);
     EXPECT_TRUE(model->writesInPanel());
@@ -142,17 +143,17 @@ TEST_F(KeyboardTypingTest, TypingGoesIntoAPanelLineAndBack) {
 
 TEST_F(KeyboardTypingTest, MeetingAFieldSetsItsPageOnlyWhenNumbersChange) {
     auto model = KeyboardModel::make(field());
-    model->setComposer(HangulComposer());
+    KeyboardModel::Staging(*model).setComposer(HangulComposer());
     model->meet(asks());
     EXPECT_EQ(model->page(), KeyPage::letters);
-    model->setLanguage(KeyboardLanguage::korean());
+    model->pickLanguage(KeyboardLanguage::korean());
     tap(*model, k("r"));
     EXPECT_TRUE(model->composer().isComposing());
 
     model->meet(asks(Capitals::sentences, true));
     EXPECT_EQ(model->page(), KeyPage::numbers);
     EXPECT_FALSE(model->composer().isComposing()) << "the syllable ends with the page";
-    model->setPage(KeyPage::symbols);
+    KeyboardModel::Staging(*model).setPage(KeyPage::symbols);
     model->meet(asks(Capitals::words, true));
     EXPECT_EQ(model->page(), KeyPage::symbols) << "the same asks change no page";
     EXPECT_EQ(model->capitals(), Capitals::words);
@@ -167,12 +168,12 @@ TEST_F(KeyboardTypingTest, LeavingAFieldDropsHeldBackKeysAndResetsPassingState) 
     auto model = KeyboardModel::make(host);
     auto swap = std::make_shared<FieldWork::Taking>();
     swap->setGone("gone");
-    model->setSwap(swap);
+    KeyboardModel::Staging(*model).setSwap(swap);
     type(*model, "ab");
     EXPECT_EQ(model->keysWaiting().size(), 2u) << "keys wait for the swap";
-    model->setShift(Shift::locked);
-    model->setPage(KeyPage::symbols);
-    model->setNotice("note");
+    KeyboardModel::Staging(*model).setShift(Shift::locked);
+    KeyboardModel::Staging(*model).setPage(KeyPage::symbols);
+    model->showNotice("note");
     const int resets = model->resets();
 
     model->leftField();
@@ -193,7 +194,7 @@ TEST_F(KeyboardTypingTest, QuietAndEmptyFields) {
     EXPECT_TRUE(model->isQuiet()) << "no touch yet";
     EXPECT_FALSE(model->fieldIsEmpty()) << "no field";
     pass(10s);
-    model->setLastTouch(platform::Uptime::now());
+    KeyboardModel::Staging(*model).setLastTouch(platform::Uptime::now());
     pass(500ms);
     EXPECT_FALSE(model->isQuiet());
     pass(200ms);
@@ -225,22 +226,22 @@ TEST_F(KeyboardTypingTest, NoticesLastFromTheirLastAssignment) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = KeyboardModel::make(nullptr);
-        model->setNotice("note");
+        model->showNotice("note");
         pass(c.at);
-        model->setNotice(c.second);
+        KeyboardModel::Staging(*model).setNotice(c.second);
         if (c.second) {
             pass(c.stillAt - c.at);
             EXPECT_EQ(model->notice(), c.second);
             pass(c.goneAt - c.stillAt);
         }
         EXPECT_EQ(model->notice(), std::nullopt);
-        model->setNotice("later");
+        model->showNotice("later");
         pass(3900ms);
         EXPECT_EQ(model->notice(), "later") << "no old timer clears a later notice";
         pass(10s);
     }
     auto model = KeyboardModel::make(nullptr);
-    for (int i = 0; i < 1000; ++i) model->setNotice("burst " + std::to_string(i % 3));
+    for (int i = 0; i < 1000; ++i) model->showNotice("burst " + std::to_string(i % 3));
     pass(4s);
     EXPECT_EQ(model->notice(), std::nullopt);
 }
@@ -263,15 +264,15 @@ TEST_F(KeyboardTypingTest, TypingIsPreparedOnceAfterABurstOfEdits) {
         auto host = field();
         host->field().set("Hi ");
         auto model = KeyboardModel::make(host);
-        model->setLanguages({KeyboardLanguage::english(), KeyboardLanguage::korean(), {"th"}});
-        model->setLanguage({c.language});
-        model->setPage(c.page);
+        KeyboardModel::Staging(*model).setLanguages({KeyboardLanguage::english(), KeyboardLanguage::korean(), {"th"}});
+        model->pickLanguage({c.language});
+        KeyboardModel::Staging(*model).setPage(c.page);
         auto predictor = std::make_shared<CountingPredictor>();
-        model->setPredictor(predictor);
+        KeyboardModel::Staging(*model).setPredictor(predictor);
         pass(1s);
-        model->setEdits(model->edits() + 1);
+        KeyboardModel::Staging(*model).setEdits(model->edits() + 1);
         pass(5ms);
-        model->setEdits(model->edits() + 1);
+        KeyboardModel::Staging(*model).setEdits(model->edits() + 1);
         pass(11ms);
         EXPECT_TRUE(predictor->seen.empty());
         pass(1ms);
@@ -279,8 +280,8 @@ TEST_F(KeyboardTypingTest, TypingIsPreparedOnceAfterABurstOfEdits) {
                                               : std::vector<std::string>{});
     }
     auto model = KeyboardModel::make(field());
-    model->setPredictor(std::make_shared<CountingPredictor>());
-    model->setEdits(9);
+    KeyboardModel::Staging(*model).setPredictor(std::make_shared<CountingPredictor>());
+    KeyboardModel::Staging(*model).setEdits(9);
     model.reset();
     pass(1s);  // the waiting preparation finds the model gone
 }
@@ -317,7 +318,7 @@ TEST_F(KeyboardTypingTest, ReturnTabAndPagesDoTheirBookkeeping) {
     auto host = field();
     host->field().set("Done.");
     auto model = KeyboardModel::make(host);
-    model->setShift(Shift::off);
+    KeyboardModel::Staging(*model).setShift(Shift::off);
     model->keyUp(Key::tab(), 0);
     EXPECT_EQ(host->field().text(), "Done.\t");
     EXPECT_EQ(model->shift(), Shift::off) << "tab leaves shift alone";
@@ -336,15 +337,15 @@ TEST_F(KeyboardTypingTest, ReturnTabAndPagesDoTheirBookkeeping) {
     EXPECT_FALSE(model->typedOnPage());
 
     int next = 0, dismissed = 0;
-    model->setOnNextKeyboard([&] { ++next; });
-    model->setOnDismiss([&] { ++dismissed; });
+    model->connect({.onNextKeyboard = [&] { ++next; }});
+    model->connect({.onDismiss = [&] { ++dismissed; }});
     model->keyUp(Key::globe(), 0);
     model->keyUp(Key::dismiss(), 0);
     EXPECT_EQ(next, 1);
     EXPECT_EQ(dismissed, 1);
     model->keyUp(Key::capsLock(), 0);
     EXPECT_EQ(model->shift(), Shift::locked);
-    model->setNotice("shown");
+    model->showNotice("shown");
     model->keyDown(Key::space(), 0);
     EXPECT_EQ(model->notice(), std::nullopt) << "any key down clears a notice";
 }
@@ -387,9 +388,9 @@ TEST_F(KeyboardTypingTest, KoreanJamoJoinUnlessABlindFieldPaused) {
         auto host = field();
         auto model = KeyboardModel::make(host);
         double now = 100;
-        model->setSyllableClock([&now] { return now; });
-        model->setBlindField(c.blind);
-        model->setLanguage(KeyboardLanguage::korean());
+        KeyboardModel::Staging(*model).setSyllableClock([&now] { return now; });
+        KeyboardModel::Staging(*model).setBlindField(c.blind);
+        model->pickLanguage(KeyboardLanguage::korean());
         tap(*model, k("r"));
         now += c.pause;
         tap(*model, k("k"));
@@ -397,8 +398,8 @@ TEST_F(KeyboardTypingTest, KoreanJamoJoinUnlessABlindFieldPaused) {
     }
     auto host = field();
     auto model = KeyboardModel::make(host);
-    model->setLanguage(KeyboardLanguage::korean());
-    model->setPage(KeyPage::numbers);
+    model->pickLanguage(KeyboardLanguage::korean());
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     tap(*model, k("r"));
     EXPECT_EQ(host->field().text(), "r") << "jamo keys type themselves off the letters page";
 }
@@ -407,9 +408,9 @@ TEST_F(KeyboardTypingTest, KeysDuringASwapWaitAndRunInOrder) {
     auto host = field();
     host->field().set("ab ");
     auto model = KeyboardModel::make(host);
-    model->setShift(Shift::off);
+    KeyboardModel::Staging(*model).setShift(Shift::off);
     auto swap = std::make_shared<FieldWork::Taking>();
-    model->setSwap(swap);
+    KeyboardModel::Staging(*model).setSwap(swap);
     type(*model, "cd");
     model->keyUp(Key::returnKey(), 0);
     model->insert("é", k("e"));
@@ -419,7 +420,7 @@ TEST_F(KeyboardTypingTest, KeysDuringASwapWaitAndRunInOrder) {
     model->swapped(swap);
     EXPECT_EQ(host->field().text(), "ab cd\né") << "an alternate types as it stands";
 
-    model->setSwap(std::make_shared<FieldWork::Taking>());
+    KeyboardModel::Staging(*model).setSwap(std::make_shared<FieldWork::Taking>());
     type(*model, "zz");
     model->stopSwap();
     model->swapped(swap);
@@ -428,7 +429,7 @@ TEST_F(KeyboardTypingTest, KeysDuringASwapWaitAndRunInOrder) {
 
 TEST_F(KeyboardTypingTest, AccessibilityShiftNeverLocksAndCoachMarksTakeKeys) {
     auto model = KeyboardModel::make(field());
-    model->setShift(Shift::off);
+    KeyboardModel::Staging(*model).setShift(Shift::off);
     model->activate(Key::shift(), 1);
     model->activate(Key::shift(), 1.1);
     EXPECT_EQ(model->shift(), Shift::off);
@@ -437,10 +438,12 @@ TEST_F(KeyboardTypingTest, AccessibilityShiftNeverLocksAndCoachMarksTakeKeys) {
     EXPECT_EQ(model->shift(), Shift::locked) << "real taps do lock";
 
     std::vector<std::string> said;
-    model->setCoach(Coach{k("j"), [&] { said.push_back("run"); }, [&] { said.push_back("refused"); }});
+    KeyboardModel::Staging(*model).setCoach(
+        Coach{k("j"), [&] { said.push_back("run"); }, [&] { said.push_back("refused"); }});
     model->activate(k("j"), 3);
     model->activate(k("q"), 3);
-    model->setCoach(Coach{std::nullopt, [&] { said.push_back("run"); }, [&] { said.push_back("refused"); }});
+    KeyboardModel::Staging(*model).setCoach(
+        Coach{std::nullopt, [&] { said.push_back("run"); }, [&] { said.push_back("refused"); }});
     model->activate(k("j"), 3);
     EXPECT_EQ(said, (std::vector<std::string>{"run", "refused", "refused"}));
     EXPECT_EQ(model->target()->documentContextBeforeInput(), "") << "coached keys type nothing";
@@ -455,7 +458,7 @@ TEST_F(KeyboardTypingTest, ShiftTapsChordsAndAutomaticCapitals) {
     };
     for (auto [gap, after] : {Taps{0.30, Shift::locked}, Taps{0.40, Shift::off}}) {
         auto model = KeyboardModel::make(field());
-        model->setShift(Shift::off);
+        KeyboardModel::Staging(*model).setShift(Shift::off);
         model->tapShift(5);
         EXPECT_EQ(model->shift(), Shift::once);
         model->tapShift(5 + gap);
@@ -491,7 +494,7 @@ TEST_F(KeyboardTypingTest, ShiftTapsChordsAndAutomaticCapitals) {
     host->field().set("a");
     auto model = KeyboardModel::make(host);
     model->tapShift(1);
-    model->setShiftHeld(true);
+    KeyboardModel::Staging(*model).setShiftHeld(true);
     type(*model, "bc");
     model->shiftUp(true);
     EXPECT_EQ(host->field().text(), "aBC") << "two capitals while shift is held";
@@ -502,14 +505,14 @@ TEST_F(KeyboardTypingTest, ShiftTapsChordsAndAutomaticCapitals) {
     model->textChangedOutside();
     EXPECT_EQ(model->shift(), Shift::once) << "a manual shift outlives a field edit";
 
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     model->putShift(Shift::off);
     model->autoShift(false);
     EXPECT_EQ(model->shift(), Shift::off) << "the numbers page leaves shift alone";
 
     auto thai = KeyboardModel::make(field());
-    thai->setLanguages({KeyboardLanguage::english(), {"th"}});
-    thai->setLanguage({"th"});
+    KeyboardModel::Staging(*thai).setLanguages({KeyboardLanguage::english(), {"th"}});
+    thai->pickLanguage({"th"});
     EXPECT_FALSE(thai->info().hasCapitals);
     thai->putShift(Shift::once);
     thai->autoShift(false);
@@ -608,7 +611,7 @@ TEST_F(KeyboardTypingTest, HoldsOfferAlternatesSkillsAndDigits) {
     polish.runsFrom.key = "w";
     model->load({polish});
     std::vector<std::string> ran;
-    model->setOnRunKey([&](const std::string& letter) { ran.push_back(letter); });
+    model->connect({.onRunKey = [&](const std::string& letter) { ran.push_back(letter); }});
 
     EXPECT_FALSE(model->holds(Key::space()));
     ASSERT_TRUE(model->holds(k("w")));

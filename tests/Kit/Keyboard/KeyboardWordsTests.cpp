@@ -12,6 +12,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KoreanWords.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
@@ -133,7 +134,7 @@ TEST_F(KeyboardWordsTest, TheBarsRequestLoadsTheList) {
 
 TEST_F(KeyboardWordsTest, KoreanSuggestionsTopUpWithSlips) {
     use({"ko", "en"});
-    model->setLanguage(KeyboardLanguage::korean());
+    model->pickLanguage(KeyboardLanguage::korean());
     ASSERT_TRUE(model->koreanLoading()) << "a change to Korean loads its table";
     EXPECT_TRUE(model->koreanSuggestions("한").empty()) << "nothing loaded: nothing here";
     EXPECT_FALSE(model->offersWords());
@@ -141,7 +142,7 @@ TEST_F(KeyboardWordsTest, KoreanSuggestionsTopUpWithSlips) {
     ASSERT_NE(model->koreanWords(), nullptr);
     EXPECT_TRUE(model->offersWords());
 
-    model->setKoreanWords(std::make_shared<KoreanWords>(Words{"한국어", "한글"}));
+    KeyboardModel::Staging(*model).setKoreanWords(std::make_shared<KoreanWords>(Words{"한국어", "한글"}));
     model->crossover().learns = false;
     EXPECT_EQ(model->barWords("한구", nullptr), (Words{"한국어", "한글"}))
         << "one completion; ㅡ beside ㅜ reaches the second";
@@ -163,15 +164,15 @@ TEST_F(KeyboardWordsTest, NextWords) {
 
     // The model's request needs the previous word and the list.
     use({"en"});
-    model->setBarAfter(std::string("the"));
+    KeyboardModel::Staging(*model).setBarAfter(std::string("the"));
     EXPECT_EQ(model->nextAsk(), std::nullopt) << "no list yet";
     model->prepareWordList({"en"});
     loaded();
     ASSERT_TRUE(model->nextAsk());
     EXPECT_EQ(model->nextAsk()->after, "the");
-    model->setBarAfter(std::string());
+    KeyboardModel::Staging(*model).setBarAfter(std::string());
     EXPECT_EQ(model->nextAsk()->after, std::nullopt) << "a sentence starts";
-    model->setBarAfter(std::nullopt);
+    KeyboardModel::Staging(*model).setBarAfter(std::nullopt);
     EXPECT_EQ(model->nextAsk(), std::nullopt);
 }
 
@@ -209,39 +210,40 @@ TEST_F(KeyboardWordsTest, ThePreviousWord) {
     EXPECT_EQ(model->readAfter("Hello "), std::nullopt) << "over a selection";
     put("");
 
-    model->setLanguage({"tr"});
+    model->pickLanguage({"tr"});
     EXPECT_EQ(model->readAfter("IRMAK "), "\u0131rmak") << "Turkish lower case";
 
-    model->setLanguage({"th"});
-    model->setBarPicked(std::string("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"));
+    model->pickLanguage({"th"});
+    KeyboardModel::Staging(*model).setBarPicked(std::string("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"));
     EXPECT_EQ(model->readAfter("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"), "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35");
     EXPECT_EQ(model->readAfter("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 x"), std::nullopt);
 
-    model->setLanguage({"ko"});
+    model->pickLanguage({"ko"});
     EXPECT_EQ(model->readAfter("Hello "), std::nullopt);
 }
 
 TEST_F(KeyboardWordsTest, WhetherWordsAreOffered) {
     use({"en", "fr", "th", "sw"});
     EXPECT_TRUE(model->offersWords());
-    model->setLanguage({"th"});
+    model->pickLanguage({"th"});
     EXPECT_FALSE(model->offersWords()) << "no list yet, no spaces";
     loaded();
     EXPECT_EQ(model->offersWords(), model->wordLists().contains("th"));
-    model->setLanguage({"sw"});
+    model->pickLanguage({"sw"});
     loaded();
     if (!model->wordLists().contains("sw")) {
         EXPECT_FALSE(model->offersWords());
-        model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<NoLexicon>(), "sw"));
+        KeyboardModel::Staging(*model).setAutocorrector(
+            std::make_shared<Autocorrector>(std::make_shared<NoLexicon>(), "sw"));
         EXPECT_TRUE(model->offersWords()) << "an autocorrector of the language";
     }
-    model->setAssistLanguage(KeyboardLanguage{"fr"});
+    KeyboardModel::Staging(*model).setAssistLanguage(KeyboardLanguage{"fr"});
     EXPECT_EQ(model->offersWords(), model->wordLists().contains("fr"));
 }
 
 TEST_F(KeyboardWordsTest, SpacelessLanguagesReadTheTypedEnd) {
     use({"th", "en"});
-    model->setLanguage({"th"});
+    model->pickLanguage({"th"});
     EXPECT_EQ(model->typedEnd("\u0E2A\u0E27\u0E31\u0E2A"), std::nullopt) << "the list is still loading";
     loaded();
     ASSERT_TRUE(model->wordLists().contains("th"));
@@ -252,7 +254,7 @@ TEST_F(KeyboardWordsTest, SpacelessLanguagesReadTheTypedEnd) {
 TEST_F(KeyboardWordsTest, LoadsThatOutliveTheirReason) {
     // A language removed while its list loads.
     use({"en", "fr", "de"});
-    model->setLanguage({"fr"});
+    model->pickLanguage({"fr"});
     EXPECT_TRUE(model->wordListLoading().contains("de"));
     use({"en", "fr"});
     loaded();
@@ -260,7 +262,7 @@ TEST_F(KeyboardWordsTest, LoadsThatOutliveTheirReason) {
     EXPECT_TRUE(model->wordLists().contains("fr"));
 
     // Dropped during loads: everything cancelled, nothing stored.
-    model->setLanguage({"en"});
+    model->pickLanguage({"en"});
     model->dropWordLists();
     EXPECT_TRUE(model->wordLists().empty());
     EXPECT_TRUE(model->wordListLoading().empty());
@@ -279,7 +281,7 @@ TEST_F(KeyboardWordsTest, LoadsThatOutliveTheirReason) {
 
     // The model released mid-load: the load ends without it.
     model->setLanguages(codes({"en", "ko"}), {}, CurrencyKeys::dollar());
-    model->setLanguage({"ko"});
+    model->pickLanguage({"ko"});
     EXPECT_TRUE(model->koreanLoading());
     std::weak_ptr<KeyboardModel> gone = model;
     model.reset();

@@ -48,6 +48,8 @@ TEST(LayoutData, IndexAnchorsAndGivenPages) {
         {"ko_KR.Korean", "p35", "p1", "p2"},     {"ru_RU.Russian", "p36", "p1", "p37"},
         {"ar.Arabic", "p39", "p40", "p41"},      {"hi.Hindi-Alphabetic", "p46", "p47", "p47"},
         {"he_IL.Hebrew", "p76", "p77", "p78"},   {"ta.Tamil-Alphabetic", "p121", "p122", "p122"},
+        {"hy.Armenian", "p288", "p289", "p289"}, {"zgh_Tfng.Tamazight-Tifinagh", "p468", "p1", "p469"},
+        {"zu.AZERTY", "p473", "p1", "p2"},
     };
     for (const auto& anchor : anchors) {
         const auto pages = LanguageTables::pages(anchor[0]);
@@ -62,7 +64,8 @@ TEST(LayoutData, IndexAnchorsAndGivenPages) {
             ASSERT_LE(number, next) << row[0];
             if (number == next) ++next;
         }
-    EXPECT_EQ(next, 388u);  // as SOURCES.md records
+    EXPECT_EQ(next, 474u);
+    EXPECT_TRUE(LanguageTables::page("p473"));
     for (std::size_t i = 0; i < next; ++i) EXPECT_TRUE(LanguageTables::page("p" + std::to_string(i))) << i;
     EXPECT_FALSE(LanguageTables::page("p" + std::to_string(next)));
     // Rows 1 to 82 and the pages they introduce are those of the first part.
@@ -235,11 +238,11 @@ TEST(LayoutData, CountsAsRecorded) {
         std::size_t written, recorded;
     };
     const std::vector<Count> counts{
-        {"letters pages", letters.size(), 293}, {"numbers pages", numbers.size(), 63},
-        {"symbols pages", symbols.size(), 43},  {"double-duty pages", both.size(), 11},
+        {"letters pages", letters.size(), 340}, {"numbers pages", numbers.size(), 84},
+        {"symbols pages", symbols.size(), 62},  {"double-duty pages", both.size(), 12},
         {"layouts using p1", static_cast<std::size_t>(p1), 172}, {"layouts using p2", static_cast<std::size_t>(p2), 248},
-        {"layouts on p0", static_cast<std::size_t>(layoutsOf["p0"]), 9},
-        {"index bytes", KeyboardData::layoutIndex().size(), 11449},
+        {"layouts on p0", static_cast<std::size_t>(layoutsOf["p0"]), 7},
+        {"index bytes", KeyboardData::layoutIndex().size(), 11577},
     };
     for (const auto& c : counts) EXPECT_EQ(c.written, c.recorded) << c.name;
 }

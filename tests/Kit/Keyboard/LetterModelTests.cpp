@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/EnglishLetterModel.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 #include "VelmoranKit/Keyboard/KoreanWords.hpp"
 #include "VelmoranKit/Keyboard/LetterModel.hpp"
@@ -203,9 +204,9 @@ TEST(TypingPredictor, TheKeyboardModelsPrior) {
     {
         auto model = KeyboardModel::make(std::make_shared<StringTarget>("the q"));
         EXPECT_EQ(model->typingPrior()("u"), std::nullopt) << "no predictor: no opinion";
-        model->setPredictor(std::make_shared<TypingPredictor>());
+        KeyboardModel::Staging(*model).setPredictor(std::make_shared<TypingPredictor>());
         EXPECT_EQ(*model->typingPrior()("u"), EnglishLetterModel::probability("u", "q", std::nullopt));
-        model->setPage(KeyPage::numbers);
+        KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
         EXPECT_EQ(model->typingPrior()("u"), std::nullopt);
     }
     platform::MainQueue::shared().drain();

@@ -11,7 +11,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "VelmoranKit/Keyboard/ResultVersions.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 
 namespace velmoran {
 namespace {

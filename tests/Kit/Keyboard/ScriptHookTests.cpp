@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
+#include "VelmoranKit/Keyboard/LetterComposer.hpp"
 #include "VelmoranKit/Keyboard/ScriptRules.hpp"
 #include "VelmoranKit/Keyboard/StringTarget.hpp"
 
@@ -104,7 +106,7 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
     auto model = KeyboardModel::make(field);
     LanguageInfo en;
     en.code = "en";
-    model->setInfo(en);
+    KeyboardModel::Staging(*model).setInfo(en);
     EXPECT_TRUE(model->endsWord("."));
     EXPECT_TRUE(model->endsWord("?!"));
     EXPECT_FALSE(model->endsWord("!?"));
@@ -112,7 +114,7 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
     LanguageInfo hi;
     hi.code = "hi";
     hi.enders = {"\u0964"};
-    model->setInfo(hi);
+    KeyboardModel::Staging(*model).setInfo(hi);
     EXPECT_TRUE(model->endsWord("\u0964"));
     EXPECT_TRUE(model->endsWord("\u3002"));
 
@@ -130,8 +132,8 @@ TEST_F(ScriptHooksTest, WordEndsAndTheSoftSpace) {
         model->setTarget(target);
         LanguageInfo info;
         info.code = c.code;
-        model->setInfo(info);
-        model->setSoftSpace(c.softSpace);
+        KeyboardModel::Staging(*model).setInfo(info);
+        KeyboardModel::Staging(*model).setSoftSpace(c.softSpace);
         model->dropSoftSpace(c.typed);
         EXPECT_EQ(target->text(), c.left) << c.code << " " << c.typed;
     }
@@ -142,7 +144,7 @@ TEST_F(ScriptHooksTest, SwallowedKeysAndBurmeseHooksOnTheModel) {
     auto model = KeyboardModel::make(field);
     LanguageInfo chr;
     chr.code = "chr";
-    model->setInfo(chr);
+    KeyboardModel::Staging(*model).setInfo(chr);
     const auto swallowed = model->letterEdit("\u13A0");
     ASSERT_TRUE(swallowed);
     EXPECT_EQ(*swallowed, LetterEdit());
@@ -156,7 +158,7 @@ TEST_F(ScriptHooksTest, SwallowedKeysAndBurmeseHooksOnTheModel) {
 
     LanguageInfo my;
     my.code = "my";
-    model->setInfo(my);
+    KeyboardModel::Staging(*model).setInfo(my);
     auto burmese = std::make_shared<StringTarget>("\u1000\u200B\u1031");
     model->setTarget(burmese);
     ASSERT_TRUE(model->deleteEdit());
@@ -165,6 +167,57 @@ TEST_F(ScriptHooksTest, SwallowedKeysAndBurmeseHooksOnTheModel) {
     EXPECT_EQ(burmese->text(), "\u1000\u1031");
     model->settleLetter();
     EXPECT_EQ(burmese->text(), "\u1000\u1031");
+}
+
+TEST_F(ScriptHooksTest, TheLetterComposerIsChosenFromTheLanguageAndItsLayout) {
+    using Kind = LetterComposer::Kind;
+    struct Case {
+        const char* code;
+        std::optional<std::string> layout;  // none for the language's default
+        Kind kind;
+        bool englishWords;
+        const char* before;
+        const char* key;
+        std::optional<LetterEdit> edit;
+    } cases[] = {
+        {"en", std::nullopt, Kind::plain, true, "ca", "t", std::nullopt},
+        {"en-GB", std::nullopt, Kind::plain, false, "ca", "t", std::nullopt},
+        {"ko", std::nullopt, Kind::hangul, false, "", "\u3131", std::nullopt},
+        {"vi", "vi_VN-Telex", Kind::vietnamese, false, "a", "s", LetterEdit("a", "\u00E1")},
+        {"my", std::nullopt, Kind::script, false, "\u1031", "\u1001", LetterEdit("\u1031", "\u1001\u1031")},
+        {"chr", std::nullopt, Kind::script, false, "\u13A6", "\u13A0", LetterEdit()},
+        {"fr", std::nullopt, Kind::plain, false, "e", "\u00B4", LetterEdit("e", "\u00E9")},
+    };
+    for (const auto& c : cases) {
+        const LanguageInfo info = KeyboardLanguage{c.code}.info();
+        ASSERT_EQ(info.code, c.code);
+        const std::string id = info.layout(c.layout);
+        const auto layout = LanguageCatalog::layout(id, CurrencyKeys::dollar());
+        ASSERT_TRUE(layout) << id;
+        const auto composer = LetterComposer::of(info, info.composing(id), *layout);
+        EXPECT_EQ(composer.kind(), c.kind) << c.code;
+        EXPECT_EQ(composer.hangul(), c.kind == Kind::hangul) << c.code;
+        EXPECT_EQ(composer.englishWords(), c.englishWords) << c.code;
+        std::optional<std::string> composed;
+        EXPECT_EQ(composer.edit(c.before, c.key, composed), c.edit) << c.code;
+        EXPECT_EQ(composer.deleteEdit("\u1000\u200B\u1031").has_value(), std::string(c.code) == "my") << c.code;
+    }
+}
+
+TEST_F(ScriptHooksTest, TheModelTypesThroughTheComposerOfTheLanguageInUse) {
+    auto field = std::make_shared<StringTarget>();
+    auto model = KeyboardModel::make(field);
+    model->setLanguages({KeyboardLanguage{"en"}, KeyboardLanguage{"vi"}}, {{"vi", "vi_VN-Telex"}},
+                        CurrencyKeys::dollar());
+    model->meet(FieldAsks(KeyboardModel::Capitals::none, true, false, CrossoverField::text, false, FieldKeys::text()));
+    model->switchLanguage();
+    ASSERT_EQ(model->language().code, "vi");
+    for (const char* key : {"a", "s"}) model->commit(Key::charKey(key));
+    EXPECT_EQ(field->text(), "\u00E1") << "Telex: a then s is a with an acute";
+    model->switchLanguage();
+    ASSERT_EQ(model->language().code, "en");
+    for (const char* key : {" ", "a", "s"}) model->commit(Key::charKey(key));
+    EXPECT_EQ(field->text(), "\u00E1 as") << "English types the keys as they are";
 }
 
 // A field with a selection after the space: the delete would take the selection.
@@ -185,7 +238,7 @@ public:
 TEST_F(ScriptHooksTest, TheSoftSpaceLeavesASelectionAlone) {
     auto field = std::make_shared<SelectingTarget>();
     auto model = KeyboardModel::make(field);
-    model->setSoftSpace(true);
+    KeyboardModel::Staging(*model).setSoftSpace(true);
     model->dropSoftSpace(".");
     EXPECT_EQ(field->selected, "kept");
     EXPECT_EQ(field->before, "word ");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Keyboard/SnippetsPanel.hpp"
@@ -41,7 +45,7 @@ TEST(SnippetsPanel, RowsBadgesAndPicks) {
     EXPECT_FALSE(host->find("snippets-empty"));
     ASSERT_TRUE(host->find("snippet-rlate"));
     ASSERT_TRUE(host->find("snippet-1B2C3D"));
-    const ui::Node* badge = host->find("snippet-badge");
+    const ui::Node* badge = host->find("shortcut-badge");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->a11y.label, "Shortcut rlate");
     EXPECT_EQ(host->findAll("RoundedRectangle").size() >= 1, true);
@@ -63,6 +67,26 @@ TEST(SnippetsPanel, RowsBadgesAndPicks) {
     auto empty = ui::Host::of(SnippetsPanel{{}, nullptr}, {402, 300});
     ASSERT_TRUE(empty->find("snippets-empty"));
     EXPECT_FALSE(empty->find("snippets-list"));
+}
+
+// Only rows are named "snippet-" and a shortcut, so a snippet whose shortcut
+// is "badge" is found as itself and no part of a row takes a row's name.
+TEST(SnippetsPanel, OnlyRowsAreNamedSnippet) {
+    const std::vector<Snippet> items{
+        Snippet{"7F3A9C2E-0000-4000-8000-000000000001", "Badge", "Show the badge", "badge", Snippet::Kind::reply},
+        Snippet{"1B2C3D4E-0000-4000-8000-000000000002", "Running late", "Late", "rlate", Snippet::Kind::reply},
+    };
+    std::vector<std::string> picked;
+    auto host = ui::Host::of(SnippetsPanel{items, [&](const Snippet& s) { picked.push_back(s.id); }}, {402, 300});
+    std::vector<std::string> named;
+    std::function<void(const ui::Node&)> walk = [&](const ui::Node& node) {
+        if (node.a11y.identifier.starts_with("snippet-")) named.push_back(node.a11y.identifier);
+        for (const auto& child : node.children) walk(child);
+    };
+    walk(host->tree());
+    EXPECT_EQ(named, (std::vector<std::string>{"snippet-badge", "snippet-rlate"}));
+    EXPECT_TRUE(host->tap("snippet-badge"));
+    EXPECT_EQ(picked, std::vector<std::string>{items[0].id});
 }
 
 TEST(ShelfSwitch, TabsStayLeftToRight) {

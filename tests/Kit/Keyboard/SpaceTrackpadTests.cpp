@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
@@ -224,10 +225,10 @@ TEST_F(PadTest, TheKeyboardModelDrivesThePad) {
     model->trackpadEnded(now() + 2);
     EXPECT_FALSE(model->pad().isOn());
 
-    model->setSwap(std::make_shared<FieldWork::Taking>());
+    KeyboardModel::Staging(*model).setSwap(std::make_shared<FieldWork::Taking>());
     model->trackpadMoved({0, 0}, now() + 3);
     EXPECT_FALSE(model->pad().isOn()) << "not while a swap holds the field";
-    model->setSwap(nullptr);
+    KeyboardModel::Staging(*model).setSwap(nullptr);
 
     model->trackpadMoved({0, 0}, now() + 4);
     model->spaceCancelled();

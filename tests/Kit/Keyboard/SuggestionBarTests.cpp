@@ -18,6 +18,7 @@
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardLook.hpp"
 #include "VelmoranKit/Keyboard/BarFixtures.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
@@ -163,14 +164,14 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
         {"undo beats a notice",
          [](SuggestionBarTest& t) {
              t.run->setUndoable(RunController::Undoable{"Hello there.", "hello ther"});
-             t.model->setNotice("Nothing to work on yet");
+             t.model->showNotice("Nothing to work on yet");
          },
          {{"bar-undo", "Undo"}},
          {"keyboard-notice"},
          {0, 0},
          false},
         {"a notice of 500 characters",
-         [](SuggestionBarTest& t) { t.model->setNotice(std::string(500, 'n')); },
+         [](SuggestionBarTest& t) { t.model->showNotice(std::string(500, 'n')); },
          {{"keyboard-notice", nullptr}},
          {},
          {},
@@ -180,7 +181,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
              Crossing empty;
              empty.from = KeyboardLanguage::english();
              empty.to = KeyboardLanguage::korean();
-             t.model->setCrossing(empty);
+             KeyboardModel::Staging(*t.model).setCrossing(empty);
          },
          {{"bar-typed", "\u201C\u201D"}, {"bar-suggestion", ""}},
          {},
@@ -189,7 +190,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
         {"an offered crossing with a correction",
          [offered](SuggestionBarTest& t) {
              t.type("teh");
-             t.model->setCrossing(offered);
+             KeyboardModel::Staging(*t.model).setCrossing(offered);
          },
          {{"bar-correction", "The", true}, {"bar-typed", "\u201CTeh\u201D"}, {"bar-suggestion", "ㅅ됴"}},
          {"bar-word-0"},
@@ -198,7 +199,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
         {"a done crossing",
          [done](SuggestionBarTest& t) {
              t.put("Teh");
-             t.model->setCrossing(done);
+             KeyboardModel::Staging(*t.model).setCrossing(done);
          },
          {{"bar-crossed", "ㅅ됴", true}, {"bar-putback", "\u201CTeh\u201D"}},
          {"bar-correction", "bar-typed"},
@@ -207,7 +208,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
         {"a crossing while crossings may not show",
          [offered](SuggestionBarTest& t) {
              t.type("teh");
-             t.model->setCrossing(offered);
+             KeyboardModel::Staging(*t.model).setCrossing(offered);
          },
          {{"bar-correction", "The", true}},
          {"bar-suggestion"},
@@ -222,7 +223,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
          false},
         {"Teh without a correction",
          [](SuggestionBarTest& t) {
-             t.model->setAutocorrect(false);
+             t.model->changeSettings([&](KeyboardModel::Settings& settings) { settings.autocorrect = false; });
              t.type("teh");
          },
          {{"bar-word-0", "The"}, {"bar-word-1", "Then"}},
@@ -231,8 +232,9 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
          false},
         {"a word language the catalogue lacks",
          [](SuggestionBarTest& t) {
-             t.model->setLanguage(KeyboardLanguage{"zz"});
-             t.model->setWordLists({{"zz", std::make_shared<PredictionWords>("zz", std::vector<std::string>{"abc"})}});
+             t.model->pickLanguage(KeyboardLanguage{"zz"});
+             KeyboardModel::Staging(*t.model).setWordLists(
+                 {{"zz", std::make_shared<PredictionWords>("zz", std::vector<std::string>{"abc"})}});
              t.put("ab");
          },
          {{"bar-word-1", "the"}, {"bar-word-0", "abc"}, {"bar-typed", "\u201Cab\u201D"}},
@@ -245,7 +247,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
              s.name = "  \n";
              s.text = "Thanks for reaching out!\n\nI'm away until Monday and will reply then.";
              s.kind = Snippet::Kind::reply;
-             t.model->setSnippetHit(std::make_shared<const SnippetHit>(SnippetHit{s, "afk"}));
+             KeyboardModel::Staging(*t.model).setSnippetHit(std::make_shared<const SnippetHit>(SnippetHit{s, "afk"}));
          },
          {{"bar-snippet", "Thanks for reaching out! I'm away until "}, {"bar-typed", "\u201Cafk\u201D"}},
          {},
@@ -263,7 +265,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
          [](SuggestionBarTest& t) {
              t.look->setPredictiveText(false);
              t.model->offerPaste("some text", 3, t.now, t.now);
-             t.model->setNeedsPermission(true);
+             KeyboardModel::Staging(*t.model).setNeedsPermission(true);
          },
          {{"bar-allow", nullptr}},
          {"bar-paste", "bar-correction", "bar-typed"},
@@ -282,7 +284,7 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
         {"a language without words",
          [](SuggestionBarTest& t) {
              // Welsh has spaces but neither a word list nor a corrector here.
-             t.model->setLanguage(KeyboardLanguage{"cy"});
+             t.model->pickLanguage(KeyboardLanguage{"cy"});
              t.model->offerPaste("some text", 3, t.now, t.now);
              t.put("Teh");
          },
@@ -318,8 +320,9 @@ TEST_F(SlotCases, TheBarShowsTheFirstContentThatHolds) {
 }
 
 TEST_F(SuggestionBarTest, RightToLeftWordsAreMirroredAndNextWordsKeepTheirRanks) {
-    model->setLanguage(KeyboardLanguage{"ar"});
-    model->setAutocorrector(std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "ar"));
+    model->pickLanguage(KeyboardLanguage{"ar"});
+    KeyboardModel::Staging(*model).setAutocorrector(
+        std::make_shared<Autocorrector>(std::make_shared<SlipLexicon>(), "ar"));
     source = [](const std::string&, const KeyboardLanguage&) { return std::vector<std::string>{"مرحبا", "مرحب"}; };
     show();
     put("مر");
@@ -328,10 +331,11 @@ TEST_F(SuggestionBarTest, RightToLeftWordsAreMirroredAndNextWordsKeepTheirRanks)
     EXPECT_GT(find("bar-typed")->frame.minX(), find("bar-word-0")->frame.minX());
     EXPECT_GT(find("bar-word-0")->frame.minX(), find("bar-word-1")->frame.minX());
 
-    model->setWordLists({{"ar", std::make_shared<PredictionWords>("ar", std::vector<std::string>{"مرحبا", "بك", "في"},
-                                                                  std::vector<std::string>{"مرحبا بك", "مرحبا في"})}});
+    KeyboardModel::Staging(*model).setWordLists(
+        {{"ar", std::make_shared<PredictionWords>("ar", std::vector<std::string>{"مرحبا", "بك", "في"},
+                                                  std::vector<std::string>{"مرحبا بك", "مرحبا في"})}});
     put("مرحبا ");
-    model->setBarAfter("مرحبا");
+    KeyboardModel::Staging(*model).setBarAfter("مرحبا");
     ASSERT_TRUE(shows("bar-next-1"));
     // Next words are not mirrored: the second prediction takes the first slot.
     EXPECT_LT(find("bar-next-1")->frame.minX(), find("bar-next-0")->frame.minX());
@@ -380,8 +384,8 @@ TEST_F(SuggestionBarTest, WordsFollowTypingWithoutStaleResults) {
 
     // A word typed in Korean comes from the keyboard's own table, never the host's.
     show();
-    model->setLanguage(KeyboardLanguage::korean());
-    model->setAutocorrector(nullptr);
+    model->pickLanguage(KeyboardLanguage::korean());
+    KeyboardModel::Staging(*model).setAutocorrector(nullptr);
     put("안녕");
     ASSERT_TRUE(until([&] { return textOf(find("bar-word-0")).starts_with("안녕"); }));
     EXPECT_EQ(asked.load(), 3);
@@ -393,8 +397,8 @@ TEST_F(SuggestionBarTest, AFailingHostLeavesTheListsWordsAndNoneOfAnOlderWord) {
         if (word == "Tha") throw std::runtime_error("the host's words are gone");
         return {word + "e", word + "ere"};
     };
-    model->setAutocorrect(false);
-    model->setWordLists({{"en", std::make_shared<PredictionWords>(
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.autocorrect = false; });
+    KeyboardModel::Staging(*model).setWordLists({{"en", std::make_shared<PredictionWords>(
                                     "en", std::vector<std::string>{"the", "that", "than", "thank", "there"})}});
     show();
     put("Th");
@@ -414,7 +418,7 @@ TEST_F(SuggestionBarTest, EndlessAndHugeWordsStillMakeOneRow) {
         many.insert(many.begin(), huge);
         return many;
     };
-    model->setAutocorrect(false);
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.autocorrect = false; });
     show();
     put("aa");
     ASSERT_TRUE(shows("bar-word-1"));
@@ -430,22 +434,22 @@ TEST_F(SuggestionBarTest, TaskIdsFollowPredictionsWordsAndTheLoadedList) {
     EXPECT_EQ(bar.nextTaskID(true), std::nullopt);  // a word is being typed
 
     put("see ");
-    model->setBarAfter("see");
+    KeyboardModel::Staging(*model).setBarAfter("see");
     EXPECT_EQ(bar.wordTaskID(true), std::nullopt);
     EXPECT_EQ(bar.nextTaskID(true), "see");  // the list is not there yet
     EXPECT_EQ(bar.nextTaskID(false), std::nullopt);
-    model->setWordLists({{"en", PredictionWords::table("en")}});
+    KeyboardModel::Staging(*model).setWordLists({{"en", PredictionWords::table("en")}});
     EXPECT_EQ(bar.nextTaskID(true), "see\x01");
 }
 
 TEST_F(SuggestionBarTest, NextWordsAppearOnceTheListLoads) {
     put("I'll see ");
-    model->setBarAfter("see");
+    KeyboardModel::Staging(*model).setBarAfter("see");
     show();
     settle();
     EXPECT_EQ(find("bar-next-0"), nullptr);
 
-    model->setWordLists({{"en", PredictionWords::table("en")}});
+    KeyboardModel::Staging(*model).setWordLists({{"en", PredictionWords::table("en")}});
     ASSERT_TRUE(shows("bar-next-0"));
     const std::string word = textOf(find("bar-next-0"));
     EXPECT_FALSE(word.empty());
@@ -454,7 +458,7 @@ TEST_F(SuggestionBarTest, NextWordsAppearOnceTheListLoads) {
 
     // Predictive text off empties the next words.
     look->setPredictiveText(false);
-    model->setBarAfter("see");
+    KeyboardModel::Staging(*model).setBarAfter("see");
     ASSERT_TRUE(until([&] { return find("bar-next-0") == nullptr; }));
 }
 
@@ -469,7 +473,7 @@ TEST_F(SuggestionBarTest, ThePasteOfferEndsWithinItsTime) {
     };
     for (const Age age : {Age{60, 120}, Age{0, 180}, Age{-100, 180}, Age{-1e9, 180}, Age{200, -1}}) {
         SCOPED_TRACE(age.copied);
-        model->setPasteOffer(PasteOffer{"Lunch at noon?", 5, now.adding(-age.copied), false});
+        KeyboardModel::Staging(*model).setPasteOffer(PasteOffer{"Lunch at noon?", 5, now.adding(-age.copied), false});
         show();
         if (age.left < 0) {
             EXPECT_EQ(find("bar-paste"), nullptr);
@@ -508,32 +512,32 @@ TEST_F(SuggestionBarTest, AnnouncesCrossingsCarriedOutAndTakenBack) {
     c.meant = "안녕";
     c.from = KeyboardLanguage::english();
     c.to = KeyboardLanguage::korean();
-    model->setCrossing(c);
+    KeyboardModel::Staging(*model).setCrossing(c);
     host->update();
     EXPECT_TRUE(host->announcements().empty());
     c.done = true;
-    model->setCrossing(c);
+    KeyboardModel::Staging(*model).setCrossing(c);
     host->update();
     c.meant = "안녕하";
-    model->setCrossing(c);
+    KeyboardModel::Staging(*model).setCrossing(c);
     host->update();
     ASSERT_EQ(host->announcements().size(), 1u);
     EXPECT_EQ(host->announcements()[0], "안녕, Korean");
 
-    model->setWentBack(c);
+    KeyboardModel::Staging(*model).setWentBack(c);
     host->update();
     ASSERT_EQ(host->announcements().size(), 2u);
     EXPECT_EQ(host->announcements()[1], "dkssud, English");
 }
 
 TEST_F(SuggestionBarTest, ThePermissionButtonWaitsForAnEmptyFieldAndNoCoachMark) {
-    model->setNeedsPermission(true);
-    model->setCoach(Coach{});
+    KeyboardModel::Staging(*model).setNeedsPermission(true);
+    KeyboardModel::Staging(*model).setCoach(Coach{});
     show();
     SuggestionBar bar{model, run, true, nullptr, nullptr, nullptr};
     EXPECT_FALSE(bar.allowShown());
     EXPECT_EQ(find("bar-allow"), nullptr);
-    model->setCoach(std::nullopt);
+    KeyboardModel::Staging(*model).setCoach(std::nullopt);
     ASSERT_TRUE(shows("bar-allow"));
     EXPECT_TRUE(host->tap("bar-allow"));
     EXPECT_EQ(allowed, 1);
@@ -544,10 +548,10 @@ TEST_F(SuggestionBarTest, TheFreeFlagIsWrittenOnShowAndOnEveryChange) {
     show();
     EXPECT_EQ(frees, 1);
     EXPECT_TRUE(free);
-    model->setNotice("Copied");
+    model->showNotice("Copied");
     host->update();
     EXPECT_FALSE(free);
-    model->setNotice(std::nullopt);
+    KeyboardModel::Staging(*model).setNotice(std::nullopt);
     host->update();
     EXPECT_TRUE(free);
     EXPECT_EQ(frees, 3);
@@ -573,7 +577,7 @@ TEST_F(SuggestionBarTest, MatchCaseFollowsTheTypedWord) {
     EXPECT_EQ(bar.matchCase("the", "teh"), "the");
     EXPECT_EQ(bar.matchCase("the", "Teh"), "The");
     EXPECT_EQ(bar.matchCase("the", ""), "the");
-    model->setLanguage(KeyboardLanguage{"nl"});
+    model->pickLanguage(KeyboardLanguage{"nl"});
     EXPECT_EQ(bar.matchCase("ijs", "Ij"), "IJs");
 }
 

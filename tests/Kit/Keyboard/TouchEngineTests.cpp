@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
+#include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
 #include "VelmoranKit/Keyboard/StringTarget.hpp"
@@ -31,7 +33,7 @@ protected:
     void SetUp() override {
         platform::MainQueue::shared().setClock(clock);
         model->meet(FieldAsks(Capitals::none, false, false, CrossoverField::text, false, FieldKeys::text()));
-        model->setHaptics(false);
+        model->changeSettings([&](KeyboardModel::Settings& settings) { settings.haptics = false; });
     }
     void TearDown() override {
         platform::MainQueue::shared().drain();
@@ -233,7 +235,8 @@ TEST_F(TouchEngineTest, TheLanguageKeySwitchesOnReleaseWithTwoLanguages) {
 }
 
 TEST_F(TouchEngineTest, TheLanguageMenuOfThreeLanguagesOpensAtItsTimeAndHoldsOtherTouches) {
-    model->setLanguages({KeyboardLanguage::english(), KeyboardLanguage::korean(), KeyboardLanguage{"de"}});
+    KeyboardModel::Staging(*model).setLanguages(
+        {KeyboardLanguage::english(), KeyboardLanguage::korean(), KeyboardLanguage{"de"}});
     const Point key = at(Key::language());
     platform::TouchFeed feed(clock);
     feed.began(1, key, 0);
@@ -337,10 +340,34 @@ TEST_F(TouchEngineTest, KeysDownAndTheCalloutAreToldOnlyOnChange) {
     EXPECT_EQ(text(), "s");
 }
 
+TEST_F(TouchEngineTest, TheModelsObserversHearEachChangeOfATouchOnceWhenItIsHandled) {
+    // Switching the language counts an edit in the switch and another in the
+    // key's own release, and changes the layout and the language facts.
+    std::map<std::string, int> heard;
+    std::vector<int> editsWhenTold;
+    auto watch = model->observers().observe([&](std::string_view name) {
+        heard[std::string(name)] += 1;
+        if (name == "edits") editsWhenTold.push_back(model->edits());
+    });
+    const int edits = model->edits();
+    platform::TouchFeed down(clock);
+    down.began(1, at(Key::language()), 0);
+    play(down);
+    heard.clear();
+    platform::TouchFeed up(clock);
+    up.ended(1, 0.1);
+    play(up);
+    EXPECT_EQ(model->language().code, "ko");
+    EXPECT_EQ(model->edits(), edits + 2);
+    EXPECT_EQ(editsWhenTold, std::vector<int>{edits + 2}) << "told once, with the value the release left";
+    for (const char* name : {"language", "info", "layout", "edits"}) EXPECT_EQ(heard[name], 1) << name;
+    for (const auto& [name, times] : heard) EXPECT_EQ(times, 1) << name;
+}
+
 TEST_F(TouchEngineTest, WordsTypedOffCentreTeachTheCalibration) {
     int learned = 0;
-    model->setTouchLearning(true);
-    model->setOnTouchCalibrationChange([&](const TouchCalibration&) { ++learned; });
+    model->changeSettings([&](KeyboardModel::Settings& settings) { settings.touchLearning = true; });
+    model->connect({.onTouchCalibrationChange = [&](const TouchCalibration&) { ++learned; }});
     const TouchCalibration fresh = model->touchCalibration();
     for (int word = 0; word < 5; ++word) {
         platform::TouchFeed feed(clock);
@@ -381,14 +408,14 @@ TEST_F(TouchEngineTest, BadTouchesEndWithoutHarm) {
     EXPECT_TRUE(engine->keysDown().empty());
     EXPECT_FALSE(engine->callout().has_value());
     play(feed = platform::TouchFeed(clock).began(71, at("r"), 0));
-    model->setPage(KeyPage::numbers);
+    KeyboardModel::Staging(*model).setPage(KeyPage::numbers);
     engine->keysChanged(*model);
     play(feed = platform::TouchFeed(clock).ended(71, 0));
     EXPECT_TRUE(engine->presses().empty());
     for (const auto& key : engine->keysDown()) ADD_FAILURE() << key.id();
 
     // A field gone under the fingers: letters, delete and space touch nothing.
-    model->setPage(KeyPage::letters);
+    KeyboardModel::Staging(*model).setPage(KeyPage::letters);
     model->setTarget(nullptr);
     feed = platform::TouchFeed(clock);
     feed.tap(80, at("a"), 0).began(81, at(Key::deleteKey()), 0.1).ended(81, 1.0).tap(82, at(Key::space()), 1.1);

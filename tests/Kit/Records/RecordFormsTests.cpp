@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Strings.hpp"
-#include "VelmoranKit/Keyboard/RunTrace.hpp"
 #include "VelmoranKit/Records/ClipItem.hpp"
 #include "VelmoranKit/Records/ClipRetention.hpp"
 #include "VelmoranKit/Records/RunRecord.hpp"
+#include "VelmoranKit/Records/RunTrace.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 
 namespace velmoran {

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Text/AppleTranslator.hpp"
+#include "VelmoranKit/Engine/AppleTranslator.hpp"
 
 #include <chrono>
 #include <future>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Intelligence/Translator.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Clock.hpp"
-#include "Platform/Intelligence/Translator.hpp"
 #include "Platform/Simulation/ScriptedTranslator.hpp"
 
 namespace velmoran {

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Text/TranslationFacts.hpp"
+#include "VelmoranKit/Engine/TranslationFacts.hpp"
 
 #include <ostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "VelmoranKit/Text/Wording.hpp"
+#include "VelmoranKit/Engine/Wording.hpp"
 
 #include <string>
 #include <vector>

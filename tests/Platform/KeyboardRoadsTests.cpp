@@ -1,0 +1,418 @@
+// A user's roads through the phone keyboard's runs, end to end: the real
+// keyboard-preview binary plays a script from tests/Platform/scripts over the
+// product's engine, the phone's tool box and a scripted world, with the
+// outside services it reaches served on 127.0.0.1 by the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/AppGroup.hpp"
+#include "Platform/Foundation/Defaults.hpp"
+#include "tests/support/TempHome.hpp"
+#include "tests/support/TlsServer.hpp"
+
+namespace velmoran {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path tool = fs::path(VELMORAN_HELPER_PATH).parent_path() / "keyboard-preview";
+const fs::path scripts = fs::path(VELMORAN_SOURCE_DIR) / "tests" / "Platform" / "scripts";
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Played {
+    int status = -1;
+    json said;
+    std::string err;
+};
+
+class KeyboardRoads : public ::testing::Test {
+protected:
+    // Plays the script, with each "@NAME@" replaced, then the further lines.
+    Played play(const std::string& name, const std::map<std::string, std::string>& fill = {},
+                const std::vector<std::string>& more = {}) {
+        std::string script = slurp(scripts / name);
+        EXPECT_FALSE(script.empty()) << name;
+        for (const auto& [key, value] : fill) {
+            const std::string mark = "@" + key + "@";
+            for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at + value.size()))
+                script.replace(at, mark.size(), value);
+        }
+        for (const auto& line : more) script += line + "\n";
+        const fs::path file = home.path() / "script.jsonl";
+        std::ofstream(file) << script;
+        const fs::path out = home.path() / "stdout", err = home.path() / "stderr";
+        const std::string command =
+            tool.string() + " --script " + file.string() + " >" + out.string() + " 2>" + err.string();
+        const int raw = std::system(command.c_str());
+        Played played;
+        played.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        played.err = slurp(err);
+        if (played.status == 0) played.said = json::parse(slurp(out));
+        return played;
+    }
+
+    testing::TempHome home;
+};
+
+TEST_F(KeyboardRoads, TomorrowsCalendarFromTheRail) {
+    const Played r = play("calendar-tomorrow.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "Tomorrow (Dec 16)\n10:00–11:00 Design review\n12:30–13:30 Lunch with Mina");
+    // Read from the phone's calendar: the model was asked nothing.
+    EXPECT_EQ(r.said["asked"], json::array());
+}
+
+TEST_F(KeyboardRoads, AResultRefinedShorter) {
+    const Played r = play("refine.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "An apple and a pear for lunch today.");
+    // The refinement starts from the fixed text, not the typed one.
+    EXPECT_EQ(r.said["asked"], json::array({"<draft>\ni has a apple and a pear for lunch today\n</draft>\nThe message, fixed:",
+                                            "<draft>\nI have an apple and a pear for lunch today.\n</draft>\nShorter:"}));
+}
+
+TEST_F(KeyboardRoads, ARunIsKeptInTheHistoryTheUserAllows) {
+    const auto file = *platform::AppGroup::container() / "run-history.jsonl";
+    // Off until the user keeps history.
+    ASSERT_EQ(play("calendar-tomorrow.jsonl").status, 0);
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_TRUE(platform::Defaults::suite(platform::AppGroup::id)->set("runHistoryDays", 7));
+    ASSERT_EQ(play("calendar-tomorrow.jsonl").status, 0);
+    std::istringstream lines(slurp(file));
+    std::vector<json> kept;
+    for (std::string line; std::getline(lines, line);) kept.push_back(json::parse(line));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["input"], "what's on my calendar tomorrow?");
+    EXPECT_EQ(kept[0]["output"], "Tomorrow (Dec 16)\n10:00–11:00 Design review\n12:30–13:30 Lunch with Mina");
+    EXPECT_EQ(kept[0]["outcome"], "result");
+    EXPECT_EQ(kept[0]["apps"], json::array({"calendar"}));
+}
+
+TEST_F(KeyboardRoads, AReminderIsProposedConfirmedOnceAndUndone) {
+    const Played proposed = play("remind-form.jsonl");
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    EXPECT_EQ(proposed.said["phase"], "proposed");
+    EXPECT_EQ(proposed.said["proposal"]["title"], "Send the form");
+    // As the locale writes it (a narrow space before "PM").
+    const std::string time = proposed.said["proposal"]["time"];
+    EXPECT_TRUE(time.starts_with("Tue, Dec 15 3:00") && time.find("PM") != std::string::npos) << time;
+    EXPECT_EQ(proposed.said["store"]["reminders"], json::array());
+
+    // Pressed twice, it is done once.
+    const json one = json::array({{{"title", "Send the form"}, {"due", "2026-12-15T15:00:00"}}});
+    const Played done = play("remind-form.jsonl", {}, {R"({"op":"confirm"})", R"({"op":"confirm"})"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.said["phase"], "done");
+    EXPECT_EQ(done.said["store"]["reminders"], one);
+
+    // The same script played again over the same home, as a host killed
+    // and started again would: the reminder is found, not made twice.
+    const Played replayed = play("remind-form.jsonl", {}, {R"({"op":"confirm"})"});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.said["phase"], "done");
+    EXPECT_EQ(replayed.said["store"]["reminders"], one);
+
+    // Taken back, the bar says so, and the one reminder is gone.
+    const Played undone = play("remind-form.jsonl", {}, {R"({"op":"confirm"})", R"({"op":"undo"})"});
+    ASSERT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(undone.said["notice"], "Taken out of your reminders");
+    EXPECT_EQ(undone.said["store"]["reminders"], json::array());
+}
+
+TEST_F(KeyboardRoads, ARefusedReminderEndsInTheAccessPanel) {
+    // Refused before the run: the run asks for access, it does not propose.
+    const Played refused = play("remind-denied.jsonl");
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.said["phase"], "needsAccess");
+    EXPECT_TRUE(refused.said["panel"].get<std::string>().starts_with("Reminders access is off"));
+    EXPECT_EQ(refused.said["store"]["reminders"], json::array());
+}
+
+TEST_F(KeyboardRoads, LookUpsAnsweredOnTheDevice) {
+    struct Case {
+        std::string ask, result;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"5 miles in km", "5 mi ≈ 8.05 km"},
+             {"what time is it in Tokyo", "9 AM, Tuesday (Dec 15) in Tokyo"},
+         }) {
+        const Played r = play("lookups.jsonl", {{"ASK", c.ask}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.said["result"], c.result) << c.ask;
+    }
+}
+
+// The public services a look-up reaches, each under its own name on one
+// local TLS server, answering in the service's documented format.
+class PublicServices : public KeyboardRoads {
+protected:
+    void SetUp() override {
+        server.routes().Get(R"(/points/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            asked.push_back(req.path);
+            res.set_content(R"({"properties":{"forecast":"https://api.weather.gov/gridpoints/LWX/96,70/forecast"}})",
+                            "application/geo+json");
+        });
+        server.routes().Get("/gridpoints/LWX/96,70/forecast", [this](const httplib::Request& req, httplib::Response& res) {
+            asked.push_back(req.path);
+            res.set_content(forecast.dump(), "application/geo+json");
+        });
+        server.routes().Get("/w/api.php", [this](const httplib::Request& req, httplib::Response& res) {
+            asked.push_back(req.path + "?" + req.get_param_value("gsrsearch"));
+            if (answer) return answer(res);
+            res.set_content(wikipedia.dump(), "application/json");
+        });
+        server.start();
+    }
+    std::map<std::string, std::string> fill() const {
+        return {{"PORT", std::to_string(server.port())}, {"AUTHORITY", certificates().authorityFile().string()}};
+    }
+    static const testing::TlsCertificates& certificates() {
+        static const testing::TlsCertificates shared({"api.weather.gov", "en.wikipedia.org"});
+        return shared;
+    }
+    static json period(const std::string& name, const std::string& start, bool day, int f, const std::string& sky) {
+        return {{"name", name},         {"startTime", start},    {"isDaytime", day},
+                {"temperature", f},     {"temperatureUnit", "F"}, {"shortForecast", sky},
+                {"probabilityOfPrecipitation", {{"unitCode", "wmoUnit:percent"}, {"value", day ? 40 : 10}}}};
+    }
+
+    // Set before a play, to answer Wikipedia otherwise.
+    std::function<void(httplib::Response&)> answer;
+    testing::LocalServer server{&certificates()};
+    std::vector<std::string> asked;
+    json forecast{{"properties",
+                   {{"periods", json::array({period("Today", "2026-12-15T09:00:00-05:00", true, 41, "Sunny"),
+                                             period("Tonight", "2026-12-15T18:00:00-05:00", false, 28, "Clear"),
+                                             period("Wednesday", "2026-12-16T06:00:00-05:00", true, 46, "Rain Likely"),
+                                             period("Wednesday Night", "2026-12-16T18:00:00-05:00", false, 35,
+                                                    "Chance Rain")})}}}};
+    json wikipedia{{"query",
+                    {{"pages", json::array({{{"pageid", 3171},
+                                             {"index", 1},
+                                             {"title", "Seoul"},
+                                             {"description", "Capital of South Korea"},
+                                             {"fullurl", "https://en.wikipedia.org/wiki/Seoul"},
+                                             {"extract", "Seoul is the capital and largest city of South Korea. "
+                                                         "It lies on the Han River. About ten million people "
+                                                         "live there. It has many palaces."}}})}}}};
+};
+
+TEST_F(PublicServices, WeatherTomorrowFromTheNationalService) {
+    const Played r = play("weather-tomorrow.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "Tomorrow in Washington: Rain likely, high 46°F, low 35°F, 40% chance of rain.");
+    EXPECT_EQ(asked, (std::vector<std::string>{"/points/38.8894,-77.0352", "/gridpoints/LWX/96,70/forecast"}));
+}
+
+TEST_F(PublicServices, SeoulLookedUpOnWikipedia) {
+    const Played r = play("wikipedia-seoul.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "Seoul is the capital and largest city of South Korea. It lies on the Han River. About ten "
+                                "million people live there.\nhttps://en.wikipedia.org/wiki/Seoul");
+    EXPECT_EQ(asked, std::vector<std::string>{"/w/api.php?Seoul"});
+}
+
+TEST_F(PublicServices, OneOfTwoArticlesPickedByTap) {
+    // Neither is the article on Seoul itself.
+    json& first = wikipedia["query"]["pages"][0];
+    first["title"] = "Seoul Station";
+    first["fullurl"] = "https://en.wikipedia.org/wiki/Seoul_Station";
+    first["extract"] = "Seoul Station is a railway station. Trains leave for Busan.";
+    json second = first;
+    second["pageid"] = 4242;
+    second["index"] = 2;
+    second["title"] = "N Seoul Tower";
+    second["fullurl"] = "https://en.wikipedia.org/wiki/N_Seoul_Tower";
+    second["extract"] = "N Seoul Tower is a tower on Namsan. It is 236 metres tall.";
+    wikipedia["query"]["pages"].push_back(second);
+    const Played listed = play("wikipedia-seoul.jsonl", fill());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.said["phase"], "choosing") << listed.said.dump();
+
+    const Played picked = play("wikipedia-seoul.jsonl", fill(), {R"({"op":"choose","index":1})", R"({"op":"wait","seconds":1})"});
+    ASSERT_EQ(picked.status, 0) << picked.err;
+    EXPECT_EQ(picked.said["phase"], "result");
+    EXPECT_EQ(picked.said["result"],
+              "N Seoul Tower is a tower on Namsan. It is 236 metres tall.\nhttps://en.wikipedia.org/wiki/N_Seoul_Tower");
+}
+
+TEST_F(PublicServices, AFailingServiceEndsInAPanel) {
+    const std::string busy = "Wikipedia couldn't answer just now. Try again in a moment.";
+    struct Case {
+        std::string name;
+        std::function<void(httplib::Response&)> answer;
+        std::string panel;
+    };
+    const Case cases[] = {
+        {"refused", [](httplib::Response& res) { res.status = 401; }, busy},
+        {"busy",
+         [](httplib::Response& res) {
+             res.status = 429;
+             res.set_header("Retry-After", "1");
+         },
+         busy},
+        {"broken", [](httplib::Response& res) { res.status = 500; }, busy},
+        {"huge",
+         [](httplib::Response& res) {
+             res.set_content(R"({"query":{"pages":[{"title":")" + std::string(8'000'000, 'a') + R"("}]}})",
+                             "application/json");
+         },
+         busy},
+        // Past the run's patience.
+        {"slow",
+         [this](httplib::Response& res) {
+             std::this_thread::sleep_for(std::chrono::seconds(8));
+             res.set_content(wikipedia.dump(), "application/json");
+         },
+         "Wikipedia couldn't be reached. Check the connection and try again."},
+    };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        const Played r = play("wikipedia-seoul.jsonl", fill());
+        ASSERT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(r.said["phase"], "failed") << c.name;
+        EXPECT_EQ(r.said["panel"], c.panel) << c.name;
+        EXPECT_EQ(r.said["result"], nullptr) << c.name;
+    }
+}
+
+// Gmail for the one signed-in account whose token is "good".
+class Mailbox : public KeyboardRoads {
+protected:
+    void SetUp() override {
+        auto& routes = server.routes();
+        const auto allowed = [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Authorization") == "Bearer good") return true;
+            res.status = 401;
+            res.set_content(R"({"error":{"code":401}})", "application/json");
+            return false;
+        };
+        routes.Get("/gmail/v1/users/me/messages", [this, allowed](const httplib::Request& req, httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            asked.push_back("list " + req.get_param_value("q"));
+            res.set_content(json{{"messages", json::array({{{"id", "m1"}, {"threadId", "t1"}}})}}.dump(),
+                            "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/messages/([^/]+))", [this, allowed](const httplib::Request& req,
+                                                                            httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            asked.push_back("get " + std::string(req.matches[1]));
+            res.set_content(jane.dump(), "application/json");
+        });
+        routes.Get(R"(/gmail/v1/users/me/threads/(.+))", [this, allowed](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            res.set_content(json{{"messages", json::array({jane})}}.dump(), "application/json");
+        });
+        routes.Post("/gmail/v1/users/me/drafts", [this, allowed](const httplib::Request& req, httplib::Response& res) {
+            if (!allowed(req, res)) return;
+            drafts.push_back(json::parse(req.body));
+            res.set_content(R"({"id":"r1","message":{"id":"m9","threadId":"t1"}})", "application/json");
+        });
+        server.start();
+    }
+    std::map<std::string, std::string> fill(const std::string& ask, const std::string& token = "good",
+                                            int minutes = 60) const {
+        return {{"PORT", std::to_string(server.port())},
+                {"AUTHORITY", certificates().authorityFile().string()},
+                {"ASK", ask},
+                {"TOKEN", token},
+                {"MINUTES", std::to_string(minutes)}};
+    }
+    static const testing::TlsCertificates& certificates() {
+        static const testing::TlsCertificates shared(
+            {"gmail.googleapis.com", "oauth2.googleapis.com", "www.googleapis.com"});
+        return shared;
+    }
+
+    static json header(const std::string& name, const std::string& value) { return {{"name", name}, {"value", value}}; }
+    json jane{{"id", "m1"},
+              {"threadId", "t1"},
+              {"labelIds", json::array({"INBOX"})},
+              {"internalDate", "1765836000000"},
+              {"snippet", "Could you send the signed form by Friday?"},
+              {"payload",
+               {{"mimeType", "text/plain"},
+                {"headers", json::array({header("From", "Jane Park <jane@example.com>"),
+                                         header("To", "pat@example.com"), header("Subject", "The form"),
+                                         header("Date", "Mon, 15 Dec 2026 06:00:00 +0900"),
+                                         header("Message-ID", "<form-1@example.com>")})},
+                // "Hi Pat,\nCould you send the signed form by Friday?\nJane", base64url
+                {"body", {{"data", "SGkgUGF0LApDb3VsZCB5b3Ugc2VuZCB0aGUgc2lnbmVkIGZvcm0gYnkgRnJpZGF5PwpKYW5l"}}}}}};
+    std::vector<std::string> asked;
+    std::vector<json> drafts;
+    testing::LocalServer server{&certificates()};
+};
+
+TEST_F(Mailbox, TheLastMailFromJane) {
+    const Played r = play("mail.jsonl", fill("last mail from Jane"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
+    EXPECT_EQ(asked[0], R"(list newer_than:1y from:("jane"))");
+}
+
+TEST_F(Mailbox, TroubleWithTheAccountEndsInAPanel) {
+    struct Case {
+        std::string name, script, ask, token;
+        int minutes;
+    };
+    // Signed out, a question names the app to reach it; with no mail app
+    // connected an unnamed one is not taken for mail.
+    const Case cases[] = {
+        {"signed out", "mail-signed-out.jsonl", "last mail from Jane in Gmail", "good", 60},
+        {"token refused", "mail.jsonl", "last mail from Jane", "stale", 60},
+        {"token expired", "mail.jsonl", "last mail from Jane", "good", 0},
+    };
+    for (const Case& c : cases) {
+        const Played r = play(c.script, fill(c.ask, c.token, c.minutes));
+        ASSERT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(r.said["phase"], "needsAccess") << c.name;
+        EXPECT_EQ(r.said["panel"], "Gmail isn't connected Connect it in the app, and skills can use it.") << c.name;
+    }
+}
+
+TEST_F(Mailbox, AReplyToJaneIsSavedOnce) {
+    const Played proposed = play("mail.jsonl", fill("draft a reply to Jane: Sure, I will send it today."),
+                                 {R"({"op":"confirm"})", R"({"op":"confirm"})"});
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    // Pressed twice, saved once, as a reply in Jane's thread.
+    EXPECT_EQ(proposed.said["phase"], "done") << proposed.said.dump();
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0]["message"]["threadId"], "t1");
+}
+
+TEST_F(KeyboardRoads, ARouteTimeFromTheMapService) {
+    const Played r = play("route-time.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "About 25 min by car to Gangnam Station (16 mi), there around 9:25 AM.");
+}
+
+}  // namespace
+}  // namespace velmoran
