@@ -8,6 +8,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -183,13 +184,30 @@ private:
 
 enum class Form { nfc, nfd, nfkc };
 
+// ICU makes each normaliser once, behind atomics of its own that a thread
+// sanitizer cannot see; fetching the three under one static of ours orders
+// every later use after their making where it can be seen. Null when ICU
+// could not make one.
+const icu::Normalizer2* normalizerOf(Form form) {
+    static const std::array<const icu::Normalizer2*, 3> made = [] {
+        auto fetched = [](auto get) -> const icu::Normalizer2* {
+            UErrorCode status = U_ZERO_ERROR;
+            const icu::Normalizer2* out = get(status);
+            return U_FAILURE(status) ? nullptr : out;
+        };
+        return std::array<const icu::Normalizer2*, 3>{
+            fetched([](UErrorCode& s) { return icu::Normalizer2::getNFCInstance(s); }),
+            fetched([](UErrorCode& s) { return icu::Normalizer2::getNFDInstance(s); }),
+            fetched([](UErrorCode& s) { return icu::Normalizer2::getNFKCInstance(s); })};
+    }();
+    return made[static_cast<std::size_t>(form)];
+}
+
 std::string normalized(std::string_view text, Form form) {
     if (isAscii(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = form == Form::nfc   ? icu::Normalizer2::getNFCInstance(status)
-                                         : form == Form::nfd ? icu::Normalizer2::getNFDInstance(status)
-                                                             : icu::Normalizer2::getNFKCInstance(status);
-    if (U_FAILURE(status)) return repairUtf8(text);
+    const icu::Normalizer2* normalizer = normalizerOf(form);
+    if (!normalizer) return repairUtf8(text);
     const std::string repaired = repairUtf8(text);
     std::string out;
     icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(repaired.size()));

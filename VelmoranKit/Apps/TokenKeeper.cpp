@@ -120,9 +120,12 @@ void TokenKeeper::launch(const std::shared_ptr<Flight>& flight, const std::strin
         try {
             finish(refresh.run(stop), nullptr);
         } catch (const ConnectionError& failure) {
+            // Read before the failure is handed over: an asker may be done
+            // with it, and free it, as soon as it has it.
+            const bool gone = failure.value == ConnectionError::notConnected;
             finish(std::nullopt, std::current_exception());
             // The account went away meanwhile: what it left to revoke goes now.
-            if (failure.value == ConnectionError::notConnected) endWhatWaits(stop);
+            if (gone) endWhatWaits(stop);
         } catch (const platform::Cancelled&) {
             finish(std::nullopt, std::current_exception());
         } catch (const std::exception&) {

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/UI/Fixtures.hpp"
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"
@@ -106,6 +107,28 @@ velmoran::LightRenderer previewLight() {
 
 int script(const std::string& file, const std::optional<std::string>& out, double width);
 
+// The views' models are gone with their host, but a main-queue task of one
+// that still waited (words read off the main thread) ends only on the queue's
+// next turns, and its thread is joined only then. The queue is served while
+// tasks keep ending, so that none is left unjoined; one that runs on (a
+// fixture's own ticking) ends the serving after a fifth of a second.
+void finishTasks() {
+    using Steady = std::chrono::steady_clock;
+    using velmoran::platform::TaskGroup;
+    auto& queue = velmoran::platform::MainQueue::shared();
+    const auto giveUp = Steady::now() + std::chrono::seconds(20);
+    auto running = TaskGroup::runningEverywhere();
+    auto lastEnded = Steady::now();
+    while (running > 0 && Steady::now() < giveUp && Steady::now() - lastEnded < std::chrono::milliseconds(200)) {
+        queue.runUntil([] { return false; }, std::chrono::milliseconds(10));
+        if (const auto now = TaskGroup::runningEverywhere(); now < running) {
+            running = now;
+            lastEnded = Steady::now();
+        }
+    }
+    queue.drain();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +150,7 @@ int main(int argc, char** argv) {
             }
         }
         const int status = script(file, out, width);
+        finishTasks();
         ui::finishPictures();
         return status;
     }
@@ -172,6 +196,7 @@ int main(int argc, char** argv) {
     if (!out && !tree) return usage("say --out FILE.png or --tree");
 
     const int status = draw(*root, out, tree, dark, width, height, scale);
+    finishTasks();
     ui::finishPictures();
     return status;
 }
