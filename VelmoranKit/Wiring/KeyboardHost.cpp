@@ -113,6 +113,7 @@ void KeyboardHost::play(std::string_view raw) {
     if (!line.is_object()) throw BadLine("not a JSON object");
     KeyboardHost& host = *this;
     const std::string op = text(line, "op");
+    if (playGesture(op, line)) return;
     if (op == "field") {
         bool remote = false;
         if (line.contains("remote")) remote = need(line, "remote", nlohmann::json::value_t::boolean).get<bool>();

@@ -118,12 +118,28 @@ public:
     // A finger on the element: false when it is missing, disabled, hidden,
     // see-through or takes no touches, it or a view around it.
     bool tap(std::string_view identifier);
+    // A finger taps the key `times` times, `gap` seconds from one touch-down
+    // to the next (two taps of shift within the keyboard's window lock it).
+    void tap(const Key& key, int times, double gap);
+    // A finger goes down at one point of the keys and slides to another in
+    // the seconds, then lifts: from key to key, or along the space bar.
+    void swipe(platform::Point from, platform::Point to, double seconds);
+    // A finger holds shift while another types the keys named by the
+    // text's characters (their caps, or what they type as the keys stand),
+    // then lifts it.
+    void typeHoldingShift(std::string_view text);
+    // The user copied the text `ago` seconds back; the keyboard hears of it
+    // as its host does, with the text (`read`) or only with the news of a copy.
+    void copy(const std::string& text, double ago, bool read);
     // Lets the seconds pass on the clock, serving the main queue as it goes.
     void wait(double seconds);
     // Plays one line of a script, a JSON object naming its "op": "field"
     // (before, after, remote, capitals), "engine" (reply, steps), "type"
-    // (text), "hold" (key, seconds), "tap" (id), "wait" (seconds), "theme"
-    // (id). Throws `Problem` saying what is wrong with a line it cannot play.
+    // (text, shift), "hold" (key, seconds), "tap" (id, or key, times, gap),
+    // "swipe" (from, to or by, seconds), "pasteboard" (text, ago, read),
+    // "mic", "speech", "wait" (seconds), "theme" (id), and the settings' and
+    // world's ops (see the README's op table). Throws `Problem` saying what
+    // is wrong with a line it cannot play.
     void play(std::string_view line);
     // What a script's world came to, added to `said`: "result", "asked",
     // "proposal" and "store" (see the README's op table).
@@ -154,6 +170,13 @@ private:
     void applySettings();
     // The typing ops: false for an op it does not know.
     bool playTyping(const std::string& op, const nlohmann::json& line);
+    // The gestures' ops (swipes, shift held, a key tapped, the pasteboard,
+    // the microphone and speech): false for a line that is none of them.
+    bool playGesture(const std::string& op, const nlohmann::json& line);
+    // What voice typing listens with, set up for it on first use; throws
+    // `Problem` when the keyboard has no voice typing.
+    struct Ears;
+    Ears& ears();
     // Whether the model's loads (word lists, the wrong-layout reader's keys)
     // are still under way.
     bool loading() const;
@@ -183,6 +206,9 @@ private:
     int clipboardReads_ = 0;
     int snippetReads_ = 0;
     std::uint64_t finger_ = 0;
+    // The pasteboard's change count of the last copy a script made.
+    std::int64_t copies_ = 0;
+    std::shared_ptr<Ears> ears_;
     // The layout the text being typed began on.
     std::shared_ptr<const LanguageLayout> typedOn_;
     double width_ = 402;

@@ -250,6 +250,9 @@ int script(const std::string& file, const std::optional<std::string>& out, doubl
     velmoran::KeyboardHost::Options options;
     options.width = width;
     options.world = true;
+    // As a new user's keyboard has it; a script's mic and speech lines let it
+    // listen inside the keyboard.
+    options.voice = true;
     options.env = ui::Env().with(velmoran::lightRenderer, previewLight());
     velmoran::KeyboardHost host(options);
 

@@ -1,0 +1,184 @@
+// A user's fingers on the whole phone keyboard beyond taps and holds, played
+// by the real keyboard-preview binary from the scripts in
+// tests/Platform/scripts: slides from key to key and on the space bar, shift
+// held while typing, a double tap of shift, the paste offer, voice typing
+// inside the keyboard, and the lines it refuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TempHome.hpp"
+
+namespace velmoran {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path tool = fs::path(VELMORAN_HELPER_PATH).parent_path() / "keyboard-preview";
+const fs::path scripts = fs::path(VELMORAN_SOURCE_DIR) / "tests" / "Platform" / "scripts";
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Played {
+    int status = -1;
+    json said;
+    std::string err;
+};
+
+class KeyboardGestures : public ::testing::Test {
+protected:
+    // Plays the script, with each "@NAME@" replaced, then the further lines.
+    Played play(const std::string& name, const std::map<std::string, std::string>& fill = {},
+                const std::vector<std::string>& more = {}) {
+        std::string script = slurp(scripts / name);
+        EXPECT_FALSE(script.empty()) << name;
+        for (const auto& [key, value] : fill) {
+            const std::string mark = "@" + key + "@";
+            for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at + value.size()))
+                script.replace(at, mark.size(), value);
+        }
+        for (const auto& line : more) script += line + "\n";
+        const fs::path file = home.path() / "script.jsonl";
+        std::ofstream(file) << script;
+        const fs::path out = home.path() / "stdout", err = home.path() / "stderr";
+        const std::string command =
+            tool.string() + " --script " + file.string() + " >" + out.string() + " 2>" + err.string();
+        const int raw = std::system(command.c_str());
+        Played played;
+        played.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        played.err = slurp(err);
+        if (played.status == 0) played.said = json::parse(slurp(out));
+        return played;
+    }
+
+    testing::TempHome home;
+};
+
+TEST_F(KeyboardGestures, ASlideOnTheSpaceBarMovesTheCaretWhenTheSettingAllows) {
+    const Played moved = play("trackpad.jsonl", {{"ON", "true"}});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const std::string before = moved.said["before"], after = moved.said["after"];
+    EXPECT_EQ(moved.said["field"], "see you at seven") << "the caret moves; nothing is typed";
+    EXPECT_FALSE(after.empty());
+    EXPECT_EQ(before + after, "see you at seven");
+
+    // Back the other way, past the end: the caret stops there.
+    const Played back =
+        play("trackpad.jsonl", {{"ON", "true"}}, {R"({"op":"swipe","from":"space","to":"p","seconds":0.6})"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.said["field"], "see you at seven");
+    EXPECT_EQ(back.said["after"], "");
+
+    // With the setting off the caret stays; the held space bar opens the rail.
+    const Played off = play("trackpad.jsonl", {{"ON", "false"}});
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_EQ(off.said["after"], "");
+    ASSERT_FALSE(off.said["events"].empty());
+    EXPECT_EQ(off.said["events"][0], "railOpened");
+}
+
+TEST_F(KeyboardGestures, ASlideFromKeyToKeyTypesWhereTheFingerLifts) {
+    const Played r = play("swipe-keys.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // From q onto w types w; from shift onto e types a capital E.
+    EXPECT_EQ(r.said["field"], "wE");
+}
+
+TEST_F(KeyboardGestures, LettersTypedWhileShiftIsHeldAreCapitals) {
+    const Played r = play("shift-held.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["field"], "OK yes") << "shift is off again once the finger lifts";
+}
+
+TEST_F(KeyboardGestures, TwoQuickTapsOfShiftLockCapitals) {
+    struct Case {
+        const char* times;
+        const char* gap;
+        const char* field;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2", "0.2", "A B"},  // within the window: caps lock, kept across words
+             {"2", "0.6", "a b"},  // too slow: on, then off again
+             {"1", "0.2", "A b"},  // once: one capital
+         }) {
+        SCOPED_TRACE(std::string(c.times) + " taps " + c.gap + " s apart");
+        const Played r = play("caps-lock.jsonl", {{"TIMES", c.times}, {"GAP", c.gap}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.said["field"], c.field);
+    }
+}
+
+TEST_F(KeyboardGestures, ACopyIsOfferedAndPastedFromTheBar) {
+    for (const char* read : {"true", "false"}) {
+        SCOPED_TRACE(read);
+        const Played r = play("paste.jsonl", {{"AGO", "5"}, {"READ", read}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.said["field"], "Meet at the station");
+    }
+    // A copy made more than three minutes ago is offered no more.
+    const Played old = play("paste.jsonl", {{"AGO", "200"}, {"READ", "true"}});
+    EXPECT_EQ(old.status, 2);
+    EXPECT_NE(old.err.find("script.jsonl:3:"), std::string::npos) << old.err;
+    EXPECT_NE(old.err.find("bar-paste"), std::string::npos) << old.err;
+}
+
+TEST_F(KeyboardGestures, VoiceTypingInsideTheKeyboardTypesWhatWasSaid) {
+    const Played r = play("voice.jsonl", {{"PERMISSION", "authorized"}},
+                          {R"({"op":"tap","id":"voice-done"})", R"({"op":"wait","seconds":3})"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["field"], "see you at the station");
+
+    // The microphone refused: voice typing says what it needs, and its remedy
+    // opens the app.
+    const Played denied = play("voice.jsonl", {{"PERMISSION", "denied"}}, {R"({"op":"tap","id":"voice-open"})"});
+    ASSERT_EQ(denied.status, 0) << denied.err;
+    EXPECT_EQ(denied.said["field"], "");
+    EXPECT_EQ(denied.said["opened"], json::array({"voice"}));
+}
+
+TEST_F(KeyboardGestures, RefusesAGestureLineNamingIt) {
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"swipe to nowhere", R"({"op":"swipe","from":"space","to":"€€"})", "€€"},
+             {"swipe both ways", R"({"op":"swipe","from":"q","to":"w","by":[1,0]})", "\"by\""},
+             {"swipe by a word", R"({"op":"swipe","from":"q","by":"left"})", "\"by\""},
+             {"swipe for ever", R"({"op":"swipe","from":"q","to":"w","seconds":1e9})", "seconds"},
+             {"shift pressed", R"({"op":"type","text":"ab","shift":"pressed"})", "held"},
+             {"shift held on a digit", R"({"op":"type","text":"a1","shift":"held"})", "\"1\""},
+             {"tap half a time", R"({"op":"tap","key":"shift","times":1.5})", "times"},
+             {"tap a key and an id", R"({"op":"tap","key":"shift","id":"bar-paste"})", "\"id\""},
+             {"tap with a misspelt gap", R"({"op":"tap","key":"shift","gapp":0.2})", "gapp"},
+             {"pasteboard without text", R"({"op":"pasteboard","ago":1})", "text"},
+             {"pasteboard from the future", R"({"op":"pasteboard","text":"x","ago":-5})", "ago"},
+             {"mic's unknown permission", R"({"op":"mic","permission":"maybe"})", "permission"},
+             {"speech's transcript a number", R"({"op":"speech","transcript":7})", "transcript"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Played r = play("shift-held.jsonl", {}, {c.line});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("script.jsonl:4:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace velmoran
