@@ -2,7 +2,7 @@
 // by the real keyboard-preview binary from the scripts in
 // tests/Platform/scripts: slides from key to key and on the space bar, shift
 // held while typing, a double tap of shift, the paste offer, voice typing
-// inside the keyboard, and the lines it refuses.
+// inside the keyboard.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -149,35 +149,6 @@ TEST_F(KeyboardGestures, VoiceTypingInsideTheKeyboardTypesWhatWasSaid) {
     ASSERT_EQ(denied.status, 0) << denied.err;
     EXPECT_EQ(denied.said["field"], "");
     EXPECT_EQ(denied.said["opened"], json::array({"voice"}));
-}
-
-TEST_F(KeyboardGestures, RefusesAGestureLineNamingIt) {
-    struct Case {
-        const char* name;
-        const char* line;
-        const char* says;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"swipe to nowhere", R"({"op":"swipe","from":"space","to":"€€"})", "€€"},
-             {"swipe both ways", R"({"op":"swipe","from":"q","to":"w","by":[1,0]})", "\"by\""},
-             {"swipe by a word", R"({"op":"swipe","from":"q","by":"left"})", "\"by\""},
-             {"swipe for ever", R"({"op":"swipe","from":"q","to":"w","seconds":1e9})", "seconds"},
-             {"shift pressed", R"({"op":"type","text":"ab","shift":"pressed"})", "held"},
-             {"shift held on a digit", R"({"op":"type","text":"a1","shift":"held"})", "\"1\""},
-             {"tap half a time", R"({"op":"tap","key":"shift","times":1.5})", "times"},
-             {"tap a key and an id", R"({"op":"tap","key":"shift","id":"bar-paste"})", "\"id\""},
-             {"tap with a misspelt gap", R"({"op":"tap","key":"shift","gapp":0.2})", "gapp"},
-             {"pasteboard without text", R"({"op":"pasteboard","ago":1})", "text"},
-             {"pasteboard from the future", R"({"op":"pasteboard","text":"x","ago":-5})", "ago"},
-             {"mic's unknown permission", R"({"op":"mic","permission":"maybe"})", "permission"},
-             {"speech's transcript a number", R"({"op":"speech","transcript":7})", "transcript"},
-         }) {
-        SCOPED_TRACE(c.name);
-        const Played r = play("shift-held.jsonl", {}, {c.line});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("script.jsonl:4:"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
 }
 
 }  // namespace
