@@ -256,6 +256,20 @@ void KeyboardHost::typeHoldingShift(std::string_view text) {
     screen_->update();
     const auto shiftAt = centre(Key::shift());
     if (!shiftAt) throw Problem("the keys show no shift");
+    // Every character names a key of this page, plain or shifted, before a
+    // finger goes down: a line that cannot be typed types nothing.
+    const LayoutPage& keys = model_->layout()->page(model_->page());
+    for (std::string_view character : platform::characters(text)) {
+        const std::string name(character);
+        bool found = name == " " || key(name).has_value();
+        for (const auto& f : model_->frames(model_->keysWidth())) {
+            if (found) break;
+            if (!f.key.is(Key::Kind::charKey)) continue;
+            const KeyCap* cap = keys.cap(f.key.text());
+            found = cap && (cap->plain == name || cap->shifted == name);
+        }
+        if (!found) throw Problem("with shift held, no key types \"" + name + "\"");
+    }
     Fingers fingers(*screen_);
     const std::uint64_t holding = ++finger_;
     {
