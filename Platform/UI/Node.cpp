@@ -36,8 +36,11 @@ Node::~Node() {
 }
 
 namespace {
-Node wrap(Node&& inner, std::string tag, Kind kind) {
+// A node is large: the list gets room for every child it will hold at once,
+// so that no child is moved again when the second one comes.
+Node wrap(Node&& inner, std::string tag, Kind kind, std::size_t room = 1) {
     Node outer(std::move(tag), kind);
+    outer.children.reserve(room);
     outer.children.push_back(std::move(inner));
     return outer;
 }
@@ -78,13 +81,13 @@ Node Node::fixedSize(bool horizontal, bool verticalToo) && {
     return out;
 }
 Node Node::background(Node behind, Alignment alignment) && {
-    Node out = wrap(std::move(*this), "background", Kind::background);
+    Node out = wrap(std::move(*this), "background", Kind::background, 2);
     out.children.push_back(std::move(behind));
     out.alignment = alignment;
     return out;
 }
 Node Node::overlay(Node above, Alignment alignment) && {
-    Node out = wrap(std::move(*this), "overlay", Kind::overlay);
+    Node out = wrap(std::move(*this), "overlay", Kind::overlay, 2);
     out.children.push_back(std::move(above));
     out.alignment = alignment;
     return out;
