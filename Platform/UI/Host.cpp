@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 namespace velmoran::platform::ui {
 
@@ -28,14 +31,83 @@ void walk(N& root, F&& visit) {
         N* node = pending.back();
         pending.pop_back();
         if (!visit(*node)) continue;
+        auto& children = node->children;
+        // Children in their own order need no sorting (the common case).
+        const bool plain = node->kind != Kind::background &&
+                           std::all_of(children.begin(), children.end(),
+                                       [&](const Node& child) { return child.zIndex == children.front().zIndex; });
+        if (plain) {
+            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&*it);
+            continue;
+        }
         const auto kids = drawingOrder(*node);
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending.push_back(const_cast<N*>(*it));
     }
 }
 
+// Keeps the sizes a tree's texts measured at from one evaluation to the
+// next: a frame mostly shows the texts the last one showed. Every field of
+// the text and the width count, so an answer is the measurer's own.
+class Remembering final : public TextMeasurer {
+public:
+    explicit Remembering(std::shared_ptr<TextMeasurer> inner) : inner_(std::move(inner)) {}
+
+    Size measure(const TextContent& text, std::optional<double> width) override {
+        Asked asked{text.text,
+                    text.font.size,
+                    static_cast<int>(text.font.weight),
+                    static_cast<int>(text.font.design),
+                    text.lineLimit.has_value(),
+                    text.lineLimit.value_or(0),
+                    text.minimumScale,
+                    static_cast<int>(text.truncation),
+                    static_cast<int>(text.multiline),
+                    text.lineSpacing,
+                    width.has_value(),
+                    width.value_or(0)};
+        if (auto found = sizes_.find(asked); found != sizes_.end()) return found->second;
+        const Size size = inner_->measure(text, width);
+        if (sizes_.size() >= mostKept) sizes_.clear();
+        sizes_.emplace(std::move(asked), size);
+        return size;
+    }
+
+private:
+    static constexpr std::size_t mostKept = 4096;
+    struct Asked {
+        std::string text;
+        double size;
+        int weight, design;
+        bool limited;
+        int limit;
+        double minimumScale;
+        int truncation, multiline;
+        double lineSpacing;
+        bool bounded;
+        double width;
+        // NaN never equals itself: such a text is measured every time.
+        bool operator==(const Asked&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Asked& a) const {
+            std::size_t h = std::hash<std::string>{}(a.text);
+            const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+            mix(std::hash<double>{}(a.size));
+            mix(std::hash<double>{}(a.width));
+            mix(static_cast<std::size_t>(a.weight) << 8 ^ static_cast<std::size_t>(a.design) << 4 ^
+                static_cast<std::size_t>(a.limit));
+            return h;
+        }
+    };
+    std::shared_ptr<TextMeasurer> inner_;
+    std::unordered_map<Asked, Size, Hash> sizes_;
+};
+
 }  // namespace
 
-Host::Host(Root root, Size size, Env env) : root_(std::move(root)), size_(size), env_(std::move(env)) {}
+Host::Host(Root root, Size size, Env env) : root_(std::move(root)), size_(size), env_(std::move(env)) {
+    measurer_ = std::make_shared<Remembering>(std::move(measurer_));
+}
 
 Host::~Host() {
     *alive_ = false;
@@ -59,7 +131,7 @@ void Host::setEnvironment(Env env) {
 }
 
 void Host::setMeasurer(std::shared_ptr<TextMeasurer> measurer) {
-    measurer_ = measurer ? std::move(measurer) : TextMeasurer::standard();
+    measurer_ = std::make_shared<Remembering>(measurer ? std::move(measurer) : TextMeasurer::standard());
     dirty_ = true;
 }
 
@@ -107,8 +179,11 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
         node.deferred = nullptr;
         return;
     }
-    Env here = node.envChange ? node.envChange(env) : env;
-    if (node.disabledFlag) here = here.with(isEnabled, false);
+    // Most nodes leave the environment as it is: it is copied only where one changes it.
+    std::optional<Env> changed;
+    if (node.envChange) changed = node.envChange(env);
+    if (node.disabledFlag) changed = (changed ? *changed : env).with(isEnabled, false);
+    const Env& here = changed ? *changed : env;
     if (!here[isEnabled]) node.disabledFlag = true;
     node.direction = here[layoutDirection];
     node.path = path;
@@ -127,10 +202,19 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
             return content;
         };
     }
+    std::string childPath;
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         Node& child = node.children[i];
-        const std::string childPath =
-            path + "/" + (child.explicitId ? "#" + *child.explicitId : std::to_string(i)) + ":" + child.tag;
+        childPath.assign(path);
+        childPath += '/';
+        if (child.explicitId) {
+            childPath += '#';
+            childPath += *child.explicitId;
+        } else {
+            childPath += std::to_string(i);
+        }
+        childPath += ':';
+        childPath += child.tag;
         resolve(child, here, childPath, depth + 1);
     }
 }

@@ -1,6 +1,7 @@
 #include "Platform/UI/LayoutEngine.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -61,17 +62,21 @@ double alignY(VAlign a, double room, double h) {
 
 class Engine {
 public:
-    explicit Engine(const LayoutOptions& options) : options_(options) {}
+    explicit Engine(const LayoutOptions& options) : options_(options) { memo_.reserve(512); }
 
     Size measure(Node& node, Proposal p, int depth) {
         p.width = sane(p.width);
         p.height = sane(p.height);
         if (depth > maxDepth) return {};
-        auto& memo = memo_[&node];
-        for (const auto& [q, size] : memo)
-            if (q == p) return size;
+        {
+            const Memo& memo = memo_[&node];
+            for (std::size_t i = 0; i < memo.count; ++i)
+                if (memo.answers[i].first == p) return memo.answers[i].second;
+        }
         const Size size = compute(node, p, depth);
-        if (memo.size() < 8) memo.emplace_back(p, size);
+        // Looked up again: measuring the children may have grown the table.
+        Memo& memo = memo_[&node];
+        if (memo.count < memo.answers.size()) memo.answers[memo.count++] = {p, size};
         return size;
     }
 
@@ -459,7 +464,12 @@ private:
     }
 
     const LayoutOptions& options_;
-    std::unordered_map<const Node*, std::vector<std::pair<Proposal, Size>>> memo_;
+    // A node's sizes for the last few proposals it was given.
+    struct Memo {
+        std::array<std::pair<Proposal, Size>, 8> answers{};
+        std::size_t count = 0;
+    };
+    std::unordered_map<const Node*, Memo> memo_;
 };
 
 }  // namespace

@@ -4,13 +4,28 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeindex>
+#include <unordered_map>
 
 namespace velmoran::platform::ui {
 
+namespace {
+// How many node destructors are running on this thread, one inside another.
+thread_local int nestedEnds = 0;
+// Trees as deep as views make end node by node; deeper ones are taken apart.
+constexpr int nestedEndsAtMost = 128;
+}  // namespace
+
 Node::~Node() {
+    if (children.empty()) return;
+    if (nestedEnds < nestedEndsAtMost) {
+        ++nestedEnds;
+        children.clear();
+        --nestedEnds;
+        return;
+    }
     // Children of children are moved out into one flat list first, so a tree
     // thousands of levels deep ends without thousands of nested destructors.
-    if (children.empty()) return;
     std::vector<Node> pending = std::move(children);
     while (!pending.empty()) {
         Node last = std::move(pending.back());
@@ -21,8 +36,11 @@ Node::~Node() {
 }
 
 namespace {
-Node wrap(Node&& inner, std::string tag, Kind kind) {
+// A node is large: the list gets room for every child it will hold at once,
+// so that no child is moved again when the second one comes.
+Node wrap(Node&& inner, std::string tag, Kind kind, std::size_t room = 1) {
     Node outer(std::move(tag), kind);
+    outer.children.reserve(room);
     outer.children.push_back(std::move(inner));
     return outer;
 }
@@ -63,13 +81,13 @@ Node Node::fixedSize(bool horizontal, bool verticalToo) && {
     return out;
 }
 Node Node::background(Node behind, Alignment alignment) && {
-    Node out = wrap(std::move(*this), "background", Kind::background);
+    Node out = wrap(std::move(*this), "background", Kind::background, 2);
     out.children.push_back(std::move(behind));
     out.alignment = alignment;
     return out;
 }
 Node Node::overlay(Node above, Alignment alignment) && {
-    Node out = wrap(std::move(*this), "overlay", Kind::overlay);
+    Node out = wrap(std::move(*this), "overlay", Kind::overlay, 2);
     out.children.push_back(std::move(above));
     out.alignment = alignment;
     return out;
@@ -416,11 +434,17 @@ std::vector<const Node*> drawingOrder(const Node& node) {
     } else {
         for (const auto& child : node.children) order.push_back(&child);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) { return a->zIndex < b->zIndex; });
+    // Most layers share one z-index, and then the order stands as it is.
+    const bool layered = std::any_of(order.begin(), order.end(),
+                                     [&](const Node* child) { return child->zIndex != order.front()->zIndex; });
+    if (layered)
+        std::stable_sort(order.begin(), order.end(), [](const Node* a, const Node* b) { return a->zIndex < b->zIndex; });
     return order;
 }
 
-std::string typeTag(const std::type_info& type) {
+namespace {
+
+std::string demangledTag(const std::type_info& type) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();
@@ -428,6 +452,17 @@ std::string typeTag(const std::type_info& type) {
     if (auto template_ = name.find('<'); template_ != std::string::npos) name.resize(template_);
     if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
     return name;
+}
+
+}  // namespace
+
+std::string typeTag(const std::type_info& type) {
+    // Every view in a tree asks at every evaluation; demangling is costly,
+    // so each thread remembers the names it has made.
+    thread_local std::unordered_map<std::type_index, std::string> made;
+    auto found = made.find(std::type_index(type));
+    if (found == made.end()) found = made.emplace(std::type_index(type), demangledTag(type)).first;
+    return found->second;
 }
 
 }  // namespace velmoran::platform::ui

@@ -350,6 +350,7 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
                const KeyFade fade{isTrackpad, isTrackpad && m->rail().menuWasUp()};
                const bool wide = m->tablet() && width >= 800;
                std::vector<ui::Node> layers;
+               layers.reserve(frames.size() + 3);
                for (const auto& f : frames) {
                    ui::Node key = f.key.is(Key::Kind::space)
                                       ? ui::view(SpaceKey{m, p->press(f.key), fade})

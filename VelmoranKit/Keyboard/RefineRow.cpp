@@ -1,5 +1,7 @@
 #include "VelmoranKit/Keyboard/RefineRow.hpp"
 
+#include <map>
+#include <string>
 #include <utility>
 
 #include <unicode/numberformatter.h>
@@ -85,15 +87,24 @@ std::string counted(std::string_view key, std::initializer_list<long long> numbe
     return text;
 }
 
-// A whole number in the interface locale's digits.
+// A whole number in the interface locale's digits. The bar shows the same
+// few counts at every frame and a formatter is costly to make, so each
+// thread keeps what it has written, per locale, for the small numbers.
 std::string wholeNumber(long long n) {
+    thread_local std::map<std::pair<std::string, long long>, std::string> written;
+    std::pair<std::string, long long> key{Words::locale(), n};
+    const bool keep = n >= 0 && n < 1000;
+    if (keep) {
+        if (auto found = written.find(key); found != written.end()) return found->second;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString formatted = icu::number::NumberFormatter::withLocale(icu::Locale(Words::locale().c_str()))
+    const icu::UnicodeString formatted = icu::number::NumberFormatter::withLocale(icu::Locale(key.first.c_str()))
                                              .formatInt(n, status)
                                              .toString(status);
     if (U_FAILURE(status)) return std::to_string(n);
     std::string out;
     formatted.toUTF8String(out);
+    if (keep) written.emplace(std::move(key), out);
     return out;
 }
 

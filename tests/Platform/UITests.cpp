@@ -200,6 +200,52 @@ TEST(UILayout, RunawayTreesAndBadSizesLayOutWithoutFailing) {
     }
 }
 
+// The host keeps texts' sizes between frames; no frame may show a stale one.
+TEST(UILayout, TextsAreMeasuredAnewWhenTheyOrTheMeasurerChange) {
+    struct Wide final : TextMeasurer {
+        int asked = 0;
+        Size measure(const TextContent& text, std::optional<double>) override {
+            ++asked;
+            return {100.0 * static_cast<double>(text.text.size()), 10};
+        }
+    };
+    std::string said = "ab";
+    Font font{17};
+    std::optional<int> lines;
+    Observers model;
+    Host host([&](const Env&) {
+        Node text = Text(said, font);
+        text.text->lineLimit = lines;
+        return HStack({std::move(text).identifier("said"), Spacer()}, 0);
+    }, {1000, 100});
+    host.observe(model);
+    EXPECT_NEAR(host.find("said")->frame.width(), 17, 1e-9) << "half an em a character";
+    said = "abcd";
+    model.tell("said");
+    EXPECT_NEAR(host.find("said")->frame.width(), 34, 1e-9);
+    font.size = 10;
+    model.tell("font");
+    EXPECT_NEAR(host.find("said")->frame.width(), 20, 1e-9);
+    said = "w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w "
+           "w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w "
+           "w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w w";
+    model.tell("said");
+    const double wrapped = host.find("said")->frame.height();
+    lines = 1;
+    model.tell("lines");
+    EXPECT_LT(host.find("said")->frame.height(), wrapped) << "a line limit counts";
+
+    auto wide = std::make_shared<Wide>();
+    host.setMeasurer(wide);
+    said = "abc";
+    model.tell("said");
+    EXPECT_NEAR(host.find("said")->frame.width(), 300, 1e-9) << "a new measurer answers at once";
+    const int asked = wide->asked;
+    model.tell("nothing");
+    EXPECT_NEAR(host.find("said")->frame.width(), 300, 1e-9);
+    EXPECT_EQ(wide->asked, asked) << "an unchanged text keeps its size";
+}
+
 // ---- state and changes ----------------------------------------------------------
 
 struct Counter {
