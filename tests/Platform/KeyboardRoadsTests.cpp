@@ -123,8 +123,8 @@ TEST_F(KeyboardRoads, AReminderIsProposedConfirmedOnceAndUndone) {
     EXPECT_EQ(proposed.said["phase"], "proposed");
     EXPECT_EQ(proposed.said["proposal"]["title"], "Send the form");
     // The day and the short time of the interface locale, an American
-    // English one here (a narrow no-break space before "PM").
-    EXPECT_EQ(proposed.said["proposal"]["time"], "Tue, Dec 15 3:00\u202fPM");
+    // English one here (a narrow no-break space before "PM"), then the zone.
+    EXPECT_EQ(proposed.said["proposal"]["time"], "Tue, Dec 15 3:00\u202fPM, GMT+9");
     EXPECT_EQ(proposed.said["store"]["reminders"], json::array());
 
     // Pressed twice, it is done once.
@@ -424,7 +424,8 @@ TEST_F(Mailbox, TroubleWithTheAccountEndsInAPanel) {
     const Case cases[] = {
         {"signed out", "mail-signed-out.jsonl", "last mail from Jane in Gmail", "good", 60},
         {"token refused", "mail.jsonl", "last mail from Jane", "stale", 60},
-        {"token expired", "mail.jsonl", "last mail from Jane", "good", 0},
+        // Run out, and its refresh token refused at the token host too.
+        {"token expired", "mail.jsonl", "last mail from Jane", "lapsed", 0},
     };
     for (const Case& c : cases) {
         const Played r = play(c.script, fill(c.ask, c.token, c.minutes));
@@ -450,7 +451,7 @@ TEST_F(KeyboardRoads, AProposalShowsItsTimeInTheUsersLocale) {
     struct Case {
         std::string locale, time;
     };
-    for (const Case& c : std::vector<Case>{{"en_GB", "Tue 15 Dec 15:00"}, {"ko_KR", "12월 15일 (화) 오후 3:00"}}) {
+    for (const Case& c : std::vector<Case>{{"en_GB", "Tue, 15 Dec 15:00, GMT+9"}, {"ko_KR", "12월 15일 (화) 오후 3:00, GMT+9"}}) {
         const Played r = play("remind-form-locale.jsonl", {{"LOCALE", c.locale}});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.said["proposal"]["time"], c.time) << c.locale;
@@ -624,7 +625,7 @@ TEST_F(ConnectedApps, ATodoistTaskIsProposedAndAddedOnce) {
     const Played proposed = play("todoist-task.jsonl", fill());
     ASSERT_EQ(proposed.status, 0) << proposed.err;
     EXPECT_EQ(proposed.said["phase"], "proposed") << proposed.said.dump();
-    EXPECT_EQ(proposed.said["proposal"]["title"], "Buy milk");
+    EXPECT_EQ(proposed.said["proposal"]["title"], "buy milk");
     sent();
 
     // Pressed twice, added once.
@@ -635,7 +636,7 @@ TEST_F(ConnectedApps, ATodoistTaskIsProposedAndAddedOnce) {
     for (const auto& seen : services.take()) {
         if (seen.method != "POST") continue;
         ++added;
-        EXPECT_EQ(json::parse(seen.body)["content"], "Buy milk");
+        EXPECT_EQ(json::parse(seen.body)["content"], "buy milk");
     }
     EXPECT_EQ(added, 1);
 }
@@ -646,7 +647,7 @@ TEST_F(ConnectedApps, AnAccountNeedsItsServiceHere) {
     for (const std::string line : {R"({"op":"account","service":"slack","email":"pat@example.com","token":"good"})",
                                    R"({"op":"account","service":"weather","email":"pat@example.com","token":"good"})",
                                    R"({"op":"service","name":"slack","base":"https://example.com:443"})"}) {
-        const Played r = play("lookups.jsonl", {{"ASK", "5 miles in km"}}, {line});
+        const Played r = play("bad-line.jsonl", {{"LINE", line}});
         EXPECT_EQ(r.status, 2) << line;
         EXPECT_FALSE(r.err.empty()) << line;
     }
