@@ -299,7 +299,7 @@ TEST_F(PublicServices, AFailingServiceEndsInAPanel) {
                      return false;
                  });
          },
-         busy},
+         "Wikipedia couldn't be reached. Check the connection and try again."},
         // Past the run's patience.
         {"slow",
          [this](httplib::Response& res) {
