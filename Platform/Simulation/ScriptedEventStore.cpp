@@ -418,6 +418,19 @@ bool ScriptedEventStore::removeEvent(const std::string& identifier) {
     });
 }
 
+void ScriptedEventStore::replaceEvents(const std::vector<EventKit::CalendarEvent>& events) {
+    withItems([&] {
+        saved_.clear();
+        const Date now = Date::now();
+        for (const auto& event : events) {
+            EventKit::CalendarEvent kept = event;
+            kept.eventIdentifier = "event-" + std::to_string(++made_);
+            kept.creationDate = now;
+            saved_.push_back(std::move(kept));
+        }
+    });
+}
+
 bool ScriptedEventStore::removeReminder(const std::string& identifier) {
     return withItems([&] {
         if (removalsFail_) return false;

@@ -71,6 +71,9 @@ public:
     std::optional<EventKit::CalendarReminder> reminder(const std::string& identifier) override;
     bool removeEvent(const std::string& identifier) override;
     bool removeReminder(const std::string& identifier) override;
+    // Every saved event replaced by these, saved as saveEvent() saves them,
+    // in one change of the shared file: a script's whole calendar at once.
+    void replaceEvents(const std::vector<EventKit::CalendarEvent>& events);
 
 private:
     // Runs `change` on the saved items under the store's lock, and with a

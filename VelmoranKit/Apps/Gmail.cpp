@@ -173,6 +173,7 @@ std::optional<Gmail::Message> Gmail::Message::from(const JSON& json) {
         }
     }
     if (!optionalString(json, "internalDate", message.internalDate)) return std::nullopt;
+    if (!optionalString(json, "snippet", message.snippet)) return std::nullopt;
     if (const auto payload = json["payload"]) {
         message.payload = partFrom(*payload);
         if (!message.payload) return std::nullopt;
@@ -194,6 +195,23 @@ std::string Gmail::Message::words() const {
     std::size_t budget = partsMost;
     const std::string text = payload ? partText(*payload, 0, budget) : std::string();
     return MailText::body(MailText::withoutQuoted(MailText::body(text, bodyFirst)), bodyMost);
+}
+
+std::string Gmail::Message::said() const {
+    std::string text = words();
+    if (!platform::isBlank(text)) return text;
+    // A mail whose text is all in a part this reader leaves out (a picture,
+    // an attachment) or that has no body at all still has its excerpt.
+    if (snippet) {
+        text = MailText::body(HTMLText::entities(*snippet), bodyMost);
+        if (!platform::isBlank(text)) return text;
+    }
+    const auto subject = headers("Subject");
+    if (!subject.empty()) {
+        text = MailText::oneLine(MIME::header(subject.front()), subjectMost);
+        if (!platform::isBlank(text)) return text;
+    }
+    return {};
 }
 
 MailItem Gmail::Message::item(const Account& account) const {
@@ -323,11 +341,14 @@ std::optional<MailItem> Gmail::read(const MailItem& item, const Account& account
     if (!isMessageID(item.id)) return std::nullopt;
     try {
         const JSON json = api_.get(base("messages/" + GoogleAPI::path(item.id)),
-                                   {{"format", "full"}, {"fields", "id,threadId,internalDate,payload"}}, account,
+                                   {{"format", "full"}, {"fields", "id,threadId,internalDate,payload,snippet"}}, account,
                                    GoogleScope::mail, patience, stop);
         const auto message = decoded(json);
         MailItem read = message->item(account);
-        read.text = message->words();
+        read.text = message->said();
+        // Nothing to answer with: passed over as an unreadable mail is, so
+        // that a question never ends in an empty answer.
+        if (read.text.empty()) return std::nullopt;
         return read;
     } catch (const ConnectionError& error) {
         if (error.value == ConnectionError::broken) return std::nullopt;

@@ -35,6 +35,8 @@ public:
         std::optional<std::vector<std::string>> labelIds;
         std::optional<std::string> internalDate;  // milliseconds since 1970, as text
         std::shared_ptr<const Part> payload;
+        // The service's short plain excerpt of the text, HTML entities kept.
+        std::optional<std::string> snippet;
 
         // Nothing when a required field is missing or of another type.
         static std::optional<Message> from(const JSON& json);
@@ -44,6 +46,9 @@ public:
         // The body as plain text: the part tree walked (60 parts, 7 levels),
         // quoted replies cut, at most 12000 characters.
         std::string words() const;
+        // What the mail says: its words, else the excerpt the service made
+        // of them, else its subject line; empty only when it says nothing.
+        std::string said() const;
         MailItem item(const Account& account) const;
     };
 

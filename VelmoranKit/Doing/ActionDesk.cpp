@@ -24,24 +24,33 @@ struct ActionDesk::Attempt {
 
 namespace {
 
+// The ledger reads every id back in upper case, as the platform writes
+// UUIDs; a proposal or receipt may carry its id in either case. Ids are put
+// in that one form wherever the desk keys, writes or looks an attempt up.
+std::string keyed(std::string_view id) {
+    auto upper = platform::uuidFromString(id);
+    return upper ? std::move(*upper) : std::string(id);
+}
+
 Entry* firstWithId(std::vector<Entry>& entries, const std::string& id) {
+    const std::string key = keyed(id);
     for (auto& entry : entries)
-        if (entry.id == id) return &entry;
+        if (keyed(entry.id) == key) return &entry;
     return nullptr;
 }
 
 void removeAll(std::vector<Entry>& entries, const std::string& id) {
-    std::erase_if(entries, [&](const Entry& entry) { return entry.id == id; });
+    const std::string key = keyed(id);
+    std::erase_if(entries, [&](const Entry& entry) { return keyed(entry.id) == key; });
 }
 
 // An earlier attempt at the same order under another id: a process that died
 // while doing it and was asked again, or the same request played once more.
 // Its item may already be made, so it is looked for before anything is done.
 const Entry* sameOrder(const std::vector<Entry>& entries, const Proposal& proposal) {
-    const auto self = platform::uuidFromString(proposal.id);
+    const std::string self = keyed(proposal.id);
     for (const auto& entry : entries) {
-        // The file keeps ids upper-case; an id given in lower case is still this proposal's.
-        if (entry.id == proposal.id || (self && platform::uuidFromString(entry.id) == self)) continue;
+        if (keyed(entry.id) == self) continue;
         if (entry.state == State::doing && entry.proposal && entry.proposal->kind == proposal.kind &&
             entry.proposal->fields == proposal.fields)
             return &entry;
@@ -93,10 +102,11 @@ bool ActionDesk::isLost(const Entry& entry, platform::Date now) {
 }
 
 ActionReceipt ActionDesk::confirm(const Proposal& proposal, std::stop_token token) {
+    const std::string key = keyed(proposal.id);
     std::shared_ptr<Attempt> attempt;
     {
         std::lock_guard guard(lock_);
-        if (auto it = running_.find(proposal.id); it != running_.end()) attempt = it->second;
+        if (auto it = running_.find(key); it != running_.end()) attempt = it->second;
     }
     if (!attempt) {
         auto doer = performer(proposal.kind);
@@ -106,12 +116,12 @@ ActionReceipt ActionDesk::confirm(const Proposal& proposal, std::stop_token toke
 
         std::lock_guard guard(lock_);
         // Another caller may have started it while this one checked.
-        if (auto it = running_.find(proposal.id); it != running_.end()) {
+        if (auto it = running_.find(key); it != running_.end()) {
             attempt = it->second;
         } else {
             attempt = std::make_shared<Attempt>();
-            running_[proposal.id] = attempt;
-            tasks_.start([this, attempt, proposal, doer](std::stop_token stop) {
+            running_[key] = attempt;
+            tasks_.start([this, attempt, key, proposal, doer](std::stop_token stop) {
                 std::optional<ActionReceipt> receipt;
                 std::exception_ptr error;
                 try {
@@ -121,7 +131,7 @@ ActionReceipt ActionDesk::confirm(const Proposal& proposal, std::stop_token toke
                 }
                 {
                     std::lock_guard guard(lock_);
-                    running_.erase(proposal.id);
+                    running_.erase(key);
                 }
                 std::lock_guard ended(attempt->lock);
                 attempt->receipt = std::move(receipt);
@@ -145,7 +155,7 @@ int ActionDesk::waiting(std::string_view id) const {
     std::shared_ptr<Attempt> attempt;
     {
         std::lock_guard guard(lock_);
-        if (auto it = running_.find(std::string(id)); it != running_.end()) attempt = it->second;
+        if (auto it = running_.find(keyed(id)); it != running_.end()) attempt = it->second;
     }
     if (!attempt) return 0;
     std::lock_guard guard(attempt->lock);
@@ -184,7 +194,7 @@ ActionReceipt ActionDesk::carryOut(const Proposal& proposal, ActionPerformer& do
             if (const Entry* same = found ? nullptr : sameOrder(entries, proposal)) earlier = *same;
             if (!found || found->state == State::failed) {
                 removeAll(entries, proposal.id);
-                entries.push_back(Entry{proposal.id, State::doing, attemptAt, proposal, std::nullopt, std::nullopt});
+                entries.push_back(Entry{keyed(proposal.id), State::doing, attemptAt, proposal, std::nullopt, std::nullopt});
             } else if (found->state == State::doing && isLost(*found, attemptAt)) {
                 // Taken over in the same update that found it, so whoever
                 // comes next sees an attempt at work.
@@ -238,7 +248,7 @@ ActionReceipt ActionDesk::finish(const ActionReceipt& receipt) {
     if (ledger_)
         ledger_->update(now_(), [&](std::vector<Entry>& entries) {
             removeAll(entries, receipt.id);
-            entries.push_back(Entry{receipt.id, State::done, receipt.doneAt, std::nullopt, receipt, std::nullopt});
+            entries.push_back(Entry{keyed(receipt.id), State::done, receipt.doneAt, std::nullopt, receipt, std::nullopt});
         });
     return receipt;
 }
@@ -265,7 +275,7 @@ void ActionDesk::undo(const ActionReceipt& receipt, std::stop_token token) {
     if (ledger_)
         ledger_->update(now, [&](std::vector<Entry>& entries) {
             removeAll(entries, receipt.id);
-            entries.push_back(Entry{receipt.id, State::undone, now, std::nullopt, std::nullopt, std::nullopt});
+            entries.push_back(Entry{keyed(receipt.id), State::undone, now, std::nullopt, std::nullopt, std::nullopt});
         });
 }
 
@@ -292,7 +302,7 @@ std::vector<ActionDesk::Settled> ActionDesk::settle(std::stop_token token) {
         if (entry.state != State::doing || !entry.proposal) continue;
         {
             std::lock_guard guard(lock_);
-            if (running_.contains(entry.id)) continue;
+            if (running_.contains(keyed(entry.id))) continue;
         }
         const platform::Date now = now_();
         if (!isLost(entry, now)) continue;

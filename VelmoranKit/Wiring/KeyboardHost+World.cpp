@@ -5,14 +5,17 @@
 // press what no tap on a known id can.
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -37,11 +40,12 @@
 #include "Platform/Simulation/ScriptedWeatherService.hpp"
 #include "VelmoranKit/Apps/AccountBook.hpp"
 #include "VelmoranKit/Apps/AccountRecord.hpp"
+#include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
-#include "VelmoranKit/Apps/GoogleScope.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "VelmoranKit/Doing/ActionPerformer.hpp"
 #include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
@@ -55,6 +59,7 @@
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Records/HistoryLog.hpp"
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
+#include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Wiring/KeyboardHost.hpp"
 
 namespace velmoran {
@@ -127,6 +132,18 @@ bool access(const json& line) {
     throw BadLine("\"access\" is granted or denied");
 }
 
+// A locale ICU has data for, written as "en_GB" or "ko-KR".
+bool isKnownLocale(const std::string& id) {
+    const icu::Locale locale = icu::Locale::createCanonical(id.c_str());
+    if (locale.isBogus() || std::string_view(locale.getLanguage()).empty()) return false;
+    int32_t count = 0;
+    const icu::Locale* all = icu::Locale::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::string_view(all[i].getName()) == locale.getName()) return true;
+    }
+    return false;
+}
+
 // A wall-clock time "YYYY-MM-DDTHH:MM[:SS]" in the calendar's zone.
 platform::Date local(const std::string& written, const platform::Calendar& calendar) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -168,33 +185,67 @@ std::string written(const platform::DateComponents& due) {
 
 // Which public hosts a service name stands for, as the script names it.
 std::set<std::string> hostsOf(const std::string& name) {
+    using H = HostKind;
+    const auto of = [](std::initializer_list<H> kinds) {
+        std::set<std::string> hosts;
+        for (const H kind : kinds) hosts.emplace(ServiceHosts::host(kind));
+        return hosts;
+    };
     if (name == "weather") return NationalWeather::hosts();
     if (name == "rates") return {"data-api.ecb.europa.eu"};
     if (name == "wikipedia") return {"en.wikipedia.org", "ko.wikipedia.org", "ja.wikipedia.org"};
     if (name == "gmail") return {"gmail.googleapis.com", "oauth2.googleapis.com", "www.googleapis.com"};
+    if (name == "outlook") return of({H::microsoftGraph, H::microsoftIdentity});
+    if (name == "slack") return of({H::slack});
+    if (name == "github") return of({H::githubAPI, H::githubWeb});
+    if (name == "todoist") return of({H::todoistAPI, H::todoistWeb});
+    if (name == "calendly") return of({H::calendlyAPI, H::calendlyAuth});
     return {};
 }
 
-// Services a signed-in account reaches, as against public data.
-bool isAccountService(const std::string& name) { return name == "gmail"; }
+// The connected apps an account of a service signs in to, as against
+// public data (none).
+std::vector<std::string> appsOf(const std::string& service) {
+    if (service == "gmail") return {std::string(Connections::gmailApp)};
+    if (service == "outlook") return {std::string(Connections::outlookMailApp)};
+    if (service == "slack" || service == "github" || service == "todoist" || service == "calendly") return {service};
+    return {};
+}
 
-// The connected apps this build offers in a script: Google's mail. Its client
-// id names no real client; only the hosts a script points here are reached.
-Connections::Config scriptedConfig() {
-    return Connections::Config(std::map<std::string, std::string>{
-        {"VLGoogleClientID", "0000-velmoranpreview.apps.googleusercontent.com"}, {"VLGoogleGmail", "YES"}});
+// The connected apps this build offers in a script: Google's mail always,
+// and each further service once a script points it here. The client ids
+// name no real client; only the hosts a script points here are reached.
+Connections::Config scriptedConfig(const std::set<std::string>& pointed) {
+    std::map<std::string, std::string> info{{"VLGoogleClientID", "0000-velmoranpreview.apps.googleusercontent.com"},
+                                            {"VLGoogleGmail", "YES"}};
+    if (pointed.contains("outlook")) info["VLMicrosoftClientID"] = "00000000-0000-0000-0000-000000000000";
+    if (pointed.contains("slack")) info["VLSlackClientID"] = "000000.000000";
+    if (pointed.contains("github")) info["VLGitHubClientID"] = "Iv1.velmoranpreview";
+    if (pointed.contains("todoist")) info["VLConnectors"] = "todoist";
+    if (pointed.contains("calendly")) info["VLCalendlyClientID"] = "velmoran-preview-client";
+    return Connections::Config(info);
+}
+
+// Every service a script may point here.
+const std::set<std::string>& everyService() {
+    static const std::set<std::string> all{"outlook", "slack", "github", "todoist", "calendly"};
+    return all;
 }
 
 // A connected app's performer held by the desk from the start, doing its work
 // through the hub of the moment: the hub is made again when a script points
-// its services here, after the desk was given its performers.
+// its services here, after the desk was given its performers. Until its app
+// is pointed here, the kind reads nothing and refuses to act.
 class Late final : public ActionPerformer {
 public:
     using Now = std::function<std::shared_ptr<ActionPerformer>()>;
-    Late(std::shared_ptr<ActionPerformer> first, Now now) : kind_(first->kind()), first_(std::move(first)), now_(std::move(now)) {}
+    Late(ActionKind kind, Now now) : kind_(std::move(kind)), now_(std::move(now)) {}
 
     const ActionKind& kind() const override { return kind_; }
-    std::optional<ActionAsk> reads(const AskedDraft& draft) const override { return current()->reads(draft); }
+    std::optional<ActionAsk> reads(const AskedDraft& draft) const override {
+        const auto now = now_();
+        return now ? now->reads(draft) : std::nullopt;
+    }
     Proposal propose(const ActionAsk& ask, const ActionContext& context, std::stop_token token) override {
         return current()->propose(ask, context, token);
     }
@@ -207,20 +258,22 @@ public:
     }
     void undo(const ActionReceipt& receipt, std::stop_token token) override { current()->undo(receipt, token); }
     std::optional<std::string> sentence(const Proposal& proposal) const override {
-        return current()->sentence(proposal);
+        const auto now = now_();
+        return now ? now->sentence(proposal) : std::nullopt;
     }
     std::optional<std::string> sentence(const Proposal& proposal,
                                         const std::optional<ActionReceipt>& receipt) const override {
-        return current()->sentence(proposal, receipt);
+        const auto now = now_();
+        return now ? now->sentence(proposal, receipt) : std::nullopt;
     }
 
 private:
     std::shared_ptr<ActionPerformer> current() const {
         auto now = now_();
-        return now ? now : first_;
+        if (!now) throw ActionError::refused(std::string(ActionDesk::cannotHere));
+        return now;
     }
     ActionKind kind_;
-    std::shared_ptr<ActionPerformer> first_;
     Now now_;
 };
 
@@ -244,6 +297,8 @@ struct KeyboardHost::World {
     // certificates are made by.
     std::map<std::string, int> ports;
     std::string authority;
+    // The connected apps' services pointed here so far.
+    std::set<std::string> pointed;
     // The connected accounts, over the home's keychain, reaching the services
     // pointed here when it was made; its performers by kind.
     std::shared_ptr<const SecretStore> keychain = std::make_shared<KeychainStore>();
@@ -296,7 +351,7 @@ struct KeyboardHost::World {
     void connect() {
         auto ports = this->ports;
         auto authority = this->authority;
-        auto made = std::make_shared<Connections>(scriptedConfig(), keychain,
+        auto made = std::make_shared<Connections>(scriptedConfig(pointed), keychain,
                                                   ConnectionNet([ports, authority](platform::Http::Configuration& settings) {
                                                       settings.extraAuthorities = authority;
                                                       settings.loopbackPorts = ports;
@@ -321,17 +376,22 @@ struct KeyboardHost::World {
             std::lock_guard lock(hubLock);
             now = hub;
         }
-        ToolBox box = deviceToolBox().withPhone(KeyboardSettings::shared()).withAccounts(now);
+        const ToolBox phone = deviceToolBox().withPhone(KeyboardSettings::shared());
+        ToolBox box = phone.withAccounts(now);
         if (!tools.actions.empty()) {
             box.actions = tools.actions;
         } else {
-            for (auto& performer : box.actions) {
-                const std::string kind = performer->kind().id;
-                if (!this->performer(kind)) continue;
-                performer = std::make_shared<Late>(performer, [weak = self, kind]() -> std::shared_ptr<ActionPerformer> {
-                    auto world = weak.lock();
-                    return world ? world->performer(kind) : nullptr;
-                });
+            // Every kind a pointed service may bring, so that the desk holds
+            // them before a script points the first service here; the hub
+            // that lists them reaches nothing.
+            const auto every = std::make_shared<Connections>(scriptedConfig(everyService()), keychain, ConnectionNet());
+            box.actions = phone.actions;
+            for (auto& performer : every->performers()) {
+                box.actions.push_back(std::make_shared<Late>(
+                    performer->kind(), [weak = self, kind = performer->kind().id]() -> std::shared_ptr<ActionPerformer> {
+                        auto world = weak.lock();
+                        return world ? world->performer(kind) : nullptr;
+                    }));
             }
         }
         tools = std::move(box);
@@ -429,10 +489,15 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
     if (op == "now") {
         const std::string zone = text(line, "zone");
         if (!platform::isKnownTimeZone(zone)) throw BadLine("no time zone \"" + zone + "\"");
+        // The locale the panels show times and dates in: the user's, which
+        // on a phone set to a 24-hour region writes 3 pm as 15:00.
+        const auto locale = maybeText(line, "locale");
+        if (locale && !isKnownLocale(*locale)) throw BadLine("no locale \"" + *locale + "\"");
         platform::Calendar calendar = world.calendar;
         calendar.timeZone = zone;
         const platform::Date start = local(text(line, "at"), calendar);
         icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+        if (locale) Words::setLocale(*locale);
         world.calendar = platform::Calendar::current();
         const platform::Clock::Instant from = clock_->now();
         std::weak_ptr<platform::ManualClock> weakClock = clock_;
@@ -468,11 +533,9 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         }
         world.grant(EK::EntityType::event, granted);
         world.store->setEvents(std::move(events));
-        // The calendar is the script's: what an earlier host wrote goes.
-        for (const auto& old : world.store->savedEvents()) {
-            if (old.eventIdentifier) world.store->removeEvent(*old.eventIdentifier);
-        }
-        for (const auto& kept : saved) world.store->saveEvent(kept);
+        // The calendar is the script's: what an earlier host wrote goes, in
+        // one change of the shared file however many events there are.
+        world.store->replaceEvents(saved);
         return true;
     }
 
@@ -572,7 +635,8 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         }
         if (const auto authority = maybeText(line, "authority")) world.authority = *authority;
         for (const auto& host : hosts) world.ports[host] = *parts->port;
-        if (isAccountService(name)) {
+        if (!appsOf(name).empty()) {
+            if (name != "gmail") world.pointed.insert(name);
             world.connect();
             world.equip();
         } else {
@@ -582,10 +646,15 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
     }
 
     if (op == "account") {
-        // A Google account signed in with mail and drafts, its token valid
-        // for the hour.
+        // An account signed in with every scope its apps read and write
+        // with (Gmail: mail and drafts), its token valid for the hour.
         const std::string service = text(line, "service");
-        if (service != "gmail") throw BadLine("\"service\" is gmail: the connected app a script can sign in to");
+        const auto apps = appsOf(service);
+        if (apps.empty())
+            throw BadLine("\"service\" is gmail, outlook, slack, github, todoist or calendly: the connected apps a "
+                          "script can sign in to");
+        if (service != "gmail" && !world.pointed.contains(service))
+            throw BadLine("point the service here first: a \"service\" line naming " + service);
         const std::string email = text(line, "email");
         const std::string token = text(line, "token");
         if (email.find('@') == std::string::npos) throw BadLine("\"email\" is an address");
@@ -601,15 +670,20 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
             hub = world.hub;
         }
         AccountRecord record;
-        record.provider = "google";
+        for (const auto& app : apps) {
+            const auto row = AppService::of(app);
+            record.provider = row->provider;
+            record.scopes.insert(row->needs.begin(), row->needs.end());
+            record.scopes.insert(row->asks.begin(), row->asks.end());
+            if (row->writes) record.scopes.insert(row->writes->begin(), row->writes->end());
+        }
         record.subject = email;
         record.email = email;
-        record.scopes = {GoogleScope::mail, GoogleScope::drafts};
         record.refresh = Secret("refresh-" + token);
         record.access = Secret(token);
         record.accessFrom = platform::Date::now();
         record.accessUntil = platform::Date::now().adding(minutes * 60);
-        const AccountBook& book = hub->keepers().at("google")->book();
+        const AccountBook& book = hub->keepers().at(record.provider)->book();
         const auto key = book.key(record.subject);
         book.store->remove(key);
         if (!book.store->add(key, record.encoded(), Randomness::version()))
@@ -715,7 +789,16 @@ void KeyboardHost::report(json& said) const {
             {{"title", reminder.title},
              {"due", reminder.dueDateComponents ? json(written(*reminder.dueDateComponents)) : json(nullptr)}});
     }
+    // Drafts live in the mail services; what this home saved there, and
+    // has not lost since, is what its ledger holds as done.
     store["drafts"] = json::array();
+    if (const auto ledger = ActionLedger::shared()) {
+        for (const auto& entry : ledger->entries(platform::Date::now())) {
+            if (entry.state != ActionLedger::Entry::State::done || !entry.receipt) continue;
+            if (!entry.receipt->kind.ends_with(".draft")) continue;
+            store["drafts"].push_back({{"app", entry.receipt->app}, {"title", entry.receipt->title}});
+        }
+    }
     said["store"] = std::move(store);
 }
 

@@ -4,6 +4,7 @@
 // outside services it reaches served on 127.0.0.1 by the test.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -20,6 +24,8 @@
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Defaults.hpp"
+#include "tests/support/FakeServices.hpp"
+#include "tests/support/RestFake.hpp"
 #include "tests/support/TempHome.hpp"
 #include "tests/support/TlsServer.hpp"
 
@@ -116,9 +122,9 @@ TEST_F(KeyboardRoads, AReminderIsProposedConfirmedOnceAndUndone) {
     ASSERT_EQ(proposed.status, 0) << proposed.err;
     EXPECT_EQ(proposed.said["phase"], "proposed");
     EXPECT_EQ(proposed.said["proposal"]["title"], "Send the form");
-    // As the locale writes it (a narrow space before "PM").
-    const std::string time = proposed.said["proposal"]["time"];
-    EXPECT_TRUE(time.starts_with("Tue, Dec 15 3:00") && time.find("PM") != std::string::npos) << time;
+    // The day and the short time of the interface locale, an American
+    // English one here (a narrow no-break space before "PM"), then the zone.
+    EXPECT_EQ(proposed.said["proposal"]["time"], "Tue, Dec 15 3:00\u202fPM, GMT+9");
     EXPECT_EQ(proposed.said["store"]["reminders"], json::array());
 
     // Pressed twice, it is done once.
@@ -283,6 +289,17 @@ TEST_F(PublicServices, AFailingServiceEndsInAPanel) {
                              "application/json");
          },
          busy},
+        // The server goes away halfway through its answer.
+        {"cut",
+         [](httplib::Response& res) {
+             res.set_content_provider(
+                 4096, "application/json", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                     const std::string half = R"({"query":{"pages":[{"pageid":3171,"title":"Seoul","extract":"Seoul is)";
+                     sink.write(half.data(), half.size());
+                     return false;
+                 });
+         },
+         "Wikipedia couldn't be reached. Check the connection and try again."},
         // Past the run's patience.
         {"slow",
          [this](httplib::Response& res) {
@@ -306,14 +323,16 @@ class Mailbox : public KeyboardRoads {
 protected:
     void SetUp() override {
         auto& routes = server.routes();
-        const auto allowed = [](const httplib::Request& req, httplib::Response& res) {
-            if (req.get_header_value("Authorization") == "Bearer good") return true;
+        const auto allowed = [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string token = req.get_header_value("Authorization");
+            if (token == "Bearer renewed" || (token == "Bearer good" && !(expireAfterList && listed))) return true;
             res.status = 401;
             res.set_content(R"({"error":{"code":401}})", "application/json");
             return false;
         };
         routes.Get("/gmail/v1/users/me/messages", [this, allowed](const httplib::Request& req, httplib::Response& res) {
             if (!allowed(req, res)) return;
+            listed = true;
             asked.push_back("list " + req.get_param_value("q"));
             res.set_content(json{{"messages", json::array({{{"id", "m1"}, {"threadId", "t1"}}})}}.dump(),
                             "application/json");
@@ -331,8 +350,20 @@ protected:
         });
         routes.Post("/gmail/v1/users/me/drafts", [this, allowed](const httplib::Request& req, httplib::Response& res) {
             if (!allowed(req, res)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(saving.load()));
             drafts.push_back(json::parse(req.body));
             res.set_content(R"({"id":"r1","message":{"id":"m9","threadId":"t1"}})", "application/json");
+        });
+        // Google's token host: a refresh token made from "good" renews it.
+        routes.Post("/token", [this](const httplib::Request& req, httplib::Response& res) {
+            ++renewals;
+            if (req.get_param_value("grant_type") != "refresh_token" ||
+                req.get_param_value("refresh_token") != "refresh-good") {
+                res.status = 400;
+                res.set_content(R"({"error":"invalid_grant"})", "application/json");
+                return;
+            }
+            res.set_content(R"({"access_token":"renewed","expires_in":3599,"token_type":"Bearer"})", "application/json");
         });
         server.start();
     }
@@ -366,6 +397,12 @@ protected:
                 {"body", {{"data", "SGkgUGF0LApDb3VsZCB5b3Ugc2VuZCB0aGUgc2lnbmVkIGZvcm0gYnkgRnJpZGF5PwpKYW5l"}}}}}};
     std::vector<std::string> asked;
     std::vector<json> drafts;
+    // Whether the token "good" stops being taken once the list is read.
+    std::atomic<bool> expireAfterList{false};
+    std::atomic<bool> listed{false};
+    std::atomic<int> renewals{0};
+    // How long a draft takes to save, in milliseconds.
+    std::atomic<int> saving{0};
     testing::LocalServer server{&certificates()};
 };
 
@@ -387,7 +424,8 @@ TEST_F(Mailbox, TroubleWithTheAccountEndsInAPanel) {
     const Case cases[] = {
         {"signed out", "mail-signed-out.jsonl", "last mail from Jane in Gmail", "good", 60},
         {"token refused", "mail.jsonl", "last mail from Jane", "stale", 60},
-        {"token expired", "mail.jsonl", "last mail from Jane", "good", 0},
+        // Run out, and its refresh token refused at the token host too.
+        {"token expired", "mail.jsonl", "last mail from Jane", "lapsed", 0},
     };
     for (const Case& c : cases) {
         const Played r = play(c.script, fill(c.ask, c.token, c.minutes));
@@ -405,6 +443,227 @@ TEST_F(Mailbox, AReplyToJaneIsSavedOnce) {
     EXPECT_EQ(proposed.said["phase"], "done") << proposed.said.dump();
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_EQ(drafts[0]["message"]["threadId"], "t1");
+    EXPECT_EQ(proposed.said["store"]["drafts"], json::array({{{"app", "gmail"}, {"title", "Re: The form"}}}));
+}
+
+TEST_F(KeyboardRoads, AProposalShowsItsTimeInTheUsersLocale) {
+    // A phone set to a 24-hour region shows "by 3 pm" as 15:00.
+    struct Case {
+        std::string locale, time;
+    };
+    for (const Case& c : std::vector<Case>{{"en_GB", "Tue, 15 Dec 15:00, GMT+9"}, {"ko_KR", "12월 15일 (화) 오후 3:00, GMT+9"}}) {
+        const Played r = play("remind-form-locale.jsonl", {{"LOCALE", c.locale}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.said["proposal"]["time"], c.time) << c.locale;
+    }
+    // An unknown locale is a line the host cannot play.
+    const Played bad = play("remind-form-locale.jsonl", {{"LOCALE", "xx_QQ"}});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("no locale"), std::string::npos) << bad.err;
+}
+
+TEST_F(KeyboardRoads, ACrowdedCalendarStillAnswers) {
+    // Five thousand events over a fortnight, tomorrow's two among them.
+    json events = json::array();
+    for (int i = 0; i < 4998; ++i) {
+        const int day = 1 + i % 14, hour = 6 + (i / 14) % 12, minute = (i / 168) % 60;
+        if (day == 16) continue;
+        char start[32], end[32];
+        std::snprintf(start, sizeof start, "2026-12-%02dT%02d:%02d:00", day, hour, minute);
+        std::snprintf(end, sizeof end, "2026-12-%02dT%02d:%02d:00", day, hour + 1, minute);
+        events.push_back({{"title", "Block " + std::to_string(i)}, {"start", start}, {"end", end}});
+    }
+    while (events.size() < 4998) events.push_back({{"title", "Late"}, {"start", "2026-12-20T20:00:00"}, {"end", "2026-12-20T21:00:00"}});
+    events.push_back({{"title", "Design review"}, {"start", "2026-12-16T10:00:00"}, {"end", "2026-12-16T11:00:00"}});
+    events.push_back({{"title", "Lunch with Mina"}, {"start", "2026-12-16T12:30:00"}, {"end", "2026-12-16T13:30:00"}});
+    ASSERT_EQ(events.size(), 5000u);
+    const Played r = play("calendar-crowded.jsonl", {{"EVENTS", events.dump()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result");
+    EXPECT_EQ(r.said["result"], "Tomorrow (Dec 16)\n10:00–11:00 Design review\n12:30–13:30 Lunch with Mina");
+    EXPECT_EQ(r.said["store"]["events"].size(), 5000u);
+}
+
+// A port on this machine that nobody listens on.
+int closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+TEST_F(PublicServices, AClosedPortIsNoNetwork) {
+    auto filled = fill();
+    filled["PORT"] = std::to_string(closedPort());
+    const Played r = play("wikipedia-seoul.jsonl", filled);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "failed");
+    EXPECT_EQ(r.said["panel"], "Wikipedia couldn't be reached. Check the connection and try again.");
+    EXPECT_EQ(r.said["result"], nullptr);
+}
+
+TEST_F(Mailbox, AMailWithNoBodyAnswersWithItsExcerpt) {
+    // The text is all in an attachment: no body the reader takes.
+    jane["payload"].erase("body");
+    jane["payload"]["mimeType"] = "multipart/mixed";
+    jane["payload"]["parts"] = json::array({{{"mimeType", "application/pdf"}, {"filename", "form.pdf"},
+                                             {"body", {{"attachmentId", "a1"}, {"size", 120}}}}});
+    jane["snippet"] = "Could you send the signed form by Friday? It&#39;s attached.";
+    Played r = play("mail.jsonl", fill("last mail from Jane"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_EQ(r.said["result"], "Could you send the signed form by Friday? It's attached.");
+
+    // Without an excerpt either, the subject is what it says.
+    jane.erase("snippet");
+    r = play("mail.jsonl", fill("last mail from Jane"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["result"], "The form");
+}
+
+TEST_F(Mailbox, ATokenThatRunsOutMidRunIsRenewedOnce) {
+    // The list is read with the token; by the message, the service has let
+    // it go and takes only a renewed one.
+    expireAfterList = true;
+    const Played r = play("mail.jsonl", fill("last mail from Jane"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
+    EXPECT_EQ(renewals, 1);
+}
+
+// The connected apps beyond Gmail, each signed in with the token "good", on
+// one local server answering under every service host in the services'
+// documented JSON: Microsoft Graph, Slack's Web API, GitHub's REST API and
+// Todoist's API.
+class ConnectedApps : public KeyboardRoads {
+protected:
+    std::map<std::string, std::string> fill() const {
+        return {{"PORT", std::to_string(services.port())},
+                {"AUTHORITY", testing::serviceCertificates().authorityFile().string()}};
+    }
+    // Every request the apps sent, as "METHOD /path", each checked to carry
+    // the account's token.
+    std::vector<std::string> sent() {
+        std::vector<std::string> out;
+        for (const auto& seen : services.take()) {
+            EXPECT_EQ(seen.token, "Bearer good") << seen.path;
+            out.push_back(seen.method + " " + seen.path);
+        }
+        return out;
+    }
+
+    testing::RestFake services{{R"(/v1\.0/.*)", R"(/api/.*)", R"(/search/.*)", R"(/user.*)", R"(/repos/.*)"}};
+};
+
+TEST_F(ConnectedApps, TheLastMailFromJaneInOutlook) {
+    services.answer("GET /v1.0/me/messages",
+                    {{"value", json::array({{{"id", "m1"},
+                                             {"conversationId", "c1"},
+                                             {"subject", "The form"},
+                                             {"from", {{"emailAddress", {{"name", "Jane Park"}, {"address", "jane@example.com"}}}}},
+                                             {"toRecipients", json::array({{{"emailAddress", {{"address", "pat@example.com"}}}}})},
+                                             {"receivedDateTime", "2026-12-14T21:00:00Z"},
+                                             {"internetMessageId", "<form-1@example.com>"},
+                                             {"webLink", "https://outlook.live.com/owa/?ItemID=m1"}}})}});
+    services.answer("GET /v1.0/me/messages/m1",
+                    {{"uniqueBody", {{"contentType", "text"}, {"content", "Hi Pat,\nCould you send the signed form by Friday?\nJane"}}}});
+    const Played r = play("outlook-mail.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
+    const auto calls = sent();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "GET /v1.0/me/messages/m1"), calls.end());
+}
+
+TEST_F(ConnectedApps, MySlackMentions) {
+    services.answer("GET /api/search.messages",
+                    {{"ok", true},
+                     {"messages",
+                      {{"matches", json::array({{{"ts", "1765756800.000200"},
+                                                 {"text", "<@U0ME> the budget sheet is ready: <https://acme.example/budget|budget>"},
+                                                 {"permalink", "https://acme.slack.com/archives/C1/p1765756800000200"},
+                                                 {"username", "ann"},
+                                                 {"channel", {{"name", "finance"}}}}})}}}});
+    const Played r = play("slack-mentions.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_NE(r.said["result"].get<std::string>().find("the budget sheet is ready"), std::string::npos) << r.said.dump();
+    EXPECT_EQ(sent(), std::vector<std::string>{"GET /api/search.messages"});
+}
+
+TEST_F(ConnectedApps, MyOpenPullRequestsOnGitHub) {
+    services.answer("GET /search/issues",
+                    {{"total_count", 1},
+                     {"items", json::array({{{"repository_url", "https://api.github.com/repos/acme/app"},
+                                             {"number", 42},
+                                             {"title", "Fix the login form"},
+                                             {"state", "open"},
+                                             {"html_url", "https://github.com/acme/app/pull/42"},
+                                             {"pull_request", {{"url", "https://api.github.com/repos/acme/app/pulls/42"}}},
+                                             {"user", {{"login", "pat"}}},
+                                             {"created_at", "2026-12-14T09:00:00Z"},
+                                             {"updated_at", "2026-12-14T10:00:00Z"}}})}});
+    const Played r = play("github-prs.jsonl", fill());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_NE(r.said["result"].get<std::string>().find("Fix the login form"), std::string::npos) << r.said.dump();
+    for (const auto& call : sent()) EXPECT_EQ(call, "GET /search/issues");
+}
+
+TEST_F(ConnectedApps, ATodoistTaskIsProposedAndAddedOnce) {
+    services.answer("GET /api/v1/projects",
+                    {{"results", json::array({{{"id", "6Jf8VQXxpwv56VQ7"}, {"name", "Inbox"}, {"inbox_project", true}}})}});
+    services.answer("POST /api/v1/tasks", {{"id", "6X7rM8997g3RQmvh"}, {"content", "Buy milk"}, {"project_id", "6Jf8VQXxpwv56VQ7"}});
+    const Played proposed = play("todoist-task.jsonl", fill());
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    EXPECT_EQ(proposed.said["phase"], "proposed") << proposed.said.dump();
+    EXPECT_EQ(proposed.said["proposal"]["title"], "buy milk");
+    sent();
+
+    // Pressed twice, added once.
+    const Played done = play("todoist-task.jsonl", fill(), {R"({"op":"confirm"})", R"({"op":"confirm"})"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.said["phase"], "done") << done.said.dump();
+    int added = 0;
+    for (const auto& seen : services.take()) {
+        if (seen.method != "POST") continue;
+        ++added;
+        EXPECT_EQ(json::parse(seen.body)["content"], "buy milk");
+    }
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(ConnectedApps, AnAccountNeedsItsServiceHere) {
+    // Signed in before its service is pointed here, or to a service with no
+    // accounts: lines the host cannot play.
+    for (const std::string line : {R"({"op":"account","service":"slack","email":"pat@example.com","token":"good"})",
+                                   R"({"op":"account","service":"weather","email":"pat@example.com","token":"good"})",
+                                   R"({"op":"service","name":"slack","base":"https://example.com:443"})"}) {
+        const Played r = play("bad-line.jsonl", {{"LINE", line}});
+        EXPECT_EQ(r.status, 2) << line;
+        EXPECT_FALSE(r.err.empty()) << line;
+    }
+}
+
+TEST_F(Mailbox, AConfirmDuringACancelSavesOnce) {
+    // The draft takes a while to save; the panel is closed while it does,
+    // and the same reply asked for and confirmed again.
+    saving = 1500;
+    const Played r = play("mail.jsonl", fill("draft a reply to Jane: Sure, I will send it today."),
+                          {R"({"op":"tap","id":"proposal-confirm"})", R"({"op":"tap","id":"run-close"})",
+                           R"({"op":"hold","key":"space","seconds":1})", R"({"op":"wait","seconds":1})",
+                           R"({"op":"confirm"})", R"({"op":"wait","seconds":3})"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LE(drafts.size(), 1u) << r.said.dump();
+    EXPECT_TRUE(r.said["panel"].is_string()) << r.said.dump();
 }
 
 TEST_F(KeyboardRoads, ARouteTimeFromTheMapService) {

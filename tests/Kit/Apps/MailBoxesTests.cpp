@@ -119,6 +119,35 @@ TEST(GmailMessage, ItemFromHeaders) {
     EXPECT_FALSE(Gmail::Message::from(*JSON::read(R"({"id":"x","threadId":"t","payload":{"headers":[{"name":"a"}]}})")));
 }
 
+TEST(GmailMessage, SaidFallsBackToTheExcerptThenTheSubject) {
+    struct Case {
+        const char* name;
+        json payload;
+        std::optional<std::string> snippet;
+        std::string said;
+    };
+    const json subject = json::array({header("Subject", "=?utf-8?Q?The_caf=C3=A9?=")});
+    const json attachment{{"mimeType", "multipart/mixed"},
+                          {"parts", json::array({{{"mimeType", "application/pdf"}, {"filename", "a.pdf"},
+                                                  {"body", {{"attachmentId", "x"}, {"size", 9}}}}})}};
+    const Case cases[] = {
+        {"body", leaf("text/plain", "Hello there"), "ignored", "Hello there"},
+        {"excerpt", attachment, "It&#39;s in the &quot;file&quot;", "It's in the \"file\""},
+        {"blank excerpt", attachment, "  ", "The café"},
+        {"subject", json::object(), std::nullopt, "The café"},
+    };
+    for (const auto& c : cases) {
+        json value = message("m", subject, c.payload);
+        if (c.snippet) value["snippet"] = *c.snippet;
+        EXPECT_EQ(read(value).said(), c.said) << c.name;
+    }
+    EXPECT_EQ(read(message("m", json::array())).said(), "");
+    // A snippet that is no string makes the message unreadable, as any field would.
+    json odd = message("m", subject);
+    odd["snippet"] = 7;
+    EXPECT_FALSE(Gmail::Message::from(*JSON::read(odd.dump())));
+}
+
 TEST(GmailMessage, WordsWalkThePartTree) {
     const auto words = [](json payload) { return read(message("m", json::array(), std::move(payload))).words(); };
     const std::string plain(60, 'p');

@@ -348,6 +348,40 @@ TEST(ActionDesk, takeoverAndSettlingClaimTheNote) {
     EXPECT_EQ(settling.performer->performed(), 0);
 }
 
+TEST(ActionDesk, anIdInLowerCaseIsTheSameAttempt) {
+    // The ledger reads ids back upper-case; a proposal whose id came in
+    // lower case must still find, fail and take back its own entry.
+    const char* lower = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    Desk fixture;
+    auto desk = fixture.make();
+    fixture.performer->performError = std::make_exception_ptr(ActionError::refused("No."));
+    EXPECT_THROW(desk->confirm(proposal(lower)), ActionError);
+    auto entries = fixture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, idA);
+    EXPECT_EQ(entries[0].state, State::failed);
+
+    // Tried again, it is performed once more and noted done, in one entry.
+    fixture.performer->performError = nullptr;
+    fixture.at(1);
+    const ActionReceipt receipt = desk->confirm(proposal(lower));
+    EXPECT_EQ(fixture.performer->performed(), 2);
+    entries = fixture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].state, State::done);
+    // Confirmed again in either case: the same receipt, nothing done twice.
+    EXPECT_EQ(desk->confirm(proposal(idA)).id, idA);
+    EXPECT_EQ(desk->confirm(proposal(lower)).id, idA);
+    EXPECT_EQ(fixture.performer->performed(), 2);
+
+    desk->undo(receipt);
+    entries = fixture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].state, State::undone);
+    desk->undo(receiptAt(start, lower));
+    EXPECT_EQ(fixture.performer->undone().size(), 1u);
+}
+
 TEST(ActionDesk, undoAndItsWindow) {
     Desk fixture;
     auto once = std::make_shared<ScriptedPerformer>(ActionKind{"mail.draft", "mail", {}, std::nullopt});
