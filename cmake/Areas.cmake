@@ -26,8 +26,6 @@ endfunction()
 
 # velmoran_tests(<name> <dir> <libs...>): one GoogleTest executable of every
 # .cpp in <dir>, registered with CTest, on the shared test precompiled header.
-# With VELMORAN_UNITY several test files share one translation unit; helpers in
-# anonymous namespaces then need names that are unique within <dir>.
 function(velmoran_tests name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -37,13 +35,6 @@ function(velmoran_tests name dir)
   velmoran_test_code(${name})
   target_link_libraries(${name} PRIVATE velmoran_test_support ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   velmoran_use_test_pch(${name})
-  if(VELMORAN_UNITY)
-    set_target_properties(${name} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VELMORAN_UNITY_BATCH})
-    # GCC takes every file a unity source includes for a header, and so warns
-    # of each test fixture kept in an anonymous namespace.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
   velmoran_suite_tests(${name}
     ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
 endfunction()
