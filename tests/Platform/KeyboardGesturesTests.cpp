@@ -105,7 +105,11 @@ TEST_F(KeyboardGestures, LettersTypedWhileShiftIsHeldAreCapitals) {
     EXPECT_EQ(r.said["field"], "OK yes") << "shift is off again once the finger lifts";
 }
 
-TEST_F(KeyboardGestures, TwoQuickTapsOfShiftLockCapitals) {
+// A second suite, so that one test process plays no more scripts through the
+// binary than a slow machine finishes in time.
+class KeyboardGesturesMore : public KeyboardGestures {};
+
+TEST_F(KeyboardGesturesMore, TwoQuickTapsOfShiftLockCapitals) {
     struct Case {
         const char* times;
         const char* gap;
@@ -123,7 +127,7 @@ TEST_F(KeyboardGestures, TwoQuickTapsOfShiftLockCapitals) {
     }
 }
 
-TEST_F(KeyboardGestures, ACopyIsOfferedAndPastedFromTheBar) {
+TEST_F(KeyboardGesturesMore, ACopyIsOfferedAndPastedFromTheBar) {
     for (const char* read : {"true", "false"}) {
         SCOPED_TRACE(read);
         const Played r = play("paste.jsonl", {{"AGO", "5"}, {"READ", read}});
@@ -137,7 +141,7 @@ TEST_F(KeyboardGestures, ACopyIsOfferedAndPastedFromTheBar) {
     EXPECT_NE(old.err.find("bar-paste"), std::string::npos) << old.err;
 }
 
-TEST_F(KeyboardGestures, VoiceTypingInsideTheKeyboardTypesWhatWasSaid) {
+TEST_F(KeyboardGesturesMore, VoiceTypingInsideTheKeyboardTypesWhatWasSaid) {
     const Played r = play("voice.jsonl", {{"PERMISSION", "authorized"}},
                           {R"({"op":"tap","id":"voice-done"})", R"({"op":"wait","seconds":3})"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -117,7 +117,11 @@ TEST_F(KeyboardRoads, ARunIsKeptInTheHistoryTheUserAllows) {
     EXPECT_EQ(kept[0]["apps"], json::array({"calendar"}));
 }
 
-TEST_F(KeyboardRoads, AReminderIsProposedConfirmedOnceAndUndone) {
+// Each suite is one test process: the roads are split so that none plays
+// more scripts through the binary than a slow machine finishes in time.
+class KeyboardProposals : public KeyboardRoads {};
+
+TEST_F(KeyboardProposals, AReminderIsProposedConfirmedOnceAndUndone) {
     const Played proposed = play("remind-form.jsonl");
     ASSERT_EQ(proposed.status, 0) << proposed.err;
     EXPECT_EQ(proposed.said["phase"], "proposed");
@@ -267,7 +271,9 @@ TEST_F(PublicServices, OneOfTwoArticlesPickedByTap) {
               "N Seoul Tower is a tower on Namsan. It is 236 metres tall.\nhttps://en.wikipedia.org/wiki/N_Seoul_Tower");
 }
 
-TEST_F(PublicServices, AFailingServiceEndsInAPanel) {
+class FailingServices : public PublicServices {};
+
+TEST_F(FailingServices, AFailingServiceEndsInAPanel) {
     const std::string busy = "Wikipedia couldn't answer just now. Try again in a moment.";
     struct Case {
         std::string name;
@@ -414,7 +420,9 @@ TEST_F(Mailbox, TheLastMailFromJane) {
     EXPECT_EQ(asked[0], R"(list newer_than:1y from:("jane"))");
 }
 
-TEST_F(Mailbox, TroubleWithTheAccountEndsInAPanel) {
+class MailboxTrouble : public Mailbox {};
+
+TEST_F(MailboxTrouble, TroubleWithTheAccountEndsInAPanel) {
     struct Case {
         std::string name, script, ask, token;
         int minutes;
@@ -446,7 +454,7 @@ TEST_F(Mailbox, AReplyToJaneIsSavedOnce) {
     EXPECT_EQ(proposed.said["store"]["drafts"], json::array({{{"app", "gmail"}, {"title", "Re: The form"}}}));
 }
 
-TEST_F(KeyboardRoads, AProposalShowsItsTimeInTheUsersLocale) {
+TEST_F(KeyboardProposals, AProposalShowsItsTimeInTheUsersLocale) {
     // A phone set to a 24-hour region shows "by 3 pm" as 15:00.
     struct Case {
         std::string locale, time;
@@ -462,7 +470,7 @@ TEST_F(KeyboardRoads, AProposalShowsItsTimeInTheUsersLocale) {
     EXPECT_NE(bad.err.find("no locale"), std::string::npos) << bad.err;
 }
 
-TEST_F(KeyboardRoads, ACrowdedCalendarStillAnswers) {
+TEST_F(KeyboardProposals, ACrowdedCalendarStillAnswers) {
     // Five thousand events over a fortnight, tomorrow's two among them.
     json events = json::array();
     for (int i = 0; i < 4998; ++i) {
@@ -499,7 +507,7 @@ int closedPort() {
     return port;
 }
 
-TEST_F(PublicServices, AClosedPortIsNoNetwork) {
+TEST_F(FailingServices, AClosedPortIsNoNetwork) {
     auto filled = fill();
     filled["PORT"] = std::to_string(closedPort());
     const Played r = play("wikipedia-seoul.jsonl", filled);
@@ -528,7 +536,7 @@ TEST_F(Mailbox, AMailWithNoBodyAnswersWithItsExcerpt) {
     EXPECT_EQ(r.said["result"], "The form");
 }
 
-TEST_F(Mailbox, ATokenThatRunsOutMidRunIsRenewedOnce) {
+TEST_F(MailboxTrouble, ATokenThatRunsOutMidRunIsRenewedOnce) {
     // The list is read with the token; by the message, the service has let
     // it go and takes only a renewed one.
     expireAfterList = true;
@@ -653,7 +661,7 @@ TEST_F(ConnectedApps, AnAccountNeedsItsServiceHere) {
     }
 }
 
-TEST_F(Mailbox, AConfirmDuringACancelSavesOnce) {
+TEST_F(MailboxTrouble, AConfirmDuringACancelSavesOnce) {
     // The draft takes a while to save; the panel is closed while it does,
     // and the same reply asked for and confirmed again.
     saving = 1500;
@@ -666,7 +674,7 @@ TEST_F(Mailbox, AConfirmDuringACancelSavesOnce) {
     EXPECT_TRUE(r.said["panel"].is_string()) << r.said.dump();
 }
 
-TEST_F(KeyboardRoads, ARouteTimeFromTheMapService) {
+TEST_F(KeyboardProposals, ARouteTimeFromTheMapService) {
     const Played r = play("route-time.jsonl");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "result");
