@@ -50,14 +50,14 @@ velmoran_unity_group(test_kit_apps 3
   tests/Kit/Apps/ConnectionsTests.cpp
   tests/Kit/Apps/MailSearchTests.cpp
   tests/Kit/Apps/MailTextTests.cpp
-  tests/Kit/Apps/MeetWordsTests.cpp
   tests/Kit/Apps/NotionTests.cpp
   tests/Kit/Apps/OrdersHubTests.cpp
   tests/Kit/Apps/OrdersTextTests.cpp
   tests/Kit/Apps/PerformersTests.cpp
+  tests/Kit/Apps/ProvidersTests.cpp
 )
 velmoran_unity_group(test_kit_apps 4
-  tests/Kit/Apps/ProvidersTests.cpp
+  tests/Kit/Apps/MeetWordsTests.cpp
   tests/Kit/Apps/SecretAndJSONTests.cpp
   tests/Kit/Apps/SecretStoreTests.cpp
   tests/Kit/Apps/ServiceAPITests.cpp
@@ -68,7 +68,6 @@ velmoran_unity_group(test_kit_apps 4
 )
 velmoran_unity_group(test_kit_apps 5
   tests/Kit/Apps/SignInPiecesTests.cpp
-  tests/Kit/Apps/TaskAppsTests.cpp
   tests/Kit/Apps/TrackersTests.cpp
   tests/Kit/Apps/TwoProcessAccountsTests.cpp
   tests/Kit/Apps/VoicePassGatewayTests.cpp
@@ -107,7 +106,7 @@ velmoran_unity_group(test_kit_doing 1
   tests/Kit/Doing/ActionLedgerTests.cpp
   tests/Kit/Doing/ActionTests.cpp
 )
-velmoran_unity_group(test_kit_doing 3
+velmoran_unity_group(test_kit_doing 2
   tests/Kit/Doing/DoingGrammarTests.cpp
   tests/Kit/Doing/EventReaderTests.cpp
   tests/Kit/Doing/ReminderTitleTests.cpp
@@ -120,100 +119,70 @@ velmoran_unity_group(test_kit_engine 0
   tests/Kit/Engine/AutoPlanTests.cpp
   tests/Kit/Engine/BuildersTests.cpp
   tests/Kit/Engine/CheckedWritingTests.cpp
-  tests/Kit/Engine/ChecksBaseTests.cpp
+  tests/Kit/Engine/ContactQuestionsTests.cpp
 )
 velmoran_unity_group(test_kit_engine 1
   tests/Kit/Engine/AppQuestionsTests.cpp
-  tests/Kit/Engine/ChecksMessagesTests.cpp
+  tests/Kit/Engine/ChecksBaseTests.cpp
   tests/Kit/Engine/CleanTests.cpp
-  tests/Kit/Engine/ContactQuestionsTests.cpp
   tests/Kit/Engine/CopiedMessageTests.cpp
   tests/Kit/Engine/CoreLocationPlaceTests.cpp
   tests/Kit/Engine/CourtesyTests.cpp
   tests/Kit/Engine/DeviceActionsRunTests.cpp
+  tests/Kit/Engine/DeviceRecordsTests.cpp
 )
 velmoran_unity_group(test_kit_engine 2
   tests/Kit/Engine/AskingTests.cpp
-  tests/Kit/Engine/ChecksRewriteTests.cpp
+  tests/Kit/Engine/ChecksMessagesTests.cpp
   tests/Kit/Engine/ComposeAsksTests.cpp
   tests/Kit/Engine/DeviceActionsProcessesTests.cpp
-  tests/Kit/Engine/DeviceAnswersTests.cpp
+  tests/Kit/Engine/DeviceSourcesTests.cpp
   tests/Kit/Engine/EventSinksTests.cpp
   tests/Kit/Engine/FactsDaysTests.cpp
   tests/Kit/Engine/FactsTests.cpp
 )
 velmoran_unity_group(test_kit_engine 3
   tests/Kit/Engine/DeviceDataTests.cpp
-  tests/Kit/Engine/FaithfulPartsTests.cpp
-  tests/Kit/Engine/FaithfulTests.cpp
-  tests/Kit/Engine/FakeEngineTests.cpp
+  tests/Kit/Engine/FaithfulPolishTests.cpp
   tests/Kit/Engine/FieldContextTests.cpp
   tests/Kit/Engine/FoundationModelsEngineTests.cpp
-  tests/Kit/Engine/GatherAppsTests.cpp
-  tests/Kit/Engine/GatherPeopleTests.cpp
-)
-velmoran_unity_group(test_kit_engine 4
-  tests/Kit/Engine/DeviceRecordsTests.cpp
-  tests/Kit/Engine/EventsTests.cpp
-  tests/Kit/Engine/FaithfulPolishTests.cpp
-  tests/Kit/Engine/JobRecordsTests.cpp
-  tests/Kit/Engine/LongTextsTests.cpp
-  tests/Kit/Engine/LookTests.cpp
-  tests/Kit/Engine/MeetingLinkTests.cpp
-  tests/Kit/Engine/MessageFlowsTests.cpp
-)
-velmoran_unity_group(test_kit_engine 5
-  tests/Kit/Engine/DeviceSourcesTests.cpp
   tests/Kit/Engine/GatheringInputTests.cpp
+  tests/Kit/Engine/MeetingLinkTests.cpp
   tests/Kit/Engine/NameMatchTests.cpp
   tests/Kit/Engine/NeedsOpenWordsTests.cpp
-  tests/Kit/Engine/OnDeviceModelTests.cpp
-  tests/Kit/Engine/OutOfReachTests.cpp
-  tests/Kit/Engine/PhoneCalendarsTests.cpp
-  tests/Kit/Engine/PiecesTests.cpp
 )
-velmoran_unity_group(test_kit_engine 6
-  tests/Kit/Engine/FreeTimeTests.cpp
-  tests/Kit/Engine/GatheringAsksTests.cpp
-  tests/Kit/Engine/PlanSentenceTests.cpp
-  tests/Kit/Engine/ProblemTests.cpp
-  tests/Kit/Engine/PromptsTests.cpp
+velmoran_unity_group(test_kit_engine 4
+  tests/Kit/Engine/GatherCalendarTests.cpp
+  tests/Kit/Engine/PhoneCalendarsTests.cpp
+  tests/Kit/Engine/PlannerTests.cpp
   tests/Kit/Engine/PublicDataTests.cpp
   tests/Kit/Engine/ReplyAsksTests.cpp
   tests/Kit/Engine/RetrievalAskTests.cpp
-)
-velmoran_unity_group(test_kit_engine 7
-  tests/Kit/Engine/GatherCalendarTests.cpp
-  tests/Kit/Engine/PlaceFindRefineTests.cpp
-  tests/Kit/Engine/PlannerTests.cpp
-  tests/Kit/Engine/RefineChecksTests.cpp
-  tests/Kit/Engine/RefinePromptsTests.cpp
-  tests/Kit/Engine/RetrievalTests.cpp
-  tests/Kit/Engine/RunEventTests.cpp
   tests/Kit/Engine/RunPipelineTests.cpp
-)
-velmoran_unity_group(test_kit_engine 8
-  tests/Kit/Engine/GatheringFoundTests.cpp
-  tests/Kit/Engine/RefineRepairTests.cpp
-  tests/Kit/Engine/RoutingTests.cpp
   tests/Kit/Engine/RunTextTests.cpp
+)
+velmoran_unity_group(test_kit_engine 5
+  tests/Kit/Engine/LookupJobTests.cpp
+  tests/Kit/Engine/RoutingTests.cpp
   tests/Kit/Engine/ScriptedRunTests.cpp
   tests/Kit/Engine/SkillsWritingTests.cpp
   tests/Kit/Engine/StepGroupsTests.cpp
   tests/Kit/Engine/TerseTests.cpp
-)
-velmoran_unity_group(test_kit_engine 9
-  tests/Kit/Engine/LookupJobTests.cpp
-  tests/Kit/Engine/TerseJobTests.cpp
   tests/Kit/Engine/TextPiecesTests.cpp
   tests/Kit/Engine/ThinkingStreamTests.cpp
+)
+velmoran_unity_group(test_kit_engine 6
+  tests/Kit/Engine/RefineRepairTests.cpp
+  tests/Kit/Engine/ReminderQuestionsTests.cpp
+  tests/Kit/Engine/RoutingTextsTests.cpp
+  tests/Kit/Engine/RunEventTests.cpp
   tests/Kit/Engine/ToolsTests.cpp
   tests/Kit/Engine/TranslationAsksTests.cpp
   tests/Kit/Engine/WritingChecksTests.cpp
 )
-velmoran_unity_group(test_kit_engine 10
-  tests/Kit/Engine/ReminderQuestionsTests.cpp
-  tests/Kit/Engine/RoutingTextsTests.cpp
+velmoran_unity_group(test_kit_engine 7
+  tests/Kit/Engine/RetrievalTests.cpp
+  tests/Kit/Engine/TerseJobTests.cpp
 )
 velmoran_unity_group(test_kit_find 0
   tests/Kit/Find/AppleMapsTests.cpp
@@ -237,12 +206,11 @@ velmoran_unity_group(test_kit_find 1
 )
 velmoran_unity_group(test_kit_find 2
   tests/Kit/Find/PlaceFinderTests.cpp
-  tests/Kit/Find/PlaceMentionTests.cpp
   tests/Kit/Find/PlaceStoreTests.cpp
   tests/Kit/Find/PublicNetTests.cpp
 )
 velmoran_unity_group(test_kit_find 3
-  tests/Kit/Find/PlacesTests.cpp
+  tests/Kit/Find/PlaceMentionTests.cpp
   tests/Kit/Find/PublicQuestionsTests.cpp
   tests/Kit/Find/WeatherRouteTests.cpp
   tests/Kit/Find/WebAndMusicFindersTests.cpp
@@ -251,33 +219,34 @@ velmoran_unity_group(test_kit_keyboard 0
   tests/Kit/Keyboard/AutocorrectorTests.cpp
   tests/Kit/Keyboard/ClipboardPanelTests.cpp
   tests/Kit/Keyboard/CrossoverDecoderTests.cpp
-  tests/Kit/Keyboard/CrossoverEngineTests.cpp
-  tests/Kit/Keyboard/CrossoverPolicyTests.cpp
+  tests/Kit/Keyboard/CrossoverKeyboardTests.cpp
   tests/Kit/Keyboard/CrossoverScorerTests.cpp
   tests/Kit/Keyboard/CrossoverSecretTests.cpp
   tests/Kit/Keyboard/CrossoverStoreTests.cpp
+  tests/Kit/Keyboard/EnglishLetterModelTests.cpp
 )
 velmoran_unity_group(test_kit_keyboard 1
   tests/Kit/Keyboard/CrossProcessTests.cpp
+  tests/Kit/Keyboard/CrossoverEngineTests.cpp
   tests/Kit/Keyboard/CrossoverEvidenceTests.cpp
-  tests/Kit/Keyboard/CrossoverKeyboardTests.cpp
-  tests/Kit/Keyboard/EnglishLetterModelTests.cpp
+  tests/Kit/Keyboard/CrossoverPolicyTests.cpp
   tests/Kit/Keyboard/FieldNamesTests.cpp
   tests/Kit/Keyboard/FieldPenTests.cpp
   tests/Kit/Keyboard/FieldWorkTests.cpp
-  tests/Kit/Keyboard/HangulTests.cpp
+  tests/Kit/Keyboard/KeyPressesTests.cpp
 )
 velmoran_unity_group(test_kit_keyboard 2
   tests/Kit/Keyboard/CrossoverTongueBuildTests.cpp
-  tests/Kit/Keyboard/KeyPressesTests.cpp
+  tests/Kit/Keyboard/HangulTests.cpp
   tests/Kit/Keyboard/KeyViewsTests.cpp
   tests/Kit/Keyboard/KeyboardBarTests.cpp
   tests/Kit/Keyboard/KeyboardContainerTests.cpp
   tests/Kit/Keyboard/KeyboardGeometryTests.cpp
+  tests/Kit/Keyboard/KeyboardHostGesturesTests.cpp
   tests/Kit/Keyboard/KeyboardHostTests.cpp
-  tests/Kit/Keyboard/KeyboardHostTypingTests.cpp
 )
 velmoran_unity_group(test_kit_keyboard 3
+  tests/Kit/Keyboard/KeyboardHostTypingTests.cpp
   tests/Kit/Keyboard/KeyboardLanguageTests.cpp
   tests/Kit/Keyboard/KeyboardModelTests.cpp
   tests/Kit/Keyboard/KeyboardSettingsReaderTests.cpp
@@ -285,36 +254,39 @@ velmoran_unity_group(test_kit_keyboard 3
   tests/Kit/Keyboard/LanguageCatalogTests.cpp
   tests/Kit/Keyboard/LayoutDataTests.cpp
   tests/Kit/Keyboard/LetterDataTests.cpp
-  tests/Kit/Keyboard/LetterPacksTests.cpp
 )
 velmoran_unity_group(test_kit_keyboard 4
   tests/Kit/Keyboard/KeyboardWordsTests.cpp
   tests/Kit/Keyboard/LayoutPageTests.cpp
+  tests/Kit/Keyboard/LetterPacksTests.cpp
   tests/Kit/Keyboard/PanelKitTests.cpp
   tests/Kit/Keyboard/PredictionWordsTests.cpp
-  tests/Kit/Keyboard/ProposalPanelTests.cpp
   tests/Kit/Keyboard/RailAndBeatTests.cpp
   tests/Kit/Keyboard/RefineRowTests.cpp
-  tests/Kit/Keyboard/RunControllerTests.cpp
+  tests/Kit/Keyboard/RunTraceTests.cpp
 )
 velmoran_unity_group(test_kit_keyboard 5
   tests/Kit/Keyboard/KoreanWordsTests.cpp
   tests/Kit/Keyboard/PanelLineTests.cpp
-  tests/Kit/Keyboard/RunPanelsTests.cpp
-  tests/Kit/Keyboard/RunTraceTests.cpp
+  tests/Kit/Keyboard/RunTraceViewsTests.cpp
   tests/Kit/Keyboard/ScriptHookTests.cpp
   tests/Kit/Keyboard/SnippetsPanelTests.cpp
   tests/Kit/Keyboard/SpaceTrackpadTests.cpp
   tests/Kit/Keyboard/SpanEditsTests.cpp
+  tests/Kit/Keyboard/SuggestionBarTests.cpp
 )
 velmoran_unity_group(test_kit_keyboard 6
   tests/Kit/Keyboard/LetterModelTests.cpp
-  tests/Kit/Keyboard/RunTraceViewsTests.cpp
-  tests/Kit/Keyboard/SuggestionBarTests.cpp
+  tests/Kit/Keyboard/ProposalPanelTests.cpp
+  tests/Kit/Keyboard/RunControllerTests.cpp
   tests/Kit/Keyboard/SyllableRulesTests.cpp
   tests/Kit/Keyboard/SystemLexiconTests.cpp
   tests/Kit/Keyboard/TouchEngineTests.cpp
   tests/Kit/Keyboard/TouchModelTests.cpp
+  tests/Kit/Keyboard/WordDataTests.cpp
+)
+velmoran_unity_group(test_kit_keyboard 7
+  tests/Kit/Keyboard/RunPanelsTests.cpp
   tests/Kit/Keyboard/TurnTargetTests.cpp
 )
 velmoran_unity_group(test_kit_records 0
