@@ -39,13 +39,14 @@ function(velmoran_tests name dir)
     ENVIRONMENT "VELMORAN_HELPER_BINARY=$<TARGET_FILE:VelmoranHelper>")
 endfunction()
 
-# velmoran_suite_tests(<target> [ENVIRONMENT NAME=value...]): registers each
-# GoogleTest suite of <target> as one CTest test, named after the executable
-# and the suite ("kit_engine.Choosing" for the suite Choosing of
-# test_kit_engine; one case: the executable with --gtest_filter). One
-# process per case cost a sanitizer build's start-up and leak scan on every
-# case, many times what the cases themselves take. The suites are listed
-# after each link, as gtest_discover_tests does.
+# velmoran_suite_tests(<target> [ENVIRONMENT NAME=value...]): registers the
+# GoogleTest suites of <target> as CTest tests, up to eight suites to a test
+# and the slow suites of VELMORAN_SUITES_ALONE one each, named after the
+# executable and the suites ("kit_engine.AskText,Choosing"; one case: the
+# executable with --gtest_filter). One process per case, or even per suite,
+# cost a sanitizer build's start-up and leak scan many times over what the
+# cases themselves take. The suites are listed after each link, as
+# gtest_discover_tests does.
 function(velmoran_suite_tests target)
   cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
   set(listing "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
@@ -57,6 +58,8 @@ function(velmoran_suite_tests target)
       -D "PREFIX=${prefix}."
       -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
       -D TIMEOUT=60
+      -D BATCH=8
+      -D "ALONE=${VELMORAN_SUITES_ALONE}"
       -P ${CMAKE_SOURCE_DIR}/cmake/ListSuites.cmake
     BYPRODUCTS ${listing}
     VERBATIM)

@@ -1,11 +1,14 @@
 # cmake -P ListSuites.cmake: writes the CTest registration of one GoogleTest
-# executable, one test per suite. Run after each link of the executable.
+# executable, a few suites to a test. Run after each link of the executable.
 #   TEST_EXECUTABLE  the executable
-#   PREFIX           put before each suite's name (suites of two executables
+#   PREFIX           put before each test's name (suites of two executables
 #                    may share a name)
 #   OUTPUT           the file to write
 #   ENVIRONMENT      the tests' environment (a list of NAME=value)
 #   TIMEOUT          seconds the listing may take
+#   BATCH            suites that share one test process
+#   ALONE            a regular expression: suites it matches in full have a
+#                    test of their own
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -28,11 +31,40 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# A sanitized executable's start and leak scan cost about half a second of
+# processor time, more than most suites themselves; so quick suites share a
+# process, while slow ones (they start the product's programs or play whole
+# scripts) keep one each, so that no test comes near the time limit. A test is
+# named after its suites: "kit_engine.AskText,Choosing".
 set(content "")
+set(batch)
+macro(flush)
+  if(batch)
+    list(JOIN batch "," joined)
+    list(JOIN batch ".*:" filter)
+    set(name "${PREFIX}${joined}")
+    string(APPEND content
+      "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}.*]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    set(batch)
+  endif()
+endmacro()
+if(NOT BATCH)
+  set(BATCH 1)
+endif()
 foreach(suite IN LISTS suites)
-  set(name "${PREFIX}${suite}")
-  string(APPEND content
-    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+  if(ALONE AND suite MATCHES "^(${ALONE})$")
+    set(held "${batch}")
+    set(batch "${suite}")
+    flush()
+    set(batch "${held}")
+    continue()
+  endif()
+  list(APPEND batch "${suite}")
+  list(LENGTH batch count)
+  if(count GREATER_EQUAL BATCH)
+    flush()
+  endif()
 endforeach()
+flush()
 file(WRITE "${OUTPUT}" "${content}")
