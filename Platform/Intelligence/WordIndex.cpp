@@ -38,12 +38,16 @@ std::string WordIndex::key(std::string_view word) {
 
 WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::Rank& rank, std::stop_token stop)
     : rank_(rank) {
+    // Keys go into one buffer rather than a string each: a dictionary has
+    // hundreds of thousands of words, and the sort then moves small records.
     struct Pending {
-        std::string key;
+        std::uint32_t key;
         std::uint32_t word;
+        std::uint16_t keyLength;
         std::uint16_t wordLength;
         std::uint32_t score;
     };
+    std::string folds;
     std::vector<Pending> pending;
     pending.reserve(words.size());
     std::unordered_map<char32_t, std::size_t> letterCounts;
@@ -53,42 +57,56 @@ WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::
         if (word.empty() || word.size() > std::numeric_limits<std::uint16_t>::max() || !isValidUtf8(word)) continue;
         const auto length = characterCount(word);
         if (length > longest) continue;
-        auto folded = key(word);
-        if (folded.size() > std::numeric_limits<std::uint16_t>::max()) continue;
+        if (words_.size() + 2 * word.size() > std::numeric_limits<std::uint32_t>::max() ||
+            folds.size() + 4 * word.size() > std::numeric_limits<std::uint32_t>::max())
+            break;
+        const auto start = folds.size();
+        if (asciiOnly(word)) {
+            folds.append(word);
+            for (auto c = folds.begin() + static_cast<std::ptrdiff_t>(start); c != folds.end(); ++c) {
+                if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+                if (u_isalpha(static_cast<UChar32>(*c))) ++letterCounts[static_cast<char32_t>(*c)];
+            }
+        } else {
+            const auto folded = lowercased(word);
+            if (folded.size() > std::numeric_limits<std::uint16_t>::max()) continue;
+            for (const char32_t c : toUtf32(folded))
+                if (u_isalpha(static_cast<UChar32>(c))) ++letterCounts[c];
+            folds.append(folded);
+        }
         std::uint32_t score = unranked + static_cast<std::uint32_t>(length);
         if (rank)
             if (const auto r = rank(word); r && *r < unranked) score = *r;
-        if (words_.size() + word.size() > std::numeric_limits<std::uint32_t>::max()) break;
-        for (const char32_t c : toUtf32(folded))
-            if (u_isalpha(static_cast<UChar32>(c))) ++letterCounts[c];
-        pending.push_back({std::move(folded), static_cast<std::uint32_t>(words_.size()),
-                           static_cast<std::uint16_t>(word.size()), score});
+        pending.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(words_.size()),
+                           static_cast<std::uint16_t>(folds.size() - start), static_cast<std::uint16_t>(word.size()),
+                           score});
         words_.append(word);
     }
     checkCancelled(stop);
+    const auto foldOf = [&folds](const Pending& p) { return std::string_view(folds.data() + p.key, p.keyLength); };
+    const auto spellingOf = [this](const Pending& p) { return std::string_view(words_.data() + p.word, p.wordLength); };
     // By key, then commonest first, then by spelling, so equal words sit
     // together and the first of them is kept.
-    std::sort(pending.begin(), pending.end(), [this](const Pending& a, const Pending& b) {
-        if (a.key != b.key) return a.key < b.key;
+    std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
+        if (const auto order = foldOf(a).compare(foldOf(b)); order != 0) return order < 0;
         if (a.score != b.score) return a.score < b.score;
-        return std::string_view(words_.data() + a.word, a.wordLength) <
-               std::string_view(words_.data() + b.word, b.wordLength);
+        return spellingOf(a) < spellingOf(b);
     });
     checkCancelled(stop);
     entries_.reserve(pending.size());
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const auto& p = pending[i];
-        const std::string_view spelled(words_.data() + p.word, p.wordLength);
-        if (!entries_.empty() && keyOf(entries_.back()) == p.key && wordOf(entries_.back()) == spelled) continue;
+    for (const auto& p : pending) {
+        const auto folded = foldOf(p);
+        const auto spelled = spellingOf(p);
+        if (!entries_.empty() && keyOf(entries_.back()) == folded && wordOf(entries_.back()) == spelled) continue;
         Entry entry;
         // Entries with the same key share its text.
-        if (!entries_.empty() && keyOf(entries_.back()) == p.key) {
+        if (!entries_.empty() && keyOf(entries_.back()) == folded) {
             entry.key = entries_.back().key;
         } else {
             entry.key = static_cast<std::uint32_t>(keys_.size());
-            keys_.append(p.key);
+            keys_.append(folded);
         }
-        entry.keyLength = static_cast<std::uint16_t>(p.key.size());
+        entry.keyLength = p.keyLength;
         entry.word = p.word;
         entry.wordLength = p.wordLength;
         entry.score = p.score;
