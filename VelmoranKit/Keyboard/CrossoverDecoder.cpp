@@ -214,6 +214,7 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
                                    bool capital) {
     if (presses.empty() || presses.size() > most) return {};
     const int none = boundary(tongue);
+    const bool capitals = tongue.info.hasCapitals;
     std::vector<Node> pool;
     pool.reserve(presses.size() * 20);
     std::vector<State> beam{State{-1, none, none, 0, 0, false, false, 0, 0}};
@@ -253,7 +254,15 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
                         break;
                     }
                     case Place::Kind::shift:
-                        made.shift = !state.shift;
+                        // A tap that turned the typed keyboard's automatic
+                        // capital off asks for no capital. Where the language
+                        // has capitals, `capital` gives this tongue the same
+                        // automatic capital and the tap undoes it there too;
+                        // a language without them has none to undo, and the
+                        // tap must not shift the letter after it.
+                        made.shift = press.shift == CrossoverPress::Shift::automatic && !(capital && capitals)
+                                         ? state.shift
+                                         : !state.shift;
                         made.shiftRead = true;
                         made.shifts = static_cast<std::int16_t>(state.shifts + 1);
                         break;
@@ -281,7 +290,6 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
 
     std::vector<CrossoverReading> readings;
     std::unordered_set<std::string> given;
-    const bool capitals = tongue.info.hasCapitals;
     for (const auto& state : beam) {
         if (state.node < 0) continue;
         std::vector<Step> steps;
