@@ -293,9 +293,11 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
     for (const auto& state : beam) {
         if (state.node < 0) continue;
         std::vector<Step> steps;
+        CrossoverPress::Shift firstShift = CrossoverPress::Shift::off;
         for (std::int32_t at = state.node; at >= 0; at = pool[static_cast<std::size_t>(at)].parent) {
             const Node& node = pool[static_cast<std::size_t>(at)];
             const auto& press = presses[static_cast<std::size_t>(node.press)];
+            firstShift = press.shift;
             if (node.place < 0) {
                 steps.push_back({-1, false, press.text});
                 continue;
@@ -306,7 +308,11 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
             steps.push_back({node.place, node.shifted, std::move(alternate)});
         }
         std::reverse(steps.begin(), steps.end());
-        if (capital && capitals && !steps.empty() && !steps.front().alternate)
+        // A capital of caps lock or of a held shift is the user's own, not
+        // the automatic one `capital` stands for: it stays.
+        const bool ownCapital = !steps.empty() && steps.front().shifted &&
+                                (firstShift == CrossoverPress::Shift::locked || firstShift == CrossoverPress::Shift::held);
+        if (capital && capitals && !steps.empty() && !steps.front().alternate && !ownCapital)
             steps.front().shifted = !steps.front().shifted;
         auto text = type(steps, tongue);
         if (text.empty() || !given.insert(text).second) continue;

@@ -168,13 +168,20 @@ TEST(CrossoverDecoder, ShiftTheTypedKeyboardSetOrTheUserTookAway) {
         {"capital language, kept", "привет", {}, Shift::automatic, "ru", true, "Привет"},
         {"capital language, turned off where none was expected", "привет", {Shift::automatic}, Shift::off, "ru", false,
          "привет"},
+        // Shift held (its touch turned the automatic capital off) or caps
+        // lock: every letter is the user's capital, the first one too.
+        {"capital language, shift held", "привет", {Shift::automatic}, Shift::held, "ru", true, "ПРИВЕТ"},
+        {"capital language, caps lock", "привет", {}, Shift::locked, "ru", true, "ПРИВЕТ"},
+        {"shift held", "rkatk", {Shift::automatic}, Shift::held, "ko", true, "깜싸"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Presses presses;
         for (const Shift tap : c.taps) presses.push_back(at(en, "key-shift", tap));
         for (auto press : typing(c.word, std::string(c.on) == "ko" ? "en" : c.on)) {
-            if (presses.size() == c.taps.size()) press.shift = c.first;
+            // Held and locked shifts last the whole word; the others only its first letter.
+            const bool lasts = c.first == Shift::held || c.first == Shift::locked;
+            if (presses.size() == c.taps.size() || lasts) press.shift = c.first;
             presses.push_back(press);
         }
         const auto readings = CrossoverDecoder::read(presses, tongue(c.on), c.capital);
