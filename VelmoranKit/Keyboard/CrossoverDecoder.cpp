@@ -214,6 +214,7 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
                                    bool capital) {
     if (presses.empty() || presses.size() > most) return {};
     const int none = boundary(tongue);
+    const bool capitals = tongue.info.hasCapitals;
     std::vector<Node> pool;
     pool.reserve(presses.size() * 20);
     std::vector<State> beam{State{-1, none, none, 0, 0, false, false, 0, 0}};
@@ -253,7 +254,15 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
                         break;
                     }
                     case Place::Kind::shift:
-                        made.shift = !state.shift;
+                        // A tap that turned the typed keyboard's automatic
+                        // capital off asks for no capital. Where the language
+                        // has capitals, `capital` gives this tongue the same
+                        // automatic capital and the tap undoes it there too;
+                        // a language without them has none to undo, and the
+                        // tap must not shift the letter after it.
+                        made.shift = press.shift == CrossoverPress::Shift::automatic && !(capital && capitals)
+                                         ? state.shift
+                                         : !state.shift;
                         made.shiftRead = true;
                         made.shifts = static_cast<std::int16_t>(state.shifts + 1);
                         break;
@@ -281,13 +290,14 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
 
     std::vector<CrossoverReading> readings;
     std::unordered_set<std::string> given;
-    const bool capitals = tongue.info.hasCapitals;
     for (const auto& state : beam) {
         if (state.node < 0) continue;
         std::vector<Step> steps;
+        CrossoverPress::Shift firstShift = CrossoverPress::Shift::off;
         for (std::int32_t at = state.node; at >= 0; at = pool[static_cast<std::size_t>(at)].parent) {
             const Node& node = pool[static_cast<std::size_t>(at)];
             const auto& press = presses[static_cast<std::size_t>(node.press)];
+            firstShift = press.shift;
             if (node.place < 0) {
                 steps.push_back({-1, false, press.text});
                 continue;
@@ -298,7 +308,11 @@ std::vector<CrossoverReading> read(const std::vector<CrossoverPress>& presses, c
             steps.push_back({node.place, node.shifted, std::move(alternate)});
         }
         std::reverse(steps.begin(), steps.end());
-        if (capital && capitals && !steps.empty() && !steps.front().alternate)
+        // A capital of caps lock or of a held shift is the user's own, not
+        // the automatic one `capital` stands for: it stays.
+        const bool ownCapital = !steps.empty() && steps.front().shifted &&
+                                (firstShift == CrossoverPress::Shift::locked || firstShift == CrossoverPress::Shift::held);
+        if (capital && capitals && !steps.empty() && !steps.front().alternate && !ownCapital)
             steps.front().shifted = !steps.front().shifted;
         auto text = type(steps, tongue);
         if (text.empty() || !given.insert(text).second) continue;

@@ -359,10 +359,13 @@ std::optional<KeyPage> KeyboardHost::pageOf(const std::string& character) const 
         for (const auto& row : keys.rows) {
             for (const Key& key : row.keys) {
                 if (!key.is(Key::Kind::charKey)) continue;
-                if (key.text() == character) return page;
+                // A key with a cap types what its cap shows: the Korean keys
+                // are named by Latin letters they never type.
                 if (const KeyCap* cap = keys.cap(key.text())) {
                     if (cap->plain == character || (page == KeyPage::letters && cap->shifted == character))
                         return page;
+                } else if (key.text() == character) {
+                    return page;
                 }
             }
         }

@@ -145,6 +145,52 @@ TEST(CrossoverDecoder, CapsLockHeldShiftAndCapitals) {
     EXPECT_EQ(CrossoverDecoder::read(typing("dkssud"), tongue("ko"), true).front().text, "안녕");
 }
 
+// The shift state of the typed keyboard at each press: its automatic capital
+// asks for nothing, a tap that turned it off asks for no capital, and only a
+// shift the user set asks for the shifted letter (ㄲ rather than ㄱ).
+TEST(CrossoverDecoder, ShiftTheTypedKeyboardSetOrTheUserTookAway) {
+    const auto& en = tongue("en");
+    const struct {
+        const char* name;
+        const char* word;  // typed at the keys of `on`'s layout or, for Korean, the English one
+        std::vector<Shift> taps;  // the shift key's presses before the word, by the state each found
+        Shift first;              // the state the first letter was typed in
+        const char* on;
+        bool capital;  // the run expects an automatic capital
+        const char* reads;
+    } cases[] = {
+        {"automatic capital turned off", "rkatkgkqslek", {Shift::automatic}, Shift::off, "ko", true, "감사합니다"},
+        {"automatic capital kept", "rkatkgkqslek", {}, Shift::automatic, "ko", true, "감사합니다"},
+        {"shift by hand", "rkatkgkqslek", {Shift::off}, Shift::byHand, "ko", false, "깜사합니다"},
+        {"turned off, then shifted by hand", "rkatkgkqslek", {Shift::automatic, Shift::off}, Shift::byHand, "ko", true,
+         "깜사합니다"},
+        {"capital language, turned off", "привет", {Shift::automatic}, Shift::off, "ru", true, "привет"},
+        {"capital language, kept", "привет", {}, Shift::automatic, "ru", true, "Привет"},
+        {"capital language, turned off where none was expected", "привет", {Shift::automatic}, Shift::off, "ru", false,
+         "привет"},
+        // Shift held (its touch turned the automatic capital off) or caps
+        // lock: every letter is the user's capital, the first one too.
+        {"capital language, shift held", "привет", {Shift::automatic}, Shift::held, "ru", true, "ПРИВЕТ"},
+        {"capital language, caps lock", "привет", {}, Shift::locked, "ru", true, "ПРИВЕТ"},
+        {"shift held", "rkatk", {Shift::automatic}, Shift::held, "ko", true, "깜싸"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Presses presses;
+        for (const Shift tap : c.taps) presses.push_back(at(en, "key-shift", tap));
+        for (auto press : typing(c.word, std::string(c.on) == "ko" ? "en" : c.on)) {
+            // Held and locked shifts last the whole word; the others only its first letter.
+            const bool lasts = c.first == Shift::held || c.first == Shift::locked;
+            if (presses.size() == c.taps.size() || lasts) press.shift = c.first;
+            presses.push_back(press);
+        }
+        const auto readings = CrossoverDecoder::read(presses, tongue(c.on), c.capital);
+        ASSERT_FALSE(readings.empty());
+        EXPECT_EQ(readings.front().text, c.reads);
+        EXPECT_EQ(readings.front().shifts, static_cast<int>(c.taps.size()));
+    }
+}
+
 TEST(CrossoverDecoder, MarksAreCarriedAsTyped) {
     const auto& en = tongue("en");
     Presses presses = typing("don");
