@@ -117,9 +117,11 @@ TEST_F(KeyboardRoads, ARunIsKeptInTheHistoryTheUserAllows) {
     EXPECT_EQ(kept[0]["apps"], json::array({"calendar"}));
 }
 
-// Each suite is one test process: the roads are split so that none plays
-// more scripts through the binary than a slow machine finishes in time.
+// Each of these suites is one test process: the roads are split so that
+// none plays more scripts through the binary than a slow machine finishes in
+// time.
 class KeyboardProposals : public KeyboardRoads {};
+class KeyboardLocaleProposals : public KeyboardRoads {};
 
 TEST_F(KeyboardProposals, AReminderIsProposedConfirmedOnceAndUndone) {
     const Played proposed = play("remind-form.jsonl");
@@ -454,7 +456,7 @@ TEST_F(Mailbox, AReplyToJaneIsSavedOnce) {
     EXPECT_EQ(proposed.said["store"]["drafts"], json::array({{{"app", "gmail"}, {"title", "Re: The form"}}}));
 }
 
-TEST_F(KeyboardProposals, AProposalShowsItsTimeInTheUsersLocale) {
+TEST_F(KeyboardLocaleProposals, AProposalShowsItsTimeInTheUsersLocale) {
     // A phone set to a 24-hour region shows "by 3 pm" as 15:00.
     struct Case {
         std::string locale, time;
