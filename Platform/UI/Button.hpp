@@ -25,7 +25,7 @@ struct Button {
         // The modifiers that set return the node itself: move it out once.
         Node element = std::move(styled).button().onTap(action);
         if (!id.empty()) element.a11y.identifier = id;
-        element.handlers.pressing = [pressed](bool on) {
+        element.handlers->pressing = [pressed](bool on) {
             if (pressed.get() != on) pressed.set(on);
         };
         if (gestures) return gestures(std::move(element), env);

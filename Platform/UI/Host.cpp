@@ -17,7 +17,7 @@ Clock::Duration seconds(double s) {
 }
 
 bool takesTouches(const Node& node) {
-    const Handlers& h = node.handlers;
+    const Handlers& h = *node.handlers;
     return h.tap || h.holdBegan || h.holdEnded || h.toggle || h.spatial || !h.actions.empty() || node.a11y.isButton ||
            !node.a11y.identifier.empty();
 }
@@ -363,7 +363,7 @@ bool Host::usable(std::string_view identifier, const Node*& node) {
 bool Host::tap(std::string_view identifier) {
     const Node* node = nullptr;
     if (!usable(identifier, node)) return false;
-    const Handlers handlers = node->handlers;
+    const Handlers handlers = *node->handlers;
     const bool selected = node->a11y.isSelected;
     if (handlers.tap) {
         handlers.tap();
@@ -379,8 +379,8 @@ bool Host::perform(std::string_view identifier, std::string_view action) {
     if (action == "default") return tap(identifier);
     const Node* node = find(identifier);
     if (!node || node->disabledFlag) return false;
-    auto found = node->handlers.actions.find(std::string(action));
-    if (found == node->handlers.actions.end()) return false;
+    auto found = node->handlers->actions.find(std::string(action));
+    if (found == node->handlers->actions.end()) return false;
     auto fn = found->second;
     fn();
     return true;
@@ -389,7 +389,7 @@ bool Host::perform(std::string_view identifier, std::string_view action) {
 bool Host::press(std::string_view identifier) {
     const Node* node = nullptr;
     if (!usable(identifier, node)) return false;
-    Press p{std::string(identifier), nullptr, false, false, node->handlers, {node->frame.midX(), node->frame.midY()}};
+    Press p{std::string(identifier), nullptr, false, false, *node->handlers, {node->frame.midX(), node->frame.midY()}};
     if (p.handlers.pressing) p.handlers.pressing(true);
     std::weak_ptr<bool> alive = alive_;
     const std::string id(identifier);
@@ -476,8 +476,8 @@ bool Host::cancel(std::string_view identifier) {
 
 bool Host::touch(std::string_view identifier, const std::vector<SpatialTouch>& events) {
     const Node* node = nullptr;
-    if (!usable(identifier, node) || !node->handlers.spatial) return false;
-    auto handler = node->handlers.spatial;
+    if (!usable(identifier, node) || !node->handlers->spatial) return false;
+    auto handler = node->handlers->spatial;
     handler(events);
     return true;
 }

@@ -173,7 +173,7 @@ public:
                 offset.x = std::clamp(finiteOr(offset.x, 0), 0.0, maxX);
                 offset.y = std::clamp(finiteOr(offset.y, 0), 0.0, maxY);
                 place(content, Rect{{r.origin.x - offset.x, r.origin.y - offset.y}, s}, depth + 1, rtl);
-                if (node.handlers.scrolled) scrolls_.push_back({&node, offset, s, r.size});
+                if (std::as_const(node).handlers->scrolled) scrolls_.push_back({&node, offset, s, r.size});
                 return;
             }
             case Kind::fits: {
@@ -483,7 +483,7 @@ void layOut(Node& root, Size size, const LayoutOptions& options) {
     wanted.width = std::isfinite(wanted.width) ? std::min(wanted.width, fitted.width) : fitted.width;
     wanted.height = std::isfinite(wanted.height) ? std::min(wanted.height, fitted.height) : fitted.height;
     engine.place(root, Rect{{(fitted.width - wanted.width) / 2, (fitted.height - wanted.height) / 2}, wanted}, 0, false);
-    for (const auto& scroll : engine.scrolls_) scroll.node->handlers.scrolled(scroll.offset, scroll.content, scroll.viewport);
+    for (const auto& scroll : engine.scrolls_) scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
 }
 
 }  // namespace velmoran::platform::ui

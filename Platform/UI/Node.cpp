@@ -233,33 +233,33 @@ Node&& Node::element(ElementMode mode) && {
     return std::move(*this);
 }
 Node&& Node::action(std::string name, std::function<void()> fn) && {
-    handlers.actions[std::move(name)] = std::move(fn);
+    handlers->actions[std::move(name)] = std::move(fn);
     return std::move(*this);
 }
 Node&& Node::onTap(std::function<void()> fn) && {
-    handlers.tap = std::move(fn);
+    handlers->tap = std::move(fn);
     return std::move(*this);
 }
 Node&& Node::onHold(double minimumDuration, std::function<void()> began, std::function<void()> ended) && {
-    handlers.holdDuration = minimumDuration;
-    handlers.holdBegan = std::move(began);
-    handlers.holdEnded = std::move(ended);
+    handlers->holdDuration = minimumDuration;
+    handlers->holdBegan = std::move(began);
+    handlers->holdEnded = std::move(ended);
     return std::move(*this);
 }
 Node&& Node::onToggle(std::function<void(bool)> fn) && {
-    handlers.toggle = std::move(fn);
+    handlers->toggle = std::move(fn);
     return std::move(*this);
 }
 Node&& Node::repeatWhileHeld(bool on) && {
-    handlers.repeatWhileHeld = on;
+    handlers->repeatWhileHeld = on;
     return std::move(*this);
 }
 Node&& Node::onSpatialTouches(std::function<void(const std::vector<SpatialTouch>&)> fn) && {
-    handlers.spatial = std::move(fn);
+    handlers->spatial = std::move(fn);
     return std::move(*this);
 }
 Node&& Node::onScroll(std::function<void(Point, Size, Size)> fn) && {
-    handlers.scrolled = std::move(fn);
+    handlers->scrolled = std::move(fn);
     return std::move(*this);
 }
 Node&& Node::allowsHitTesting(bool on) && {

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -215,6 +217,123 @@ enum class Kind {
     overlay, background, geometry, scroll, fits, custom, view, group
 };
 
+// A part of a node that most nodes never set, kept in storage of its own so
+// that a tree of thousands of nodes stays small to build, move and free.
+// `Rare<T>` reads and writes as `std::optional<T>` does; it allocates when
+// a value is set and copies deeply.
+template <class T>
+class Rare {
+public:
+    Rare() = default;
+    Rare(std::nullopt_t) {}
+    Rare(const T& value) : value_(std::make_unique<T>(value)) {}
+    Rare(T&& value) : value_(std::make_unique<T>(std::move(value))) {}
+    Rare(const Rare& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Rare(Rare&&) noexcept = default;
+    Rare& operator=(const Rare& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    Rare& operator=(Rare&&) noexcept = default;
+    Rare& operator=(std::nullopt_t) {
+        value_.reset();
+        return *this;
+    }
+    template <class U = T>
+        requires(!std::is_same_v<std::remove_cvref_t<U>, Rare> &&
+                 !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+                 !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> && std::is_constructible_v<T, U &&>)
+    Rare& operator=(U&& value) {
+        if (value_) *value_ = std::forward<U>(value);
+        else value_ = std::make_unique<T>(std::forward<U>(value));
+        return *this;
+    }
+    Rare& operator=(const std::optional<T>& value) {
+        if (value) *this = *value;
+        else value_.reset();
+        return *this;
+    }
+    Rare& operator=(std::optional<T>&& value) {
+        if (value) *this = std::move(*value);
+        else value_.reset();
+        return *this;
+    }
+
+    explicit operator bool() const noexcept { return value_ != nullptr; }
+    bool has_value() const noexcept { return value_ != nullptr; }
+    T& operator*() & { return *value_; }
+    const T& operator*() const& { return *value_; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+    T& value() & {
+        if (!value_) throw std::bad_optional_access();
+        return *value_;
+    }
+    const T& value() const& {
+        if (!value_) throw std::bad_optional_access();
+        return *value_;
+    }
+    template <class U>
+    T value_or(U&& fallback) const {
+        return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
+    }
+    template <class... A>
+    T& emplace(A&&... args) {
+        value_ = std::make_unique<T>(std::forward<A>(args)...);
+        return *value_;
+    }
+    void reset() noexcept { value_.reset(); }
+    std::optional<T> optional() const { return value_ ? std::optional<T>(*value_) : std::nullopt; }
+
+    friend bool operator==(const Rare& a, std::nullopt_t) { return !a.value_; }
+    template <class U>
+        requires(!std::is_same_v<U, Rare> && !std::is_same_v<U, std::nullopt_t>)
+    friend bool operator==(const Rare& a, const U& b) {
+        return a.value_ && *a.value_ == b;
+    }
+    friend bool operator==(const Rare& a, const Rare& b)
+        requires std::equality_comparable<T>
+    {
+        return a.value_ ? (b.value_ && *a.value_ == *b.value_) : !b.value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
+// A part of a node that is always there to read (its defaults when never
+// written) and that takes storage of its own on the first write: reads go
+// through a const node, writes through `->` on a node being built.
+template <class T>
+class Lazy {
+public:
+    Lazy() = default;
+    Lazy(const Lazy& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Lazy(Lazy&&) noexcept = default;
+    Lazy& operator=(const Lazy& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    Lazy& operator=(Lazy&&) noexcept = default;
+
+    const T& operator*() const { return value_ ? *value_ : fallback(); }
+    const T* operator->() const { return &**this; }
+    T& operator*() {
+        if (!value_) value_ = std::make_unique<T>();
+        return *value_;
+    }
+    T* operator->() { return &**this; }
+    // Whether anything was ever written.
+    bool written() const noexcept { return value_ != nullptr; }
+
+private:
+    static const T& fallback() {
+        static const T none{};
+        return none;
+    }
+    std::unique_ptr<T> value_;
+};
+
 struct Node;
 // Observed values of a node (onChange) and a node's task.
 struct Change {
@@ -248,41 +367,41 @@ struct Node {
     std::function<Node(Size)> geometry;
     std::function<Node(const Env&)> deferred;
     std::function<Env(const Env&)> envChange;
-    std::optional<std::string> explicitId;
+    Rare<std::string> explicitId;
     double zIndex = 0;
 
     // content and look
     std::optional<TextContent> text;
     std::string symbol;
-    std::optional<Shape> shape;
-    std::optional<Paint> fillPaint;
-    std::optional<Stroke> strokePaint;
+    Rare<Shape> shape;
+    Rare<Paint> fillPaint;
+    Rare<Stroke> strokePaint;
     std::optional<Color> foreground;
-    std::optional<Color> secondaryForeground;  // a two-tone symbol's second layer
+    Rare<Color> secondaryForeground;  // a two-tone symbol's second layer
     std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
     bool mirrored = false;                     // drawn flipped left to right
     double scale = 1;                          // drawn scaled about its centre; layout unchanged
     double rotation = 0;                       // degrees, drawn turned about its centre; layout unchanged
     double opacityValue = 1;
-    std::optional<ShadowSpec> shadowSpec;
+    Rare<ShadowSpec> shadowSpec;
     std::optional<Glass> glass;
-    std::optional<Shape> clip;
-    std::optional<Shape> mask;
-    std::optional<Gradient> maskGradient;  // the opacity of its stops masks the node
+    Rare<Shape> clip;
+    Rare<Shape> mask;
+    Rare<Gradient> maskGradient;  // the opacity of its stops masks the node
     std::shared_ptr<const Bitmap> bitmap;  // an image: drawn to fill its frame, keeping its aspect, cut at the frame
     std::optional<LayoutDirection> direction;
 
     // behaviour
     Accessibility a11y;
-    Handlers handlers;
+    Lazy<Handlers> handlers;  // read through a const node: writing takes storage
     bool hitTesting = true;
     bool disabledFlag = false;
     Insets hitOutset;  // enlarges the touch area beyond the frame
-    std::optional<Animation> animation;
+    Rare<Animation> animation;
     std::vector<Change> changes;
-    std::optional<NodeTask> taskSpec;
+    Rare<NodeTask> taskSpec;
     std::vector<std::string> anchors;  // preference keys this node publishes its frame under
-    std::optional<std::string> scrollTarget;
+    Rare<std::string> scrollTarget;
 
     std::vector<Node> children;
 

@@ -117,8 +117,8 @@ ui::Node BarIconButton::body(const ui::Env& env) const {
             if (hold->ended) hold->ended();
         };
         ui::Node out = std::move(element).onHold(holdAfter, began, ended);
-        out.handlers.holdCancelled = ended;
-        out.handlers.holdMaxDistance = holdReach;
+        out.handlers->holdCancelled = ended;
+        out.handlers->holdMaxDistance = holdReach;
         return out;
     };
     ui::Node button = ui::view(ui::Button{reach(std::move(icon), ui::Insets{0, leading ? 6.0 : 10.0, reachBelow,

@@ -69,7 +69,7 @@ ui::Gradient edgeMask(double extent, double start, double end, bool fadeStart, b
 // report to its own view as well.
 ui::Node watchingEnds(const ui::Node& content, bool horizontal, ui::StateRef<bool> start, ui::StateRef<bool> end) {
     ui::Node scroll = content;
-    scroll.handlers.scrolled = [horizontal, start, end, also = content.handlers.scrolled](platform::Point offset,
+    scroll.handlers->scrolled = [horizontal, start, end, also = content.handlers->scrolled](platform::Point offset,
                                                                                          Size content, Size viewport) {
         if (also) also(offset, content, viewport);
         const double at = horizontal ? offset.x : offset.y;
@@ -209,7 +209,7 @@ ui::Node PanelText::body(const ui::Env& env) const {
                          .padding(ui::Insets{14, 16, 14, 16})
                          .identifier(id);
     ui::Node scroll = ui::ScrollView(std::move(label));
-    scroll.handlers.scrolled = [height](platform::Point, Size content, Size) {
+    scroll.handlers->scrolled = [height](platform::Point, Size content, Size) {
         if (content.height != height.get()) height.set(content.height);
     };
     const double kept = height.get();

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Runtime/Clock.hpp"
@@ -198,6 +199,35 @@ TEST(UILayout, RunawayTreesAndBadSizesLayOutWithoutFailing) {
             EXPECT_TRUE(std::isfinite(node->frame.minY()));
         }
     }
+}
+
+// A node's rarely set parts live apart from it: a copy must own its own,
+// and a node that never set them reads their defaults.
+TEST(UINode, ACopyOwnsItsRarePartsAndUnsetPartsReadAsDefaults) {
+    int tapped = 0;
+    Node original = Circle().fill(Color(1, 0, 0)).clipShape(Shape{}).onTap([&tapped] { ++tapped; });
+    Node copy = original;
+    copy.fillPaint = Paint(Color(0, 0, 1));
+    copy.clip.reset();
+    copy.handlers->tap = nullptr;
+    ASSERT_TRUE(original.fillPaint && original.fillPaint->color);
+    EXPECT_EQ(*original.fillPaint->color, Color(1, 0, 0));
+    EXPECT_TRUE(original.clip.has_value());
+    ASSERT_TRUE(std::as_const(original).handlers->tap);
+    std::as_const(original).handlers->tap();
+    EXPECT_EQ(tapped, 1);
+
+    Node moved = std::move(copy);
+    EXPECT_EQ(*moved.fillPaint->color, Color(0, 0, 1));
+    EXPECT_FALSE(moved.clip);
+
+    const Node plain = Rectangle();
+    EXPECT_FALSE(plain.handlers.written());
+    EXPECT_FALSE(plain.handlers->tap);
+    EXPECT_EQ(plain.handlers->holdDuration, 0.5);
+    EXPECT_FALSE(plain.handlers.written()) << "reading takes no storage";
+    EXPECT_FALSE(plain.shadowSpec);
+    EXPECT_EQ(plain.explicitId.value_or("none"), "none");
 }
 
 // The host keeps texts' sizes between frames; no frame may show a stale one.

@@ -265,7 +265,7 @@ TEST_F(KeyViewsTest, TheSpaceKeysMarkAndActions) {
     std::vector<int> ran;
     model->connect({.onRun = [&](int stop) { ran.push_back(stop); }});
     auto host = ui::Host::of(SpaceKey{model, press, KeyFade{}}, {192, 39});
-    EXPECT_EQ(host->find("key-space")->handlers.actions.size(), 5u) << "one named action per stop";
+    EXPECT_EQ(host->find("key-space")->handlers->actions.size(), 5u) << "one named action per stop";
     EXPECT_TRUE(host->perform("key-space", "Polish"));
     EXPECT_EQ(ran, std::vector<int>{0});
 
@@ -390,7 +390,7 @@ TEST_F(KeyViewsTest, SkillKeysFillsAndMarks) {
     }
     EXPECT_EQ(drawnOpacity(face(SkillKeyHint::dot)->tree(), isText), 1.0);
     auto named = face(SkillKeyHint::none);
-    EXPECT_EQ(named->find(Key::charKey(letter).id())->handlers.actions.size(), 1u) << "the skill's";
+    EXPECT_EQ(named->find(Key::charKey(letter).id())->handlers->actions.size(), 1u) << "the skill's";
     const std::string typed = field->field().before().value_or("");
     EXPECT_TRUE(named->perform(Key::charKey(letter).id(), "default"));
     EXPECT_EQ(platform::lowercased(field->field().before().value_or("")), typed + letter)
