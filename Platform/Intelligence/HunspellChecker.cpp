@@ -160,7 +160,7 @@ std::vector<std::string> HunspellDictionary::guesses(std::string_view word) {
     // Hunspell's own search costs milliseconds; only a longer word can be
     // meant as one two slips away, and every one-slip guess in the index was
     // found above.
-    if (out.empty() && characterCount(typed) >= searchFrom)
+    if (const auto length = characterCount(typed); out.empty() && length >= searchFrom && length <= searchUpTo)
         for (const auto& suggestion : suggestions(typed)) take(suggestion, false);
     return out;
 }

@@ -35,6 +35,11 @@ public:
     // A word of this many characters with no guess in the index asks
     // Hunspell's own suggestions.
     static constexpr std::size_t searchFrom = 6;
+    // ... and up to this many. Hunspell's search grows with the word: for a
+    // long run of letters that is no word (a link, a name run together, a
+    // key held down) it took tens of milliseconds at every key typed, and
+    // nobody means such a run as a word two slips away.
+    static constexpr std::size_t searchUpTo = 24;
     // Words indexed at most; past it a dictionary's forms are left out and
     // only its stems are indexed.
     static constexpr std::size_t wordBudget = 600'000;
