@@ -1,5 +1,6 @@
 #include "Platform/Runtime/SerialQueue.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -12,6 +13,8 @@
 namespace velmoran::platform {
 
 namespace {
+
+std::atomic<std::size_t> idle{0};
 
 class DelayedItem : public WorkItem {
 public:
@@ -90,7 +93,10 @@ SerialQueue::SerialQueue(std::shared_ptr<Clock> clock)
             State::Work next;
             {
                 std::unique_lock lock(state->mutex);
-                if (!state->changed.wait(lock, token, [&] { return !state->work.empty(); })) return;
+                idle.fetch_add(1);
+                const bool more = state->changed.wait(lock, token, [&] { return !state->work.empty(); });
+                idle.fetch_sub(1);
+                if (!more) return;
                 next = std::move(state->work.front());
                 state->work.pop_front();
             }
@@ -104,6 +110,8 @@ SerialQueue::SerialQueue(std::shared_ptr<Clock> clock)
 }
 
 SerialQueue::~SerialQueue() { close(); }
+
+std::size_t SerialQueue::idleEverywhere() { return idle.load(); }
 
 void SerialQueue::close() {
     std::vector<std::weak_ptr<DelayedItem>> delayed;

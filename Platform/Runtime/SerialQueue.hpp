@@ -41,6 +41,10 @@ public:
     // Drops queued work and timers, waits for the piece running; idempotent.
     void close();
 
+    // Queue threads of the process waiting for work: tasks a group counts
+    // as running that have nothing in hand.
+    static std::size_t idleEverywhere();
+
     struct State;
 
 private:

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Defaults.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/SerialQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
@@ -129,10 +130,12 @@ bool KeyboardHost::loading() const {
 }
 
 std::size_t KeyboardHost::working() const {
-    // Background work that sleeps on the clock waits for time, not for work in hand.
+    // Background work that sleeps on the clock waits for time, and a queue's
+    // thread with nothing queued waits for work: neither has work in hand.
     const auto running = platform::TaskGroup::runningEverywhere();
-    const auto sleeping = static_cast<std::size_t>(std::max(0, clock_->sleepers()));
-    return running > sleeping ? running - sleeping : 0;
+    const auto waiting =
+        static_cast<std::size_t>(std::max(0, clock_->sleepers())) + platform::SerialQueue::idleEverywhere();
+    return running > waiting ? running - waiting : 0;
 }
 
 // ---- ops ------------------------------------------------------------------------------------
