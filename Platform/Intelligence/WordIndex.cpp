@@ -57,7 +57,9 @@ WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::
         if (word.empty() || word.size() > std::numeric_limits<std::uint16_t>::max() || !isValidUtf8(word)) continue;
         const auto length = characterCount(word);
         if (length > longest) continue;
-        if (words_.size() + 2 * word.size() > std::numeric_limits<std::uint32_t>::max() ||
+        // Offsets are 32 bits; a lower-case form may take more bytes than
+        // its word ("İ" has three), never four times as many.
+        if (words_.size() + word.size() > std::numeric_limits<std::uint32_t>::max() ||
             folds.size() + 4 * word.size() > std::numeric_limits<std::uint32_t>::max())
             break;
         const auto start = folds.size();
