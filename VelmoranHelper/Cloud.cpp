@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranHelper/Commands.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Desktop/Desktop.hpp"
 #include "Platform/Foundation/Strings.hpp"

@@ -17,7 +17,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"

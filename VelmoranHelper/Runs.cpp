@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/MainQueue.hpp"

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Audio/AudioFile.hpp"
 #include "Platform/Runtime/Cancelled.hpp"

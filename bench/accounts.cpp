@@ -10,7 +10,7 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Apps/JSON.hpp"
 #include "VelmoranKit/Apps/TokenKeeper.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Apps/CalendlyFinder.hpp"
 #include "VelmoranKit/Apps/CalendlyWords.hpp"

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
 #include "VelmoranKit/Cloud/NDJSONAnswer.hpp"

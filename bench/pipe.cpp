@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranHelper/Pipe.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Calendar.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "VelmoranKit/Voice/DeepgramText.hpp"

@@ -28,7 +28,7 @@ endif()
 set(VELMORAN_LIB_PCH
   <algorithm> <chrono> <functional> <map> <memory> <mutex> <optional>
   <string> <string_view> <utility> <vector>
-  <nlohmann/json.hpp>)
+  ${CMAKE_SOURCE_DIR}/Platform/Foundation/Json.hpp)
 # The tests': the same plus GoogleTest and GoogleMock.
 set(VELMORAN_TEST_PCH ${VELMORAN_LIB_PCH} <gtest/gtest.h> <gmock/gmock.h>)
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran::platform {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <set>
 #include <sys/stat.h>
 #include <thread>

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/AtomicFile.hpp"
 #include "Platform/Foundation/FileCoordination.hpp"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainQueue.hpp"

@@ -16,6 +16,13 @@ thread_local int nestedEnds = 0;
 constexpr int nestedEndsAtMost = 128;
 }  // namespace
 
+Node::Node() = default;
+Node::Node(std::string tag, Kind kind) : tag(std::move(tag)), kind(kind) {}
+Node::Node(const Node&) = default;
+Node::Node(Node&&) noexcept = default;
+Node& Node::operator=(const Node&) = default;
+Node& Node::operator=(Node&&) noexcept = default;
+
 Node::~Node() {
     if (children.empty()) return;
     if (nestedEnds < nestedEndsAtMost) {

@@ -409,12 +409,15 @@ struct Node {
     std::string path;
     Rect frame;
 
-    Node() = default;
-    Node(std::string tag, Kind kind) : tag(std::move(tag)), kind(kind) {}
-    Node(const Node&) = default;
-    Node(Node&&) noexcept = default;
-    Node& operator=(const Node&) = default;
-    Node& operator=(Node&&) noexcept = default;
+    // Defined once in Node.cpp: a node has dozens of members, and every view
+    // file that made, copied or moved one compiled its own copy of each of
+    // these, the largest functions of the sanitized build.
+    Node();
+    Node(std::string tag, Kind kind);
+    Node(const Node&);
+    Node(Node&&) noexcept;
+    Node& operator=(const Node&);
+    Node& operator=(Node&&) noexcept;
     // Very deep trees are taken apart without deep recursion.
     ~Node();
 

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Apps/AccountBook.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Apps/Secret.hpp"
 

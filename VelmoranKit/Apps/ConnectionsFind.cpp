@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Caught.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran {
 

@@ -2,7 +2,7 @@
 // and a path; nothing else in the kit names a service's host.
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"

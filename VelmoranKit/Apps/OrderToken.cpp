@@ -1,6 +1,6 @@
 #include "VelmoranKit/Apps/OrderToken.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran {
 

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Apps/OwnClients.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Url.hpp"
 

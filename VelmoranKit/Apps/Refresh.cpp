@@ -1,6 +1,6 @@
 #include "VelmoranKit/Apps/Refresh.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Apps/Secret.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Digest.hpp"
 #include "Platform/Foundation/Random.hpp"

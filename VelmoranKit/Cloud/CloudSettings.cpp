@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Cloud/Assistant.hpp"
 #include "VelmoranKit/Cloud/CloudRecords.hpp"

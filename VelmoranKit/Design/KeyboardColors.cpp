@@ -49,4 +49,10 @@ const KeyboardColors& KeyboardColors::system() {
     return colors;
 }
 
+KeyboardColors::KeyboardColors(const KeyboardColors&) = default;
+KeyboardColors::KeyboardColors(KeyboardColors&&) noexcept = default;
+KeyboardColors& KeyboardColors::operator=(const KeyboardColors&) = default;
+KeyboardColors& KeyboardColors::operator=(KeyboardColors&&) noexcept = default;
+KeyboardColors::~KeyboardColors() = default;
+
 }  // namespace velmoran

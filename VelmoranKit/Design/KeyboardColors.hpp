@@ -40,6 +40,13 @@ struct KeyboardColors {
 
     KeyboardColors() : KeyboardColors(system()) {}
     explicit KeyboardColors(const KeyboardTheme& theme);
+    // Defined once in the .cpp: thirty colours copied inline would be
+    // compiled again into every view file that passes them along.
+    KeyboardColors(const KeyboardColors&);
+    KeyboardColors(KeyboardColors&&) noexcept;
+    KeyboardColors& operator=(const KeyboardColors&);
+    KeyboardColors& operator=(KeyboardColors&&) noexcept;
+    ~KeyboardColors();
 
     // The theme paints its own key faces.
     bool ownFaces() const { return key.has_value(); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Design/SkillColors.hpp"
 #include "VelmoranKit/Skills/SettingEnums.hpp"

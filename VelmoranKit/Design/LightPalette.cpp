@@ -1,6 +1,6 @@
 #include "VelmoranKit/Design/LightPalette.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Skills/Words.hpp"
 

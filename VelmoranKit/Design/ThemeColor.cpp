@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran {
 

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Doing/ActionReceipt.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Random.hpp"
 #include "VelmoranKit/Apps/AppCatalog.hpp"

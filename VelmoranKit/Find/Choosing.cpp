@@ -1,6 +1,6 @@
 #include "VelmoranKit/Find/Choosing.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Device/WeatherService.hpp"
 #include "Platform/Runtime/Cancelled.hpp"

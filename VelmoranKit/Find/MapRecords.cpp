@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran {
 

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Find/OpenRequest.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Random.hpp"
 #include "Platform/Foundation/Strings.hpp"

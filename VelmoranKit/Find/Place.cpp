@@ -3,7 +3,7 @@
 #include <array>
 #include <functional>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran {
 

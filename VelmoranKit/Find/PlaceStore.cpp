@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/AtomicFile.hpp"

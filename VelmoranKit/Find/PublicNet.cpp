@@ -1,6 +1,6 @@
 #include "VelmoranKit/Find/PublicNet.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <unicode/uchar.h>
 
 #include "Platform/Foundation/Strings.hpp"

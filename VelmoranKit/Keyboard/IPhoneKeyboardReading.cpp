@@ -1,6 +1,6 @@
 #include "VelmoranKit/Keyboard/IPhoneKeyboardReading.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Skills/KeyboardSettings.hpp"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Digest.hpp"
 #include "Platform/Foundation/Strings.hpp"

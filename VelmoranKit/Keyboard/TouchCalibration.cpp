@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Defaults.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <sys/utsname.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Bundle.hpp"
 #include "Platform/Foundation/Strings.hpp"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/AtomicFile.hpp"

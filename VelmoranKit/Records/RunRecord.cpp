@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Records/HistoryGuard.hpp"
 #include "VelmoranKit/Records/RecordFields.hpp"

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Records/RunTrace.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Records/HistoryGuard.hpp"
 #include "VelmoranKit/Skills/Words.hpp"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/AtomicFile.hpp"

@@ -1,7 +1,7 @@
 // The sharing and gallery calls of the backend client.
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/JsonNesting.hpp"
 #include "Platform/Foundation/Strings.hpp"

@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/JsonNesting.hpp"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include "Platform/Foundation/Random.hpp"
 #include <sys/utsname.h>
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Url.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include "Platform/Foundation/Random.hpp"
 
 #include "Platform/Foundation/AppGroup.hpp"

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Runtime/Cancelled.hpp"

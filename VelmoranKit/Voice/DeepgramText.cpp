@@ -1,7 +1,7 @@
 #include "VelmoranKit/Voice/DeepgramText.hpp"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Strings.hpp"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <source_location>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 

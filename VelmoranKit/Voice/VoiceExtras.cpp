@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Defaults.hpp"
 #include "Platform/Foundation/Locale.hpp"

@@ -1,6 +1,6 @@
 #include "VelmoranKit/Voice/VoicePass.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"

@@ -10,7 +10,7 @@
 #include <map>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Audio/Microphone.hpp"
 #include "Platform/Foundation/Date.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Foundation/Strings.hpp"

@@ -10,7 +10,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Foundation/Defaults.hpp"

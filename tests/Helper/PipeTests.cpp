@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranHelper/Commands.hpp"
 #include "VelmoranHelper/Pipe.hpp"

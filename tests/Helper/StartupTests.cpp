@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Clock.hpp"
 #include "Platform/Desktop/Desktop.hpp"

@@ -8,7 +8,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <sndfile.h>
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>

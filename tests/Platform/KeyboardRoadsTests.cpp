@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Defaults.hpp"
@@ -213,7 +213,6 @@ protected:
 
     // Set before a play, to answer Wikipedia otherwise.
     std::function<void(httplib::Response&)> answer;
-    testing::LocalServer server{&certificates()};
     std::vector<std::string> asked;
     json forecast{{"properties",
                    {{"periods", json::array({period("Today", "2026-12-15T09:00:00-05:00", true, 41, "Sunny"),
@@ -230,6 +229,9 @@ protected:
                                              {"extract", "Seoul is the capital and largest city of South Korea. "
                                                          "It lies on the Han River. About ten million people "
                                                          "live there. It has many palaces."}}})}}}};
+    // Last, so that it ends first: a handler still answering a run the test
+    // has given up on (the slow answer) reads the members above.
+    testing::LocalServer server{&certificates()};
 };
 
 TEST_F(PublicServices, WeatherTomorrowFromTheNationalService) {

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "tests/support/TempHome.hpp"
 

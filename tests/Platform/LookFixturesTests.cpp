@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "tests/support/TempHome.hpp"
 

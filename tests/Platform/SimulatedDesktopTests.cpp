@@ -3,7 +3,7 @@
 #include <future>
 #include <thread>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Desktop/Desktop.hpp"
 #include "Platform/Runtime/MainQueue.hpp"

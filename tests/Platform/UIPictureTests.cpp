@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/UI/Host.hpp"
 #include "Platform/UI/Picture.hpp"

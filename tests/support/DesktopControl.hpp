@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "tests/support/HelperProcess.hpp"
 #include "tests/support/TempHome.hpp"

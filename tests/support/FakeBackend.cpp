@@ -1,6 +1,6 @@
 #include "tests/support/FakeBackend.hpp"
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 namespace velmoran::testing {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"

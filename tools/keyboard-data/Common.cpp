@@ -6,7 +6,7 @@
 #include <sstream>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <zlib.h>
 
 #include "VelmoranKit/Apps/Secret.hpp"

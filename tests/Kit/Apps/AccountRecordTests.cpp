@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Apps/AccountBook.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"

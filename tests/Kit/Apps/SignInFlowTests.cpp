@@ -11,7 +11,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Digest.hpp"
 #include "Platform/Network/Http.hpp"

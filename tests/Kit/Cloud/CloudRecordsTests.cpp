@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Cloud/CloudFailure.hpp"
 #include "VelmoranKit/Cloud/CloudRecords.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Cloud/CloudGrammar.hpp"
 #include "VelmoranKit/Cloud/GatewayLookup.hpp"

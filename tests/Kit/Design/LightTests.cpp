@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Design/KeyboardLight.hpp"
 #include "VelmoranKit/Design/LightPalette.hpp"

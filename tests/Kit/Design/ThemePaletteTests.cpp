@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Design/ThemeColor.hpp"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>

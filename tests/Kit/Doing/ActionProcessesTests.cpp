@@ -13,7 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <optional>
 #include <string>
 

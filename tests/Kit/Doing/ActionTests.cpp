@@ -1,7 +1,7 @@
 // Receipts, action errors and what every performer gets by default.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <string>
 
 #include "VelmoranKit/Doing/ActionPerformer.hpp"

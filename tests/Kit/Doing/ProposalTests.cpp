@@ -2,7 +2,7 @@
 // titles and the stored form.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <string>
 #include <vector>
 

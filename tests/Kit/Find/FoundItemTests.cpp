@@ -1,7 +1,7 @@
 // Found items, places and choices: the one-line rule and their JSON forms.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <string>
 
 #include "VelmoranKit/Find/Choosing.hpp"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Simulation/ScriptedWeatherService.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"

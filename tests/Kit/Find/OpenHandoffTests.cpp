@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/AppGroup.hpp"
 #include "VelmoranKit/Find/OpenHandoff.hpp"

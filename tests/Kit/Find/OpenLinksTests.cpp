@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Doing/ActionReceipt.hpp"

@@ -1,7 +1,7 @@
 // Map records, saved places and the place finder's shared rules.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <string>
 
 #include "VelmoranKit/Find/MapRecords.hpp"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <unicode/locid.h>
 
 #include "Platform/Foundation/AppGroup.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Wiring/KeyboardHost.hpp"

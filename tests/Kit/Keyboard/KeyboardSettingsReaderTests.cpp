@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Defaults.hpp"
 #include "VelmoranKit/Keyboard/IPhoneKeyboardReader.hpp"

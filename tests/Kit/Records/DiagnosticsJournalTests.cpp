@@ -3,7 +3,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Date.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "VelmoranKit/Records/DiagnosticsReport.hpp"

@@ -1,7 +1,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Records/Diagnostics.hpp"
 #include "tests/Kit/Records/JournalFixture.hpp"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Random.hpp"
 #include "VelmoranKit/Records/SnippetBook.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "tests/support/TempHome.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"

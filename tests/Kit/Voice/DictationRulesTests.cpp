@@ -1,7 +1,7 @@
 #include "VelmoranKit/Voice/DictationRules.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include <string>
 

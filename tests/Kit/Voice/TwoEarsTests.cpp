@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Defaults.hpp"
 #include "Platform/Foundation/Keychain.hpp"

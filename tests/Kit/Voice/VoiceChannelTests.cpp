@@ -1,7 +1,7 @@
 // The voice records and the voice channel between the keyboard and its app.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -3,7 +3,7 @@
 // installs in voice typing, through to the voice history file.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include <fstream>
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Platform/Foundation/Json.hpp"
 
 #include "VelmoranKit/Voice/ScriptedRecogniser.hpp"
 #include "VelmoranKit/Voice/VoiceAudio.hpp"
