@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Defaults.hpp"
+#include "Platform/Foundation/Json.hpp"
 #include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "VelmoranKit/Skills/SyncEngine.hpp"
 #include "tests/support/FakeBackend.hpp"
