@@ -142,6 +142,16 @@ velmoran_unity_group(test_kit_engine 2
   tests/Kit/Engine/FactsTests.cpp
 )
 velmoran_unity_group(test_kit_engine 3
+  tests/Kit/Engine/ChecksRewriteTests.cpp
+  tests/Kit/Engine/DeviceAnswersTests.cpp
+  tests/Kit/Engine/FaithfulPartsTests.cpp
+  tests/Kit/Engine/FaithfulTests.cpp
+  tests/Kit/Engine/FakeEngineTests.cpp
+  tests/Kit/Engine/GatheringFoundTests.cpp
+  tests/Kit/Engine/JobRecordsTests.cpp
+  tests/Kit/Engine/LongTextsTests.cpp
+)
+velmoran_unity_group(test_kit_engine 4
   tests/Kit/Engine/DeviceDataTests.cpp
   tests/Kit/Engine/FaithfulPolishTests.cpp
   tests/Kit/Engine/FieldContextTests.cpp
@@ -151,36 +161,56 @@ velmoran_unity_group(test_kit_engine 3
   tests/Kit/Engine/NameMatchTests.cpp
   tests/Kit/Engine/NeedsOpenWordsTests.cpp
 )
-velmoran_unity_group(test_kit_engine 4
+velmoran_unity_group(test_kit_engine 5
+  tests/Kit/Engine/EventsTests.cpp
+  tests/Kit/Engine/GatherAppsTests.cpp
+  tests/Kit/Engine/GatherPeopleTests.cpp
+  tests/Kit/Engine/MessageFlowsTests.cpp
+  tests/Kit/Engine/OnDeviceModelTests.cpp
+  tests/Kit/Engine/OutOfReachTests.cpp
+  tests/Kit/Engine/PiecesTests.cpp
+  tests/Kit/Engine/PlaceFindRefineTests.cpp
+)
+velmoran_unity_group(test_kit_engine 6
+  tests/Kit/Engine/FreeTimeTests.cpp
+  tests/Kit/Engine/GatheringAsksTests.cpp
+  tests/Kit/Engine/LookTests.cpp
+  tests/Kit/Engine/PlanSentenceTests.cpp
+  tests/Kit/Engine/ProblemTests.cpp
+  tests/Kit/Engine/PromptsTests.cpp
+  tests/Kit/Engine/RefinePromptsTests.cpp
+  tests/Kit/Engine/ReplyAsksTests.cpp
+)
+velmoran_unity_group(test_kit_engine 7
   tests/Kit/Engine/GatherCalendarTests.cpp
   tests/Kit/Engine/PhoneCalendarsTests.cpp
   tests/Kit/Engine/PlannerTests.cpp
   tests/Kit/Engine/PublicDataTests.cpp
-  tests/Kit/Engine/ReplyAsksTests.cpp
   tests/Kit/Engine/RetrievalAskTests.cpp
   tests/Kit/Engine/RunPipelineTests.cpp
   tests/Kit/Engine/RunTextTests.cpp
+  tests/Kit/Engine/SkillsWritingTests.cpp
 )
-velmoran_unity_group(test_kit_engine 5
+velmoran_unity_group(test_kit_engine 8
   tests/Kit/Engine/LookupJobTests.cpp
   tests/Kit/Engine/RoutingTests.cpp
   tests/Kit/Engine/ScriptedRunTests.cpp
-  tests/Kit/Engine/SkillsWritingTests.cpp
   tests/Kit/Engine/StepGroupsTests.cpp
   tests/Kit/Engine/TerseTests.cpp
   tests/Kit/Engine/TextPiecesTests.cpp
   tests/Kit/Engine/ThinkingStreamTests.cpp
+  tests/Kit/Engine/ToolsTests.cpp
 )
-velmoran_unity_group(test_kit_engine 6
-  tests/Kit/Engine/RefineRepairTests.cpp
+velmoran_unity_group(test_kit_engine 9
+  tests/Kit/Engine/RefineChecksTests.cpp
   tests/Kit/Engine/ReminderQuestionsTests.cpp
   tests/Kit/Engine/RoutingTextsTests.cpp
   tests/Kit/Engine/RunEventTests.cpp
-  tests/Kit/Engine/ToolsTests.cpp
   tests/Kit/Engine/TranslationAsksTests.cpp
   tests/Kit/Engine/WritingChecksTests.cpp
 )
-velmoran_unity_group(test_kit_engine 7
+velmoran_unity_group(test_kit_engine 10
+  tests/Kit/Engine/RefineRepairTests.cpp
   tests/Kit/Engine/RetrievalTests.cpp
   tests/Kit/Engine/TerseJobTests.cpp
 )
