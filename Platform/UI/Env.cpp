@@ -3,7 +3,7 @@
 namespace velmoran::platform::ui {
 
 std::shared_ptr<std::any> Env::stateBox(std::string_view name) const {
-    if (store_) return store_(path_ + "#" + std::string(name));
+    if (link_ && link_->store) return link_->store(path_ + "#" + std::string(name));
     return std::make_shared<std::any>();
 }
 

@@ -73,16 +73,18 @@ public:
     StateRef<T> state(std::string_view name, T seed) const {
         auto box = stateBox(name);
         if (!box->has_value()) *box = std::move(seed);
-        return StateRef<T>(box, changed_);
+        return StateRef<T>(box, changer());
     }
 
     // The identity of the view being evaluated: its path from the root.
     const std::string& path() const { return path_; }
     // Posts an accessibility announcement (the host keeps them in order).
     void announce(const std::string& text) const {
-        if (announce_) announce_(text);
+        if (link_ && link_->announce) link_->announce(text);
     }
-    std::function<void(const std::string&)> announcer() const { return announce_; }
+    std::function<void(const std::string&)> announcer() const {
+        return link_ ? link_->announce : std::function<void(const std::string&)>();
+    }
 
 private:
     friend class Host;
@@ -91,13 +93,20 @@ private:
         std::any value;
         std::shared_ptr<const Entry> next;
     };
+    // What a host hands every view it evaluates, made once per host: an
+    // environment is copied for each view and each change of a value, and
+    // then shares these instead of copying three closures.
+    struct Link {
+        std::function<std::shared_ptr<std::any>(const std::string&)> store;
+        std::function<void()> changed;
+        std::function<void(const std::string&)> announce;
+    };
     std::shared_ptr<std::any> stateBox(std::string_view name) const;
+    std::function<void()> changer() const { return link_ ? link_->changed : std::function<void()>(); }
 
     std::shared_ptr<const Entry> values_;
     std::string path_ = "/";
-    std::function<std::shared_ptr<std::any>(const std::string&)> store_;
-    std::function<void()> changed_;
-    std::function<void(const std::string&)> announce_;
+    std::shared_ptr<const Link> link_;
 };
 
 }  // namespace velmoran::platform::ui

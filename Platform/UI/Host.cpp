@@ -107,6 +107,26 @@ private:
 
 Host::Host(Root root, Size size, Env env) : root_(std::move(root)), size_(size), env_(std::move(env)) {
     measurer_ = std::make_shared<Remembering>(std::move(measurer_));
+    // A view may keep these past the host (a closure it handed elsewhere):
+    // they do nothing once the host is gone.
+    std::weak_ptr<bool> alive = alive_;
+    auto link = std::make_shared<Env::Link>();
+    link->store = [this, alive](const std::string& key) {
+        auto live = alive.lock();
+        if (!live || !*live) return std::make_shared<std::any>();
+        ++stores_;
+        seenStates_.insert(key);
+        auto& box = states_[key];
+        if (!box) box = std::make_shared<std::any>();
+        return box;
+    };
+    link->changed = [this, alive] {
+        if (auto live = alive.lock(); live && *live) dirty_ = true;
+    };
+    link->announce = [this, alive](const std::string& text) {
+        if (auto live = alive.lock(); live && *live) announcements_.push_back(text);
+    };
+    link_ = std::move(link);
 }
 
 Host::~Host() {
@@ -132,6 +152,8 @@ void Host::setEnvironment(Env env) {
 
 void Host::setMeasurer(std::shared_ptr<TextMeasurer> measurer) {
     measurer_ = std::make_shared<Remembering>(measurer ? std::move(measurer) : TextMeasurer::standard());
+    // Kept bodies were laid out with the texts measured the old way.
+    kept_.clear();
     dirty_ = true;
 }
 
@@ -154,29 +176,53 @@ int Host::update() {
 Env Host::context(const Env& env, const std::string& path) const {
     Env out = env;
     out.path_ = path;
-    std::weak_ptr<bool> alive = alive_;
-    Host* self = const_cast<Host*>(this);
-    out.store_ = [self, alive](const std::string& key) {
-        auto live = alive.lock();
-        if (!live || !*live) return std::make_shared<std::any>();
-        self->seenStates_.insert(key);
-        auto& box = self->states_[key];
-        if (!box) box = std::make_shared<std::any>();
-        return box;
-    };
-    out.changed_ = [self, alive] {
-        if (auto live = alive.lock(); live && *live) self->dirty_ = true;
-    };
-    out.announce_ = [self, alive](const std::string& text) {
-        if (auto live = alive.lock(); live && *live) self->announcements_.push_back(text);
-    };
+    out.link_ = link_;
     return out;
+}
+
+namespace {
+
+// Whether a view's evaluated body can be laid out again as it stands: the
+// layout makes a geometry reader's content anew and keeps only the chosen
+// alternative of a ViewThatFits, and scroll views and custom layouts keep
+// state of their own. A body with any of them is made again each time.
+bool keepable(const Node& body) {
+    bool plain = true;
+    walk(body, [&](const Node& node) {
+        if (node.kind == Kind::geometry || node.kind == Kind::fits || node.kind == Kind::scroll ||
+            node.kind == Kind::custom)
+            plain = false;
+        return plain;
+    });
+    return plain;
+}
+
+}  // namespace
+
+bool Host::takeKept(Node& node, const std::string& path) {
+    auto found = kept_.find(path);
+    if (found == kept_.end()) return false;
+    Node* last = std::exchange(found->second, nullptr);
+    // What resolving reads of the environment for every node below: whether
+    // it is enabled and its layout direction.
+    if (!last || !last->inputs || last->children.size() != 1 || last->disabledFlag != node.disabledFlag ||
+        last->direction != node.direction || !node.inputs->equal(last->inputs->value, node.inputs->value))
+        return false;
+    node.children = std::move(last->children);
+    last->children.clear();
+    node.inputs->answers = std::move(last->inputs->answers);
+    node.inputs->placed = last->inputs->placed;
+    node.inputs->taken = true;
+    moved_.emplace_back(last, &node);
+    node.deferred = nullptr;
+    return true;
 }
 
 void Host::resolve(Node& node, const Env& env, const std::string& path, int depth) {
     if (depth > maxDepth) {
         node.children.clear();
         node.deferred = nullptr;
+        node.inputs.reset();
         return;
     }
     // Most nodes leave the environment as it is: it is copied only where one changes it.
@@ -187,6 +233,23 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
     if (!here[isEnabled]) node.disabledFlag = true;
     node.direction = here[layoutDirection];
     node.path = path;
+    // A view that tells its inputs may be kept: the same inputs here as last
+    // time take the body made then.
+    bool keeping = false;
+    std::size_t stores = 0, said = 0;
+    if (node.deferred && node.inputs) {
+        if (auto value = node.inputs->of ? node.inputs->of(here) : std::nullopt) {
+            node.inputs->value = std::move(*value);
+            if (takeKept(node, path)) return;
+            keeping = true;
+            stores = stores_;
+            said = announcements_.size();
+        } else {
+            node.inputs.reset();
+        }
+    } else if (node.inputs) {
+        node.inputs.reset();
+    }
     if (node.deferred) {
         Node body = node.deferred(context(here, path));
         node.deferred = nullptr;
@@ -217,14 +280,30 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
         childPath += child.tag;
         resolve(child, here, childPath, depth + 1);
     }
+    // A body that keeps state, announces or changes at layout is made anew each time.
+    if (keeping && (stores_ != stores || announcements_.size() != said || node.children.size() != 1 ||
+                    !keepable(node.children[0])))
+        node.inputs.reset();
 }
 
 void Host::evaluate() {
     seenStates_.clear();
+    moved_.clear();
     const Env rootEnv = context(env_, "/");
     Node root = root_(rootEnv);
-    resolve(root, env_, "/" + root.tag, 0);
+    try {
+        resolve(root, env_, "/" + root.tag, 0);
+    } catch (...) {
+        // The last tree stays as it was.
+        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) it->first->children = std::move(it->second->children);
+        moved_.clear();
+        throw;
+    }
+    // The last tree lives on through the layout: the bodies of geometry
+    // readers' contents are resolved then, and may take kept ones from it.
+    Node previous = std::move(tree_);
     tree_ = std::move(root);
+    moved_.clear();
 
     LayoutOptions options;
     options.measurer = measurer_;
@@ -232,7 +311,14 @@ void Host::evaluate() {
         auto found = scrollOffsets_.find(scroll.path);
         return found == scrollOffsets_.end() ? Point{} : found->second;
     };
-    layOut(tree_, size_, options);
+    try {
+        layOut(tree_, size_, options);
+    } catch (...) {
+        kept_.clear();
+        moved_.clear();
+        throw;
+    }
+    moved_.clear();
     afterLayout();
 }
 
@@ -248,7 +334,9 @@ void Host::afterLayout() {
     std::set<std::string> seenChanges, seenTasks;
     std::vector<std::pair<std::string, NodeTask>> starts;
     std::set<std::string> seenTargets;
+    kept_.clear();
     walk(tree_, [&](Node& node) {
+        if (node.inputs && &node != &tree_) kept_.emplace(node.path, &node);
         if (node.kind == Kind::scroll && node.scrollTarget) {
             seenTargets.insert(node.path);
             auto& applied = scrollTargets_[node.path];

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Runtime/MainQueue.hpp"
@@ -92,6 +93,8 @@ private:
 
     void evaluate();
     void resolve(Node& node, const Env& env, const std::string& path, int depth);
+    // Takes the body kept at the path into the view's node, when its inputs are the same.
+    bool takeKept(Node& node, const std::string& path);
     void afterLayout();
     Env context(const Env& env, const std::string& path) const;
     const Node* findIf(const std::function<bool(const Node&)>& pred);
@@ -106,6 +109,7 @@ private:
     Node tree_;
     bool dirty_ = true;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<const Env::Link> link_;
 
     std::map<std::string, std::shared_ptr<std::any>> states_;
     std::set<std::string> seenStates_;
@@ -117,6 +121,14 @@ private:
     std::map<std::string, Press, std::less<>> presses_;
     std::vector<Observers::Subscription> subscriptions_;
     std::set<std::string> disabledPaths_;
+    // The views of the last tree that told their inputs, by path: their
+    // bodies may be taken into the next tree. They point into `tree_` and
+    // are made again with it.
+    std::unordered_map<std::string, Node*> kept_;
+    // Bodies taken in the evaluation under way (from, to): put back if it fails.
+    std::vector<std::pair<Node*, Node*>> moved_;
+    // How many times a view asked for its state.
+    std::size_t stores_ = 0;
 };
 
 }  // namespace velmoran::platform::ui

@@ -68,6 +68,12 @@ public:
         p.width = sane(p.width);
         p.height = sane(p.height);
         if (depth > maxDepth) return {};
+        // A kept body answers as it did last time: nothing in it changed.
+        ViewInputs* kept = node.inputs ? &*node.inputs : nullptr;
+        if (kept && kept->taken) {
+            for (const auto& answer : kept->answers)
+                if (answer.width == p.width && answer.height == p.height) return answer.size;
+        }
         {
             const Memo& memo = memo_[&node];
             for (std::size_t i = 0; i < memo.count; ++i)
@@ -77,6 +83,7 @@ public:
         // Looked up again: measuring the children may have grown the table.
         Memo& memo = memo_[&node];
         if (memo.count < memo.answers.size()) memo.answers[memo.count++] = {p, size};
+        if (kept && kept->answers.size() < keptAnswers) kept->answers.push_back({p.width, p.height, size});
         return size;
     }
 
@@ -85,6 +92,14 @@ public:
         if (!std::isfinite(r.size.width)) r.size.width = 0;
         if (!std::isfinite(r.size.height)) r.size.height = 0;
         node.frame = r;
+        if (node.inputs) {
+            // A kept body put where it was keeps the frames it has.
+            const auto& at = node.inputs->placed;
+            if (node.inputs->taken && at && at->origin.x == r.origin.x && at->origin.y == r.origin.y &&
+                at->size.width == r.size.width && at->size.height == r.size.height)
+                return;
+            node.inputs->placed = r;
+        }
         if (node.direction) rtl = *node.direction == LayoutDirection::rightToLeft;
         const Proposal own{r.size.width, r.size.height};
         switch (node.kind) {
@@ -464,6 +479,7 @@ private:
     }
 
     const LayoutOptions& options_;
+    static constexpr std::size_t keptAnswers = 8;
     // A node's sizes for the last few proposals it was given.
     struct Memo {
         std::array<std::pair<Proposal, Size>, 8> answers{};

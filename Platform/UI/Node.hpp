@@ -346,6 +346,27 @@ struct NodeTask {
     std::string id;
     std::function<MainTask()> start;
 };
+// What a view's body is made from, for a view that can tell (see `view`):
+// the host keeps the body it made and takes it again, already evaluated,
+// where the same place shows equal inputs.
+struct ViewInputs {
+    // The inputs in the environment of the view's place; none: the body
+    // cannot be kept this time.
+    std::function<std::optional<std::any>(const Env&)> of;
+    bool (*equal)(const std::any&, const std::any&) = nullptr;
+    // What they were when the host last evaluated the view.
+    std::any value;
+    // What the layout found for the body: its sizes for the proposals it was
+    // given and the place it was put. A body taken again is not laid out
+    // again where it gets the same proposal or the same place.
+    struct Answer {
+        std::optional<double> width, height;
+        Size size;
+    };
+    std::vector<Answer> answers;
+    std::optional<Rect> placed;
+    bool taken = false;  // the body is the one kept from the last evaluation
+};
 
 struct Node {
     std::string tag;
@@ -366,6 +387,7 @@ struct Node {
     std::shared_ptr<Layout> layout;
     std::function<Node(Size)> geometry;
     std::function<Node(const Env&)> deferred;
+    Rare<ViewInputs> inputs;
     std::function<Env(const Env&)> envChange;
     Rare<std::string> explicitId;
     double zIndex = 0;
@@ -543,12 +565,52 @@ std::vector<const Node*> drawingOrder(const Node& node);
 // A view type's name for its node's tag: the type's unqualified name.
 std::string typeTag(const std::type_info& type);
 
+// A view that tells what its body is made from: `inputs(env)` gives a value
+// with ==, or an optional of one (none: not this time), that holds all the
+// body reads, of the view, of what it points at and of the environment. At
+// the same place, equal inputs make the same body, so the host keeps the
+// body, evaluated and laid out, and takes it again instead of running it.
+template <class V>
+concept TellsInputs = requires(const V& view, const Env& env) { view.inputs(env); };
+
+template <class T>
+struct IsOptional : std::false_type {
+    using Value = T;
+};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+    using Value = T;
+};
+
 // Puts a view value in the tree; its body runs when the host evaluates the
 // tree, with the environment of its place.
 template <class V>
 Node view(V value) {
     Node node(typeTag(typeid(V)), Kind::view);
-    node.deferred = [value = std::move(value)](const Env& env) { return value.body(env); };
+    if constexpr (TellsInputs<V>) {
+        using In = std::remove_cvref_t<decltype(value.inputs(std::declval<const Env&>()))>;
+        using Plain = typename IsOptional<In>::Value;
+        auto shared = std::make_shared<const V>(std::move(value));
+        node.deferred = [shared](const Env& env) { return shared->body(env); };
+        ViewInputs inputs;
+        inputs.of = [shared](const Env& env) -> std::optional<std::any> {
+            In in = shared->inputs(env);
+            if constexpr (IsOptional<In>::value) {
+                if (!in) return std::nullopt;
+                return std::any(std::move(*in));
+            } else {
+                return std::any(std::move(in));
+            }
+        };
+        inputs.equal = [](const std::any& a, const std::any& b) {
+            const Plain* x = std::any_cast<Plain>(&a);
+            const Plain* y = std::any_cast<Plain>(&b);
+            return x && y && *x == *y;
+        };
+        node.inputs = std::move(inputs);
+    } else {
+        node.deferred = [value = std::move(value)](const Env& env) { return value.body(env); };
+    }
     return node;
 }
 

@@ -58,120 +58,188 @@ ui::Node fitted(ui::Node text) { return std::move(text).lineLimit(1).minimumScal
 
 }  // namespace
 
-ui::Node KeyFace::body(const ui::Env& env) const {
-    if (!model) return ui::EmptyView();
+KeyFace::Look KeyFace::look(const ui::Env& env) const {
+    Look l;
+    l.key = key;
+    l.model = model.get();
+    l.fade = fade;
+    l.second = second;
+    l.wide = wide;
     const auto& colors = env[keyboardColors];
     const auto look = env[keyboardLook];
-    const auto weight = look ? look->labelWeight() : KeyLabelWeight::regular;
+    l.weight = look ? look->labelWeight() : KeyLabelWeight::regular;
+    l.picture = env[keyboardIsPicture];
     const bool upper = look && look->alwaysUppercase();
     const bool down = press && press->down();
     const LanguageInfo& info = model->info();
     const ui::Color face = colors.key.value_or(env[keyboardPlate] ? KeyboardMetrics::key() : ui::Color(0, 0, 0, 0));
     const bool isChar = key.is(Key::Kind::charKey);
-    const bool skilled = isChar && model->hasSkill(key.text());
-    const std::string t = isChar ? (upper ? model->capitalLabel(key.text()) : model->label(key.text())) : std::string();
+    l.skilled = isChar && model->hasSkill(key.text());
+    l.skillKeyHint = model->skillKeyHint();
+    if (isChar) l.text = upper ? model->capitalLabel(key.text()) : model->label(key.text());
+    l.label = colors.label;
+    l.dot = colors.dot;
 
-    ui::Color fill = face;
+    l.fill = face;
     if (isChar) {
-        fill = down ? colors.pressed : skilled && model->skillKeyHint() == SkillKeyHint::brighter ? colors.marked : face;
+        l.fill = down ? colors.pressed : l.skilled && l.skillKeyHint == SkillKeyHint::brighter ? colors.marked : face;
     } else if (key.is(Key::Kind::language) && model->languageTurned()) {
-        fill = colors.label;
+        l.fill = colors.label;
     } else {
-        fill = down ? colors.specialPressed : colors.special.value_or(face);
+        l.fill = down ? colors.specialPressed : colors.special.value_or(face);
     }
 
-    const auto text = [&](std::string s, double size) {
-        return ui::Text(std::move(s), KeyFont::compact(size, weight)).foregroundColor(colors.label);
-    };
-    const auto symbol = [&](const char* name) { return ui::Symbol(name, 19).foregroundColor(colors.label); };
-    ui::Node label = ui::EmptyView();
-    std::string accessibilityName;
     switch (key.kind()) {
     case Key::Kind::page:
         if (key.target() == KeyPage::letters) {
-            label = fitted(text(info.abc, 19)).padding(ui::Insets::horizontal(2)).offset(0, -1);
-            accessibilityName = KeyWords::letters();
+            l.caption = info.abc;
+            l.accessibilityName = KeyWords::letters();
         } else {
-            label = fitted(text(wide ? ".?" + info.digits : info.digits, 19))
-                        .padding(ui::Insets::horizontal(2))
-                        .offset(0, -1);
-            accessibilityName = KeyWords::numbers();
+            l.caption = wide ? ".?" + info.digits : info.digits;
+            l.accessibilityName = KeyWords::numbers();
         }
         break;
     case Key::Kind::morePage:
         if (key.target() == KeyPage::symbols) {
-            label = text("#+=", 17).offset(0, -1);
-            accessibilityName = KeyWords::symbols();
+            l.caption = "#+=";
+            l.accessibilityName = KeyWords::symbols();
         } else {
-            label = text(info.digits, 17).offset(0, -1);
-            accessibilityName = KeyWords::numbers();
+            l.caption = info.digits;
+            l.accessibilityName = KeyWords::numbers();
         }
         break;
     case Key::Kind::language:
-        label = fitted(ui::Text(model->languageKeyLabel(), KeyFont::compact(19, weight))
-                           .foregroundColor(model->languageTurned() ? colors.onLabel : colors.label))
-                    .padding(ui::Insets::horizontal(2));
-        accessibilityName = KeyWords::name(model->nextLanguage());
+        l.caption = model->languageKeyLabel();
+        l.captionColor = model->languageTurned() ? colors.onLabel : colors.label;
+        l.accessibilityName = KeyWords::name(model->nextLanguage());
         break;
     case Key::Kind::shift:
-        label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill"
-                       : model->shift() == KeyboardModel::Shift::once ? "shift.fill"
-                                                                      : "shift");
-        accessibilityName = KeyWords::shift();
+        l.symbol = model->shift() == KeyboardModel::Shift::locked ? "capslock.fill"
+                   : model->shift() == KeyboardModel::Shift::once ? "shift.fill"
+                                                                  : "shift";
+        l.accessibilityName = KeyWords::shift();
         break;
     case Key::Kind::capsLock:
-        label = symbol(model->shift() == KeyboardModel::Shift::locked ? "capslock.fill" : "capslock");
-        accessibilityName = KeyWords::capsLock();
+        l.symbol = model->shift() == KeyboardModel::Shift::locked ? "capslock.fill" : "capslock";
+        l.accessibilityName = KeyWords::capsLock();
         break;
     case Key::Kind::deleteKey:
-        label = symbol(info.rightToLeft ? "delete.right" : "delete.left");
-        accessibilityName = KeyWords::deleteKey();
+        l.symbol = info.rightToLeft ? "delete.right" : "delete.left";
+        l.accessibilityName = KeyWords::deleteKey();
         break;
     case Key::Kind::returnKey:
-        label = symbol(info.rightToLeft ? "return.right" : "return.left");
-        accessibilityName = KeyWords::returnKey();
+        l.symbol = info.rightToLeft ? "return.right" : "return.left";
+        l.accessibilityName = KeyWords::returnKey();
         break;
     case Key::Kind::globe:
-        label = symbol("globe");
-        accessibilityName = KeyWords::globe();
+        l.symbol = "globe";
+        l.accessibilityName = KeyWords::globe();
         break;
     case Key::Kind::tab:
-        label = symbol("arrow.right.to.line");
-        accessibilityName = KeyWords::tab();
+        l.symbol = "arrow.right.to.line";
+        l.accessibilityName = KeyWords::tab();
         break;
     case Key::Kind::dismiss:
-        label = symbol("keyboard.chevron.compact.down");
-        accessibilityName = KeyWords::dismiss();
+        l.symbol = "keyboard.chevron.compact.down";
+        l.accessibilityName = KeyWords::dismiss();
         break;
     case Key::Kind::space:
-        accessibilityName = KeyWords::space();
+        l.accessibilityName = KeyWords::space();
         break;
     case Key::Kind::charKey: {
-        accessibilityName = t;
+        l.accessibilityName = l.text;
         const std::string& raw = key.text();
         const auto bottom = model->fieldKeys().bottomKeys();
         if (model->fieldKeys().kind == FieldKeys::Kind::pad && allNumbers(raw)) {
-            const auto letters = FieldKeys::padLetters(raw).value_or(" ");
-            label = ui::VStack({text(raw, 26), ui::Text(letters, KeyFont::compact(10, KeyLabelWeight::semibold))
-                                                   .foregroundColor(colors.label)},
-                               0)
-                        .offset(0, -1);
+            l.drawn = Look::Drawn::pad;
+            l.caption = FieldKeys::padLetters(raw).value_or(" ");
         } else if (model->page() == KeyPage::letters && bottom &&
                    std::find(bottom->begin(), bottom->end(), raw) != bottom->end() && (raw == ".com" || raw == ".")) {
-            label = text(raw, raw == ".com" ? 19 : 23).lineLimit(1).offset(0, raw == ".com" ? -1 : -7);
+            l.drawn = Look::Drawn::bottom;
         } else if (auto hint = model->hint(raw)) {
+            l.drawn = Look::Drawn::hinted;
+            l.caption = std::move(*hint);
+            l.tablet = model->tablet();
+        } else {
+            l.drawn = Look::Drawn::plain;
+            l.tablet = model->tablet();
+        }
+        if (auto skill = model->skillOn(raw)) l.skill = skill->shownName();
+        break;
+    }
+    }
+    return l;
+}
+
+std::optional<KeyFace::Look> KeyFace::inputs(const ui::Env& env) const {
+    if (!model) return std::nullopt;
+    Look l = look(env);
+    // The light follows the renderer's own animation: drawn anew each time.
+    if (l.skilled && !l.fade.blank && l.skillKeyHint == SkillKeyHint::light) return std::nullopt;
+    return l;
+}
+
+ui::Node KeyFace::body(const ui::Env& env) const {
+    if (!model) return ui::EmptyView();
+    const Look l = look(env);
+    const auto weight = l.weight;
+    const auto text = [&](std::string s, double size) {
+        return ui::Text(std::move(s), KeyFont::compact(size, weight)).foregroundColor(l.label);
+    };
+    const auto symbol = [&](const std::string& name) { return ui::Symbol(name, 19).foregroundColor(l.label); };
+    ui::Node label = ui::EmptyView();
+    switch (key.kind()) {
+    case Key::Kind::page:
+        label = fitted(text(l.caption, 19)).padding(ui::Insets::horizontal(2)).offset(0, -1);
+        break;
+    case Key::Kind::morePage:
+        label = text(l.caption, 17).offset(0, -1);
+        break;
+    case Key::Kind::language:
+        label = fitted(ui::Text(l.caption, KeyFont::compact(19, weight)).foregroundColor(l.captionColor))
+                    .padding(ui::Insets::horizontal(2));
+        break;
+    case Key::Kind::shift:
+    case Key::Kind::capsLock:
+    case Key::Kind::deleteKey:
+    case Key::Kind::returnKey:
+    case Key::Kind::globe:
+    case Key::Kind::tab:
+    case Key::Kind::dismiss:
+        label = symbol(l.symbol);
+        break;
+    case Key::Kind::space:
+        break;
+    case Key::Kind::charKey: {
+        const std::string& raw = key.text();
+        const std::string& t = l.text;
+        switch (l.drawn) {
+        case Look::Drawn::pad:
+            label = ui::VStack({text(raw, 26), ui::Text(l.caption, KeyFont::compact(10, KeyLabelWeight::semibold))
+                                                   .foregroundColor(l.label)},
+                               0)
+                        .offset(0, -1);
+            break;
+        case Look::Drawn::bottom:
+            label = text(raw, raw == ".com" ? 19 : 23).lineLimit(1).offset(0, raw == ".com" ? -1 : -7);
+            break;
+        case Look::Drawn::hinted: {
             const bool marked = TabletKeys::markFlicks().contains(raw);
-            const bool tablet = model->tablet();
+            const bool tablet = l.tablet;
             const double size = KeyLabel::size(t);
-            ui::Node over = ui::Text(*hint, KeyFont::compact(marked ? size * 0.8 : tablet ? 14 : 10, weight))
-                                .foregroundColor(marked ? colors.label : colors.label.opacity(0.42));
+            ui::Node over = ui::Text(l.caption, KeyFont::compact(marked ? size * 0.8 : tablet ? 14 : 10, weight))
+                                .foregroundColor(marked ? l.label : l.label.opacity(0.42));
             ui::Node main = fitted(ui::Text(KeyLabel::drawn(t),
                                             KeyFont::compact(size * (marked ? 0.8 : tablet ? 1.08 : 0.92), weight))
-                                       .foregroundColor(colors.label));
+                                       .foregroundColor(l.label));
             label = ui::VStack({std::move(over), std::move(main)}, tablet ? 2 : 0).offset(0, tablet ? 1 : 0);
-        } else {
-            const double size = KeyLabel::size(t) * (model->tablet() ? 1.08 : 1);
+            break;
+        }
+        case Look::Drawn::plain: {
+            const double size = KeyLabel::size(t) * (l.tablet ? 1.08 : 1);
             label = fitted(text(KeyLabel::drawn(t), size)).offset(0, -KeyLabel::lift(t));
+            break;
+        }
         }
         break;
     }
@@ -188,16 +256,16 @@ ui::Node KeyFace::body(const ui::Env& env) const {
         }
     }
 
-    ui::Node node = ui::RoundedRectangle(KeyboardMetrics::corner).fill(fill).overlay(std::move(placed).opacity(fade.blank ? 0 : 1));
-    if (skilled && !fade.blank) {
-        switch (model->skillKeyHint()) {
+    ui::Node node = ui::RoundedRectangle(KeyboardMetrics::corner).fill(l.fill).overlay(std::move(placed).opacity(fade.blank ? 0 : 1));
+    if (l.skilled && !fade.blank) {
+        switch (l.skillKeyHint) {
         case SkillKeyHint::dot:
-            node = std::move(node).overlay(ui::Circle().fill(colors.dot).framed(4, 4).padding(5.5),
+            node = std::move(node).overlay(ui::Circle().fill(l.dot).framed(4, 4).padding(5.5),
                                            ui::Alignment::topTrailing());
             break;
         case SkillKeyHint::line:
             node = std::move(node).overlay(
-                ui::Capsule().fill(colors.label.opacity(0.55)).framed(12, 2).padding(ui::Insets{0, 0, 5, 0}),
+                ui::Capsule().fill(l.label.opacity(0.55)).framed(12, 2).padding(ui::Insets{0, 0, 5, 0}),
                 ui::Alignment::bottom());
             break;
         case SkillKeyHint::light: {
@@ -221,21 +289,19 @@ ui::Node KeyFace::body(const ui::Env& env) const {
     const Key k = key;
     std::move(node)
                .element(ui::ElementMode::ignore)
-               .identifier(env[keyboardIsPicture] ? "" : key.id())
-               .label(accessibilityName)
+               .identifier(l.picture ? "" : key.id())
+               .label(l.accessibilityName)
                .button()
                // The stand-in's default accessibility action is the tap.
                .onTap([weak, k] {
                    if (auto m = weak.lock()) m->activate(k, platform::Uptime::now());
                });
-    if (isChar) {
-        if (auto skill = model->skillOn(key.text())) {
-            const std::string raw = key.text();
-            std::move(node).action(skill->shownName(), [weak, raw] {
-                auto m = weak.lock();
-                if (m && m->onRunKey()) m->onRunKey()(m->skillLetter(raw).value_or(raw));
-            });
-        }
+    if (l.skill) {
+        const std::string raw = key.text();
+        std::move(node).action(*l.skill, [weak, raw] {
+            auto m = weak.lock();
+            if (m && m->onRunKey()) m->onRunKey()(m->skillLetter(raw).value_or(raw));
+        });
     }
     return node;
 }

@@ -217,6 +217,32 @@ struct KeyFace {
     bool second = false;
     bool wide = false;
 
+    // All the face shows, read from the model, the key's press and the
+    // environment: a key whose look is the same is not drawn again.
+    struct Look {
+        enum class Drawn { plain, pad, bottom, hinted };  // how a character key's caption is drawn
+        Key key = Key::space();
+        const KeyboardModel* model = nullptr;
+        KeyFade fade;
+        bool second = false;
+        bool wide = false;
+        KeyLabelWeight weight = KeyLabelWeight::regular;
+        bool picture = false;
+        platform::ui::Color fill, label, dot, captionColor;
+        bool skilled = false;
+        SkillKeyHint skillKeyHint = SkillKeyHint::none;
+        std::string text;     // a character key's label
+        std::string caption;  // a page or language key's caption, a hint, a pad key's letters
+        std::string symbol;
+        std::string accessibilityName;
+        Drawn drawn = Drawn::plain;
+        bool tablet = false;
+        std::optional<std::string> skill;  // the shown name of a character key's skill
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look look(const platform::ui::Env& env) const;
+    // None while the key shows the light, which moves on its own.
+    std::optional<Look> inputs(const platform::ui::Env& env) const;
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 

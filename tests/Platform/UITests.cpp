@@ -1,6 +1,7 @@
 // The UI stand-in: layout, state and changes, touches.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -412,6 +413,129 @@ TEST_F(UITask, HoldsBeginAfterTheirThresholdAndButtonsRepeatWhileHeld) {
 
     host.tap("say");
     EXPECT_EQ(host.announcements(), (std::vector<std::string>{"first", "second"}));
+}
+
+// ---- bodies kept by their inputs ------------------------------------------------
+
+// A label that tells its inputs, so that its body runs only when they
+// change; without a count of its bodies, one made anew every time.
+struct Tile {
+    std::string text;
+    int* bodies;
+    std::optional<std::string> inputs(const Env&) const {
+        if (!bodies) return std::nullopt;
+        return text;
+    }
+    Node body(const Env&) const {
+        if (bodies) ++*bodies;
+        return HStack({Text(text).identifier("tile-text"), Rectangle().framed(10, 10).identifier("tile-mark")}, 4)
+            .onTap([] {});
+    }
+};
+
+struct TileScreen {
+    std::string text;
+    double x;
+    bool enabled;
+    int* bodies;  // null: the labels are made anew
+    Node label(const std::string& shown) const { return view(Tile{shown, bodies}); }
+    Node body(const Env&) const {
+        Node placed = label(text).framed(FrameSpec{}).position(x, 40);
+        if (!enabled) std::move(placed).disabled();
+        // Inside a reader the label is made at layout time.
+        auto self = *this;
+        return ZStack({std::move(placed), GeometryReader([self](Size size) {
+                           return self.label(self.text + "!").offset(size.width / 2 - self.x / 4, 0);
+                       })});
+    }
+};
+
+// Every node's place, identity and what it shows, in drawing order.
+std::vector<std::string> described(const Node& root) {
+    std::vector<std::string> out;
+    std::vector<const Node*> pending{&root};
+    while (!pending.empty()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        out.push_back(node->path + " " + node->a11y.identifier + " " + (node->text ? node->text->text : "") + " " +
+                      std::to_string(node->frame.minX()) + "," + std::to_string(node->frame.minY()) + " " +
+                      std::to_string(node->frame.width()) + "x" + std::to_string(node->frame.height()) +
+                      (node->disabledFlag ? " disabled" : "") + (node->handlers->tap ? " taps" : ""));
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) pending.push_back(&*it);
+    }
+    return out;
+}
+
+TEST(UIKept, AKeptBodyRunsOnlyWhenItsInputsChangeAndShowsWhatAFreshOneWould) {
+    std::string text = "one";
+    double x = 100;
+    double width = 300;
+    bool enabled = true;
+    int bodies = 0;
+    Observers model;
+    Host kept([&](const Env&) { return view(TileScreen{text, x, enabled, &bodies}); }, {width, 200});
+    Host fresh([&](const Env&) { return view(TileScreen{text, x, enabled, nullptr}); }, {width, 200});
+    kept.observe(model);
+    fresh.observe(model);
+    EXPECT_EQ(described(kept.tree()), described(fresh.tree()));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool runs;  // whether the kept labels' bodies run again
+    };
+    const std::vector<Step> steps{
+        {"nothing changed", [] {}, false},
+        {"moved elsewhere", [&] { x = 160; }, false},
+        {"laid out wider", [&] { width = 360; }, false},
+        {"new text", [&] { text = "three"; }, true},
+        {"disabled around it", [&] { enabled = false; }, true},
+        {"enabled again", [&] { enabled = true; }, true},
+        {"the text it showed before", [&] { text = "one"; }, true},
+        {"texts measured another way", [&] {
+             struct Wide final : TextMeasurer {
+                 Size measure(const TextContent& text, std::optional<double>) override {
+                     return {100.0 * static_cast<double>(text.text.size()), 10};
+                 }
+             };
+             auto wide = std::make_shared<Wide>();
+             kept.setMeasurer(wide);
+             fresh.setMeasurer(wide);
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        const int before = bodies;
+        step.change();
+        kept.setSize({width, 200});
+        fresh.setSize({width, 200});
+        model.tell("changed");
+        EXPECT_EQ(described(kept.tree()), described(fresh.tree())) << step.what;
+        if (step.runs)
+            EXPECT_GT(bodies, before) << step.what;
+        else
+            EXPECT_EQ(bodies, before) << step.what;
+    }
+}
+
+// A counter that tells its inputs but keeps state: made anew every time, so
+// that a tap shows.
+struct KeptCounter {
+    int seed;
+    int inputs(const Env&) const { return seed; }
+    Node body(const Env& env) const {
+        auto count = env.state("count", seed);
+        return Text(std::to_string(count.get())).identifier("count").onTap([count] { count.set(count.get() + 1); });
+    }
+};
+
+TEST(UIKept, ABodyWithStateIsMadeAnewAndItsStateLives) {
+    Host host([&](const Env&) { return VStack({view(KeptCounter{5})}); });
+    EXPECT_EQ(host.find("count")->text->text, "5");
+    EXPECT_TRUE(host.tap("count"));
+    EXPECT_EQ(host.find("count")->text->text, "6");
+    EXPECT_TRUE(host.tap("count"));
+    EXPECT_EQ(host.find("count")->text->text, "7");
 }
 
 TEST(UITouch, DisabledElementsAndLayersThatTakeNoTouches) {
