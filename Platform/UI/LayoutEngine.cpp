@@ -95,9 +95,7 @@ public:
         if (node.inputs) {
             // A kept body put where it was keeps the frames it has.
             const auto& at = node.inputs->placed;
-            if (node.inputs->taken && at && at->origin.x == r.origin.x && at->origin.y == r.origin.y &&
-                at->size.width == r.size.width && at->size.height == r.size.height)
-                return;
+            if (node.inputs->taken && at && at->origin == r.origin && at->size == r.size) return;
             node.inputs->placed = r;
         }
         if (node.direction) rtl = *node.direction == LayoutDirection::rightToLeft;
