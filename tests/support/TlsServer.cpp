@@ -11,6 +11,10 @@ LocalServer::LocalServer(const TlsCertificates* certificates) {
         server_ = std::make_unique<httplib::Server>();
     }
     if (!server_->is_valid()) throw std::runtime_error("the test server cannot be made");
+    // A server stops only once each kept connection has sat idle this long, and
+    // clients keep theirs open: at the library's five seconds, every test that
+    // made a request waited them out at its end.
+    server_->set_keep_alive_timeout(1);
     server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
         ++served_;
         return httplib::Server::HandlerResponse::Unhandled;
