@@ -478,8 +478,18 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
         throw DictionaryTextError("no count line");
 
     // Every word and form passes through the same few buffers; only the
-    // lists grow.
-    WordList stems, forms;
+    // lists grow. Stems go straight into the words, forms after them.
+    auto& words = result.words;
+    const auto keep = [&words](std::string_view word) {
+        if (!keepable(word)) return;
+        if (isPlainAscii(word)) words.push_back(word);
+        else words.push_back(nfc(word));
+    };
+    std::size_t stated = 0;  // the count line's, as room to make at once
+    for (const char c : count[0]) stated = std::min<std::size_t>(stated * 10 + static_cast<std::size_t>(c - '0'), dic.size());
+    words.reserve(std::min(stated, budget), dic.size());
+    std::size_t stems = 0;  // stems taken, kept or not, for the budget
+    WordList forms;
     bool expanding = true;
     std::string spelled;
     const auto addForm = [&](std::u32string_view form, const Flags& continuation) {
@@ -508,8 +518,12 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
         rules.flagsInto(flagText, flags);
         if (!rules.wanted(flags)) continue;
         if (!rules.needsAffix(flags)) {
-            if (stems.size() < budget) stems.push_back(word);
-            else result.complete = false;
+            if (stems < budget) {
+                ++stems;
+                keep(word);
+            } else {
+                result.complete = false;
+            }
         }
         if (!expanding || flags.empty()) continue;
         scalarsInto(root, word);
@@ -552,14 +566,8 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
     checkCancelled(stop);
     result.expanded = expanding;
     if (!expanding) result.complete = false;
-    auto& words = result.words;
-    words.reserve(stems.size() + forms.size(), stems.bytes() + forms.bytes());
-    for (const auto* list : {&stems, &forms})
-        for (const auto each : *list) {
-            if (!keepable(each)) continue;
-            if (isPlainAscii(each)) words.push_back(each);
-            else words.push_back(nfc(each));
-        }
+    words.reserve(words.size() + forms.size(), words.bytes() + forms.bytes());
+    for (const auto form : forms) keep(form);
     return result;
 }
 

@@ -115,6 +115,7 @@ WordIndex::WordIndex(const WordList& words, const SpellChecker::Rank& rank, std:
     });
     checkCancelled(stop);
     entries_.reserve(pending.size());
+    keys_.reserve(folds.size());
     for (const auto& p : pending) {
         const auto folded = foldOf(p);
         const auto spelled = spellingOf(p);
