@@ -56,6 +56,69 @@ std::string_view withoutMark(std::string_view text) {
     return text;
 }
 
+// The scalar at `i` of UTF-8 text, moving past it; U+FFFD for a broken one.
+char32_t scalarAt(std::string_view text, std::size_t& i) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    auto at = static_cast<std::int32_t>(i);
+    UChar32 c;
+    U8_NEXT(s, at, static_cast<std::int32_t>(text.size()), c);
+    i = static_cast<std::size_t>(at);
+    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+// The scalars of UTF-8 text, into a buffer that is reused from word to word.
+void scalarsInto(std::u32string& out, std::string_view text) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) out.push_back(scalarAt(text, i));
+}
+
+void utf8Into(std::string& out, std::u32string_view scalars) {
+    out.clear();
+    for (char32_t c : scalars) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'\uFFFD';
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+bool isPlainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The lines of a text one at a time, each without its "\r".
+class Lines {
+public:
+    explicit Lines(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line) {
+        if (done_) return false;
+        auto end = text_.find('\n', start_);
+        if (end == std::string_view::npos) end = text_.size();
+        line = text_.substr(start_, end - start_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (end == text_.size()) done_ = true;
+        start_ = end + 1;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t start_ = 0;
+    bool done_ = false;
+};
+
 // Hunspell's names for encodings, as ICU knows them.
 std::string icuName(std::string encoding) {
     for (auto& c : encoding) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -134,14 +197,14 @@ struct Affix {
 
 struct AffixRules {
     FlagKind kind = FlagKind::single;
-    std::vector<std::string> aliases;  // AF, 1-based in the files
+    std::vector<Flags> aliases;  // AF, 1-based in the files, decoded
     std::map<Flag, std::vector<Affix>> prefixes, suffixes;
     std::map<Flag, bool> crossOf;
     std::set<Flag> unwanted;  // forms with these flags are no words of their own
     std::optional<Flag> needAffix;
 
-    Flags decode(std::string_view text) const {
-        Flags out;
+    // Appends the flags a text spells to `out`.
+    void decodeInto(std::string_view text, Flags& out) const {
         switch (kind) {
             case FlagKind::numbers: {
                 std::size_t start = 0;
@@ -163,30 +226,49 @@ struct AffixRules {
                 break;
             }
             case FlagKind::pairs: {
-                const auto scalars = toUtf32(text);
-                for (std::size_t i = 0; i + 1 < scalars.size(); i += 2)
-                    out.push_back((static_cast<Flag>(scalars[i]) << 21) | scalars[i + 1]);
+                // Two characters a flag; an odd one at the end is none.
+                std::optional<char32_t> first;
+                for (std::size_t i = 0; i < text.size();) {
+                    const char32_t c = scalarAt(text, i);
+                    if (!first) {
+                        first = c;
+                        continue;
+                    }
+                    out.push_back((static_cast<Flag>(*first) << 21) | c);
+                    first.reset();
+                }
                 break;
             }
             case FlagKind::single:
             case FlagKind::utf8:
-                for (const char32_t c : toUtf32(text)) out.push_back(c);
+                for (std::size_t i = 0; i < text.size();) out.push_back(scalarAt(text, i));
                 break;
         }
+    }
+    Flags decode(std::string_view text) const {
+        Flags out;
+        decodeInto(text, out);
         return out;
     }
 
     // Flags as written after a "/" in the .dic file or an affix: an alias
-    // number when the .aff file has aliases.
-    Flags flagsOf(std::string_view text) const {
+    // number when the .aff file has aliases. `out` is reused from stem to
+    // stem, so reading a dictionary's flags allocates next to nothing.
+    void flagsInto(std::string_view text, Flags& out) const {
+        out.clear();
         if (!aliases.empty() && !text.empty() &&
             std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             std::size_t index = 0;
             for (const char c : text) index = std::min<std::size_t>(index * 10 + static_cast<std::size_t>(c - '0'), 1u << 30);
-            if (index >= 1 && index <= aliases.size()) return decode(aliases[index - 1]);
-            return {};
+            if (index >= 1 && index <= aliases.size()) out.assign(aliases[index - 1].begin(), aliases[index - 1].end());
+            return;
         }
-        return decode(text);
+        decodeInto(text, out);
+    }
+    Flags flagsOf(std::string_view text) const {
+        Flags out;
+        flagsInto(text, out);
+        return out;
     }
 
     bool wanted(const Flags& flags) const {
@@ -220,7 +302,7 @@ AffixRules parseAffixes(std::string_view aff) {
                 aliasCount = true;  // the first AF line gives the count
                 continue;
             }
-            rules.aliases.emplace_back(t[1]);
+            rules.aliases.push_back(rules.decode(t[1]));
         } else if ((head == "NEEDAFFIX" || head == "PSEUDOROOT") && t.size() >= 2) {
             if (const auto f = rules.decode(t[1]); !f.empty()) rules.needAffix = f.front();
         } else if ((head == "FORBIDDENWORD" || head == "NOSUGGEST" || head == "ONLYINCOMPOUND" ||
@@ -261,7 +343,7 @@ AffixRules parseAffixes(std::string_view aff) {
     return rules;
 }
 
-bool suffixFits(const Affix& affix, const std::u32string& root) {
+bool suffixFits(const Affix& affix, std::u32string_view root) {
     if (root.size() <= affix.strip.size() || root.size() < affix.condition.size()) return false;
     if (root.compare(root.size() - affix.strip.size(), affix.strip.size(), affix.strip) != 0) return false;
     const auto start = root.size() - affix.condition.size();
@@ -270,7 +352,7 @@ bool suffixFits(const Affix& affix, const std::u32string& root) {
     return true;
 }
 
-bool prefixFits(const Affix& affix, const std::u32string& root) {
+bool prefixFits(const Affix& affix, std::u32string_view root) {
     if (root.size() <= affix.strip.size() || root.size() < affix.condition.size()) return false;
     if (root.compare(0, affix.strip.size(), affix.strip) != 0) return false;
     for (std::size_t i = 0; i < affix.condition.size(); ++i)
@@ -280,7 +362,12 @@ bool prefixFits(const Affix& affix, const std::u32string& root) {
 
 bool keepable(std::string_view word) {
     if (word.empty()) return false;
-    for (const char32_t c : toUtf32(word)) {
+    if (isPlainAscii(word))
+        return std::all_of(word.begin(), word.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'' || c == '-';
+        });
+    for (std::size_t i = 0; i < word.size();) {
+        const char32_t c = scalarAt(word, i);
         if (c == U'\'' || c == U'\u2019' || c == U'-' || c == U'\u00B7' || c == U'\u200C' || c == U'\u200D') continue;
         const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
         if (!(mask & (U_GC_L_MASK | U_GC_M_MASK))) return false;
@@ -288,19 +375,10 @@ bool keepable(std::string_view word) {
     return true;
 }
 
-std::string normalized(std::string word) {
-    const bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? word : nfc(word);
-}
-
-struct Stem {
-    std::string word;
-    std::string_view flags;
-};
-
 // A .dic line: the word up to its flags ("/", not escaped) or its
-// morphological fields (a tab, or a space three before a ":").
-Stem parseStem(std::string_view line) {
+// morphological fields (a tab, or a space three before a ":"). The word goes
+// into `word`; the flags are given back.
+std::string_view parseStem(std::string_view line, std::string& word) {
     if (const auto tab = line.find('\t'); tab != std::string_view::npos) line = line.substr(0, tab);
     for (std::size_t colon = line.find(':'); colon != std::string_view::npos; colon = line.find(':', colon + 1)) {
         if (colon > 3 && line[colon - 3] == ' ') {
@@ -308,23 +386,35 @@ Stem parseStem(std::string_view line) {
             break;
         }
     }
-    Stem stem;
+    word.clear();
+    std::string_view flags;
     std::size_t i = 0;
     for (; i < line.size(); ++i) {
         if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '/') {
-            stem.word.push_back('/');
+            word.push_back('/');
             ++i;
             continue;
         }
         if (line[i] == '/' && i > 0) {
-            stem.flags = line.substr(i + 1);
+            flags = line.substr(i + 1);
             break;
         }
-        stem.word.push_back(line[i]);
+        word.push_back(line[i]);
     }
-    while (!stem.word.empty() && (stem.word.back() == ' ' || stem.word.back() == '\t')) stem.word.pop_back();
-    while (!stem.flags.empty() && (stem.flags.back() == ' ' || stem.flags.back() == '\t')) stem.flags.remove_suffix(1);
-    return stem;
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
+    while (!flags.empty() && (flags.back() == ' ' || flags.back() == '\t')) flags.remove_suffix(1);
+    return flags;
+}
+
+// A dictionary's text as UTF-8: the text itself when it already is (the
+// usual case, and a copy of a large file saved), else converted into `storage`.
+std::string_view utf8Text(std::string_view text, const std::string& encoding, std::string& storage) {
+    if (isUtf8Name(encoding)) {
+        const auto bare = withoutMark(text);
+        if (isValidUtf8(bare)) return bare;
+    }
+    storage = toUtf8(text, encoding);
+    return storage;
 }
 
 }  // namespace
@@ -372,66 +462,103 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
                                     std::stop_token stop) {
     DictionaryWords result;
     result.encoding = declaredEncoding(affText);
-    const auto aff = toUtf8(affText, result.encoding);
-    const auto dic = toUtf8(dicText, result.encoding);
+    std::string affStorage, dicStorage;
+    const auto aff = utf8Text(affText, result.encoding, affStorage);
+    const auto dic = utf8Text(dicText, result.encoding, dicStorage);
     checkCancelled(stop);
     const auto rules = parseAffixes(aff);
-    const auto lines = linesOf(dic);
-    std::size_t first = 0;
-    while (first < lines.size() && trimWhitespace(lines[first]).empty()) ++first;
-    if (first == lines.size()) throw DictionaryTextError("no stems");
+    Lines lines(dic);
+    std::string_view line;
+    bool found = false;
+    while (!found && lines.next(line)) found = !trimWhitespace(line).empty();
+    if (!found) throw DictionaryTextError("no stems");
     // The count may be followed by more ("160502 # Produced by ...").
-    const auto count = tokens(trimWhitespace(lines[first]));
+    const auto count = tokens(trimWhitespace(line));
     if (count.empty() || !std::all_of(count[0].begin(), count[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw DictionaryTextError("no count line");
 
-    std::vector<std::string> stems, forms;
+    // Every word and form passes through the same few buffers; only the
+    // lists grow. Stems go straight into the words, forms after them.
+    auto& words = result.words;
+    const auto keep = [&words](std::string_view word) {
+        if (!keepable(word)) return;
+        if (isPlainAscii(word)) words.push_back(word);
+        else words.push_back(nfc(word));
+    };
+    std::size_t stated = 0;  // the count line's, as room to make at once
+    for (const char c : count[0]) stated = std::min<std::size_t>(stated * 10 + static_cast<std::size_t>(c - '0'), dic.size());
+    words.reserve(std::min(stated, budget), dic.size());
+    std::size_t stems = 0;  // stems taken, kept or not, for the budget
+    WordList forms;
     bool expanding = true;
-    const auto addForm = [&](const std::u32string& form, const Flags& continuation) {
+    std::string spelled;
+    const auto addForm = [&](std::u32string_view form, const Flags& continuation) {
         if (!expanding) return;
         if (!rules.wanted(continuation) || rules.needsAffix(continuation)) return;
-        forms.push_back(fromUtf32(form));
+        utf8Into(spelled, form);
+        forms.push_back(spelled);
         if (forms.size() > budget) {
             expanding = false;
-            forms.clear();
-            forms.shrink_to_fit();
+            forms.release();
         }
     };
-    for (std::size_t n = first + 1; n < lines.size(); ++n) {
+    std::string word;
+    Flags flags;
+    std::u32string root, form;
+    // Forms a cross-product prefix may still take, end to end.
+    std::u32string suffixed;
+    std::vector<std::pair<std::size_t, std::size_t>> suffixedAt;
+    for (std::size_t n = 1; lines.next(line); ++n) {
         if ((n & 0xfff) == 0) checkCancelled(stop);
-        const auto line = trimWhitespace(lines[n]);
+        line = trimWhitespace(line);
         if (line.empty() || line.starts_with("#")) continue;
-        auto stem = parseStem(line);
-        if (stem.word.empty()) continue;
+        const auto flagText = parseStem(line, word);
+        if (word.empty()) continue;
         ++result.stems;
-        const auto flags = rules.flagsOf(stem.flags);
+        rules.flagsInto(flagText, flags);
         if (!rules.wanted(flags)) continue;
         if (!rules.needsAffix(flags)) {
-            if (stems.size() < budget) stems.push_back(stem.word);
-            else result.complete = false;
+            if (stems < budget) {
+                ++stems;
+                keep(word);
+            } else {
+                result.complete = false;
+            }
         }
         if (!expanding || flags.empty()) continue;
-        const auto root = toUtf32(stem.word);
-        std::vector<std::u32string> suffixed;  // forms a cross-product prefix may still take
+        scalarsInto(root, word);
+        suffixed.clear();
+        suffixedAt.clear();
         for (const auto flag : flags) {
-            const auto found = rules.suffixes.find(flag);
-            if (found == rules.suffixes.end()) continue;
-            for (const auto& affix : found->second) {
+            const auto affixes = rules.suffixes.find(flag);
+            if (affixes == rules.suffixes.end()) continue;
+            for (const auto& affix : affixes->second) {
                 if (!suffixFits(affix, root)) continue;
-                auto form = root.substr(0, root.size() - affix.strip.size()) + affix.add;
+                form.assign(root, 0, root.size() - affix.strip.size());
+                form.append(affix.add);
                 addForm(form, affix.continuation);
-                if (affix.cross && rules.wanted(affix.continuation)) suffixed.push_back(std::move(form));
+                if (affix.cross && rules.wanted(affix.continuation)) {
+                    suffixedAt.emplace_back(suffixed.size(), form.size());
+                    suffixed.append(form);
+                }
             }
         }
         for (const auto flag : flags) {
-            const auto found = rules.prefixes.find(flag);
-            if (found == rules.prefixes.end()) continue;
-            for (const auto& affix : found->second) {
+            const auto affixes = rules.prefixes.find(flag);
+            if (affixes == rules.prefixes.end()) continue;
+            for (const auto& affix : affixes->second) {
                 if (!prefixFits(affix, root)) continue;
-                addForm(affix.add + root.substr(affix.strip.size()), affix.continuation);
+                form.assign(affix.add);
+                form.append(root, affix.strip.size());
+                addForm(form, affix.continuation);
                 if (!affix.cross) continue;
-                for (const auto& form : suffixed)
-                    if (prefixFits(affix, form)) addForm(affix.add + form.substr(affix.strip.size()), affix.continuation);
+                for (const auto& [at, size] : suffixedAt) {
+                    const auto suffixedForm = std::u32string_view(suffixed).substr(at, size);
+                    if (!prefixFits(affix, suffixedForm)) continue;
+                    form.assign(affix.add);
+                    form.append(suffixedForm.substr(affix.strip.size()));
+                    addForm(form, affix.continuation);
+                }
             }
         }
     }
@@ -439,13 +566,8 @@ DictionaryWords readDictionaryWords(std::string_view affText, std::string_view d
     checkCancelled(stop);
     result.expanded = expanding;
     if (!expanding) result.complete = false;
-    auto& words = result.words;
-    words.reserve(stems.size() + forms.size());
-    for (auto* list : {&stems, &forms})
-        for (auto& word : *list) {
-            if (!keepable(word)) continue;
-            words.push_back(normalized(std::move(word)));
-        }
+    words.reserve(words.size() + forms.size(), words.bytes() + forms.bytes());
+    for (const auto form : forms) keep(form);
     return result;
 }
 

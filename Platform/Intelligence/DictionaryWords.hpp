@@ -13,14 +13,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "Platform/Intelligence/WordList.hpp"
 
 namespace velmoran::platform {
 
 struct DictionaryWords {
     // The encoding the .aff file declares with SET, ISO8859-1 when none.
     std::string encoding;
-    std::vector<std::string> words;
+    // Stems first, in the .dic file's order, then the forms.
+    WordList words;
     // How many stem lines the .dic file holds.
     std::size_t stems = 0;
     // False when the forms would have passed `budget` and only stems are given.

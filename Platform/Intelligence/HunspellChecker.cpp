@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include <hunspell/hunspell.hxx>
@@ -33,10 +32,18 @@ std::string readWhole(const std::filesystem::path& path, const std::string& id) 
         throw SpellCheckerError(Kind::missing, id, path.filename().string() + " is not there");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SpellCheckerError(Kind::missing, id, path.filename().string() + " cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in one piece into a string of the file's size; a file that
+    // grows meanwhile is read on to its end.
+    std::string text;
+    if (const auto size = std::filesystem::file_size(path, error); !error) text.resize(size);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in) {
+        char more[4096];
+        while (in.read(more, sizeof more) || in.gcount() > 0) text.append(more, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) throw SpellCheckerError(Kind::damaged, id, path.filename().string() + " cannot be read");
-    return std::move(text).str();
+    return text;
 }
 
 // The script a dictionary identifier's language is written in, by its

@@ -1,6 +1,7 @@
 #include "Platform/Intelligence/WordIndex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -36,11 +37,14 @@ std::string WordIndex::key(std::string_view word) {
     return lowercased(word);
 }
 
-WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::Rank& rank, std::stop_token stop)
-    : rank_(rank) {
+WordIndex::WordIndex(const WordList& words, const SpellChecker::Rank& rank, std::stop_token stop) : rank_(rank) {
     // Keys go into one buffer rather than a string each: a dictionary has
     // hundreds of thousands of words, and the sort then moves small records.
     struct Pending {
+        // The key's first bytes, most significant first and zero past its
+        // end: most comparisons of the sort end here, without reaching the
+        // buffer.
+        std::uint64_t head;
         std::uint32_t key;
         std::uint32_t word;
         std::uint16_t keyLength;
@@ -48,12 +52,16 @@ WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::
         std::uint32_t score;
     };
     std::string folds;
+    folds.reserve(words.bytes());
+    words_.reserve(words.bytes());
     std::vector<Pending> pending;
     pending.reserve(words.size());
+    // Letters below 128 are counted in place; the map takes the others.
+    std::array<std::size_t, 128> asciiCounts{};
     std::unordered_map<char32_t, std::size_t> letterCounts;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if ((i & 0x3fff) == 0) checkCancelled(stop);
-        const auto& word = words[i];
+        const auto word = words[i];
         if (word.empty() || word.size() > std::numeric_limits<std::uint16_t>::max() || !isValidUtf8(word)) continue;
         const auto length = characterCount(word);
         if (length > longest) continue;
@@ -67,35 +75,47 @@ WordIndex::WordIndex(const std::vector<std::string>& words, const SpellChecker::
             folds.append(word);
             for (auto c = folds.begin() + static_cast<std::ptrdiff_t>(start); c != folds.end(); ++c) {
                 if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-                if (u_isalpha(static_cast<UChar32>(*c))) ++letterCounts[static_cast<char32_t>(*c)];
+                if ((*c >= 'a' && *c <= 'z')) ++asciiCounts[static_cast<unsigned char>(*c)];
             }
         } else {
             const auto folded = lowercased(word);
             if (folded.size() > std::numeric_limits<std::uint16_t>::max()) continue;
-            for (const char32_t c : toUtf32(folded))
-                if (u_isalpha(static_cast<UChar32>(c))) ++letterCounts[c];
+            for (const char32_t c : toUtf32(folded)) {
+                if (!u_isalpha(static_cast<UChar32>(c))) continue;
+                if (c < asciiCounts.size()) ++asciiCounts[c];
+                else ++letterCounts[c];
+            }
             folds.append(folded);
         }
         std::uint32_t score = unranked + static_cast<std::uint32_t>(length);
         if (rank)
             if (const auto r = rank(word); r && *r < unranked) score = *r;
-        pending.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(words_.size()),
-                           static_cast<std::uint16_t>(folds.size() - start), static_cast<std::uint16_t>(word.size()),
-                           score});
+        std::uint64_t head = 0;
+        const auto keyLength = folds.size() - start;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < keyLength ? static_cast<unsigned char>(folds[start + b]) : 0u);
+        pending.push_back({head, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(words_.size()),
+                           static_cast<std::uint16_t>(keyLength), static_cast<std::uint16_t>(word.size()), score});
         words_.append(word);
     }
     checkCancelled(stop);
+    for (std::size_t c = 0; c < asciiCounts.size(); ++c)
+        if (asciiCounts[c] > 0) letterCounts[static_cast<char32_t>(c)] += asciiCounts[c];
     const auto foldOf = [&folds](const Pending& p) { return std::string_view(folds.data() + p.key, p.keyLength); };
     const auto spellingOf = [this](const Pending& p) { return std::string_view(words_.data() + p.word, p.wordLength); };
     // By key, then commonest first, then by spelling, so equal words sit
-    // together and the first of them is kept.
+    // together and the first of them is kept. Keys whose first bytes differ
+    // are in the order of those bytes (a key that ends sorts before one that
+    // goes on, as a zero does before any other byte).
     std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
+        if (a.head != b.head) return a.head < b.head;
         if (const auto order = foldOf(a).compare(foldOf(b)); order != 0) return order < 0;
         if (a.score != b.score) return a.score < b.score;
         return spellingOf(a) < spellingOf(b);
     });
     checkCancelled(stop);
     entries_.reserve(pending.size());
+    keys_.reserve(folds.size());
     for (const auto& p : pending) {
         const auto folded = foldOf(p);
         const auto spelled = spellingOf(p);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Intelligence/SpellChecker.hpp"
+#include "Platform/Intelligence/WordList.hpp"
 
 namespace velmoran::platform {
 
@@ -27,7 +28,9 @@ public:
     // not valid UTF-8, empty or too long are left out. `rank` orders words
     // that share a prefix (unranked words after ranked ones, shorter first).
     // Throws Cancelled when `stop` fires while building.
-    WordIndex(const std::vector<std::string>& words, const SpellChecker::Rank& rank, std::stop_token stop = {});
+    WordIndex(const WordList& words, const SpellChecker::Rank& rank, std::stop_token stop = {});
+    WordIndex(const std::vector<std::string>& words, const SpellChecker::Rank& rank, std::stop_token stop = {})
+        : WordIndex(WordList(words), rank, stop) {}
 
     std::size_t size() const { return entries_.size(); }
 

@@ -255,6 +255,33 @@ TEST(DictionaryWords, FallsBackToStemsPastTheBudget) {
     EXPECT_EQ(words.words.front(), "hello");
 }
 
+TEST(DictionaryWords, GivesEveryWordWholeAndInOrder) {
+    // Words on both sides of a short string's length, of several scripts
+    // and byte widths, one spelled decomposed; two-letter flags given by
+    // alias or written out; forms from a multi-byte strip and from a prefix
+    // over suffixed forms.
+    const std::string forty = "abcdefghijabcdefghijabcdefghijabcdefghij";
+    const std::string aff =
+        "SET UTF-8\nFLAG long\nNOSUGGEST !!\nAF 3\nAF S1P1\nAF S1\nAF !!\n"
+        "SFX S1 Y 2\nSFX S1 0 s [^s\u044F]\nSFX S1 \u044F \u044F\u043C\u0438 \u044F\n"
+        "PFX P1 Y 1\nPFX P1 0 \u00FCn .\n";
+    const std::string dic = "11\na/1\nabcdefghijklmno/2\nabcdefghijklmnop/1\n" + forty +
+                            "/2\n\u0437\u0435\u043C\u043B\u044F/1\n\u03BB\u03CC\u03B3\u03BF\u03C2\n"
+                            "cafe\u0301/S1\n\uD55C\uAD6D\uC5B4\n\U0001F600\nabc1\nhidden/3\n";
+    const auto words = readDictionaryWords(aff, dic, 1000);
+    EXPECT_EQ(words.stems, 11u);
+    EXPECT_TRUE(words.complete);
+    const std::vector<std::string> expected{
+        "a", "abcdefghijklmno", "abcdefghijklmnop", forty, "\u0437\u0435\u043C\u043B\u044F",
+        "\u03BB\u03CC\u03B3\u03BF\u03C2", "caf\u00E9", "\uD55C\uAD6D\uC5B4",
+        // forms, stem by stem: suffixes, prefixes, prefixes over suffixes
+        "as", "\u00FCna", "\u00FCnas", "abcdefghijklmnos", "abcdefghijklmnops", "\u00FCnabcdefghijklmnop",
+        "\u00FCnabcdefghijklmnops", forty + "s", "\u0437\u0435\u043C\u043B\u044F\u043C\u0438",
+        "\u00FCn\u0437\u0435\u043C\u043B\u044F", "\u00FCn\u0437\u0435\u043C\u043B\u044F\u043C\u0438",
+        "caf\u00E9s"};
+    EXPECT_EQ(std::vector<std::string>(words.words.begin(), words.words.end()), expected);
+}
+
 TEST(HunspellChecker, RealAmericanEnglish) {
     HunspellChecker checker("/usr/share/hunspell");
     const auto ids = checker.dictionaries();
