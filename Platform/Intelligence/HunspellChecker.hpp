@@ -8,7 +8,10 @@
 // WordIndex: completions come from it, and so do the guesses one typing slip
 // away, checked by Hunspell (for a dictionary whose forms were too many to
 // index, every slip is asked of Hunspell); only a longer word with none of
-// those asks Hunspell's own, much slower, suggestion search. A Hunspell handle is not thread-safe,
+// those asks Hunspell's own, much slower, suggestion search (for a caller
+// that tells which words it takes, only when the index holds such a word
+// within two slips: Hunspell could suggest no other it would take). A
+// Hunspell handle is not thread-safe,
 // so each is used under its own mutex, held for one call.
 #include <filesystem>
 #include <memory>
@@ -52,6 +55,7 @@ public:
     const std::string& id() const override { return id_; }
     bool isWord(std::string_view word) override;
     std::vector<std::string> guesses(std::string_view word) override;
+    std::vector<std::string> guessesFor(std::string_view word, const Takes& takes) override;
     std::vector<std::string> completions(std::string_view prefix, std::size_t limit) override;
     std::size_t wordCount() const override { return index_.size(); }
 
@@ -70,6 +74,15 @@ private:
     // cannot be checked.
     std::optional<std::string> encoded(std::string_view word) const;
     bool spells(const std::string& encodedWord);
+    // Whether the index holds a word within two slips of the typed one that
+    // `takes` accepts; true when the index cannot tell (it lacks words
+    // Hunspell knows, or the dictionary makes compounds).
+    bool anyTakenWithinTwoSlips(std::string_view typed, const Takes& takes);
+
+    // The index's words by length, for that question; made on first need.
+    struct Slips;
+    std::once_flag slipsMade_;
+    std::unique_ptr<const Slips> slips_;
 
     std::string id_;
     std::string encoding_;

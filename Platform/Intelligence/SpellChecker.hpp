@@ -46,6 +46,16 @@ public:
     // a word that cannot be checked (too long, not writable in the
     // dictionary's encoding).
     virtual std::vector<std::string> guesses(std::string_view word) = 0;
+    // Whether a caller would take a word (its letters in lower case) as the
+    // one meant.
+    using Takes = std::function<bool(std::string_view letters)>;
+    // The guesses for a caller that takes only what `takes` accepts: the same
+    // as guesses(word), except that a costly search may be left out when no
+    // word it could find would be taken.
+    virtual std::vector<std::string> guessesFor(std::string_view word, const Takes& takes) {
+        (void)takes;
+        return guesses(word);
+    }
     // Up to `limit` words longer than the prefix that begin with it
     // (compared in lower case), commonest first.
     virtual std::vector<std::string> completions(std::string_view prefix, std::size_t limit) = 0;

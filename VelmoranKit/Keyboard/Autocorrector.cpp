@@ -56,6 +56,18 @@ bool bothVowels(std::string_view a, std::string_view b) {
     return x && y && vowels.find(x) != std::string_view::npos && vowels.find(y) != std::string_view::npos;
 }
 
+// A lower-case word without its apostrophes, as a lexicon offers the words
+// it could guess; nothing when it has marks of its own.
+std::optional<std::string> withoutMarks(std::string_view lower) {
+    std::u32string out;
+    for (const char32_t c : platform::toUtf32(lower)) {
+        if (c == U'\'' || c == U'\u2019') continue;
+        if (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) return std::nullopt;
+        out.push_back(c);
+    }
+    return platform::fromUtf32(out);
+}
+
 }  // namespace
 
 // --- Autocorrector --------------------------------------------------------------------------
@@ -112,8 +124,16 @@ std::optional<std::string> Autocorrector::correction(std::string_view word, bool
     if (!lexicon_) return std::nullopt;
     const std::string typed(word);
     if (lexicon_->isWord(lower) || lexicon_->isWord(typed)) return std::nullopt;
-    const auto guesses = lexicon_->guesses(typed);
     const auto lowerCount = platform::characterCount(lower);
+    // What the loop below could take, so that a search whose every word it
+    // would turn down is not made.
+    const auto plain = withoutMarks(lower);
+    const auto guesses = lexicon_->guessesFor(typed, [&](std::string_view letters) {
+        if (!plain || letters == *plain) return true;
+        if (named) return false;
+        const int cost = Slip::cost(lower, letters, base(language_));
+        return lowerCount == 3 ? cost < 2 : cost <= 1 || (cost <= 2 && lowerCount >= 6);
+    });
     for (std::size_t g = 0; g < guesses.size() && g < 4; ++g) {
         const auto& guess = guesses[g];
         bool usable = guess.find(' ') == std::string::npos;

@@ -108,8 +108,18 @@ void KeyboardModel::chooseLetters() {
 
 bool KeyboardModel::hasLanguageKey() const { return lang_.languages.size() > 1; }
 
-std::vector<KeyFrame> KeyboardModel::frames(double width) const {
-    return KeyboardGeometry::frames(keys_.page, width, *lang_.layout, bottomRow(), keys_.compact);
+const std::vector<KeyFrame>& KeyboardModel::frames(double width) const { return *sharedFrames(width); }
+
+std::shared_ptr<const std::vector<KeyFrame>> KeyboardModel::sharedFrames(double width) const {
+    BottomRow bottom = bottomRow();
+    const auto& made = madeFrames_;
+    if (made && made->page == keys_.page && made->width == width && made->layout == lang_.layout &&
+        made->bottom == bottom && made->compact == keys_.compact)
+        return made->frames;
+    auto frames = std::make_shared<const std::vector<KeyFrame>>(
+        KeyboardGeometry::frames(keys_.page, width, *lang_.layout, bottom, keys_.compact));
+    madeFrames_ = MadeFrames{keys_.page, width, lang_.layout, std::move(bottom), keys_.compact, frames};
+    return frames;
 }
 
 std::optional<KeyboardLanguage> KeyboardModel::next(const std::vector<KeyboardLanguage>& list) const {

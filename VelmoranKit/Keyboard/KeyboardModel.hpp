@@ -205,7 +205,11 @@ public:
     void useHelpers();
     void layoutChanged();
     bool hasLanguageKey() const;
-    std::vector<KeyFrame> frames(double width) const;
+    // The key frames at a width for the keys as they stand, made once for
+    // those keys: valid until frames are asked for other keys or another width.
+    const std::vector<KeyFrame>& frames(double width) const;
+    // The same, to hold on to.
+    std::shared_ptr<const std::vector<KeyFrame>> sharedFrames(double width) const;
     // The language after the current one in `list`, wrapping round.
     std::optional<KeyboardLanguage> next(const std::vector<KeyboardLanguage>& list) const;
     void switchLanguage();
@@ -750,6 +754,18 @@ private:
         int othersSeen = 0;
         int resets = 0;
     };
+
+    // The frames made last: the keys of a page move only with the layout,
+    // the bottom row and the width, and a key press asks for them several times.
+    struct MadeFrames {
+        KeyPage page;
+        double width;
+        std::shared_ptr<const LanguageLayout> layout;
+        BottomRow bottom;
+        bool compact;
+        std::shared_ptr<const std::vector<KeyFrame>> frames;
+    };
+    mutable std::optional<MadeFrames> madeFrames_;
 
     LanguageSide lang_;
     WordSide words_;

@@ -404,7 +404,8 @@ ui::Node KeyboardView::body(const ui::Env& env) const {
     auto p = presses;
     return ui::GeometryReader([m, p, direction, headroom](platform::Size size) {
                const double width = size.width;
-               const auto frames = m->frames(width);
+               const auto shared = m->sharedFrames(width);
+               const auto& frames = *shared;
                Rect space;
                for (const auto& f : frames) {
                    if (f.key.is(Key::Kind::space)) {

@@ -114,6 +114,14 @@ public:
     virtual std::vector<std::string> completions(const std::string& prefix) = 0;
     virtual bool isWord(const std::string& word) = 0;
     virtual std::vector<std::string> guesses(const std::string& word) = 0;
+    // Whether a caller would take a word (its letters in lower case).
+    using Takes = std::function<bool(std::string_view letters)>;
+    // The guesses, where a costly search may be left out when nothing it
+    // could find would be taken.
+    virtual std::vector<std::string> guessesFor(const std::string& word, const Takes& takes) {
+        (void)takes;
+        return guesses(word);
+    }
 };
 
 // No completions, every word known, no guesses.

@@ -142,6 +142,11 @@ std::vector<std::string> SystemLexicon::guesses(const std::string& word) {
     return dictionary ? dictionary->guesses(word) : std::vector<std::string>{};
 }
 
+std::vector<std::string> SystemLexicon::guessesFor(const std::string& word, const Takes& takes) {
+    const auto dictionary = ready();
+    return dictionary ? dictionary->guessesFor(word, takes) : std::vector<std::string>{};
+}
+
 // --- Lexicons -------------------------------------------------------------------------------
 
 Lexicons::Lexicons(std::shared_ptr<platform::SpellChecker> checker, Note note)

@@ -51,6 +51,7 @@ public:
     std::vector<std::string> completions(const std::string& prefix) override;
     bool isWord(const std::string& word) override;
     std::vector<std::string> guesses(const std::string& word) override;
+    std::vector<std::string> guessesFor(const std::string& word, const Takes& takes) override;
 
     const std::string& dictionary() const { return dictionary_; }
     State state() const;

@@ -142,6 +142,37 @@ TEST_F(SpellCheckerTest, GuessesOneSlipAwayThenHunspellsOwn) {
     dictionary->guesses("hello\uC548\uB155");  // mixed scripts: answers without crashing
 }
 
+TEST_F(SpellCheckerTest, HunspellsSearchOnlyWhenTheCallerCouldTakeAWordOfIt) {
+    install("xx_XX", fixtureAff, fixtureDic);
+    const auto dictionary = open("xx_XX");
+    const auto all = [](std::string_view) { return true; };
+    const auto none = [](std::string_view) { return false; };
+    const auto has = [](const std::vector<std::string>& words, const std::string& word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    // "world" is two slips from "wolrdd": searched when the caller takes it.
+    std::vector<std::string> offered;
+    const auto taken = dictionary->guessesFor("wolrdd", [&](std::string_view word) {
+        offered.emplace_back(word);
+        return word == "world";
+    });
+    EXPECT_TRUE(has(taken, "world"));
+    EXPECT_TRUE(has(offered, "world"));
+    EXPECT_EQ(dictionary->guessesFor("wolrdd", all), dictionary->guesses("wolrdd"));
+    EXPECT_TRUE(dictionary->guessesFor("wolrdd", none).empty());
+    // Nothing listed within two slips: no search, whatever is taken.
+    EXPECT_TRUE(dictionary->guessesFor("wqqqqqqz", all).empty());
+    // One slip away the index answers, taken or not.
+    ASSERT_FALSE(dictionary->guessesFor("wrold", none).empty());
+    EXPECT_EQ(dictionary->guessesFor("wrold", none).front(), "world");
+
+    // A dictionary that makes compounds suggests words it never lists, so
+    // its search is not left out.
+    install("cc", "SET UTF-8\nTRY abdfhlnot\nCOMPOUNDFLAG X\n", "3\nhand/X\nball/X\nfoot/X\n");
+    const auto compounding = open("cc");
+    EXPECT_TRUE(has(compounding->guessesFor("handbll", none), "handball"));
+}
+
 TEST_F(SpellCheckerTest, ReadsDictionariesInTheirDeclaredEncoding) {
     // ISO 8859-1: "café" and "naïve" are bytes E9 and EF.
     install("yy", "SET ISO8859-1\nSFX S Y 1\nSFX S 0 s .\n", "2\ncaf\xE9/S\nna\xEFve\n");
