@@ -48,6 +48,8 @@ char32_t previousScalar(std::string_view text, std::size_t& i) {
     return c < 0 ? replacementCharacter : static_cast<char32_t>(c);
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = replacementCharacter;
     if (c < 0x80) {
@@ -66,6 +68,8 @@ void appendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
+
+namespace {
 
 void appendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {

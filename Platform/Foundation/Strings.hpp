@@ -19,6 +19,8 @@ std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
 std::u32string toUtf32(std::string_view text);
 std::string fromUtf32(std::u32string_view text);
+// Appends one scalar as UTF-8; a surrogate or a value past Unicode as U+FFFD.
+void appendUtf8(std::string& out, char32_t scalar);
 std::string fromScalar(char32_t scalar);
 std::size_t utf16Length(std::string_view text);
 // Offset conversions; an offset inside a sequence is rounded down to its start,
