@@ -68,6 +68,12 @@ std::optional<std::string> withoutMarks(std::string_view lower) {
     return platform::fromUtf32(out);
 }
 
+// How many slips a correction may be from the typed word, by its length: a
+// three-letter word only one, a longer one two from six letters on.
+bool withinReach(int cost, std::size_t letters) {
+    return letters == 3 ? cost < 2 : cost <= 1 || (cost <= 2 && letters >= 6);
+}
+
 }  // namespace
 
 // --- Autocorrector --------------------------------------------------------------------------
@@ -131,8 +137,7 @@ std::optional<std::string> Autocorrector::correction(std::string_view word, bool
     const auto guesses = lexicon_->guessesFor(typed, [&](std::string_view letters) {
         if (!plain || letters == *plain) return true;
         if (named) return false;
-        const int cost = Slip::cost(lower, letters, base(language_));
-        return lowerCount == 3 ? cost < 2 : cost <= 1 || (cost <= 2 && lowerCount >= 6);
+        return withinReach(Slip::cost(lower, letters, base(language_)), lowerCount);
     });
     for (std::size_t g = 0; g < guesses.size() && g < 4; ++g) {
         const auto& guess = guesses[g];
@@ -146,22 +151,17 @@ std::optional<std::string> Autocorrector::correction(std::string_view word, bool
             return std::nullopt;
         }
         if (named) continue;
-        const int cost = Slip::cost(lower, guessLower, base(language_));
-        bool accept;
         if (lowerCount == 3 && english) {
             if (!Slip::commonThree().contains(guessLower)) continue;
-            accept = cost < 2;
         } else if (lowerCount == 3) {
             auto sortedTyped = platform::characters(lower);
             auto sortedGuess = platform::characters(guessLower);
             std::sort(sortedTyped.begin(), sortedTyped.end());
             std::sort(sortedGuess.begin(), sortedGuess.end());
             if (sortedTyped != sortedGuess) continue;
-            accept = cost < 2;
-        } else {
-            accept = cost <= 1 || (cost <= 2 && lowerCount >= 6);
         }
-        if (accept) return matchCase(guess, word, false);
+        if (withinReach(Slip::cost(lower, guessLower, base(language_)), lowerCount))
+            return matchCase(guess, word, false);
     }
     return std::nullopt;
 }
