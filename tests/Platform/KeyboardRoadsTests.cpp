@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <netinet/in.h>
@@ -213,6 +215,15 @@ protected:
 
     // Set before a play, to answer Wikipedia otherwise.
     std::function<void(httplib::Response&)> answer;
+    // Whether a play is over, for an answer held until then.
+    void release(bool value) {
+        std::lock_guard held(gate);
+        over = value;
+        played.notify_all();
+    }
+    std::mutex gate;
+    std::condition_variable played;
+    bool over = false;
     std::vector<std::string> asked;
     json forecast{{"properties",
                    {{"periods", json::array({period("Today", "2026-12-15T09:00:00-05:00", true, 41, "Sunny"),
@@ -275,7 +286,10 @@ TEST_F(PublicServices, OneOfTwoArticlesPickedByTap) {
               "N Seoul Tower is a tower on Namsan. It is 236 metres tall.\nhttps://en.wikipedia.org/wiki/N_Seoul_Tower");
 }
 
-class FailingServices : public PublicServices {};
+class FailingServices : public PublicServices {
+protected:
+    void TearDown() override { release(true); }
+};
 
 TEST_F(FailingServices, AFailingServiceEndsInAPanel) {
     const std::string busy = "Wikipedia couldn't answer just now. Try again in a moment.";
@@ -313,14 +327,19 @@ TEST_F(FailingServices, AFailingServiceEndsInAPanel) {
         // Past the run's patience.
         {"slow",
          [this](httplib::Response& res) {
-             std::this_thread::sleep_for(std::chrono::seconds(8));
+             // Held until the run is over: the run gives up on its own
+             // patience, and the server's last handler ends with the test.
+             std::unique_lock held(gate);
+             played.wait_for(held, std::chrono::seconds(8), [this] { return over; });
              res.set_content(wikipedia.dump(), "application/json");
          },
          "Wikipedia couldn't be reached. Check the connection and try again."},
     };
     for (const Case& c : cases) {
         answer = c.answer;
+        release(false);
         const Played r = play("wikipedia-seoul.jsonl", fill());
+        release(true);
         ASSERT_EQ(r.status, 0) << c.name << r.err;
         EXPECT_EQ(r.said["phase"], "failed") << c.name;
         EXPECT_EQ(r.said["panel"], c.panel) << c.name;

@@ -192,18 +192,24 @@ public:
         routes.Get("/gmail/v1/users/me/messages", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard held(lock);
             queries.push_back(request.get_param_value("q") + "|" + request.get_param_value("maxResults"));
+            unasked.clear();
+            if (gmailList.contains("messages"))
+                for (const auto& ref : gmailList["messages"]) unasked.insert(ref.value("id", ""));
             response.set_content(gmailList.dump(), "application/json");
         });
         routes.Get(R"(/gmail/v1/users/me/messages/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string id = request.matches[1];
             std::unique_lock held(lock);
             fetched.push_back(id);
+            unasked.erase(id);
             mostInFlight = std::max(mostInFlight, ++inFlight);
             overlapping.notify_all();
             // Held until a second fetch runs beside it, so a loaded machine
             // cannot make parallel fetches look serial; a look that fetches
-            // one at a time waits out the second each time and shows 1.
-            overlapping.wait_for(held, 1s, [this] { return mostInFlight > 1; });
+            // one at a time waits out the second each time and shows 1. A
+            // fetch that no other can join (a message read alone, the last
+            // one a list named) has nothing to wait for.
+            overlapping.wait_for(held, 1s, [this] { return mostInFlight > 1 || unasked.empty(); });
             held.unlock();
             std::this_thread::sleep_for(20ms);  // room for more to overlap, up to the bound
             held.lock();
@@ -327,6 +333,8 @@ public:
     bool foldersFail = false;
     bool graphFails = false;
     std::vector<std::string> queries, fetched, paths;
+    // The messages the last list named that nobody has fetched yet.
+    std::set<std::string> unasked;
     std::vector<json> posted;
     std::string prefer;
     int inFlight = 0;
