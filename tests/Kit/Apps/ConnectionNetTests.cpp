@@ -267,13 +267,13 @@ TEST(ConnectionNetMisbehaviour, EveryBadServerGivesItsFailureWithinThePatience) 
              c.pause(30s);
          },
          500ms, NetError::timedOut, ""},
-        {"a byte every 300 ms",
+        {"a byte every 100 ms",
          [](RawConnection& c) {
              c.readRequest();
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
-             for (int i = 0; i < 100 && c.pause(300ms); ++i) c.send("x");
+             for (int i = 0; i < 100 && c.pause(100ms); ++i) c.send("x");
          },
-         1s, NetError::timedOut, ""},
+         400ms, NetError::timedOut, ""},
         {"fewer bytes than announced, then gone",
          [](RawConnection& c) {
              c.readRequest();

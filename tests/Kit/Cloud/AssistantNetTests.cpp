@@ -230,7 +230,7 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
     const AssistantNet hurried([port = server.port()](Http::Configuration& settings) {
         settings.extraAuthorities = certificates().authorityFile();
         settings.loopbackPorts["api.test"] = port;
-        settings.resourceTimeout = std::chrono::seconds(2);
+        settings.resourceTimeout = std::chrono::seconds(1);
     });
     int lines = 0;
     EXPECT_EQ(failureOf([&] {
