@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -95,52 +97,86 @@ TEST(Stream, TerminationHandlersRunOnceAndLateOnesAtOnce) {
     EXPECT_EQ(runs, 3);
 }
 
+// Two threads that race `first` against `second` once a round, for
+// `rounds` rounds: each spins until the round begins, so the two start within
+// a few instructions of each other, as two threads started for the round
+// would, without a thread start (and its sanitizer set-up) per round.
+class Racers {
+public:
+    Racers(std::function<void()> first, std::function<void()> second)
+        : first_(std::move(first)), second_(std::move(second)), a_([this] { serve(first_); }),
+          b_([this] { serve(second_); }) {}
+    ~Racers() {
+        over_ = true;
+        a_.join();
+        b_.join();
+    }
+    // Runs one round and returns when both have done their part.
+    void race() {
+        done_ = 0;
+        round_.fetch_add(1);
+        while (done_ < 2) std::this_thread::yield();
+    }
+
+private:
+    void serve(const std::function<void()>& part) {
+        int seen = 0;
+        while (true) {
+            while (round_ == seen && !over_) std::this_thread::yield();
+            if (over_) return;
+            seen = round_;
+            part();
+            ++done_;
+        }
+    }
+    std::function<void()> first_, second_;
+    std::atomic<int> round_{0};
+    std::atomic<int> done_{0};
+    std::atomic<bool> over_{false};
+    std::thread a_, b_;
+};
+
 TEST(Stream, CancelRacingFinishRunsTheHandlerExactlyOnce) {
+    std::optional<Stream<int>> stream;
+    std::optional<Continuation<int>> producer;
+    Racers racers([&] { stream->cancel(); },
+                  [&] {
+                      producer->yield(1);
+                      producer->finish();
+                  });
     for (int i = 0; i < 500; ++i) {
-        auto [stream, producer] = makeStream<int>();
+        auto [s, p] = makeStream<int>();
+        stream.emplace(std::move(s));
+        producer.emplace(std::move(p));
         std::atomic<int> runs{0};
-        producer.onTermination([&] { ++runs; });
-        std::atomic<bool> go{false};
-        std::thread reader([&, s = std::move(stream)]() mutable {
-            while (!go) std::this_thread::yield();
-            s.cancel();
-        });
-        std::thread writer([&, producer = producer] {
-            while (!go) std::this_thread::yield();
-            producer.yield(1);
-            producer.finish();
-        });
-        go = true;
-        reader.join();
-        writer.join();
+        producer->onTermination([&] { ++runs; });
+        racers.race();
         ASSERT_EQ(runs, 1) << "iteration " << i;
         // A handler registered once it is all over runs straight away, once.
-        producer.onTermination([&] { ++runs; });
+        producer->onTermination([&] { ++runs; });
         ASSERT_EQ(runs, 2);
+        stream.reset();
+        producer.reset();
     }
 }
 
 TEST(Stream, DestroyingTheReaderRacingTheLastProducerGoingRunsTheHandlerOnce) {
+    std::optional<Stream<int>> stream;
+    std::optional<Continuation<int>> producer;
+    Racers racers([&] { stream.reset(); },
+                  [&] {
+                      producer->yield(1);
+                      producer.reset();  // the last copy goes: the stream ends
+                  });
     for (int i = 0; i < 500; ++i) {
         std::atomic<int> runs{0};
-        std::atomic<bool> go{false};
-        std::thread reader, writer;
         {
-            auto [stream, producer] = makeStream<int>();
-            producer.onTermination([&] { ++runs; });
-            reader = std::thread([&, s = std::move(stream)]() mutable {
-                while (!go) std::this_thread::yield();
-                Stream<int> gone = std::move(s);
-            });
-            writer = std::thread([&, p = std::move(producer)]() mutable {
-                while (!go) std::this_thread::yield();
-                p.yield(1);
-                auto last = std::move(p);  // the last copy goes: the stream ends
-            });
+            auto [s, p] = makeStream<int>();
+            p.onTermination([&] { ++runs; });
+            stream.emplace(std::move(s));
+            producer.emplace(std::move(p));
         }
-        go = true;
-        reader.join();
-        writer.join();
+        racers.race();
         ASSERT_EQ(runs, 1) << "iteration " << i;
     }
 }
