@@ -40,13 +40,14 @@ function(velmoran_tests name dir)
 endfunction()
 
 # velmoran_suite_tests(<target> [ENVIRONMENT NAME=value...]): registers the
-# GoogleTest suites of <target> as CTest tests, up to eight suites to a test
+# GoogleTest suites of <target> as CTest tests, up to sixteen suites to a test
 # and the slow suites of VELMORAN_SUITES_ALONE one each, named after the
 # executable and the suites ("kit_engine.AskText,Choosing"; one case: the
 # executable with --gtest_filter). One process per case, or even per suite,
 # cost a sanitizer build's start-up and leak scan many times over what the
-# cases themselves take. The suites are listed after each link, as
-# gtest_discover_tests does.
+# cases themselves take: about three quarters of a second of processor time
+# for a process that runs nothing, so sixteen quick suites share one. The
+# suites are listed after each link, as gtest_discover_tests does.
 function(velmoran_suite_tests target)
   cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
   set(listing "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
@@ -58,7 +59,7 @@ function(velmoran_suite_tests target)
       -D "PREFIX=${prefix}."
       -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
       -D TIMEOUT=60
-      -D BATCH=8
+      -D BATCH=16
       -D "ALONE=${VELMORAN_SUITES_ALONE}"
       -P ${CMAKE_SOURCE_DIR}/cmake/ListSuites.cmake
     BYPRODUCTS ${listing}
