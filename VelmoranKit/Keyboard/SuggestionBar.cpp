@@ -12,7 +12,7 @@
 #include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Stream.hpp"
-#include "Platform/Runtime/TaskGroup.hpp"
+#include "Platform/Runtime/SerialQueue.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLook.hpp"
@@ -110,14 +110,29 @@ void put(const ui::StateRef<T>& state, T value) {
 
 // Not "Words": that is the namespace of the shown texts.
 using WordList = std::vector<std::string>;
-using Group = std::shared_ptr<platform::TaskGroup>;
+using Group = std::shared_ptr<platform::SerialQueue>;
 
-// Computes `work` in a task of the bar's own group. The bar's task waits for
-// the answer on the stream; a restart stops that wait at once however long
-// the host's sources take, and a late answer goes nowhere.
-platform::Stream<WordList> compute(platform::TaskGroup& group, std::function<WordList()> work) {
-    return platform::Stream<WordList>::spawn(
-        group, [work = std::move(work)](const platform::Continuation<WordList>& out) { out.yield(work()); });
+// Computes `work` on the bar's own worker, one thread for the bar's life
+// rather than one per key. The bar's task waits for the answer on the
+// stream; a restart stops that wait at once however long the host's sources
+// take, a request dropped before its turn is never computed, and a late
+// answer goes nowhere.
+platform::Stream<WordList> compute(platform::SerialQueue& worker, std::function<WordList()> work) {
+    auto [answers, out] = platform::makeStream<WordList>();
+    worker.async([out = out, work = std::move(work)] {
+        if (out.isCancelled()) return;
+        std::exception_ptr failure;
+        try {
+            out.yield(work());
+            out.finish();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Handed over once the catch has ended: the reader holds the last
+        // reference and frees the exception itself.
+        if (failure) out.fail(std::move(failure));
+    });
+    return std::move(answers);
 }
 
 void failed(std::exception_ptr error) {
@@ -231,9 +246,9 @@ ui::Node SuggestionBar::body(const ui::Env& env) const {
     const std::optional<std::string> barWord = model->barWord();
     std::weak_ptr<KeyboardModel> weak = model;
 
-    // The group that owns the computations lives as long as the bar.
+    // The worker that computes the words lives as long as the bar.
     const auto work = env.state<Group>("work", nullptr);
-    if (!work.get()) work.set(std::make_shared<platform::TaskGroup>());
+    if (!work.get()) work.set(std::make_shared<platform::SerialQueue>());
     const Group group = work.get();
 
     const auto wordID = wordTaskID(predictive);
