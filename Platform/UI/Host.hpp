@@ -51,6 +51,8 @@ public:
     const Node& tree();
     // Evaluates and lays out now; how many passes the change handlers needed.
     int update();
+    // Whether something changed since the tree was last evaluated.
+    bool stale() const { return dirty_; }
 
     // ---- queries ------------------------------------------------------------
     const Node* find(std::string_view identifier);
