@@ -1,6 +1,7 @@
 #include "VelmoranKit/Keyboard/SuggestionBar.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Stream.hpp"
 #include "Platform/Runtime/SerialQueue.hpp"
+#include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/KeyboardLook.hpp"
@@ -110,23 +112,42 @@ void put(const ui::StateRef<T>& state, T value) {
 
 // Not "Words": that is the namespace of the shown texts.
 using WordList = std::vector<std::string>;
-using Group = std::shared_ptr<platform::SerialQueue>;
 
-// Computes `work` on the bar's own worker, one thread for the bar's life
-// rather than one per key. The bar's task waits for the answer on the
+// What computes the bar's words: one thread kept for the bar's life, so a
+// key press starts none; while it is still busy with an older word (a slow
+// host), the next word gets a thread of its own and never waits behind it.
+struct Worker {
+    platform::SerialQueue queue;
+    std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
+    platform::TaskGroup extra;
+};
+using Group = std::shared_ptr<Worker>;
+
+// Computes `work` for the bar. The bar's task waits for the answer on the
 // stream; a restart stops that wait at once however long the host's sources
 // take, a request dropped before its turn is never computed, and a late
 // answer goes nowhere.
-platform::Stream<WordList> compute(platform::SerialQueue& worker, std::function<WordList()> work) {
+platform::Stream<WordList> compute(Worker& worker, std::function<WordList()> work) {
+    if (worker.busy->exchange(true)) {
+        return platform::Stream<WordList>::spawn(
+            worker.extra, [work = std::move(work)](const platform::Continuation<WordList>& out) { out.yield(work()); });
+    }
     auto [answers, out] = platform::makeStream<WordList>();
-    worker.async([out = out, work = std::move(work)] {
-        if (out.isCancelled()) return;
+    worker.queue.async([out = out, work = std::move(work), busy = worker.busy] {
+        std::optional<WordList> words;
         std::exception_ptr failure;
-        try {
-            out.yield(work());
+        if (!out.isCancelled()) {
+            try {
+                words = work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // Free before the answer goes out, so the next key finds it free.
+        busy->store(false);
+        if (words) {
+            out.yield(std::move(*words));
             out.finish();
-        } catch (...) {
-            failure = std::current_exception();
         }
         // Handed over once the catch has ended: the reader holds the last
         // reference and frees the exception itself.
@@ -248,7 +269,7 @@ ui::Node SuggestionBar::body(const ui::Env& env) const {
 
     // The worker that computes the words lives as long as the bar.
     const auto work = env.state<Group>("work", nullptr);
-    if (!work.get()) work.set(std::make_shared<platform::SerialQueue>());
+    if (!work.get()) work.set(std::make_shared<Worker>());
     const Group group = work.get();
 
     const auto wordID = wordTaskID(predictive);
