@@ -331,7 +331,11 @@ void Host::afterLayout() {
         std::any old, now;
     };
     std::vector<Fire> fires;
-    std::set<std::string> seenChanges, seenTasks;
+    std::set<std::string> seenTasks;
+    // A change handler's key is its node's path and its place on the node;
+    // those of this tree are marked with this pass's number.
+    const std::uint64_t pass = ++passes_;
+    std::string key;
     std::vector<std::pair<std::string, NodeTask>> starts;
     std::set<std::string> seenTargets;
     kept_.clear();
@@ -347,15 +351,19 @@ void Host::afterLayout() {
         }
         for (std::size_t i = 0; i < node.changes.size(); ++i) {
             Change& change = node.changes[i];
-            const std::string key = node.path + "#change" + std::to_string(i);
-            seenChanges.insert(key);
+            key.assign(node.path);
+            key += "#change";
+            key += std::to_string(i);
             auto found = changeValues_.find(key);
             if (found == changeValues_.end()) {
                 if (change.initial) fires.push_back({change.fire, change.value, change.value});
-                changeValues_.emplace(key, change.value);
-            } else if (!change.equal(found->second, change.value)) {
-                fires.push_back({change.fire, found->second, change.value});
-                found->second = change.value;
+                changeValues_.emplace(key, Seen{change.value, pass});
+            } else {
+                found->second.pass = pass;
+                if (!change.equal(found->second.value, change.value)) {
+                    fires.push_back({change.fire, found->second.value, change.value});
+                    found->second.value = change.value;
+                }
             }
         }
         if (node.taskSpec) {
@@ -368,7 +376,7 @@ void Host::afterLayout() {
         }
         return true;
     });
-    std::erase_if(changeValues_, [&](const auto& entry) { return !seenChanges.contains(entry.first); });
+    std::erase_if(changeValues_, [&](const auto& entry) { return entry.second.pass != pass; });
     std::erase_if(scrollTargets_, [&](const auto& entry) { return !seenTargets.contains(entry.first); });
     for (auto it = tasks_.begin(); it != tasks_.end();) {
         if (!seenTasks.contains(it->first)) {

@@ -4,6 +4,7 @@
 // tasks, lays the tree out, and lets tests query and touch it as a screen
 // reader and a finger would. Everything runs on the main queue.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,8 @@ public:
     const Node& tree();
     // Evaluates and lays out now; how many passes the change handlers needed.
     int update();
+    // Whether something changed since the tree was last evaluated.
+    bool stale() const { return dirty_; }
 
     // ---- queries ------------------------------------------------------------
     const Node* find(std::string_view identifier);
@@ -113,7 +116,13 @@ private:
 
     std::map<std::string, std::shared_ptr<std::any>> states_;
     std::set<std::string> seenStates_;
-    std::map<std::string, std::any> changeValues_;
+    // The last value each change handler saw, and the last pass that saw it.
+    struct Seen {
+        std::any value;
+        std::uint64_t pass = 0;
+    };
+    std::unordered_map<std::string, Seen> changeValues_;
+    std::uint64_t passes_ = 0;
     std::map<std::string, std::pair<std::string, MainTask>> tasks_;
     std::map<std::string, Point> scrollOffsets_;
     std::map<std::string, std::string> scrollTargets_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -74,15 +75,11 @@ public:
             for (const auto& answer : kept->answers)
                 if (answer.width == p.width && answer.height == p.height) return answer.size;
         }
-        {
-            const Memo& memo = memo_[&node];
-            for (std::size_t i = 0; i < memo.count; ++i)
-                if (memo.answers[i].first == p) return memo.answers[i].second;
+        if (auto found = memo_.find(&node); found != memo_.end()) {
+            if (auto answer = found->second.find(p)) return *answer;
         }
         const Size size = compute(node, p, depth);
-        // Looked up again: measuring the children may have grown the table.
-        Memo& memo = memo_[&node];
-        if (memo.count < memo.answers.size()) memo.answers[memo.count++] = {p, size};
+        memo_[&node].add(p, size);
         if (kept && kept->answers.size() < keptAnswers) kept->answers.push_back({p.width, p.height, size});
         return size;
     }
@@ -478,10 +475,28 @@ private:
 
     const LayoutOptions& options_;
     static constexpr std::size_t keptAnswers = 8;
-    // A node's sizes for the last few proposals it was given.
+    // A node's sizes for the first few proposals it was given. Most nodes
+    // are asked once or twice: those answers are kept in place, the rest
+    // (up to `most`) beside them.
     struct Memo {
-        std::array<std::pair<Proposal, Size>, 8> answers{};
+        static constexpr std::size_t inPlace = 2, most = 8;
+        std::array<std::pair<Proposal, Size>, inPlace> first;
+        std::vector<std::pair<Proposal, Size>> more;
         std::size_t count = 0;
+
+        std::optional<Size> find(const Proposal& p) const {
+            for (std::size_t i = 0; i < std::min(count, inPlace); ++i)
+                if (first[i].first == p) return first[i].second;
+            for (const auto& answer : more)
+                if (answer.first == p) return answer.second;
+            return std::nullopt;
+        }
+        void add(const Proposal& p, Size size) {
+            if (count < inPlace) first[count] = {p, size};
+            else if (count < most) more.emplace_back(p, size);
+            else return;
+            ++count;
+        }
     };
     std::unordered_map<const Node*, Memo> memo_;
 };

@@ -387,8 +387,24 @@ std::string LanguageInfo::capitalised(std::string_view word) const {
 }
 
 std::string LanguageInfo::quoted(std::string_view text) const {
-    const platform::Locale locale{code};
-    return locale.quotationStart().value_or("\u201C") + std::string(text) + locale.quotationEnd().value_or("\u201D");
+    // The bar quotes the typed word at every redraw; a language's marks are
+    // read from the locale data once.
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::string, std::string>, std::less<>> marks;
+    std::pair<std::string, std::string> pair;
+    {
+        std::lock_guard lock(mutex);
+        auto found = marks.find(code);
+        if (found == marks.end()) {
+            const platform::Locale locale{code};
+            found = marks
+                        .emplace(code, std::pair{locale.quotationStart().value_or("\u201C"),
+                                                 locale.quotationEnd().value_or("\u201D")})
+                        .first;
+        }
+        pair = found->second;
+    }
+    return pair.first + std::string(text) + pair.second;
 }
 
 std::string LanguageInfo::koreanWord(std::string_view text) {

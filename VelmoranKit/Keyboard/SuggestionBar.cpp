@@ -1,6 +1,7 @@
 #include "VelmoranKit/Keyboard/SuggestionBar.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "Platform/Runtime/Failure.hpp"
 #include "Platform/Runtime/MainTask.hpp"
 #include "Platform/Runtime/Stream.hpp"
+#include "Platform/Runtime/SerialQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/UI/Button.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
@@ -110,14 +112,48 @@ void put(const ui::StateRef<T>& state, T value) {
 
 // Not "Words": that is the namespace of the shown texts.
 using WordList = std::vector<std::string>;
-using Group = std::shared_ptr<platform::TaskGroup>;
 
-// Computes `work` in a task of the bar's own group. The bar's task waits for
-// the answer on the stream; a restart stops that wait at once however long
-// the host's sources take, and a late answer goes nowhere.
-platform::Stream<WordList> compute(platform::TaskGroup& group, std::function<WordList()> work) {
-    return platform::Stream<WordList>::spawn(
-        group, [work = std::move(work)](const platform::Continuation<WordList>& out) { out.yield(work()); });
+// What computes the bar's words: one thread kept for the bar's life, so a
+// key press starts none; while it is still busy with an older word (a slow
+// host), the next word gets a thread of its own and never waits behind it.
+struct Worker {
+    platform::SerialQueue queue;
+    std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
+    platform::TaskGroup extra;
+};
+using Group = std::shared_ptr<Worker>;
+
+// Computes `work` for the bar. The bar's task waits for the answer on the
+// stream; a restart stops that wait at once however long the host's sources
+// take, a request dropped before its turn is never computed, and a late
+// answer goes nowhere.
+platform::Stream<WordList> compute(Worker& worker, std::function<WordList()> work) {
+    if (worker.busy->exchange(true)) {
+        return platform::Stream<WordList>::spawn(
+            worker.extra, [work = std::move(work)](const platform::Continuation<WordList>& out) { out.yield(work()); });
+    }
+    auto [answers, out] = platform::makeStream<WordList>();
+    worker.queue.async([out = out, work = std::move(work), busy = worker.busy] {
+        std::optional<WordList> words;
+        std::exception_ptr failure;
+        if (!out.isCancelled()) {
+            try {
+                words = work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        // Free before the answer goes out, so the next key finds it free.
+        busy->store(false);
+        if (words) {
+            out.yield(std::move(*words));
+            out.finish();
+        }
+        // Handed over once the catch has ended: the reader holds the last
+        // reference and frees the exception itself.
+        if (failure) out.fail(std::move(failure));
+    });
+    return std::move(answers);
 }
 
 void failed(std::exception_ptr error) {
@@ -231,9 +267,9 @@ ui::Node SuggestionBar::body(const ui::Env& env) const {
     const std::optional<std::string> barWord = model->barWord();
     std::weak_ptr<KeyboardModel> weak = model;
 
-    // The group that owns the computations lives as long as the bar.
+    // The worker that computes the words lives as long as the bar.
     const auto work = env.state<Group>("work", nullptr);
-    if (!work.get()) work.set(std::make_shared<platform::TaskGroup>());
+    if (!work.get()) work.set(std::make_shared<Worker>());
     const Group group = work.get();
 
     const auto wordID = wordTaskID(predictive);

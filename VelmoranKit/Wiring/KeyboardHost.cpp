@@ -497,8 +497,20 @@ void KeyboardHost::settle() {
     std::size_t lastWorking = working();
     auto workingSince = std::chrono::steady_clock::now();
     int quiet = 0;
-    while (quiet < 5 && std::chrono::steady_clock::now() < deadline) {
-        queue.runUntil([] { return false; }, std::chrono::milliseconds(2));
+    constexpr int quietRounds = 5;
+    constexpr auto round = std::chrono::milliseconds(2);
+    while (quiet < quietRounds && std::chrono::steady_clock::now() < deadline) {
+        bool allQuiet = false;
+        if (quiet == 0) {
+            queue.runUntil([] { return false; }, round);
+        } else {
+            // Quiet so far: the rest of the quiet rounds are waited out in
+            // one wait, which the first change ends, rather than woken from
+            // one by one.
+            allQuiet = !queue.runUntil(
+                [&] { return screen_->stale() || loading() || working() != lastWorking; },
+                round * (quietRounds - quiet));
+        }
         bool busy = screen_->update() != 0 || loading();
         const auto now = std::chrono::steady_clock::now();
         if (const std::size_t w = working(); w != lastWorking) {
@@ -512,7 +524,7 @@ void KeyboardHost::settle() {
             clock_->advance(seconds(step));
             busy = true;
         }
-        quiet = busy ? 0 : quiet + 1;
+        quiet = busy ? 0 : allQuiet ? quietRounds : quiet + 1;
     }
 }
 
