@@ -277,6 +277,24 @@ std::pair<Stream<T>, Continuation<T>> makeStream() {
     return {Stream<T>(state), Continuation<T>(state)};
 }
 
+// Runs `body` with `out` on the calling thread: when it returns the stream
+// finishes, when it throws the stream fails with that error. For a stream fed
+// by a thread that is not the stream's own (a worker queue's).
+template <class T, class Body>
+void feed(const Continuation<T>& out, Body&& body) {
+    std::exception_ptr failure;
+    try {
+        body(out);
+        out.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Handed over only once this thread's catch has ended, so the reader
+    // holds the last reference and frees the exception itself rather than
+    // racing this thread's release of it.
+    if (failure) out.fail(std::move(failure));
+}
+
 template <class T>
 Stream<T> Stream<T>::spawn(TaskGroup& owner, std::function<void(const Continuation<T>&)> body,
                            std::source_location where) {
@@ -284,17 +302,7 @@ Stream<T> Stream<T>::spawn(TaskGroup& owner, std::function<void(const Continuati
     owner.start(
         [continuation = continuation, body = std::move(body)](std::stop_token token) {
             std::stop_callback ownerGoing(token, [&continuation] { continuation.abandon(); });
-            std::exception_ptr failure;
-            try {
-                body(continuation);
-                continuation.finish();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            // Handed over only once this thread's catch has ended, so the
-            // reader holds the last reference and frees the exception itself
-            // rather than racing this thread's release of it.
-            if (failure) continuation.fail(std::move(failure));
+            feed(continuation, body);
         },
         where);
     return std::move(stream);

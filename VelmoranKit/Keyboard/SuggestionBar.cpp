@@ -134,24 +134,15 @@ platform::Stream<WordList> compute(Worker& worker, std::function<WordList()> wor
     }
     auto [answers, out] = platform::makeStream<WordList>();
     worker.queue.async([out = out, work = std::move(work), busy = worker.busy] {
-        std::optional<WordList> words;
-        std::exception_ptr failure;
         if (!out.isCancelled()) {
-            try {
-                words = work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            platform::feed(out, [&](const platform::Continuation<WordList>& answer) {
+                WordList words = work();
+                // Free before the answer goes out, so the next key finds it free.
+                busy->store(false);
+                answer.yield(std::move(words));
+            });
         }
-        // Free before the answer goes out, so the next key finds it free.
-        busy->store(false);
-        if (words) {
-            out.yield(std::move(*words));
-            out.finish();
-        }
-        // Handed over once the catch has ended: the reader holds the last
-        // reference and frees the exception itself.
-        if (failure) out.fail(std::move(failure));
+        busy->store(false);  // also after a failure or a dropped request
     });
     return std::move(answers);
 }
