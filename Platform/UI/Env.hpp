@@ -33,19 +33,20 @@ class Host;
 template <class T>
 class StateRef {
 public:
-    StateRef(std::shared_ptr<std::any> box, std::function<void()> changed)
+    // `changed` is told which box changed, so the host can evaluate again
+    // only the view that keeps it.
+    StateRef(std::shared_ptr<std::any> box, std::function<void(const std::any*)> changed)
         : box_(std::move(box)), changed_(std::move(changed)) {}
     const T& get() const { return *std::any_cast<T>(box_.get()); }
-    // Stores a new value; the host evaluates the tree again.
+    // Stores a new value; the host evaluates the view again.
     void set(T value) const {
         *box_ = std::move(value);
-        if (changed_) changed_();
+        if (changed_) changed_(box_.get());
     }
 
 private:
     std::shared_ptr<std::any> box_;
-    std::function<void()> changed_;
-    std::function<void(const std::string&)> announce_;
+    std::function<void(const std::any*)> changed_;
 };
 
 class Env {
@@ -98,11 +99,13 @@ private:
     // then shares these instead of copying three closures.
     struct Link {
         std::function<std::shared_ptr<std::any>(const std::string&)> store;
-        std::function<void()> changed;
+        std::function<void(const std::any*)> changed;
         std::function<void(const std::string&)> announce;
     };
     std::shared_ptr<std::any> stateBox(std::string_view name) const;
-    std::function<void()> changer() const { return link_ ? link_->changed : std::function<void()>(); }
+    std::function<void(const std::any*)> changer() const {
+        return link_ ? link_->changed : std::function<void(const std::any*)>();
+    }
 
     std::shared_ptr<const Entry> values_;
     std::string path_ = "/";

@@ -120,8 +120,18 @@ Host::Host(Root root, Size size, Env env) : root_(std::move(root)), size_(size),
         if (!box) box = std::make_shared<std::any>();
         return box;
     };
-    link->changed = [this, alive] {
-        if (auto live = alive.lock(); live && *live) dirty_ = true;
+    link->changed = [this, alive](const std::any* box) {
+        auto live = alive.lock();
+        if (!live || !*live) return;
+        // A state is kept under its view's path and "#" and its name.
+        for (const auto& [key, held] : states_) {
+            if (held.get() == box) {
+                changedViews_.insert(key.substr(0, key.rfind('#')));
+                return;
+            }
+        }
+        // A state its view no longer keeps: nothing tells where it shows.
+        dirty_ = true;
     };
     link->announce = [this, alive](const std::string& text) {
         if (auto live = alive.lock(); live && *live) announcements_.push_back(text);
@@ -165,10 +175,12 @@ const Node& Host::tree() {
 int Host::update() {
     int passes = 0;
     // Change handlers may change state again; a few rounds settle any sane tree.
-    while (dirty_ && passes < 8) {
-        dirty_ = false;
-        evaluate();
+    while (stale() && passes < 8) {
         ++passes;
+        if (!dirty_ && refresh()) continue;
+        dirty_ = false;
+        changedViews_.clear();
+        evaluate();
     }
     return passes;
 }
@@ -181,6 +193,13 @@ Env Host::context(const Env& env, const std::string& path) const {
 }
 
 namespace {
+
+// Whether `key` (a path, or a path with "#" and a name) is the view at
+// `scope` or lies within it.
+bool within(std::string_view key, std::string_view scope) {
+    return key.starts_with(scope) &&
+           (key.size() == scope.size() || key[scope.size()] == '/' || key[scope.size()] == '#');
+}
 
 // Whether a view's evaluated body can be laid out again as it stands: the
 // layout makes a geometry reader's content anew and keeps only the chosen
@@ -205,8 +224,9 @@ bool Host::takeKept(Node& node, const std::string& path) {
     Node* last = std::exchange(found->second, nullptr);
     // What resolving reads of the environment for every node below: whether
     // it is enabled and its layout direction.
-    if (!last || !last->inputs || last->children.size() != 1 || last->disabledFlag != node.disabledFlag ||
-        last->direction != node.direction || !node.inputs->equal(last->inputs->value, node.inputs->value))
+    if (!last || !last->inputs || !last->inputs->of || last->children.size() != 1 ||
+        last->disabledFlag != node.disabledFlag || last->direction != node.direction ||
+        !node.inputs->equal(last->inputs->value, node.inputs->value))
         return false;
     node.children = std::move(last->children);
     last->children.clear();
@@ -250,8 +270,14 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
     } else if (node.inputs) {
         node.inputs.reset();
     }
+    bool keepsState = false;
     if (node.deferred) {
+        const std::size_t before = stores_;
         Node body = node.deferred(context(here, path));
+        // A view with state of its own can be made again alone when only
+        // that state changes.
+        keepsState = stores_ != before;
+        if (keepsState) madeAgain_.insert_or_assign(path, Again{std::move(node.deferred), env, depth});
         node.deferred = nullptr;
         node.children.clear();
         node.children.push_back(std::move(body));
@@ -284,11 +310,27 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
     if (keeping && (stores_ != stores || announcements_.size() != said || node.children.size() != 1 ||
                     !keepable(node.children[0])))
         node.inputs.reset();
+    // Such a view is never kept, but the layout records how its body
+    // answered and where it was put: a body made again that answers the
+    // same is put in the same place and nothing around it moves.
+    if (keepsState) node.inputs = ViewInputs{};
+}
+
+LayoutOptions Host::layoutOptions() {
+    LayoutOptions options;
+    options.measurer = measurer_;
+    options.scrollOffset = [this](const Node& scroll) {
+        auto found = scrollOffsets_.find(scroll.path);
+        return found == scrollOffsets_.end() ? Point{} : found->second;
+    };
+    return options;
 }
 
 void Host::evaluate() {
+    ++trees_;
     seenStates_.clear();
     moved_.clear();
+    madeAgain_.clear();
     const Env rootEnv = context(env_, "/");
     Node root = root_(rootEnv);
     try {
@@ -305,26 +347,103 @@ void Host::evaluate() {
     tree_ = std::move(root);
     moved_.clear();
 
-    LayoutOptions options;
-    options.measurer = measurer_;
-    options.scrollOffset = [this](const Node& scroll) {
-        auto found = scrollOffsets_.find(scroll.path);
-        return found == scrollOffsets_.end() ? Point{} : found->second;
-    };
     try {
-        layOut(tree_, size_, options);
+        layOut(tree_, size_, layoutOptions());
     } catch (...) {
         kept_.clear();
         moved_.clear();
+        again_.clear();
         throw;
     }
     moved_.clear();
-    afterLayout();
+    again_ = std::move(madeAgain_);
+    madeAgain_.clear();
+    afterLayout(tree_, nullptr);
 }
 
-void Host::afterLayout() {
+Node* Host::nodeAt(const std::string& path) {
+    Node* at = &tree_;
+    while (at->path != path) {
+        Node* next = nullptr;
+        for (Node& child : at->children) {
+            if (!child.path.empty() && within(path, child.path)) {
+                next = &child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+bool Host::refresh() {
+    const std::set<std::string> views = std::move(changedViews_);
+    changedViews_.clear();
+    const std::string* outer = nullptr;
+    for (const std::string& path : views) {
+        // A view within another made again is made with it (the set is in order).
+        if (outer && within(path, *outer)) continue;
+        if (!refresh(path)) return false;
+        outer = &path;
+    }
+    return true;
+}
+
+bool Host::refresh(const std::string& path) {
+    auto again = again_.find(path);
+    Node* found = nodeAt(path);
+    if (again == again_.end() || !found || found->kind != Kind::view || !found->inputs || found->inputs->of ||
+        !found->inputs->placed)
+        return false;
+    ++trees_;
+    Node& view = *found;
+    const Again made = again->second;
+    // The old body lives until the new one is laid out: bodies kept in it may be taken into the new one.
+    std::vector<Node> old = std::move(view.children);
+    view.children.clear();
+    auto record = std::move(view.inputs);
+    view.deferred = made.body;
+    seenStates_.clear();
+    moved_.clear();
+    madeAgain_.clear();
+    const std::size_t said = announcements_.size();
+    const auto restore = [&] {
+        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it)
+            it->first->children = std::move(it->second->children);
+        moved_.clear();
+        madeAgain_.clear();
+        view.children = std::move(old);
+        view.inputs = std::move(record);
+        view.deferred = nullptr;
+        announcements_.resize(said);
+    };
+    bool same = false;
+    try {
+        resolve(view, made.env, path, made.depth);
+        same = layOutAgain(view, record->answers, *record->placed, made.depth, layoutOptions());
+    } catch (...) {
+        restore();
+        dirty_ = true;
+        throw;
+    }
+    if (!same) {
+        // It answers differently: what is around it moves, and the whole tree is laid out again.
+        restore();
+        return false;
+    }
+    moved_.clear();
+    std::erase_if(again_, [&](const auto& entry) { return within(entry.first, path); });
+    again_.merge(madeAgain_);
+    madeAgain_.clear();
+    afterLayout(view, &path);
+    return true;
+}
+
+void Host::afterLayout(Node& root, const std::string* scope) {
+    const auto gone = [scope](const std::string& key) { return !scope || within(key, *scope); };
     // State of views that left the tree is forgotten.
-    std::erase_if(states_, [&](const auto& entry) { return !seenStates_.contains(entry.first); });
+    std::erase_if(states_, [&](const auto& entry) { return gone(entry.first) && !seenStates_.contains(entry.first); });
 
     struct Fire {
         std::function<void(const std::any&, const std::any&)> fire;
@@ -338,9 +457,12 @@ void Host::afterLayout() {
     std::string key;
     std::vector<std::pair<std::string, NodeTask>> starts;
     std::set<std::string> seenTargets;
-    kept_.clear();
-    walk(tree_, [&](Node& node) {
-        if (node.inputs && &node != &tree_) kept_.emplace(node.path, &node);
+    if (scope)
+        std::erase_if(kept_, [&](const auto& entry) { return within(entry.first, *scope); });
+    else
+        kept_.clear();
+    walk(root, [&](Node& node) {
+        if (node.inputs && node.inputs->of && &node != &tree_) kept_.emplace(node.path, &node);
         if (node.kind == Kind::scroll && node.scrollTarget) {
             seenTargets.insert(node.path);
             auto& applied = scrollTargets_[node.path];
@@ -376,10 +498,11 @@ void Host::afterLayout() {
         }
         return true;
     });
-    std::erase_if(changeValues_, [&](const auto& entry) { return entry.second.pass != pass; });
-    std::erase_if(scrollTargets_, [&](const auto& entry) { return !seenTargets.contains(entry.first); });
+    std::erase_if(changeValues_, [&](const auto& entry) { return entry.second.pass != pass && gone(entry.first); });
+    std::erase_if(scrollTargets_,
+                  [&](const auto& entry) { return gone(entry.first) && !seenTargets.contains(entry.first); });
     for (auto it = tasks_.begin(); it != tasks_.end();) {
-        if (!seenTasks.contains(it->first)) {
+        if (gone(it->first) && !seenTasks.contains(it->first)) {
             it->second.second.cancel();
             it = tasks_.erase(it);
         } else {
@@ -404,7 +527,11 @@ const Node* Host::findIf(const std::function<bool(const Node&)>& pred) {
 }
 
 const Node* Host::find(std::string_view identifier) {
-    return findIf([&](const Node& n) { return n.a11y.identifier == identifier; });
+    update();
+    if (found_.node && found_.tree == trees_ && found_.identifier == identifier) return found_.node;
+    const Node* node = findIf([&](const Node& n) { return n.a11y.identifier == identifier; });
+    found_ = {std::string(identifier), node, trees_};
+    return node;
 }
 
 const Node* Host::findTag(std::string_view tag) {

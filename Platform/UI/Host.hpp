@@ -52,7 +52,7 @@ public:
     // Evaluates and lays out now; how many passes the change handlers needed.
     int update();
     // Whether something changed since the tree was last evaluated.
-    bool stale() const { return dirty_; }
+    bool stale() const { return dirty_ || !changedViews_.empty(); }
 
     // ---- queries ------------------------------------------------------------
     const Node* find(std::string_view identifier);
@@ -95,10 +95,18 @@ private:
     };
 
     void evaluate();
+    // Evaluates again only the views whose own state changed; false when
+    // that cannot stand for evaluating the whole tree.
+    bool refresh();
+    bool refresh(const std::string& path);
+    Node* nodeAt(const std::string& path);
+    LayoutOptions layoutOptions();
     void resolve(Node& node, const Env& env, const std::string& path, int depth);
     // Takes the body kept at the path into the view's node, when its inputs are the same.
     bool takeKept(Node& node, const std::string& path);
-    void afterLayout();
+    // Starts and stops tasks, runs change handlers and forgets what left the
+    // tree; within `scope` (a view's path) only, when only that view was made again.
+    void afterLayout(Node& root, const std::string* scope);
     Env context(const Env& env, const std::string& path) const;
     const Node* findIf(const std::function<bool(const Node&)>& pred);
     bool usable(std::string_view identifier, const Node*& node);
@@ -110,7 +118,18 @@ private:
     Env env_;
     std::shared_ptr<TextMeasurer> measurer_ = TextMeasurer::standard();
     Node tree_;
+    // Something every view may read changed: the whole tree is evaluated again.
     bool dirty_ = true;
+    // Views whose own state changed, by path: only they are evaluated again.
+    std::set<std::string> changedViews_;
+    // What evaluating a view that keeps state again needs: its body, the
+    // environment it was put in and its depth.
+    struct Again {
+        std::function<Node(const Env&)> body;
+        Env env;
+        int depth = 0;
+    };
+    std::unordered_map<std::string, Again> again_, madeAgain_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::shared_ptr<const Env::Link> link_;
 
@@ -138,6 +157,14 @@ private:
     std::vector<std::pair<Node*, Node*>> moved_;
     // How many times a view asked for its state.
     std::size_t stores_ = 0;
+    // Counts the trees made, whole or in part: an element found in one is
+    // found again without a search (a finger's every touch looks for its view).
+    std::uint64_t trees_ = 0;
+    struct Found {
+        std::string identifier;
+        const Node* node = nullptr;
+        std::uint64_t tree = 0;
+    } found_;
 };
 
 }  // namespace velmoran::platform::ui

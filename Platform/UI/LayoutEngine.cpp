@@ -65,6 +65,9 @@ class Engine {
 public:
     explicit Engine(const LayoutOptions& options) : options_(options) { memo_.reserve(512); }
 
+    // How many answers a view's record keeps.
+    static constexpr std::size_t keptAnswers = 8;
+
     Size measure(Node& node, Proposal p, int depth) {
         p.width = sane(p.width);
         p.height = sane(p.height);
@@ -474,7 +477,6 @@ private:
     }
 
     const LayoutOptions& options_;
-    static constexpr std::size_t keptAnswers = 8;
     // A node's sizes for the first few proposals it was given. Most nodes
     // are asked once or twice: those answers are kept in place, the rest
     // (up to `most`) beside them.
@@ -513,6 +515,22 @@ void layOut(Node& root, Size size, const LayoutOptions& options) {
     wanted.height = std::isfinite(wanted.height) ? std::min(wanted.height, fitted.height) : fitted.height;
     engine.place(root, Rect{{(fitted.width - wanted.width) / 2, (fitted.height - wanted.height) / 2}, wanted}, 0, false);
     for (const auto& scroll : engine.scrolls_) scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
+}
+
+bool layOutAgain(Node& view, const std::vector<ViewInputs::Answer>& asked, Rect placed, int depth,
+                 const LayoutOptions& options) {
+    // A full record may have missed answers the layout gave.
+    if (asked.size() >= Engine::keptAnswers) return false;
+    Engine engine(options);
+    if (view.inputs) view.inputs->answers.clear();
+    for (const auto& answer : asked) {
+        const Size size = engine.measure(view, {answer.width, answer.height}, depth);
+        if (size.width != answer.size.width || size.height != answer.size.height) return false;
+    }
+    engine.place(view, placed, depth, false);
+    for (const auto& scroll : engine.scrolls_)
+        scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
+    return true;
 }
 
 }  // namespace velmoran::platform::ui

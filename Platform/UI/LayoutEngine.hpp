@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Platform/Foundation/Geometry.hpp"
 #include "Platform/UI/Node.hpp"
@@ -26,5 +27,12 @@ struct LayoutOptions {
 
 // Lays `root` out in `size` (non-finite or negative sizes count as zero).
 void layOut(Node& root, Size size, const LayoutOptions& options = {});
+
+// Lays out a view whose body was made again, where the last layout put it:
+// only when the new body answers every size it was asked as `asked` says
+// the old one did, so that nothing around it moves. False (and its frames
+// unfinished) otherwise.
+bool layOutAgain(Node& view, const std::vector<ViewInputs::Answer>& asked, Rect placed, int depth,
+                 const LayoutOptions& options);
 
 }  // namespace velmoran::platform::ui

@@ -1,6 +1,7 @@
 // The UI stand-in: layout, state and changes, touches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -536,6 +537,72 @@ TEST(UIKept, ABodyWithStateIsMadeAnewAndItsStateLives) {
     EXPECT_EQ(host.find("count")->text->text, "6");
     EXPECT_TRUE(host.tap("count"));
     EXPECT_EQ(host.find("count")->text->text, "7");
+}
+
+// A counter whose text grows with its count, in a frame of its own size or
+// not; it says when its body runs, what its change handler saw and which
+// task it runs.
+struct Growing {
+    std::string id;
+    bool framed;
+    std::shared_ptr<std::vector<std::string>> log;
+    Node body(const Env& env) const {
+        log->push_back(id + " body");
+        auto count = env.state("count", 1);
+        const int now = count.get();
+        Node text = Text(std::string(static_cast<std::size_t>(now), 'x'));
+        if (framed) text = std::move(text).framed(120, 20);
+        return std::move(text)
+            .identifier(id)
+            .onTap([count] { count.set(count.get() + 1); })
+            .onChange<int>(now, false,
+                           [log = log, id = id](const int& old, const int& n) {
+                               log->push_back(id + " changed " + std::to_string(old) + "->" + std::to_string(n));
+                           })
+            .task(std::to_string(now), [log = log, id = id, now] {
+                log->push_back(id + " task " + std::to_string(now));
+                return MainTask();
+            });
+    }
+};
+
+TEST(UIKept, AViewWhoseOwnStateChangesIsMadeAgainAloneAndShowsWhatAWholeEvaluationWould) {
+    auto log = std::make_shared<std::vector<std::string>>();
+    int roots = 0;
+    // "fixed" keeps its size; "loose" pushes the text beside it.
+    Host host(
+        [&](const Env&) {
+            ++roots;
+            return VStack({view(Growing{"fixed", true, log}),
+                           HStack({view(Growing{"loose", false, log}), Text("beside").identifier("beside")}, 4)});
+        },
+        {300, 200});
+    host.update();
+    const auto whole = [&] {
+        // The same tree evaluated whole, to compare with.
+        const auto shown = described(host.tree());
+        host.setSize({300, 200});
+        return std::pair{shown, described(host.tree())};
+    };
+
+    log->clear();
+    roots = 0;
+    ASSERT_TRUE(host.tap("fixed"));
+    host.update();
+    EXPECT_EQ(roots, 0) << "nothing else is evaluated again";
+    EXPECT_EQ(*log, (std::vector<std::string>{"fixed body", "fixed task 2", "fixed changed 1->2"}));
+    auto [shown, evaluated] = whole();
+    EXPECT_EQ(shown, evaluated);
+
+    // A body that answers another size moves what is around it.
+    const double before = host.find("beside")->frame.minX();
+    log->clear();
+    ASSERT_TRUE(host.tap("loose"));
+    std::tie(shown, evaluated) = whole();
+    EXPECT_EQ(shown, evaluated);
+    EXPECT_GT(host.find("beside")->frame.minX(), before);
+    EXPECT_EQ(std::count(log->begin(), log->end(), "loose changed 1->2"), 1);
+    EXPECT_EQ(std::count(log->begin(), log->end(), "loose task 2"), 1);
 }
 
 TEST(UITouch, DisabledElementsAndLayersThatTakeNoTouches) {
