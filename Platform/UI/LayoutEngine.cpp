@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace velmoran::platform::ui {
@@ -63,12 +64,14 @@ double alignY(VAlign a, double room, double h) {
 
 class Engine {
 public:
-    explicit Engine(const LayoutOptions& options) : options_(options) { memo_.reserve(512); }
+    explicit Engine(const LayoutOptions& options) : options_(options), slots_(1) { slots_.reserve(1024); }
 
     // How many answers a view's record keeps.
     static constexpr std::size_t keptAnswers = 8;
+    // A node's place in this pass: where its answers are kept (see `Slot`).
+    using Index = std::uint32_t;
 
-    Size measure(Node& node, Proposal p, int depth) {
+    Size measure(Node& node, Index at, Proposal p, int depth) {
         p.width = sane(p.width);
         p.height = sane(p.height);
         if (depth > maxDepth) return {};
@@ -78,28 +81,28 @@ public:
             for (const auto& answer : kept->answers)
                 if (answer.width == p.width && answer.height == p.height) return answer.size;
         }
-        if (auto found = memo_.find(&node); found != memo_.end()) {
-            if (auto answer = found->second.find(p)) return *answer;
-        }
-        const Size size = compute(node, p, depth);
-        memo_[&node].add(p, size);
+        if (auto answer = slots_[at].memo.find(p)) return *answer;
+        const Size size = compute(node, at, p, depth);
+        slots_[at].memo.add(p, size);
         if (kept && kept->answers.size() < keptAnswers) kept->answers.push_back({p.width, p.height, size});
         return size;
     }
 
-    void place(Node& node, Rect r, int depth, bool rtl) {
+    void place(Node& node, Index at, Rect r, int depth, bool rtl) {
         if (depth > maxDepth) return;
+        const Placing placing(placing_, at);
         if (!std::isfinite(r.size.width)) r.size.width = 0;
         if (!std::isfinite(r.size.height)) r.size.height = 0;
         node.frame = r;
         if (node.inputs) {
             // A kept body put where it was keeps the frames it has.
-            const auto& at = node.inputs->placed;
-            if (node.inputs->taken && at && at->origin == r.origin && at->size == r.size) return;
+            const auto& was = node.inputs->placed;
+            if (node.inputs->taken && was && was->origin == r.origin && was->size == r.size) return;
             node.inputs->placed = r;
         }
         if (node.direction) rtl = *node.direction == LayoutDirection::rightToLeft;
         const Proposal own{r.size.width, r.size.height};
+        const Index kids = block(at, node);
         switch (node.kind) {
             case Kind::empty:
             case Kind::text:
@@ -107,13 +110,13 @@ public:
             case Kind::shape:
             case Kind::spacer: return;
             case Kind::hstack:
-            case Kind::vstack: return placeStack(node, r, depth, rtl);
+            case Kind::vstack: return placeStack(node, at, r, depth, rtl);
             case Kind::zstack:
             case Kind::group:
             case Kind::view: {
-                for (auto& child : node.children) {
-                    const Size s = measure(child, own, depth + 1);
-                    placeAligned(child, r, s, node.alignment, depth, rtl);
+                for (std::size_t i = 0; i < node.children.size(); ++i) {
+                    const Size s = measure(node.children[i], kids + i, own, depth + 1);
+                    placeAligned(node.children[i], kids + i, r, s, node.alignment, depth, rtl);
                 }
                 return;
             }
@@ -123,12 +126,12 @@ public:
                 Rect inner{{r.origin.x + (rtl ? in.trailing : in.leading), r.origin.y + in.top},
                            {std::max(0.0, r.size.width - in.leading - in.trailing),
                             std::max(0.0, r.size.height - in.top - in.bottom)}};
-                return place(node.children[0], inner, depth + 1, rtl);
+                return place(node.children[0], kids, inner, depth + 1, rtl);
             }
             case Kind::frame: {
                 if (node.children.empty()) return;
-                const Size s = measure(node.children[0], childProposal(node, own), depth + 1);
-                return placeAligned(node.children[0], r, s, node.frameSpec.alignment, depth, rtl);
+                const Size s = measure(node.children[0], kids, childProposal(node, own), depth + 1);
+                return placeAligned(node.children[0], kids, r, s, node.frameSpec.alignment, depth, rtl);
             }
             case Kind::offset: {
                 if (node.children.empty()) return;
@@ -136,39 +139,43 @@ public:
                 moved.origin.x += node.offsetBy.x;
                 moved.origin.y += node.offsetBy.y;
                 node.frame = moved;
-                return place(node.children[0], moved, depth + 1, rtl);
+                return place(node.children[0], kids, moved, depth + 1, rtl);
             }
             case Kind::position: {
                 if (node.children.empty()) return;
-                const Size s = measure(node.children[0], own, depth + 1);
-                return place(node.children[0],
+                const Size s = measure(node.children[0], kids, own, depth + 1);
+                return place(node.children[0], kids,
                              Rect{{r.origin.x + node.positionAt.x - s.width / 2, r.origin.y + node.positionAt.y - s.height / 2}, s},
                              depth + 1, rtl);
             }
             case Kind::fixedSize: {
                 if (node.children.empty()) return;
-                const Size s = measure(node.children[0], fixedProposal(node, own), depth + 1);
-                return placeAligned(node.children[0], r, s, Alignment::center(), depth, rtl);
+                const Size s = measure(node.children[0], kids, fixedProposal(node, own), depth + 1);
+                return placeAligned(node.children[0], kids, r, s, Alignment::center(), depth, rtl);
             }
             case Kind::overlay:
             case Kind::background: {
                 if (node.children.empty()) return;
-                place(node.children[0], r, depth + 1, rtl);
+                place(node.children[0], kids, r, depth + 1, rtl);
                 for (std::size_t i = 1; i < node.children.size(); ++i) {
-                    const Size s = measure(node.children[i], own, depth + 1);
-                    placeAligned(node.children[i], r, s, node.alignment, depth, rtl);
+                    const Size s = measure(node.children[i], kids + i, own, depth + 1);
+                    placeAligned(node.children[i], kids + i, r, s, node.alignment, depth, rtl);
                 }
                 return;
             }
             case Kind::geometry: {
                 node.children.clear();
+                // The content is new: it takes places no answer was kept for.
+                // Nothing else changed (a reader's size is the proposal's),
+                // so every other answer stands.
+                slots_[at].first = none;
                 if (node.geometry) {
                     Node content = node.geometry(r.size);
                     if (options_.evaluate) options_.evaluate(content, node);
                     node.children.push_back(std::move(content));
-                    memo_.clear();
-                    const Size s = measure(node.children[0], own, depth + 1);
-                    place(node.children[0], Rect{r.origin, s}, depth + 1, rtl);
+                    const Index inner = block(at, node);
+                    const Size s = measure(node.children[0], inner, own, depth + 1);
+                    place(node.children[0], inner, Rect{r.origin, s}, depth + 1, rtl);
                 }
                 return;
             }
@@ -177,7 +184,7 @@ public:
                 Node& content = node.children[0];
                 const Proposal inner = node.vertical ? Proposal{r.size.width, std::nullopt}
                                                      : Proposal{std::nullopt, r.size.height};
-                Size s = measure(content, inner, depth + 1);
+                Size s = measure(content, kids, inner, depth + 1);
                 if (node.vertical) s.width = std::max(s.width, r.size.width);
                 else s.height = std::max(s.height, r.size.height);
                 Point offset = options_.scrollOffset ? options_.scrollOffset(node) : Point{};
@@ -185,7 +192,7 @@ public:
                 const double maxY = std::max(0.0, s.height - r.size.height);
                 offset.x = std::clamp(finiteOr(offset.x, 0), 0.0, maxX);
                 offset.y = std::clamp(finiteOr(offset.y, 0), 0.0, maxY);
-                place(content, Rect{{r.origin.x - offset.x, r.origin.y - offset.y}, s}, depth + 1, rtl);
+                place(content, kids, Rect{{r.origin.x - offset.x, r.origin.y - offset.y}, s}, depth + 1, rtl);
                 if (std::as_const(node).handlers->scrolled) scrolls_.push_back({&node, offset, s, r.size});
                 return;
             }
@@ -193,7 +200,8 @@ public:
                 // Only the chosen alternative stays in the tree.
                 std::size_t chosen = node.children.empty() ? 0 : node.children.size() - 1;
                 for (std::size_t i = 0; i < node.children.size(); ++i) {
-                    const Size ideal = measure(node.children[i], fitProposal(node, r.size.width, r.size.height), depth + 1);
+                    const Size ideal =
+                        measure(node.children[i], kids + i, fitProposal(node, r.size.width, r.size.height), depth + 1);
                     if (fitsIn(node, ideal, r.size.width, r.size.height)) {
                         chosen = i;
                         break;
@@ -203,12 +211,20 @@ public:
                 Node keep = std::move(node.children[chosen]);
                 node.children.clear();
                 node.children.push_back(std::move(keep));
-                memo_.clear();
-                const Size s = measure(node.children[0], own, depth + 1);
-                return placeAligned(node.children[0], r, s, Alignment::center(), depth, rtl);
+                // The chosen alternative keeps its answers in a place of its
+                // own; this node and those around it measured with all the
+                // alternatives, and measure again with the one left.
+                Slot chosenSlot = std::move(slots_[kids + chosen]);
+                const Index inner = static_cast<Index>(slots_.size());
+                slots_.push_back(std::move(chosenSlot));
+                slots_[at].first = inner;
+                slots_[at].count = 1;
+                for (const Index holder : placing_) slots_[holder].memo = {};
+                const Size s = measure(node.children[0], inner, own, depth + 1);
+                return placeAligned(node.children[0], inner, r, s, Alignment::center(), depth, rtl);
             }
             case Kind::custom: {
-                Children children(*this, node, depth, rtl, r.origin);
+                Children children(*this, node, at, depth, rtl, r.origin);
                 if (node.layout) node.layout->placeSubviews(Rect{{0, 0}, r.size}, children);
                 return;
             }
@@ -226,22 +242,24 @@ public:
 private:
     class Children final : public Subviews {
     public:
-        Children(Engine& engine, Node& node, int depth, bool rtl, Point origin)
-            : engine_(engine), node_(node), depth_(depth), rtl_(rtl), origin_(origin) {}
+        Children(Engine& engine, Node& node, Index at, int depth, bool rtl, Point origin)
+            : engine_(engine), node_(node), at_(at), depth_(depth), rtl_(rtl), origin_(origin) {}
         std::size_t size() const override { return node_.children.size(); }
         Size sizeThatFits(std::size_t i, std::optional<double> w, std::optional<double> h) override {
             if (i >= node_.children.size()) return {};
-            return engine_.measure(node_.children[i], {w, h}, depth_ + 1);
+            return engine_.measure(node_.children[i], engine_.block(at_, node_) + static_cast<Index>(i), {w, h}, depth_ + 1);
         }
         void place(std::size_t i, Point at, std::optional<double> w, std::optional<double> h) override {
             if (i >= node_.children.size()) return;
-            const Size s = engine_.measure(node_.children[i], {w, h}, depth_ + 1);
-            engine_.place(node_.children[i], Rect{{origin_.x + at.x, origin_.y + at.y}, s}, depth_ + 1, rtl_);
+            const Index child = engine_.block(at_, node_) + static_cast<Index>(i);
+            const Size s = engine_.measure(node_.children[i], child, {w, h}, depth_ + 1);
+            engine_.place(node_.children[i], child, Rect{{origin_.x + at.x, origin_.y + at.y}, s}, depth_ + 1, rtl_);
         }
 
     private:
         Engine& engine_;
         Node& node_;
+        Index at_;
         int depth_;
         bool rtl_;
         Point origin_;
@@ -279,7 +297,8 @@ private:
                 axis(f.height, f.minHeight, f.maxHeight, p.height, child.height)};
     }
 
-    Size compute(Node& node, Proposal p, int depth) {
+    Size compute(Node& node, Index at, Proposal p, int depth) {
+        const Index kids = block(at, node);
         switch (node.kind) {
             case Kind::empty: return {};
             case Kind::text: {
@@ -294,13 +313,13 @@ private:
             case Kind::shape: return {p.width.value_or(10), p.height.value_or(10)};
             case Kind::spacer: return {p.width.value_or(node.minLength), p.height.value_or(node.minLength)};
             case Kind::hstack:
-            case Kind::vstack: return stackSize(node, p, depth);
+            case Kind::vstack: return stackSize(node, at, p, depth);
             case Kind::zstack:
             case Kind::group:
             case Kind::view: {
                 Size out;
-                for (auto& child : node.children) {
-                    const Size s = measure(child, p, depth + 1);
+                for (std::size_t i = 0; i < node.children.size(); ++i) {
+                    const Size s = measure(node.children[i], kids + i, p, depth + 1);
                     out.width = std::max(out.width, s.width);
                     out.height = std::max(out.height, s.height);
                 }
@@ -311,37 +330,39 @@ private:
                 const double dx = in.leading + in.trailing, dy = in.top + in.bottom;
                 Proposal inner{p.width ? Dim(std::max(0.0, *p.width - dx)) : Dim{},
                                p.height ? Dim(std::max(0.0, *p.height - dy)) : Dim{}};
-                const Size s = node.children.empty() ? Size{} : measure(node.children[0], inner, depth + 1);
+                const Size s = node.children.empty() ? Size{} : measure(node.children[0], kids, inner, depth + 1);
                 return {s.width + dx, s.height + dy};
             }
             case Kind::frame: {
                 const Size s =
-                    node.children.empty() ? Size{} : measure(node.children[0], childProposal(node, p), depth + 1);
+                    node.children.empty() ? Size{} : measure(node.children[0], kids, childProposal(node, p), depth + 1);
                 return frameSize(node, p, s);
             }
-            case Kind::offset: return node.children.empty() ? Size{} : measure(node.children[0], p, depth + 1);
+            case Kind::offset: return node.children.empty() ? Size{} : measure(node.children[0], kids, p, depth + 1);
             case Kind::position:
             case Kind::geometry: return {p.width.value_or(10), p.height.value_or(10)};
             case Kind::fixedSize:
-                return node.children.empty() ? Size{} : measure(node.children[0], fixedProposal(node, p), depth + 1);
+                return node.children.empty() ? Size{} : measure(node.children[0], kids, fixedProposal(node, p), depth + 1);
             case Kind::overlay:
-            case Kind::background: return node.children.empty() ? Size{} : measure(node.children[0], p, depth + 1);
+            case Kind::background: return node.children.empty() ? Size{} : measure(node.children[0], kids, p, depth + 1);
             case Kind::scroll: {
                 if (node.children.empty()) return {};
-                const Size ideal = measure(node.children[0], node.vertical ? Proposal{p.width, std::nullopt}
+                const Size ideal = measure(node.children[0], kids, node.vertical ? Proposal{p.width, std::nullopt}
                                                                            : Proposal{std::nullopt, p.height},
                                            depth + 1);
                 return {p.width.value_or(ideal.width), p.height.value_or(ideal.height)};
             }
             case Kind::fits: {
-                for (auto& child : node.children) {
-                    const Size ideal = measure(child, fitProposal(node, p.width, p.height), depth + 1);
-                    if (fitsIn(node, ideal, p.width, p.height)) return measure(child, p, depth + 1);
+                for (std::size_t i = 0; i < node.children.size(); ++i) {
+                    const Size ideal = measure(node.children[i], kids + i, fitProposal(node, p.width, p.height), depth + 1);
+                    if (fitsIn(node, ideal, p.width, p.height)) return measure(node.children[i], kids + i, p, depth + 1);
                 }
-                return node.children.empty() ? Size{} : measure(node.children.back(), p, depth + 1);
+                return node.children.empty()
+                           ? Size{}
+                           : measure(node.children.back(), kids + static_cast<Index>(node.children.size() - 1), p, depth + 1);
             }
             case Kind::custom: {
-                Children children(*this, node, depth, false, {});
+                Children children(*this, node, at, depth, false, {});
                 return node.layout ? node.layout->sizeThatFits(p.width, p.height, children) : Size{};
             }
         }
@@ -350,9 +371,10 @@ private:
 
     // The stack's children's sizes along its axis, as a proposal of `main`
     // along that axis divides among them.
-    std::vector<Size> stackSizes(Node& node, Proposal p, int depth) {
+    std::vector<Size> stackSizes(Node& node, Index at, Proposal p, int depth) {
         const bool horizontal = node.kind == Kind::hstack;
         auto& kids = node.children;
+        const Index first = block(at, node);
         std::vector<Size> sizes(kids.size());
         const Dim main = horizontal ? p.width : p.height;
         const Dim cross = horizontal ? p.height : p.width;
@@ -364,7 +386,7 @@ private:
                 if (kids[i].kind == Kind::spacer) {
                     sizes[i] = horizontal ? Size{kids[i].minLength, 0} : Size{0, kids[i].minLength};
                 } else {
-                    sizes[i] = measure(kids[i], propose(std::nullopt), depth + 1);
+                    sizes[i] = measure(kids[i], first + i, propose(std::nullopt), depth + 1);
                 }
             }
             return sizes;
@@ -377,8 +399,8 @@ private:
                 flex[i] = infinity;
                 continue;
             }
-            low[i] = length(measure(kids[i], propose(0.0), depth + 1));
-            const double high = length(measure(kids[i], propose(infinity), depth + 1));
+            low[i] = length(measure(kids[i], first + i, propose(0.0), depth + 1));
+            const double high = length(measure(kids[i], first + i, propose(infinity), depth + 1));
             flex[i] = high - low[i];
         }
         std::vector<std::size_t> order(kids.size());
@@ -419,7 +441,7 @@ private:
                     const double along = std::max(share, kids[index].minLength);
                     s = horizontal ? Size{along, 0} : Size{0, along};
                 } else {
-                    s = measure(kids[index], propose(share), depth + 1);
+                    s = measure(kids[index], first + index, propose(share), depth + 1);
                 }
                 sizes[index] = s;
                 room = std::max(0.0, room - length(s));
@@ -430,9 +452,9 @@ private:
         return sizes;
     }
 
-    Size stackSize(Node& node, Proposal p, int depth) {
+    Size stackSize(Node& node, Index at, Proposal p, int depth) {
         const bool horizontal = node.kind == Kind::hstack;
-        const auto sizes = stackSizes(node, p, depth);
+        const auto sizes = stackSizes(node, at, p, depth);
         Size out;
         for (const Size& s : sizes) {
             if (horizontal) {
@@ -448,9 +470,10 @@ private:
         return out;
     }
 
-    void placeStack(Node& node, Rect r, int depth, bool rtl) {
+    void placeStack(Node& node, Index at, Rect r, int depth, bool rtl) {
         const bool horizontal = node.kind == Kind::hstack;
-        const auto sizes = stackSizes(node, {r.size.width, r.size.height}, depth);
+        const auto sizes = stackSizes(node, at, {r.size.width, r.size.height}, depth);
+        const Index first = block(at, node);
         double along = 0;
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             const Size s = sizes[i];
@@ -465,14 +488,14 @@ private:
                 child = Rect{{r.origin.x + alignX(h, r.size.width, s.width), r.origin.y + along}, s};
                 along += s.height + node.spacing;
             }
-            place(node.children[i], child, depth + 1, rtl);
+            place(node.children[i], first + static_cast<Index>(i), child, depth + 1, rtl);
         }
     }
 
-    void placeAligned(Node& child, Rect r, Size s, Alignment a, int depth, bool rtl) {
+    void placeAligned(Node& child, Index at, Rect r, Size s, Alignment a, int depth, bool rtl) {
         HAlign h = a.h;
         if (rtl && h != HAlign::center) h = h == HAlign::leading ? HAlign::trailing : HAlign::leading;
-        place(child, Rect{{r.origin.x + alignX(h, r.size.width, s.width), r.origin.y + alignY(a.v, r.size.height, s.height)}, s},
+        place(child, at, Rect{{r.origin.x + alignX(h, r.size.width, s.width), r.origin.y + alignY(a.v, r.size.height, s.height)}, s},
               depth + 1, rtl);
     }
 
@@ -500,7 +523,41 @@ private:
             ++count;
         }
     };
-    std::unordered_map<const Node*, Memo> memo_;
+    // Every node of the pass has a slot: the root the first, a node's
+    // children side by side in a block that the node's slot points at. A
+    // slot is found from the way down to its node, never from the node's
+    // address, which a node freed during the pass (a ViewThatFits's
+    // alternatives, a reader's last content) may hand on to a new one.
+    static constexpr Index none = std::numeric_limits<Index>::max();
+    struct Slot {
+        Memo memo;
+        Index first = none;  // the children's block
+        Index count = 0;
+    };
+    std::vector<Slot> slots_;
+    // The nodes being placed, the root first: all that hold the node placed now.
+    std::vector<Index> placing_;
+    struct Placing {
+        Placing(std::vector<Index>& stack, Index at) : stack_(stack) { stack_.push_back(at); }
+        ~Placing() { stack_.pop_back(); }
+        Placing(const Placing&) = delete;
+        Placing& operator=(const Placing&) = delete;
+        std::vector<Index>& stack_;
+    };
+
+public:
+    // The first of the slots of `node`'s children, made when the node is
+    // first asked for them or its children changed in number.
+    Index block(Index at, const Node& node) {
+        Slot& slot = slots_[at];
+        if (slot.first != none && slot.count == node.children.size()) return slot.first;
+        const auto first = static_cast<Index>(slots_.size());
+        const auto count = static_cast<Index>(node.children.size());
+        slot.first = first;
+        slot.count = count;
+        slots_.resize(slots_.size() + count);
+        return first;
+    }
 };
 
 }  // namespace
@@ -510,10 +567,10 @@ void layOut(Node& root, Size size, const LayoutOptions& options) {
     const Size s{clean(size.width), clean(size.height)};
     const Size fitted{std::isfinite(s.width) ? s.width : 0, std::isfinite(s.height) ? s.height : 0};
     // The root takes the size it wants within the space, centred in it.
-    Size wanted = engine.measure(root, {fitted.width, fitted.height}, 0);
+    Size wanted = engine.measure(root, 0, {fitted.width, fitted.height}, 0);
     wanted.width = std::isfinite(wanted.width) ? std::min(wanted.width, fitted.width) : fitted.width;
     wanted.height = std::isfinite(wanted.height) ? std::min(wanted.height, fitted.height) : fitted.height;
-    engine.place(root, Rect{{(fitted.width - wanted.width) / 2, (fitted.height - wanted.height) / 2}, wanted}, 0, false);
+    engine.place(root, 0, Rect{{(fitted.width - wanted.width) / 2, (fitted.height - wanted.height) / 2}, wanted}, 0, false);
     for (const auto& scroll : engine.scrolls_) scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
 }
 
@@ -524,10 +581,10 @@ bool layOutAgain(Node& view, const std::vector<ViewInputs::Answer>& asked, Rect 
     Engine engine(options);
     if (view.inputs) view.inputs->answers.clear();
     for (const auto& answer : asked) {
-        const Size size = engine.measure(view, {answer.width, answer.height}, depth);
+        const Size size = engine.measure(view, 0, {answer.width, answer.height}, depth);
         if (size.width != answer.size.width || size.height != answer.size.height) return false;
     }
-    engine.place(view, placed, depth, false);
+    engine.place(view, 0, placed, depth, false);
     for (const auto& scroll : engine.scrolls_)
         scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
     return true;

@@ -140,6 +140,46 @@ TEST(UILayout, ACustomLayoutMeasuresAndPlacesItsChildren) {
     EXPECT_NEAR(host.find("b")->frame.minX() - text->frame.minX(), 34, 1e-6);
 }
 
+// Asks each child's size at 402 points, places it at 100, 402 and 100 points
+// wide, and asks again.
+struct PlacingThrice : Layout {
+    std::vector<Size> before, after;
+    Size sizeThatFits(std::optional<double> w, std::optional<double> h, Subviews&) override {
+        return {w.value_or(0), h.value_or(0)};
+    }
+    void placeSubviews(Rect, Subviews& children) override {
+        before.clear();
+        after.clear();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            before.push_back(children.sizeThatFits(i, 402, 40));
+            for (double w : {100.0, 402.0, 100.0}) children.place(i, {0, 0}, w, 40);
+            after.push_back(children.sizeThatFits(i, 402, 40));
+        }
+    }
+};
+
+TEST(UILayout, WhatALayoutPassChangesInTheTreeIsMeasuredAnew) {
+    auto layout = std::make_shared<PlacingThrice>();
+    int made = 0;
+    Host host([&](const Env&) {
+        made = 0;
+        return CustomLayout(layout, {ViewThatFits({Text(std::string(40, 'x')), Text("short")}),
+                                     GeometryReader([&made](Size) {
+                                         ++made;
+                                         return box(10.0 * made, 10, "made");
+                                     })});
+    });
+    host.update();
+    ASSERT_EQ(layout->after.size(), 2u);
+    // Placed at 100 points, the ViewThatFits keeps only its short text.
+    EXPECT_NEAR(layout->before[0].width, 40 * 8.5, 1e-6);
+    EXPECT_NEAR(layout->after[0].width, 5 * 8.5, 1e-6);
+    // The reader's third content is not sized as its first, made for the same size.
+    EXPECT_EQ(made, 3);
+    ASSERT_NE(host.find("made"), nullptr);
+    EXPECT_NEAR(host.find("made")->frame.width(), 30, 1e-6);
+}
+
 TEST(UILayout, ScrollViewsReportTheirContentAndScrollToAnElement) {
     Point offset{-1, -1};
     Size content, viewport;
