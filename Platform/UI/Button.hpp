@@ -24,7 +24,7 @@ struct Button {
         Node styled = style ? style(label, pressed.get(), env) : label;
         // The modifiers that set return the node itself: move it out once.
         Node element = std::move(styled).button().onTap(action);
-        if (!id.empty()) element.a11y.identifier = id;
+        if (!id.empty()) element.a11y->identifier = id;
         element.handlers->pressing = [pressed](bool on) {
             if (pressed.get() != on) pressed.set(on);
         };

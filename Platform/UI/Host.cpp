@@ -18,8 +18,8 @@ Clock::Duration seconds(double s) {
 
 bool takesTouches(const Node& node) {
     const Handlers& h = *node.handlers;
-    return h.tap || h.holdBegan || h.holdEnded || h.toggle || h.spatial || !h.actions.empty() || node.a11y.isButton ||
-           !node.a11y.identifier.empty();
+    return h.tap || h.holdBegan || h.holdEnded || h.toggle || h.spatial || !h.actions.empty() || node.a11y->isButton ||
+           !node.a11y->identifier.empty();
 }
 
 // Visits the tree in drawing order (children by z-index, then order),
@@ -471,8 +471,8 @@ void Host::afterLayout(Node& root, const std::string* scope) {
                 scrollWithin(node, applied);
             }
         }
-        for (std::size_t i = 0; i < node.changes.size(); ++i) {
-            Change& change = node.changes[i];
+        for (std::size_t i = 0; i < std::as_const(node).changes->size(); ++i) {
+            Change& change = (*node.changes)[i];
             key.assign(node.path);
             key += "#change";
             key += std::to_string(i);
@@ -529,7 +529,7 @@ const Node* Host::findIf(const std::function<bool(const Node&)>& pred) {
 const Node* Host::find(std::string_view identifier) {
     update();
     if (found_.node && found_.tree == trees_ && found_.identifier == identifier) return found_.node;
-    const Node* node = findIf([&](const Node& n) { return n.a11y.identifier == identifier; });
+    const Node* node = findIf([&](const Node& n) { return n.a11y->identifier == identifier; });
     found_ = {std::string(identifier), node, trees_};
     return node;
 }
@@ -554,7 +554,7 @@ const Node* Host::hitTest(Point point) {
     walk(tree_, [&](const Node& node) {
         // A layer that takes no touches hides nothing below it and hands
         // nothing to its children.
-        if (!node.hitTesting || node.a11y.hidden || node.opacityValue <= 0) return false;
+        if (!node.hitTesting || node.a11y->hidden || node.opacityValue <= 0) return false;
         const Rect& f = node.frame;
         const Insets& out = node.hitOutset;
         const bool inside = point.x >= f.minX() - out.leading && point.x < f.maxX() + out.trailing &&
@@ -569,7 +569,7 @@ std::optional<Rect> Host::preference(std::string_view key) {
     update();
     std::optional<Rect> found;
     walk(tree_, [&](const Node& node) {
-        for (const auto& anchor : node.anchors)
+        for (const auto& anchor : *node.anchors)
             if (anchor == key) found = node.frame;
         return true;
     });
@@ -580,14 +580,14 @@ std::optional<Rect> Host::preference(std::string_view key) {
 
 bool Host::usable(std::string_view identifier, const Node*& node) {
     node = find(identifier);
-    return node && !node->disabledFlag && node->hitTesting && !node->a11y.hidden;
+    return node && !node->disabledFlag && node->hitTesting && !node->a11y->hidden;
 }
 
 bool Host::tap(std::string_view identifier) {
     const Node* node = nullptr;
     if (!usable(identifier, node)) return false;
     const Handlers handlers = *node->handlers;
-    const bool selected = node->a11y.isSelected;
+    const bool selected = node->a11y->isSelected;
     if (handlers.tap) {
         handlers.tap();
     } else if (handlers.toggle) {
@@ -709,7 +709,7 @@ void Host::scrollWithin(const Node& scroll, std::string_view id) {
     const Node* target = nullptr;
     walk(scroll, [&](const Node& node) {
         if (target) return false;
-        if ((node.explicitId && *node.explicitId == id) || node.a11y.identifier == id) target = &node;
+        if ((node.explicitId && *node.explicitId == id) || node.a11y->identifier == id) target = &node;
         return !target;
     });
     if (!target) return;
@@ -733,7 +733,7 @@ bool Host::scrollTo(std::string_view id) {
     while (!pending.empty() && !target) {
         auto [node, around] = pending.back();
         pending.pop_back();
-        if ((node->explicitId && *node->explicitId == id) || node->a11y.identifier == id) {
+        if ((node->explicitId && *node->explicitId == id) || node->a11y->identifier == id) {
             target = node;
             scroll = around;
             break;

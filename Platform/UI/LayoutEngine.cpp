@@ -131,13 +131,13 @@ public:
             case Kind::frame: {
                 if (node.children.empty()) return;
                 const Size s = measure(node.children[0], kids, childProposal(node, own), depth + 1);
-                return placeAligned(node.children[0], kids, r, s, node.frameSpec.alignment, depth, rtl);
+                return placeAligned(node.children[0], kids, r, s, node.frameSpec->alignment, depth, rtl);
             }
             case Kind::offset: {
                 if (node.children.empty()) return;
                 Rect moved = r;
-                moved.origin.x += node.offsetBy.x;
-                moved.origin.y += node.offsetBy.y;
+                moved.origin.x += node.offsetBy->x;
+                moved.origin.y += node.offsetBy->y;
                 node.frame = moved;
                 return place(node.children[0], kids, moved, depth + 1, rtl);
             }
@@ -145,7 +145,7 @@ public:
                 if (node.children.empty()) return;
                 const Size s = measure(node.children[0], kids, own, depth + 1);
                 return place(node.children[0], kids,
-                             Rect{{r.origin.x + node.positionAt.x - s.width / 2, r.origin.y + node.positionAt.y - s.height / 2}, s},
+                             Rect{{r.origin.x + node.positionAt->x - s.width / 2, r.origin.y + node.positionAt->y - s.height / 2}, s},
                              depth + 1, rtl);
             }
             case Kind::fixedSize: {

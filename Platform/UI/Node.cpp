@@ -56,12 +56,12 @@ Node wrap(Node&& inner, std::string tag, Kind kind, std::size_t room = 1) {
 Node Node::padding(double all) && { return std::move(*this).padding(Insets::all(all)); }
 Node Node::padding(Insets in) && {
     Node out = wrap(std::move(*this), "padding", Kind::padding);
-    out.insets = in;
+    *out.insets = in;
     return out;
 }
 Node Node::framed(FrameSpec spec) && {
     Node out = wrap(std::move(*this), "frame", Kind::frame);
-    out.frameSpec = spec;
+    *out.frameSpec = spec;
     return out;
 }
 Node Node::framed(double width, double height, Alignment alignment) && {
@@ -73,12 +73,12 @@ Node Node::framed(double width, double height, Alignment alignment) && {
 }
 Node Node::offset(double x, double y) && {
     Node out = wrap(std::move(*this), "offset", Kind::offset);
-    out.offsetBy = {x, y};
+    *out.offsetBy = {x, y};
     return out;
 }
 Node Node::position(double x, double y) && {
     Node out = wrap(std::move(*this), "position", Kind::position);
-    out.positionAt = {x, y};
+    *out.positionAt = {x, y};
     return out;
 }
 Node Node::fixedSize(bool horizontal, bool verticalToo) && {
@@ -151,7 +151,7 @@ Node&& Node::foregroundStyle(Color primary, Color secondary) && {
     return std::move(*this);
 }
 Node&& Node::innerShadow(ShadowSpec s) && {
-    innerShadows.push_back(std::move(s));
+    innerShadows->push_back(std::move(s));
     return std::move(*this);
 }
 Node&& Node::rotationEffect(double degrees) && {
@@ -211,32 +211,32 @@ Node&& Node::id(std::string identity) && {
     return std::move(*this);
 }
 Node&& Node::identifier(std::string id) && {
-    a11y.identifier = std::move(id);
+    a11y->identifier = std::move(id);
     return std::move(*this);
 }
 Node&& Node::label(std::string text) && {
-    a11y.label = std::move(text);
+    a11y->label = std::move(text);
     return std::move(*this);
 }
 Node&& Node::value(std::string text) && {
-    a11y.value = std::move(text);
+    a11y->value = std::move(text);
     return std::move(*this);
 }
 Node&& Node::hint(std::string text) && {
-    a11y.hint = std::move(text);
+    a11y->hint = std::move(text);
     return std::move(*this);
 }
 Node&& Node::button(bool selected) && {
-    a11y.isButton = true;
-    a11y.isSelected = selected;
+    a11y->isButton = true;
+    a11y->isSelected = selected;
     return std::move(*this);
 }
 Node&& Node::hidden(bool hide) && {
-    a11y.hidden = hide;
+    a11y->hidden = hide;
     return std::move(*this);
 }
 Node&& Node::element(ElementMode mode) && {
-    a11y.element = mode;
+    a11y->element = mode;
     return std::move(*this);
 }
 Node&& Node::action(std::string name, std::function<void()> fn) && {
@@ -278,7 +278,7 @@ Node&& Node::disabled(bool off) && {
     return std::move(*this);
 }
 Node&& Node::contentShapeOutset(Insets outset) && {
-    hitOutset = outset;
+    *hitOutset = outset;
     return std::move(*this);
 }
 Node&& Node::animate(std::string kind, double duration) && {
@@ -294,7 +294,7 @@ Node&& Node::task(std::string id, std::function<MainTask()> start) && {
     return std::move(*this);
 }
 Node&& Node::anchorPreference(std::string key) && {
-    anchors.push_back(std::move(key));
+    anchors->push_back(std::move(key));
     return std::move(*this);
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <type_traits>
 #include <concepts>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -39,8 +40,9 @@ inline const EnvKey<SizeClass> verticalSizeClass{"verticalSizeClass", SizeClass:
 inline const EnvKey<double> displayScale{"displayScale", 2.0};
 inline const EnvKey<DynamicTypeSize> dynamicTypeSize{"dynamicTypeSize", DynamicTypeSize::large};
 
-enum class HAlign { leading, center, trailing };
-enum class VAlign { top, center, bottom };
+// Small enums keep every node and frame that holds them small.
+enum class HAlign : std::uint8_t { leading, center, trailing };
+enum class VAlign : std::uint8_t { top, center, bottom };
 struct Alignment {
     HAlign h = HAlign::center;
     VAlign v = VAlign::center;
@@ -138,7 +140,7 @@ struct ShadowSpec {
     double radius = 0;
     double x = 0, y = 0;
 };
-enum class Glass { regular, tinted, interactive, clear };
+enum class Glass : std::uint8_t { regular, tinted, interactive, clear };
 
 // A frame modifier: fixed sizes, or limits (infinity allowed) with alignment.
 struct FrameSpec {
@@ -210,9 +212,9 @@ public:
     virtual void placeSubviews(Rect bounds, Subviews& children) = 0;
 };
 
-enum class FitAxes { both, horizontal, vertical };
+enum class FitAxes : std::uint8_t { both, horizontal, vertical };
 
-enum class Kind {
+enum class Kind : std::uint8_t {
     empty, text, symbol, shape, hstack, vstack, zstack, spacer, padding, frame, offset, position, fixedSize,
     overlay, background, geometry, scroll, fits, custom, view, group
 };
@@ -318,6 +320,8 @@ public:
 
     const T& operator*() const { return value_ ? *value_ : fallback(); }
     const T* operator->() const { return &**this; }
+    // A whole read never takes storage, even through a node being built.
+    operator const T&() const { return **this; }
     T& operator*() {
         if (!value_) value_ = std::make_unique<T>();
         return *value_;
@@ -332,6 +336,56 @@ private:
         return none;
     }
     std::unique_ptr<T> value_;
+};
+
+// A handler that most nodes never set, kept in storage of its own. It calls
+// and tests as the `std::function` it holds does; an empty function is not
+// kept, so a set one is always callable. Copies are deep.
+template <class Signature>
+class RareFunction;
+template <class R, class... A>
+class RareFunction<R(A...)> {
+public:
+    using Function = std::function<R(A...)>;
+    RareFunction() = default;
+    RareFunction(std::nullptr_t) {}
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, RareFunction> && std::is_constructible_v<Function, F &&>)
+    RareFunction(F&& fn) {
+        keep(std::forward<F>(fn));
+    }
+    RareFunction(const RareFunction& other) : fn_(other.fn_ ? std::make_unique<Function>(*other.fn_) : nullptr) {}
+    RareFunction(RareFunction&&) noexcept = default;
+    RareFunction& operator=(const RareFunction& other) {
+        if (this != &other) fn_ = other.fn_ ? std::make_unique<Function>(*other.fn_) : nullptr;
+        return *this;
+    }
+    RareFunction& operator=(RareFunction&&) noexcept = default;
+    RareFunction& operator=(std::nullptr_t) {
+        fn_.reset();
+        return *this;
+    }
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, RareFunction> && std::is_constructible_v<Function, F &&>)
+    RareFunction& operator=(F&& fn) {
+        keep(std::forward<F>(fn));
+        return *this;
+    }
+
+    explicit operator bool() const noexcept { return fn_ != nullptr; }
+    R operator()(A... args) const {
+        if (!fn_) throw std::bad_function_call();
+        return (*fn_)(std::forward<A>(args)...);
+    }
+
+private:
+    template <class F>
+    void keep(F&& fn) {
+        Function made(std::forward<F>(fn));
+        if (made) fn_ = std::make_unique<Function>(std::move(made));
+        else fn_.reset();
+    }
+    std::unique_ptr<Function> fn_;
 };
 
 struct Node;
@@ -369,60 +423,65 @@ struct ViewInputs {
 };
 
 struct Node {
+    // Members are laid out so that what nearly every node holds is in the
+    // node itself and the rest (a wrapper's own parameters, rare looks and
+    // handlers) takes one pointer until written: a screen of a few hundred
+    // nodes is rebuilt at each key press, and each node is moved into its
+    // parent's list at least once and freed once.
     std::string tag;
     Kind kind = Kind::empty;
+    FitAxes fitAxes = FitAxes::both;  // the axes a ViewThatFits checks
+    Alignment alignment;
+    std::optional<Glass> glass;
+    bool fixedWidth = false, fixedHeight = false;
+    bool vertical = true;        // scroll axis
+    bool mirrored = false;       // drawn flipped left to right
+    bool hitTesting = true;
+    bool disabledFlag = false;
+    std::optional<LayoutDirection> direction;
 
     // layout parameters
     double spacing = 8;
-    Alignment alignment;
-    Insets insets;
-    FrameSpec frameSpec;
-    Point offsetBy;
-    Point positionAt;
-    bool fixedWidth = false, fixedHeight = false;
     double priority = 0;
     double minLength = 8;       // spacer
-    bool vertical = true;       // scroll axis
-    FitAxes fitAxes = FitAxes::both;  // the axes a ViewThatFits checks
+    double zIndex = 0;
+    Lazy<Insets> insets;        // padding
+    Lazy<FrameSpec> frameSpec;  // frame
+    Lazy<Point> offsetBy;       // offset
+    Lazy<Point> positionAt;     // position
     std::shared_ptr<Layout> layout;
-    std::function<Node(Size)> geometry;
+    RareFunction<Node(Size)> geometry;
     std::function<Node(const Env&)> deferred;
     Rare<ViewInputs> inputs;
-    std::function<Env(const Env&)> envChange;
+    RareFunction<Env(const Env&)> envChange;
     Rare<std::string> explicitId;
-    double zIndex = 0;
 
     // content and look
-    std::optional<TextContent> text;
+    Rare<TextContent> text;
     std::string symbol;
     Rare<Shape> shape;
     Rare<Paint> fillPaint;
     Rare<Stroke> strokePaint;
-    std::optional<Color> foreground;
+    Rare<Color> foreground;
     Rare<Color> secondaryForeground;  // a two-tone symbol's second layer
-    std::vector<ShadowSpec> innerShadows;      // kept for queries; pictures leave them out
-    bool mirrored = false;                     // drawn flipped left to right
+    Lazy<std::vector<ShadowSpec>> innerShadows;  // kept for queries; pictures leave them out
     double scale = 1;                          // drawn scaled about its centre; layout unchanged
     double rotation = 0;                       // degrees, drawn turned about its centre; layout unchanged
     double opacityValue = 1;
     Rare<ShadowSpec> shadowSpec;
-    std::optional<Glass> glass;
     Rare<Shape> clip;
     Rare<Shape> mask;
     Rare<Gradient> maskGradient;  // the opacity of its stops masks the node
     std::shared_ptr<const Bitmap> bitmap;  // an image: drawn to fill its frame, keeping its aspect, cut at the frame
-    std::optional<LayoutDirection> direction;
 
-    // behaviour
-    Accessibility a11y;
-    Lazy<Handlers> handlers;  // read through a const node: writing takes storage
-    bool hitTesting = true;
-    bool disabledFlag = false;
-    Insets hitOutset;  // enlarges the touch area beyond the frame
+    // behaviour; read through a const node: writing takes storage
+    Lazy<Accessibility> a11y;
+    Lazy<Handlers> handlers;
+    Lazy<Insets> hitOutset;  // enlarges the touch area beyond the frame
     Rare<Animation> animation;
-    std::vector<Change> changes;
+    Lazy<std::vector<Change>> changes;
     Rare<NodeTask> taskSpec;
-    std::vector<std::string> anchors;  // preference keys this node publishes its frame under
+    Lazy<std::vector<std::string>> anchors;  // preference keys this node publishes its frame under
     Rare<std::string> scrollTarget;
 
     std::vector<Node> children;
@@ -514,7 +573,7 @@ struct Node {
     Node&& anchorPreference(std::string key) &&;
     template <class T>
     Node&& onChange(const T& value, bool initial, std::function<void(const T& old, const T& now)> fn) && {
-        changes.push_back(Change{std::any(value), initial,
+        changes->push_back(Change{std::any(value), initial,
                                  [](const std::any& a, const std::any& b) {
                                      return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
                                  },

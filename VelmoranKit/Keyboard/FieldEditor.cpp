@@ -172,7 +172,7 @@ ui::Node OptionRow::body(const ui::Env& env) const {
                        .padding(ui::Insets::horizontal(12))
                        .framed(line(38))
                        .element(ui::ElementMode::combine);
-    row.a11y.isSelected = on;
+    row.a11y->isSelected = on;
     return row;
 }
 

@@ -86,7 +86,7 @@ ui::Node slotButton(ui::Node label, bool lit, std::string id, std::function<void
     if (spoken) {
         style = [lit, spoken](ui::Node l, bool pressed, const ui::Env& env) {
             ui::Node styled = SlotStyle{lit}(std::move(l), pressed, env);
-            styled.a11y.label = *spoken;
+            styled.a11y->label = *spoken;
             return styled;
         };
     }
@@ -451,8 +451,8 @@ ui::Node SuggestionBar::slots(const std::optional<std::string>& barWord, const u
                                   ui::Text(Words::shown("Paste"), ui::Font{13}).foregroundColor(colors.note).lineLimit(1)},
                                  1, link ? ui::HAlign::leading : ui::HAlign::center));
         ui::Node label = ui::HStack(std::move(row), 7).framed(ui::filling()).offset(0, lift(m.fit()));
-        label.a11y.label = Words::shown("Paste");
-        label.a11y.value = o.shown();
+        label.a11y->label = Words::shown("Paste");
+        label.a11y->value = o.shown();
         return ui::view(ui::Button{std::move(label), nullptr, [self] { self->tapPaste(); }, "bar-paste", nullptr})
             .padding(ui::Insets::horizontal(pasteInset))
             .task(offerID(o), [weak = std::weak_ptr<KeyboardModel>(self), o] {

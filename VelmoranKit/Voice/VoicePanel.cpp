@@ -43,9 +43,9 @@ ui::Node voicePill(std::string caption, PillStyle::Kind kind, std::string id, st
                    PillLook look = {}) {
     auto dress = [look](ui::Node element, const ui::Env&) {
         // The setting modifiers change the node in place.
-        if (look.label) element.a11y.label = *look.label;
-        element.a11y.isButton = true;
-        element.a11y.isSelected = look.selected;
+        if (look.label) element.a11y->label = *look.label;
+        element.a11y->isButton = true;
+        element.a11y->isSelected = look.selected;
         return std::move(element).opacity(look.opacity);
     };
     return ui::view(ui::Button{ui::Text(std::move(caption)), PillStyle{kind}, std::move(action), std::move(id), dress});

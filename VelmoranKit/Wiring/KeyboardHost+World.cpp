@@ -724,7 +724,7 @@ namespace {
 
 // The texts of the element and those inside it, joined by spaces.
 void texts(const platform::ui::Node& node, std::string& out) {
-    if (node.a11y.hidden) return;
+    if (node.a11y->hidden) return;
     if (node.text && !node.text->text.empty()) out += (out.empty() ? "" : " ") + node.text->text;
     for (const auto& child : node.children) texts(child, out);
 }
@@ -732,9 +732,9 @@ void texts(const platform::ui::Node& node, std::string& out) {
 // What the first element with the identifier says: its value, else its
 // label, else the texts in it.
 std::optional<std::string> shown(const platform::ui::Node& node, std::string_view identifier) {
-    if (node.a11y.identifier == identifier) {
-        if (node.a11y.value && !node.a11y.value->empty()) return *node.a11y.value;
-        if (node.a11y.label && !node.a11y.label->empty()) return *node.a11y.label;
+    if (node.a11y->identifier == identifier) {
+        if (node.a11y->value && !node.a11y->value->empty()) return *node.a11y->value;
+        if (node.a11y->label && !node.a11y->label->empty()) return *node.a11y->label;
         std::string out;
         texts(node, out);
         if (!out.empty()) return out;

@@ -49,10 +49,10 @@ constexpr double step = 0.01;
 
 // Whether the element and every view around it would take a finger.
 bool reachable(const ui::Node& node, std::string_view identifier, bool& found) {
-    if (node.a11y.hidden || !node.hitTesting || node.disabledFlag || node.opacityValue <= 0) {
+    if (node.a11y->hidden || !node.hitTesting || node.disabledFlag || node.opacityValue <= 0) {
         return false;
     }
-    if (node.a11y.identifier == identifier) {
+    if (node.a11y->identifier == identifier) {
         found = true;
         return true;
     }

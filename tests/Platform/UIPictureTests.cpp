@@ -73,7 +73,7 @@ public:
 
 private:
     static const Node* findIn(const Node& node, std::string_view id) {
-        if (node.a11y.identifier == id) return &node;
+        if (node.a11y->identifier == id) return &node;
         for (const Node& child : node.children)
             if (const Node* found = findIn(child, id)) return found;
         return nullptr;

@@ -270,6 +270,37 @@ TEST(UINode, ACopyOwnsItsRarePartsAndUnsetPartsReadAsDefaults) {
     EXPECT_FALSE(plain.handlers.written()) << "reading takes no storage";
     EXPECT_FALSE(plain.shadowSpec);
     EXPECT_EQ(plain.explicitId.value_or("none"), "none");
+    EXPECT_EQ(plain.frameSpec->alignment, Alignment::center());
+    EXPECT_TRUE(plain.a11y->identifier.empty());
+    EXPECT_FALSE(plain.a11y.written() || plain.frameSpec.written()) << "reading takes no storage";
+
+    Node framed = Text("a").padding(4).framed(10, 20);
+    Node framedCopy = framed;
+    framedCopy.frameSpec->width = 30;
+    framedCopy.children[0].insets->top = 9;
+    EXPECT_EQ(framed.frameSpec->width, 10);
+    EXPECT_EQ(framed.children[0].insets->top, 4);
+}
+
+// A function most nodes leave unset calls as the function it holds, copies
+// with the node, and an empty one is no function at all.
+TEST(UINode, RarelySetFunctionsCallAsTheyHoldAndCopyWithTheNode) {
+    Node reader = GeometryReader([](Size size) { return Text(std::to_string(static_cast<int>(size.width))); });
+    Node copy = reader;
+    reader.geometry = nullptr;
+    EXPECT_FALSE(reader.geometry);
+    ASSERT_TRUE(copy.geometry);
+    EXPECT_EQ(copy.geometry(Size{12, 3}).text->text, "12");
+
+    copy.geometry = std::function<Node(Size)>();
+    EXPECT_FALSE(copy.geometry) << "an empty function is not kept as a set one";
+    EXPECT_THROW(copy.geometry(Size{}), std::bad_function_call);
+
+    const Node plain = EmptyView();
+    EXPECT_FALSE(plain.envChange);
+    Node dark = EmptyView().environment(colorScheme, ColorScheme::dark);
+    ASSERT_TRUE(dark.envChange);
+    EXPECT_EQ(dark.envChange(Env())[colorScheme], ColorScheme::dark);
 }
 
 // The host keeps texts' sizes between frames; no frame may show a stale one.
@@ -498,7 +529,7 @@ std::vector<std::string> described(const Node& root) {
     while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
-        out.push_back(node->path + " " + node->a11y.identifier + " " + (node->text ? node->text->text : "") + " " +
+        out.push_back(node->path + " " + node->a11y->identifier + " " + (node->text ? node->text->text : "") + " " +
                       std::to_string(node->frame.minX()) + "," + std::to_string(node->frame.minY()) + " " +
                       std::to_string(node->frame.width()) + "x" + std::to_string(node->frame.height()) +
                       (node->disabledFlag ? " disabled" : "") + (node->handlers->tap ? " taps" : ""));
@@ -661,7 +692,7 @@ TEST(UITouch, DisabledElementsAndLayersThatTakeNoTouches) {
     const Node* small = host.find("small");
     const Point justBelow{small->frame.midX(), small->frame.maxY() + 10};
     ASSERT_NE(host.hitTest(justBelow), nullptr);
-    EXPECT_EQ(host.hitTest(justBelow)->a11y.identifier, "small") << "the enlarged area counts";
+    EXPECT_EQ(host.hitTest(justBelow)->a11y->identifier, "small") << "the enlarged area counts";
     EXPECT_EQ(host.hitTest({1, 1}), nullptr) << "the veil and the clear layer take nothing";
 }
 

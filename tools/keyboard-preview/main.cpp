@@ -55,12 +55,12 @@ int draw(const ui::FixtureRoot& root, const std::optional<std::string>& out, boo
 nlohmann::json describe(const ui::Node& node, int depth) {
     nlohmann::json out = nlohmann::json::object();
     out["tag"] = node.tag;
-    if (!node.a11y.identifier.empty()) out["id"] = node.a11y.identifier;
-    if (node.a11y.label && !node.a11y.label->empty()) out["label"] = *node.a11y.label;
-    if (node.a11y.value && !node.a11y.value->empty()) out["value"] = *node.a11y.value;
+    if (!node.a11y->identifier.empty()) out["id"] = node.a11y->identifier;
+    if (node.a11y->label && !node.a11y->label->empty()) out["label"] = *node.a11y->label;
+    if (node.a11y->value && !node.a11y->value->empty()) out["value"] = *node.a11y->value;
     if (node.text && !node.text->text.empty()) out["text"] = node.text->text;
     out["frame"] = {node.frame.minX(), node.frame.minY(), node.frame.width(), node.frame.height()};
-    if (node.a11y.hidden) out["hidden"] = true;
+    if (node.a11y->hidden) out["hidden"] = true;
     if (!node.children.empty() && depth < ui::maxDepth) {
         nlohmann::json children = nlohmann::json::array();
         for (const auto& child : node.children) children.push_back(describe(child, depth + 1));

@@ -79,13 +79,13 @@ TEST(SkillGlyph, FourBranchesAndMirroring) {
     const auto glyph = [&](const char* icon, const ui::Env& env) { return SkillGlyph{icon, 40, ink}.body(env); };
 
     const auto empty = glyph("", ltr);
-    EXPECT_EQ(empty.frameSpec.width, 40);
-    EXPECT_EQ(empty.frameSpec.height, 40);
+    EXPECT_EQ(empty.frameSpec->width, 40);
+    EXPECT_EQ(empty.frameSpec->height, 40);
     for (const char* mark : {"velmoran", "Velmoran"}) {
         const auto node = glyph(mark, ltr);
-        EXPECT_EQ(node.frameSpec.width, 40);
+        EXPECT_EQ(node.frameSpec->width, 40);
         ASSERT_EQ(node.children.size(), 1u);
-        EXPECT_EQ(node.children[0].frameSpec.width, 30);
+        EXPECT_EQ(node.children[0].frameSpec->width, 30);
         EXPECT_EQ(node.children[0].children[0].tag, "VelmoranMark");
     }
     struct Case {
@@ -112,17 +112,17 @@ TEST(SkillGlyph, FourBranchesAndMirroring) {
 TEST(SkillTile, MeasuresAreFractionsOfTheEdge) {
     const ui::Env env;
     const auto tile = SkillTile(SkillColor::teal, "heart", 64).body(env);
-    EXPECT_TRUE(tile.a11y.hidden);
+    EXPECT_TRUE(tile.a11y->hidden);
     ASSERT_EQ(tile.kind, ui::Kind::background);
     const ui::Node& framed = tile.children[0];
-    EXPECT_EQ(framed.frameSpec.width, 64);
+    EXPECT_EQ(framed.frameSpec->width, 64);
     const ui::Node& glyph = framed.children[0];
     ASSERT_TRUE(glyph.shadowSpec);
     EXPECT_DOUBLE_EQ(glyph.shadowSpec->radius, 1.6);
     EXPECT_DOUBLE_EQ(glyph.shadowSpec->y, 1.28);
     const ui::Node& ground = tile.children[1];
     EXPECT_DOUBLE_EQ(ground.children[0].shape->radius, 16.64);
-    EXPECT_EQ(ground.children[0].innerShadows.size(), 2u);
+    EXPECT_EQ(ground.children[0].innerShadows->size(), 2u);
     EXPECT_DOUBLE_EQ(ground.children[1].fillPaint->gradient->endRadius, 54.4);
     // The glyph inside is 29.44 points.
     auto host = ui::Host::of(SkillTile(SkillColor::teal, "heart", 64));
@@ -151,7 +151,7 @@ TEST(AppTile, GlazedInTheCatalogueColour) {
 
     auto host = ui::Host::of(AppTile{"no-such-app", 40});
     const ui::Node& root = host->tree();
-    EXPECT_EQ(root.a11y.label, AppCatalog::info("no-such-app").name);
+    EXPECT_EQ(root.a11y->label, AppCatalog::info("no-such-app").name);
     const ui::Node* rim = host->find("glaze-rim");
     ASSERT_TRUE(rim && rim->strokePaint);
     EXPECT_TRUE(rim->strokePaint->inside);

@@ -39,7 +39,7 @@ std::shared_ptr<const ui::Bitmap> solid(std::uint8_t red) {
 }
 
 std::string dump(const ui::Node& node, int depth = 0) {
-    std::string out = std::string(depth * 2, ' ') + node.tag + " " + node.a11y.identifier + " " + node.path + "\n";
+    std::string out = std::string(depth * 2, ' ') + node.tag + " " + node.a11y->identifier + " " + node.path + "\n";
     for (const auto& child : node.children) out += dump(child, depth + 1);
     return out;
 }
@@ -123,7 +123,7 @@ TEST(ClipboardPanel, ListsPinnedFirstAndPicksByRow) {
     const ui::Node* pin = host->find("pin-mark");
     ASSERT_TRUE(pin);
     EXPECT_EQ(pin->symbol, "pin.fill");
-    EXPECT_EQ(pin->a11y.label, "Pinned");
+    EXPECT_EQ(pin->a11y->label, "Pinned");
 }
 
 // Every "clip-" identifier is a row's, eleven characters long; the pin, the
@@ -134,7 +134,7 @@ TEST(ClipboardPanel, OnlyRowsAreNamedClip) {
     auto host = ui::Host::of(ClipboardPanel{items, {}, std::nullopt, [] {}, [](const ClipItem&) {}}, {402, 400});
     std::vector<std::string> named;
     std::function<void(const ui::Node&)> walk = [&](const ui::Node& node) {
-        if (node.a11y.identifier.starts_with("clip-")) named.push_back(node.a11y.identifier);
+        if (node.a11y->identifier.starts_with("clip-")) named.push_back(node.a11y->identifier);
         for (const auto& child : node.children) walk(child);
     };
     walk(host->tree());

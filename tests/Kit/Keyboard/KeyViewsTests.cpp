@@ -44,12 +44,12 @@ std::optional<double> drawnOpacity(const ui::Node& node, const std::function<boo
 }
 
 std::optional<double> drawnOpacity(const ui::Node& node, std::string_view id) {
-    return drawnOpacity(node, [id](const ui::Node& n) { return n.a11y.identifier == id; });
+    return drawnOpacity(node, [id](const ui::Node& n) { return n.a11y->identifier == id; });
 }
 
 // The identifiers under `node` that begin with `prefix`, in tree order.
 void identifiers(const ui::Node& node, std::string_view prefix, std::vector<std::string>& out) {
-    if (node.a11y.identifier.starts_with(prefix)) out.push_back(node.a11y.identifier);
+    if (node.a11y->identifier.starts_with(prefix)) out.push_back(node.a11y->identifier);
     for (const auto& child : node.children) identifiers(child, prefix, out);
 }
 
@@ -133,7 +133,7 @@ TEST_F(KeyViewsTest, TheKeysViewWritesBackAndDropsTouchesOnReset) {
     host->setSize({402, 260});
     host->setEnvironment(ui::Env().with(keyboardHeadroom, 44.0));
     host->update();
-    EXPECT_EQ(host->find("key-q")->a11y.label, "Q");
+    EXPECT_EQ(host->find("key-q")->a11y->label, "Q");
 
     const auto* q = host->find("key-q");
     ASSERT_NE(q, nullptr);
@@ -178,8 +178,8 @@ TEST_F(KeyViewsTest, TheRailMenuLightsAndDims) {
     KeyboardModel::Staging(*model).setRailSkills(skills);
     auto host = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::rightToLeft}, {402, 260});
     ASSERT_NE(host->find("rail-3"), nullptr);
-    EXPECT_TRUE(host->find("rail-3")->a11y.isSelected);
-    EXPECT_FALSE(host->find("rail-0")->a11y.isSelected);
+    EXPECT_TRUE(host->find("rail-3")->a11y->isSelected);
+    EXPECT_FALSE(host->find("rail-0")->a11y->isSelected);
     const auto* autoRow = host->find("rail-2");
     ASSERT_NE(autoRow, nullptr);
     const auto* name = within(*autoRow, [](const ui::Node& n) { return n.text.has_value(); });
@@ -191,7 +191,7 @@ TEST_F(KeyViewsTest, TheRailMenuLightsAndDims) {
     ASSERT_TRUE(rail.cancelled());
     auto dimmed = ui::Host::of(HoldMenu{model, space, 44, ui::LayoutDirection::leftToRight}, {402, 260});
     EXPECT_EQ(dimmed->find("rail")->opacityValue, 0.5);
-    EXPECT_FALSE(dimmed->find("rail-3")->a11y.isSelected);
+    EXPECT_FALSE(dimmed->find("rail-3")->a11y->isSelected);
 }
 
 TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
@@ -209,7 +209,7 @@ TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
     auto host = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260});
     EXPECT_NE(host->find("key-popup"), nullptr);
     EXPECT_NE(host->find("key-alt-e"), nullptr);
-    EXPECT_TRUE(host->find("key-alt-\u00E9")->a11y.isSelected);
+    EXPECT_TRUE(host->find("key-alt-\u00E9")->a11y->isSelected);
     EXPECT_NE(within(host->tree(), [](const ui::Node& n) { return n.tag == "background"; }), nullptr);
     EXPECT_EQ(host->find("key-bubble-number"), nullptr) << "an option without a cell draws nothing";
 
@@ -240,7 +240,7 @@ TEST_F(KeyViewsTest, TheHoldPopupsCellsAndCallingOff) {
 
     KeyboardModel::Staging(*model).setHoldCalledOff(true);
     auto off = ui::Host::of(KeyHoldPopup{hold, model}, {402, 260});
-    EXPECT_TRUE(off->find("key-alt-\u00E9")->a11y.isSelected) << "the last lit cell keeps its trait";
+    EXPECT_TRUE(off->find("key-alt-\u00E9")->a11y->isSelected) << "the last lit cell keeps its trait";
     EXPECT_NE(within(off->tree(), [](const ui::Node& n) { return n.opacityValue == 0.45; }), nullptr);
     EXPECT_EQ(within(off->tree(), [](const ui::Node& n) { return n.tag == "background"; }), nullptr)
         << "no cell is lit once the hold is called off";
@@ -321,11 +321,11 @@ TEST_F(KeyViewsTest, KeyFacesCaptionsAndIds) {
     const auto* symbol = within(phone->tree(), [](const ui::Node& n) { return !n.symbol.empty(); });
     ASSERT_NE(symbol, nullptr);
     EXPECT_EQ(symbol->symbol, "delete.left");
-    EXPECT_EQ(phone->find("key-delete")->a11y.label, KeyWords::deleteKey());
+    EXPECT_EQ(phone->find("key-delete")->a11y->label, KeyWords::deleteKey());
 
     auto wide = caption(Key::deleteKey(), true);
     const auto* placed = within(wide->tree(), [](const ui::Node& n) {
-        return n.frameSpec.alignment == ui::Alignment::bottomTrailing() && n.frameSpec.maxWidth;
+        return n.frameSpec->alignment == ui::Alignment::bottomTrailing() && n.frameSpec->maxWidth;
     });
     EXPECT_NE(placed, nullptr) << "a wide layout puts delete in its bottom trailing corner";
 
@@ -403,7 +403,7 @@ TEST_F(KeyViewsTest, AWideShiftsCornerFollowsItsSecondFlag) {
                                  {80, 43});
         const auto corner = second ? ui::Alignment::bottomTrailing() : ui::Alignment::bottomLeading();
         EXPECT_NE(within(host->tree(), [&](const ui::Node& n) {
-                      return n.frameSpec.alignment == corner && n.frameSpec.maxWidth;
+                      return n.frameSpec->alignment == corner && n.frameSpec->maxWidth;
                   }), nullptr)
             << second;
     }
@@ -429,7 +429,7 @@ TEST_F(KeyViewsTest, TheLanguageMenuLiesOverTheKeysInTheHostsDirection) {
     host->update();
     for (const char* code : {"en", "fr", "ko"}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(host->find(std::string("language-") + code)->a11y.isSelected, std::string(code) == "fr");
+        EXPECT_EQ(host->find(std::string("language-") + code)->a11y->isSelected, std::string(code) == "fr");
     }
     EXPECT_EQ(drawnOpacity(host->tree(), "key-language"), 1.0) << "the menu's key stays lit";
     EXPECT_EQ(drawnOpacity(host->tree(), "key-q"), 0.25);
@@ -543,7 +543,7 @@ TEST_F(KeyViewsTest, TabletsWidenAtEightHundredAndKeepTheirSecondShift) {
         host->update();
         const auto* del = host->find("key-delete");
         return del && within(*del, [](const ui::Node& n) {
-                   return n.frameSpec.alignment == ui::Alignment::bottomTrailing() && n.frameSpec.maxWidth;
+                   return n.frameSpec->alignment == ui::Alignment::bottomTrailing() && n.frameSpec->maxWidth;
                }) != nullptr;
     };
     EXPECT_FALSE(cornered(1000)) << "a phone is never wide";

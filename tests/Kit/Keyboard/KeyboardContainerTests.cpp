@@ -73,8 +73,8 @@ protected:
     bool usable(const char* id) {
         bool found = false;
         const std::function<bool(const ui::Node&)> walk = [&](const ui::Node& n) {
-            if (n.a11y.hidden || !n.hitTesting || n.disabledFlag || n.opacityValue <= 0) return false;
-            if (n.a11y.identifier == id) return found = true;
+            if (n.a11y->hidden || !n.hitTesting || n.disabledFlag || n.opacityValue <= 0) return false;
+            if (n.a11y->identifier == id) return found = true;
             for (const auto& c : n.children)
                 if (walk(c)) return true;
             return false;

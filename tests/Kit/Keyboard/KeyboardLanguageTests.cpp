@@ -392,7 +392,7 @@ TEST_F(KeyboardLanguageTest, TheMenusView) {
         SCOPED_TRACE(code);
         const auto* row = host->find(std::string("language-") + code);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->a11y.isSelected, std::string(code) == "fr");
+        EXPECT_EQ(row->a11y->isSelected, std::string(code) == "fr");
         EXPECT_GT(row->frame.minY(), lastY) << "rows in the list's order";
         lastY = row->frame.minY();
     }

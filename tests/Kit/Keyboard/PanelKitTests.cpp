@@ -216,7 +216,7 @@ TEST(MarkLoader, BreathesUnlessMotionIsReduced) {
     EXPECT_EQ(mark->opacityValue, 0.7);
     EXPECT_EQ(mark->scale, 1);
     EXPECT_FALSE(mark->animation);
-    EXPECT_EQ(mark->a11y.label, "Working");
+    EXPECT_EQ(mark->a11y->label, "Working");
     auto breathing = ui::Host::of(MarkLoader{20});
     breathing->update();
     mark = breathing->find("mark-loader");
@@ -358,10 +358,10 @@ TEST_F(BarPieces, IconButtonMeasures) {
         ASSERT_TRUE(button);
         EXPECT_EQ(button->frame.height(), high) << bar;
         EXPECT_EQ(button->frame.width(), 44);
-        EXPECT_EQ(button->hitOutset.bottom, 8);
-        EXPECT_EQ(button->hitOutset.leading, 6);
-        EXPECT_EQ(button->hitOutset.trailing, 10);
-        EXPECT_EQ(button->a11y.label, std::nullopt);
+        EXPECT_EQ(button->hitOutset->bottom, 8);
+        EXPECT_EQ(button->hitOutset->leading, 6);
+        EXPECT_EQ(button->hitOutset->trailing, 10);
+        EXPECT_EQ(button->a11y->label, std::nullopt);
     }
     // Without a hold, holding is only a tap.
     int taps = 0;

@@ -107,7 +107,7 @@ TEST(PanelTile, TenKindsOnTheirColours) {
         auto host = ui::Host::of(PanelTile{kind});
         const ui::Node* tile = host->findTag("SkillTile");
         ASSERT_TRUE(tile);
-        EXPECT_EQ(tile->children[0].children[0].frameSpec.width, 28);
+        EXPECT_EQ(tile->children[0].children[0].frameSpec->width, 28);
         const ui::Node* glyph = host->findTag("Image");
         ASSERT_TRUE(glyph);
         const std::string name = SkillSymbol::name(std::string(symbol(kind)));

@@ -199,11 +199,11 @@ TEST_F(ProposalViews, RowLooks) {
     };
     auto title = row(p.fields[0]);
     EXPECT_TRUE(title->findTag("AppTile"));
-    EXPECT_EQ(title->find("proposal-title")->a11y.value, "Dinner with Mina");
+    EXPECT_EQ(title->find("proposal-title")->a11y->value, "Dinner with Mina");
 
     auto when = row(p.fields[1], true);
     EXPECT_NE(textOf(&when->tree()).find("Check this"), std::string::npos);
-    EXPECT_EQ(when->find("proposal-when")->a11y.value,
+    EXPECT_EQ(when->find("proposal-when")->a11y->value,
               FieldRow::shown(p.fields[1]) + ", " + *FieldRow::more(p.fields[1]));
     bool marked = false;
     for (const ui::Node* shape : when->findAll("RoundedRectangle")) marked |= shape->fillPaint && shape->fillPaint->color == colors.soft;
@@ -306,7 +306,7 @@ TEST_F(ProposalViews, RowTapsByKind) {
 
     ASSERT_TRUE(h.tap("proposal-remove-place"));
     EXPECT_FALSE(h.find("proposal-remove-place"));
-    EXPECT_EQ(h.find("proposal-place")->a11y.value, "No place");
+    EXPECT_EQ(h.find("proposal-place")->a11y->value, "No place");
 }
 
 TEST_F(ProposalViews, EditorsOpenChangeAndClose) {
@@ -330,7 +330,7 @@ TEST_F(ProposalViews, EditorsOpenChangeAndClose) {
     ASSERT_TRUE(h.tap("option-Work"));
     EXPECT_FALSE(run->editing());
     EXPECT_EQ(shown().app, "gmail");
-    EXPECT_EQ(h.find("proposal-container")->a11y.value, "Work, Google");
+    EXPECT_EQ(h.find("proposal-container")->a11y->value, "Work, Google");
 
     // An editing id that names no field: the card, with the single Done.
     run->setEditing(std::string("nothing"));
@@ -437,16 +437,16 @@ TEST_F(ProposalViews, StepperRowsRepeatAndReach) {
                             {402, 40});
     const ui::Node* plus = row->find("span-length-more");
     ASSERT_TRUE(plus);
-    EXPECT_EQ(plus->a11y.label, "How long, More");
+    EXPECT_EQ(plus->a11y->label, "How long, More");
     // The steps reach past their capsules without moving anything; a long value shrinks before it is cut.
     for (const char* id : {"span-length-less", "span-length-more"}) {
         const ui::Node* button = row->find(id);
         ASSERT_TRUE(button) << id;
         EXPECT_EQ(button->frame.width(), 44) << id;
-        EXPECT_EQ(button->hitOutset.top, 3) << id;
-        EXPECT_EQ(button->hitOutset.bottom, 3) << id;
-        EXPECT_EQ(button->hitOutset.leading, 4) << id;
-        EXPECT_EQ(button->hitOutset.trailing, 4) << id;
+        EXPECT_EQ(button->hitOutset->top, 3) << id;
+        EXPECT_EQ(button->hitOutset->bottom, 3) << id;
+        EXPECT_EQ(button->hitOutset->leading, 4) << id;
+        EXPECT_EQ(button->hitOutset->trailing, 4) << id;
     }
     const ui::Node* value = row->find("span-length-value");
     ASSERT_TRUE(value);
@@ -474,8 +474,8 @@ TEST_F(ProposalViews, StepperRowsRepeatAndReach) {
 
     std::vector<bool> flips;
     auto line = ui::Host::of(SwitchLine{"All day", "span-all-day", false, [&](bool on) { flips.push_back(on); }}, {402, 40});
-    EXPECT_FALSE(line->find("span-all-day")->a11y.isSelected);
-    EXPECT_TRUE(ui::Host::of(SwitchLine{"All day", "span-all-day", true, nullptr}, {402, 40})->find("span-all-day")->a11y.isSelected)
+    EXPECT_FALSE(line->find("span-all-day")->a11y->isSelected);
+    EXPECT_TRUE(ui::Host::of(SwitchLine{"All day", "span-all-day", true, nullptr}, {402, 40})->find("span-all-day")->a11y->isSelected)
         << "a switch that is on reads as selected";
     ASSERT_TRUE(line->tap("span-all-day"));
     ASSERT_TRUE(line->tap("span-all-day"));

@@ -90,14 +90,14 @@ TEST_F(RefineViews, PillsByRefinement) {
     run->setResultButtons({shorter, Refinement::skill("tone"), Refinement::skill("gone"), longer});
     ui::Host& row = pills();
     std::vector<std::string> ids;
-    for (const ui::Node* button : row.findAll("Button")) ids.push_back(button->children.at(0).a11y.identifier);
+    for (const ui::Node* button : row.findAll("Button")) ids.push_back(button->children.at(0).a11y->identifier);
     EXPECT_EQ(ids, (std::vector<std::string>{"run-followup-shorter", "run-followup-" + Refinement::skill("tone").id(),
                                              "run-followup-longer"}));
     const ui::Node* idle = row.find("run-followup-" + Refinement::skill("tone").id());
     ASSERT_TRUE(idle);
     EXPECT_EQ(textIn(*idle)->text->text, RefinementNames::name(Refinement::skill("tone"), {tone}));
-    EXPECT_EQ(idle->a11y.value, "");
-    EXPECT_EQ(idle->a11y.hint, "");
+    EXPECT_EQ(idle->a11y->value, "");
+    EXPECT_EQ(idle->a11y->hint, "");
 
     // A result of fewer than two letters offers nothing.
     shown("4");
@@ -119,13 +119,13 @@ TEST_F(RefineViews, TapRevealsThenRefinesAndTheWorkingPillStops) {
 
     const ui::Node* working = row.find("run-followup-longer");
     ASSERT_TRUE(working);
-    EXPECT_EQ(working->a11y.value, "Working");
-    EXPECT_EQ(working->a11y.hint, "Stops it");
+    EXPECT_EQ(working->a11y->value, "Working");
+    EXPECT_EQ(working->a11y->hint, "Stops it");
     EXPECT_TRUE(row.find("mark-loader"));
     EXPECT_TRUE(row.findTag("Breathing"));
     const ui::Node* other = row.find("run-followup-shorter");
-    EXPECT_EQ(other->a11y.value, "");
-    EXPECT_EQ(other->a11y.hint, "");
+    EXPECT_EQ(other->a11y->value, "");
+    EXPECT_EQ(other->a11y->hint, "");
 
     ASSERT_TRUE(row.tap("run-followup-longer"));
     EXPECT_FALSE(run->versions()->running());
@@ -244,7 +244,7 @@ TEST_F(RefineViews, VersionArrowsByState) {
         EXPECT_EQ(corner.find("run-note") != nullptr, c.note) << c.name;
         // Hidden arrows keep their place but take no touch, even under the note.
         const ui::Node* hit = corner.hitTest({back->frame.midX(), back->frame.midY()});
-        EXPECT_EQ(hit && hit->a11y.identifier == "run-version-back", c.up) << c.name;
+        EXPECT_EQ(hit && hit->a11y->identifier == "run-version-back", c.up) << c.name;
     }
 }
 
@@ -252,11 +252,11 @@ TEST_F(RefineViews, ArrowsPageAndSpeak) {
     run->versions()->finish("Second", shorter);
     run->versions()->finish("Third", longer);
     ui::Host& corner = host(VersionArrows{run});
-    EXPECT_EQ(corner.find("run-version")->a11y.label, "Version 3 of 3");
-    EXPECT_EQ(corner.find("run-version-back")->a11y.label, "Previous version");
+    EXPECT_EQ(corner.find("run-version")->a11y->label, "Version 3 of 3");
+    EXPECT_EQ(corner.find("run-version-back")->a11y->label, "Previous version");
     ASSERT_TRUE(corner.tap("run-version-back"));
     EXPECT_EQ(run->text(), "Second");
-    EXPECT_EQ(corner.find("run-version")->a11y.label, "Version 2 of 3");
+    EXPECT_EQ(corner.find("run-version")->a11y->label, "Version 2 of 3");
     ASSERT_TRUE(corner.tap("run-version-forward"));
     EXPECT_EQ(run->text(), "Third");
     EXPECT_FALSE(corner.tap("run-version-forward"));

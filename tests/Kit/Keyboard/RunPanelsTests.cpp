@@ -163,12 +163,12 @@ protected:
     std::vector<std::string> buttons() {
         std::vector<const ui::Node*> found;
         const std::function<void(const ui::Node&)> walk = [&](const ui::Node& n) {
-            if (n.a11y.isButton && !n.a11y.identifier.empty()) found.push_back(&n);
+            if (n.a11y->isButton && !n.a11y->identifier.empty()) found.push_back(&n);
             for (const auto& c : n.children) walk(c);
         };
         walk(host->tree());
         std::vector<std::string> ids;
-        for (const ui::Node* n : found) ids.push_back(n->a11y.identifier);
+        for (const ui::Node* n : found) ids.push_back(n->a11y->identifier);
         return ids;
     }
 
@@ -224,7 +224,7 @@ TEST_F(RunPanelsTest, ChoosingListsItemsThenElsewhereThenNone) {
     ASSERT_TRUE(host->tap("choose-open-b"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].url, link);
-    EXPECT_EQ(host->find("choose-open-b")->a11y.label, opened[0].label());
+    EXPECT_EQ(host->find("choose-open-b")->a11y->label, opened[0].label());
     ASSERT_TRUE(host->tap("choose-b"));
     ASSERT_EQ(engine->requests.size(), 1u);
     EXPECT_EQ(engine->requests[0].picked.at("Which cafe?").id, "b");
@@ -485,7 +485,7 @@ TEST_F(RunPanelsTest, LineBarShowsTheLineAndBlinks) {
     line->moveCursor(-9);
     int done = 0;
     auto& bar = show(LineBar{line, [&] { ++done; }});
-    EXPECT_EQ(bar.find("line-text")->a11y.value, "Lunch with Ana");
+    EXPECT_EQ(bar.find("line-text")->a11y->value, "Lunch with Ana");
     EXPECT_EQ(textOf("line-text"), "Lunch| with Ana");
     ASSERT_TRUE(bar.tap("line-done"));
     EXPECT_EQ(done, 1);
@@ -511,7 +511,7 @@ TEST_F(RunPanelsTest, LineBarShowsTheLineAndBlinks) {
 
     // Empty and long lines.
     auto& empty = show(LineBar{std::make_shared<PanelLine>("title", ""), [] {}});
-    EXPECT_EQ(empty.find("line-text")->a11y.value, "");
+    EXPECT_EQ(empty.find("line-text")->a11y->value, "");
     auto& long_ = show(LineBar{std::make_shared<PanelLine>("title", std::string(300, 'w')), [] {}});
     const ui::Node* scroll = long_.findTag("ScrollView");
     ASSERT_TRUE(scroll);
@@ -577,7 +577,7 @@ TEST_F(RunPanelsTest, ResultShowsItsLinesAndOrdersItsButtons) {
     run->setPhase(RunController::Phase::result());
     show(ResultPanel{run});
     EXPECT_EQ(textOf("run-copied"), "“lunch tomorrow?”");
-    EXPECT_EQ(host->find("run-copied")->a11y.label, "Copied message: lunch\ntomorrow?");
+    EXPECT_EQ(host->find("run-copied")->a11y->label, "Copied message: lunch\ntomorrow?");
     // The header names what was found whenever its link may be opened; the
     // open button needs a host that opens links.
     EXPECT_TRUE(host->find("run-found"));
@@ -623,7 +623,7 @@ TEST_F(RunPanelsTest, CoachedHidesTheRefinePillsInPlace) {
         const ui::Node* pill = host->find(id);
         ASSERT_TRUE(pill) << id;
         EXPECT_EQ(pill->opacityValue, coach ? 0 : 1);
-        EXPECT_EQ(pill->a11y.hidden, coach);
+        EXPECT_EQ(pill->a11y->hidden, coach);
         EXPECT_EQ(pill->hitTesting, !coach);
         if (coach) {
             EXPECT_FALSE(host->tap(id));

@@ -119,11 +119,11 @@ TEST(StepRow, IconsTitlesTilesAndDurations) {
         auto host = ui::Host::of(StepRow{c.step, c.depth, c.tiles, c.took}, {402, 38});
         const ui::Node* row = host->find("run-step-" + c.step.id);
         ASSERT_TRUE(row) << c.name;
-        EXPECT_EQ(row->insets.leading, c.indent) << c.name;
+        EXPECT_EQ(row->insets->leading, c.indent) << c.name;
         if (std::string(c.icon).empty()) {
             const ui::Node* mark = host->find("mark-loader");
             ASSERT_TRUE(mark) << c.name;
-            EXPECT_FALSE(mark->a11y.hidden);
+            EXPECT_FALSE(mark->a11y->hidden);
         } else {
             const ui::Node* icon = host->findTag("Image");
             EXPECT_EQ(icon->symbol, c.icon) << c.name;
@@ -155,7 +155,7 @@ TEST(StepRow, IconsTitlesTilesAndDurations) {
 TEST(StepRow, StackedAndFoldedRows) {
     auto six = ui::Host::of(StackedTiles{{"calendar", "gmail", "maps", "weather", "contacts", "reminders"}});
     EXPECT_EQ(six->findAll("AppTile").size(), 4u);
-    EXPECT_TRUE(six->tree().a11y.hidden);
+    EXPECT_TRUE(six->tree().a11y->hidden);
     auto none = ui::Host::of(StackedTiles{{}});
     EXPECT_TRUE(none->findAll("AppTile").empty());
     auto folded = ui::Host::of(FoldedRow{3, {}});
@@ -175,13 +175,13 @@ TEST(TraceViews, HeaderListAndOpening) {
     auto line = ui::Host::of(TraceLine{trace, std::nullopt, false, [&] { ++toggles; }});
     const ui::Node* header = line->find("run-trace-line");
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->a11y.value, "Show all steps");
+    EXPECT_EQ(header->a11y->value, "Show all steps");
     EXPECT_EQ(line->findTag("Image")->symbol, "xmark");
     EXPECT_EQ(line->findTag("Image")->foreground, colors.note);
     line->tap("run-trace-line");
     EXPECT_EQ(toggles, 1);
     auto openLine = ui::Host::of(TraceLine{trace, std::string("4 steps"), true, [] {}});
-    EXPECT_EQ(openLine->find("run-trace-line")->a11y.value, "Hide steps");
+    EXPECT_EQ(openLine->find("run-trace-line")->a11y->value, "Hide steps");
     bool turned = false;
     for (const ui::Node* symbol : openLine->findAll("Image")) turned |= symbol->symbol == "chevron.down" && symbol->rotation == 180;
     EXPECT_TRUE(turned);

@@ -47,7 +47,7 @@ TEST(SnippetsPanel, RowsBadgesAndPicks) {
     ASSERT_TRUE(host->find("snippet-1B2C3D"));
     const ui::Node* badge = host->find("shortcut-badge");
     ASSERT_TRUE(badge);
-    EXPECT_EQ(badge->a11y.label, "Shortcut rlate");
+    EXPECT_EQ(badge->a11y->label, "Shortcut rlate");
     EXPECT_EQ(host->findAll("RoundedRectangle").size() >= 1, true);
     bool titled = false;
     for (const ui::Node* text : host->findAll("Text")) titled |= text->text->text == "Meeting notes for all of us, with a long";
@@ -80,7 +80,7 @@ TEST(SnippetsPanel, OnlyRowsAreNamedSnippet) {
     auto host = ui::Host::of(SnippetsPanel{items, [&](const Snippet& s) { picked.push_back(s.id); }}, {402, 300});
     std::vector<std::string> named;
     std::function<void(const ui::Node&)> walk = [&](const ui::Node& node) {
-        if (node.a11y.identifier.starts_with("snippet-")) named.push_back(node.a11y.identifier);
+        if (node.a11y->identifier.starts_with("snippet-")) named.push_back(node.a11y->identifier);
         for (const auto& child : node.children) walk(child);
     };
     walk(host->tree());
@@ -101,8 +101,8 @@ TEST(ShelfSwitch, TabsStayLeftToRight) {
         const ui::Node* snips = host->find("shelf-snippets");
         ASSERT_TRUE(clip && snips);
         EXPECT_LT(clip->frame.minX(), snips->frame.minX());
-        EXPECT_TRUE(clip->a11y.isSelected);
-        EXPECT_FALSE(snips->a11y.isSelected);
+        EXPECT_TRUE(clip->a11y->isSelected);
+        EXPECT_FALSE(snips->a11y->isSelected);
         EXPECT_TRUE(host->tap("shelf-snippets"));
         EXPECT_EQ(shelf, KeyboardShelf::snippets);
         bool bold = false;

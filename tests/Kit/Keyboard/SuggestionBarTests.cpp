@@ -57,7 +57,7 @@ bool isLit(const ui::Node* node) { return node && node->kind == ui::Kind::backgr
 
 void dividers(const ui::Node& node, std::vector<double>& out) {
     if (node.kind == ui::Kind::offset && node.children.size() == 1 && node.children[0].kind == ui::Kind::frame &&
-        node.children[0].frameSpec.width == 1.0) {
+        node.children[0].frameSpec->width == 1.0) {
         out.push_back(node.opacityValue);
         return;
     }
@@ -481,7 +481,7 @@ TEST_F(SuggestionBarTest, ThePasteOfferEndsWithinItsTime) {
             continue;
         }
         ASSERT_TRUE(shows("bar-paste"));
-        EXPECT_EQ(find("bar-paste")->a11y.value, "Lunch at noon?");
+        EXPECT_EQ(find("bar-paste")->a11y->value, "Lunch at noon?");
         settle();
         advance(age.left - 1);
         EXPECT_TRUE(model->pasteOffer().has_value());

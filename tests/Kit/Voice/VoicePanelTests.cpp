@@ -276,7 +276,7 @@ TEST_F(VoicePanelsTest, TheSignRowTellsThePhase) {
         auto host = show(c.r);
         const ui::Node* sign = host->find("voice-sign");
         ASSERT_TRUE(sign);
-        EXPECT_EQ(sign->a11y.element, ui::ElementMode::combine);
+        EXPECT_EQ(sign->a11y->element, ui::ElementMode::combine);
         EXPECT_TRUE(has(texts(sign), c.line));
         EXPECT_TRUE(hasSymbol(sign, c.symbol));
     }
@@ -308,7 +308,7 @@ TEST_F(VoicePanelsTest, TheListeningLayoutShowsTheWordsOrANote) {
     EXPECT_FALSE(host->find("voice-text"));
     const ui::Node* bar = host->find("voice-progress");
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->a11y.value, "50%");
+    EXPECT_EQ(bar->a11y->value, "50%");
     EXPECT_LE(bar->frame.width(), 200);
     const ui::Node* done = host->find("voice-progress-done");
     ASSERT_TRUE(done);
@@ -367,7 +367,7 @@ TEST_F(VoicePanelsTest, LanguagePillsLeaveOutTheLanguageHeard) {
     const ui::Node* korean = host->find("voice-language-ko-KR");
     ASSERT_TRUE(korean);
     EXPECT_EQ(text(korean), "Korean");
-    EXPECT_EQ(korean->a11y.label, "Listen in Korean");
+    EXPECT_EQ(korean->a11y->label, "Listen in Korean");
     EXPECT_TRUE(host->find("voice-language-fr-FR"));
 
     r.choices = {VoiceLanguage::english()};
@@ -383,15 +383,15 @@ TEST_F(VoicePanelsTest, TheTranslationPillShowsWhileStartingOrListening) {
     const ui::Node* pill = host->find("voice-translate");
     ASSERT_TRUE(pill);
     EXPECT_EQ(text(pill), "Into Spanish");
-    EXPECT_EQ(pill->a11y.label, "Translate into Spanish");
-    EXPECT_TRUE(pill->a11y.isSelected);
+    EXPECT_EQ(pill->a11y->label, "Translate into Spanish");
+    EXPECT_TRUE(pill->a11y->isSelected);
 
     r.translating = false;
     host = show(r);
     pill = host->find("voice-translate");
     ASSERT_TRUE(pill);
     EXPECT_EQ(text(pill), "As said");
-    EXPECT_FALSE(pill->a11y.isSelected);
+    EXPECT_FALSE(pill->a11y->isSelected);
 
     r.phase = Phase::starting();
     EXPECT_TRUE(show(r)->find("voice-translate"));
@@ -415,12 +415,12 @@ TEST_F(VoicePanelsTest, TheWaveLayoutHasTheCrossTheWaveAndTheClock) {
     auto host = show(r);
     const ui::Node* cross = host->find("voice-cancel");
     ASSERT_TRUE(cross);
-    EXPECT_EQ(cross->a11y.label, "Back to keys");
+    EXPECT_EQ(cross->a11y->label, "Back to keys");
     EXPECT_TRUE(hasSymbol(cross, "xmark"));
     const ui::Node* wave = host->findTag("VoiceWave");
     ASSERT_TRUE(wave);
     ASSERT_EQ(wave->children.size(), 1u);
-    EXPECT_TRUE(wave->children[0].a11y.hidden);
+    EXPECT_TRUE(wave->children[0].a11y->hidden);
     EXPECT_EQ(text(host->find("voice-sign")), "0:00");
 
     // The clock ticks once a second from the moment listening began.
