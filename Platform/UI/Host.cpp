@@ -337,8 +337,7 @@ void Host::evaluate() {
         resolve(root, env_, "/" + root.tag, 0);
     } catch (...) {
         // The last tree stays as it was.
-        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) it->first->children = std::move(it->second->children);
-        moved_.clear();
+        putBackTaken();
         throw;
     }
     // The last tree lives on through the layout: the bodies of geometry
@@ -359,6 +358,11 @@ void Host::evaluate() {
     again_ = std::move(madeAgain_);
     madeAgain_.clear();
     afterLayout(tree_, nullptr);
+}
+
+void Host::putBackTaken() {
+    for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) it->first->children = std::move(it->second->children);
+    moved_.clear();
 }
 
 Node* Host::nodeAt(const std::string& path) {
@@ -409,9 +413,7 @@ bool Host::refresh(const std::string& path) {
     madeAgain_.clear();
     const std::size_t said = announcements_.size();
     const auto restore = [&] {
-        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it)
-            it->first->children = std::move(it->second->children);
-        moved_.clear();
+        putBackTaken();
         madeAgain_.clear();
         view.children = std::move(old);
         view.inputs = std::move(record);

@@ -104,6 +104,8 @@ private:
     void resolve(Node& node, const Env& env, const std::string& path, int depth);
     // Takes the body kept at the path into the view's node, when its inputs are the same.
     bool takeKept(Node& node, const std::string& path);
+    // Puts the bodies taken by an evaluation that failed back where they were.
+    void putBackTaken();
     // Starts and stops tasks, runs change handlers and forgets what left the
     // tree; within `scope` (a view's path) only, when only that view was made again.
     void afterLayout(Node& root, const std::string* scope);
