@@ -238,6 +238,10 @@ public:
         Size viewport;
     };
     std::vector<Scrolled> scrolls_;
+    // Scroll views hear where they stand once the pass is over.
+    void tellScrolls() const {
+        for (const auto& scroll : scrolls_) scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
+    }
 
 private:
     class Children final : public Subviews {
@@ -571,7 +575,7 @@ void layOut(Node& root, Size size, const LayoutOptions& options) {
     wanted.width = std::isfinite(wanted.width) ? std::min(wanted.width, fitted.width) : fitted.width;
     wanted.height = std::isfinite(wanted.height) ? std::min(wanted.height, fitted.height) : fitted.height;
     engine.place(root, 0, Rect{{(fitted.width - wanted.width) / 2, (fitted.height - wanted.height) / 2}, wanted}, 0, false);
-    for (const auto& scroll : engine.scrolls_) scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
+    engine.tellScrolls();
 }
 
 bool layOutAgain(Node& view, const std::vector<ViewInputs::Answer>& asked, Rect placed, int depth,
@@ -579,14 +583,12 @@ bool layOutAgain(Node& view, const std::vector<ViewInputs::Answer>& asked, Rect 
     // A full record may have missed answers the layout gave.
     if (asked.size() >= Engine::keptAnswers) return false;
     Engine engine(options);
-    if (view.inputs) view.inputs->answers.clear();
     for (const auto& answer : asked) {
         const Size size = engine.measure(view, 0, {answer.width, answer.height}, depth);
         if (size.width != answer.size.width || size.height != answer.size.height) return false;
     }
     engine.place(view, 0, placed, depth, false);
-    for (const auto& scroll : engine.scrolls_)
-        scroll.node->handlers->scrolled(scroll.offset, scroll.content, scroll.viewport);
+    engine.tellScrolls();
     return true;
 }
 
