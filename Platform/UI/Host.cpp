@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -146,8 +147,23 @@ Host::~Host() {
         if (press.timer) press.timer->cancel();
 }
 
-void Host::observe(Observers& object) {
-    subscriptions_.push_back(object.observe([this](std::string_view) { dirty_ = true; }));
+void Host::observe(Observers& object, Readers readers) {
+    for (const auto& [field, tags] : readers) readerTags_.insert(tags.begin(), tags.end());
+    subscriptions_.push_back(object.observe([this, readers = std::move(readers)](std::string_view field) {
+        const auto found = readers.find(field);
+        if (found == readers.end() || dirty_) {
+            dirty_ = true;
+            return;
+        }
+        routed_.emplace(field);
+        // Where none of its readers shows, nothing shown changed.
+        walk(tree_, [&](const Node& node) {
+            if (node.kind == Kind::view &&
+                std::find(found->second.begin(), found->second.end(), node.tag) != found->second.end())
+                changedViews_.insert(node.path);
+            return true;
+        });
+    }));
 }
 
 void Host::setSize(Size size) {
@@ -174,15 +190,72 @@ const Node& Host::tree() {
 
 int Host::update() {
     int passes = 0;
+    // The fields only some views read, told since the last whole evaluation.
+    std::set<std::string> routed;
     // Change handlers may change state again; a few rounds settle any sane tree.
     while (stale() && passes < 8) {
         ++passes;
-        if (!dirty_ && refresh()) continue;
+        if (!dirty_ && refresh()) {
+            routed.merge(routed_);
+            routed_.clear();
+            continue;
+        }
         dirty_ = false;
         changedViews_.clear();
+        routed_.clear();
+        routed.clear();
         evaluate();
     }
+#ifndef NDEBUG
+    if (!routed.empty() && !stale()) checkRouted(routed);
+#endif
     return passes;
+}
+
+namespace {
+
+template <class T>
+bool sameRare(const T& a, const T& b) {
+    return static_cast<bool>(a) == static_cast<bool>(b);
+}
+
+// The first node of `a` that shows otherwise than its place in `b`:
+// places, texts, colours, identities and handlers' presence; none when the
+// trees show the same.
+const Node* firstDifference(const Node& a, const Node& b) {
+    const auto sameColor = [](const auto& x, const auto& y) { return sameRare(x, y) && (!x || *x == *y); };
+    const auto samePaint = [](const Rare<Paint>& x, const Rare<Paint>& y) {
+        return sameRare(x, y) && (!x || x->color == y->color);
+    };
+    const auto sameText = [](const Rare<TextContent>& x, const Rare<TextContent>& y) {
+        return sameRare(x, y) && (!x || (x->text == y->text && x->font == y->font && x->lineLimit == y->lineLimit));
+    };
+    const Accessibility &p = *a.a11y, &q = *b.a11y;
+    if (a.tag != b.tag || a.kind != b.kind || a.path != b.path || !(a.frame == b.frame) || a.symbol != b.symbol ||
+        a.opacityValue != b.opacityValue || a.disabledFlag != b.disabledFlag || a.hitTesting != b.hitTesting ||
+        a.zIndex != b.zIndex || !sameText(a.text, b.text) || !samePaint(a.fillPaint, b.fillPaint) ||
+        !sameColor(a.foreground, b.foreground) || p.identifier != q.identifier || p.label != q.label ||
+        p.value != q.value || p.hidden != q.hidden || p.isSelected != q.isSelected ||
+        sameRare(a.handlers->tap, b.handlers->tap) == false || a.changes->size() != b.changes->size() ||
+        sameRare(a.taskSpec, b.taskSpec) == false || (a.taskSpec && a.taskSpec->id != b.taskSpec->id) ||
+        a.children.size() != b.children.size())
+        return &a;
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        if (const Node* differs = firstDifference(a.children[i], b.children[i])) return differs;
+    return nullptr;
+}
+
+}  // namespace
+
+void Host::checkRouted(const std::set<std::string>& fields) {
+    const Node shown = tree_;
+    evaluate();
+    const Node* differs = firstDifference(shown, tree_);
+    if (!differs && fired_ == 0) return;
+    std::string names;
+    for (const auto& field : fields) names += (names.empty() ? "" : ", ") + field;
+    throw std::logic_error("a change of " + names + " reaches views other than those said to read it: " +
+                           (differs ? differs->path : std::to_string(fired_) + " change handlers or tasks"));
 }
 
 Env Host::context(const Env& env, const std::string& path) const {
@@ -275,8 +348,8 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
         const std::size_t before = stores_;
         Node body = node.deferred(context(here, path));
         // A view with state of its own can be made again alone when only
-        // that state changes.
-        keepsState = stores_ != before;
+        // that state, or a field only it reads, changes.
+        keepsState = stores_ != before || readerTags_.contains(node.tag);
         if (keepsState) madeAgain_.insert_or_assign(path, Again{std::move(node.deferred), env, depth});
         node.deferred = nullptr;
         node.children.clear();
@@ -511,6 +584,7 @@ void Host::afterLayout(Node& root, const std::string* scope) {
             ++it;
         }
     }
+    fired_ = starts.size() + fires.size();
     for (auto& [path, spec] : starts) tasks_[path] = {spec.id, spec.start ? spec.start() : MainTask()};
     for (auto& f : fires) f.fire(f.old, f.now);
 }

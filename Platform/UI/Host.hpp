@@ -41,8 +41,14 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Evaluates the tree again when `object` tells of a change.
-    void observe(Observers& object);
+    // The fields of an observed object that only some views read, each with
+    // the tags of those views (`typeTag` of their types).
+    using Readers = std::map<std::string, std::vector<std::string>, std::less<>>;
+    // Evaluates the tree again when `object` tells of a change; a change of a
+    // field in `readers` makes only the views that read it again, as a change
+    // of their own state does. Builds with assertions evaluate the whole tree
+    // after such a change as well and throw where it shows otherwise.
+    void observe(Observers& object, Readers readers = {});
     void setSize(Size size);
     void setEnvironment(Env env);
     void setMeasurer(std::shared_ptr<TextMeasurer> measurer);
@@ -109,6 +115,9 @@ private:
     // Starts and stops tasks, runs change handlers and forgets what left the
     // tree; within `scope` (a view's path) only, when only that view was made again.
     void afterLayout(Node& root, const std::string* scope);
+    // Throws unless a whole evaluation shows what the views made again alone
+    // after a change of `fields` showed, and changes nothing more.
+    void checkRouted(const std::set<std::string>& fields);
     Env context(const Env& env, const std::string& path) const;
     const Node* findIf(const std::function<bool(const Node&)>& pred);
     bool usable(std::string_view identifier, const Node*& node);
@@ -124,6 +133,10 @@ private:
     bool dirty_ = true;
     // Views whose own state changed, by path: only they are evaluated again.
     std::set<std::string> changedViews_;
+    // The fields told since the last evaluation that only some views read,
+    // and the tags of those views.
+    std::set<std::string> routed_;
+    std::set<std::string, std::less<>> readerTags_;
     // What evaluating a view that keeps state again needs: its body, the
     // environment it was put in and its depth.
     struct Again {
@@ -144,6 +157,8 @@ private:
     };
     std::unordered_map<std::string, Seen> changeValues_;
     std::uint64_t passes_ = 0;
+    // Change handlers fired and tasks started by the last afterLayout.
+    std::size_t fired_ = 0;
     std::map<std::string, std::pair<std::string, MainTask>> tasks_;
     std::map<std::string, Point> scrollOffsets_;
     std::map<std::string, std::string> scrollTargets_;

@@ -241,27 +241,40 @@ ui::Node HoldMenu::body(const ui::Env& env) const {
 
 // ---- the space bar --------------------------------------------------------
 
-ui::Node SpaceKey::body(const ui::Env& env) const {
-    if (!model) return ui::EmptyView();
+SpaceKey::Look SpaceKey::look(const ui::Env& env) const {
+    Look l;
+    l.model = model.get();
+    l.fade = fade;
     const auto& colors = env[keyboardColors];
     const bool down = press && press->down() && !fade.blank;
-    ui::Color fill = colors.key.value_or(env[keyboardPlate] ? KeyboardMetrics::key() : ui::Color(0, 0, 0, 0));
-    if (down) fill = colors.specialPressed;
+    l.fill = colors.key.value_or(env[keyboardPlate] ? KeyboardMetrics::key() : ui::Color(0, 0, 0, 0));
+    if (down) l.fill = colors.specialPressed;
+    l.label = colors.label;
+    if (model->spaceBarHint() == SpaceBarHint::mark) l.mark = down ? 1 : model->hasDraft() ? 0.7 : 0.32;
+    l.picture = env[keyboardIsPicture];
+    l.railStops = model->railStops();
+    return l;
+}
+
+std::optional<SpaceKey::Look> SpaceKey::inputs(const ui::Env& env) const {
+    if (!model) return std::nullopt;
+    return look(env);
+}
+
+ui::Node SpaceKey::body(const ui::Env& env) const {
+    if (!model) return ui::EmptyView();
+    const Look l = look(env);
     ui::Node spaceLabel = ui::EmptyView();
-    const bool hasMark = model->spaceBarHint() == SpaceBarHint::mark;
-    if (hasMark) {
-        const double mark = down ? 1 : model->hasDraft() ? 0.7 : 0.32;
-        spaceLabel = VelmoranMark::shape().fill(colors.label).framed(15, 15).opacity(mark).animate("easeOut", 0.2);
-    }
+    if (l.mark) spaceLabel = VelmoranMark::shape().fill(l.label).framed(15, 15).opacity(*l.mark).animate("easeOut", 0.2);
     const double duration = fade.blank ? (fade.fromMenu ? 0.12 : 0.22) : 0.24;
     // The blank fade sits on a layer of its own, over the mark's draft opacity.
     spaceLabel = ui::ZStack({std::move(spaceLabel)}).opacity(fade.blank ? 0 : 1).animate("easeInOut", duration);
     std::weak_ptr<KeyboardModel> weak = model;
     ui::Node key = ui::RoundedRectangle(KeyboardMetrics::corner)
-                       .fill(fill)
+                       .fill(l.fill)
                        .overlay(std::move(spaceLabel))
                        .element(ui::ElementMode::ignore)
-                       .identifier(env[keyboardIsPicture] ? "" : "key-space")
+                       .identifier(l.picture ? "" : "key-space")
                        .label(KeyWords::space())
                        .button()
                        // The stand-in's default accessibility action is the tap.
@@ -275,9 +288,8 @@ ui::Node SpaceKey::body(const ui::Env& env) const {
                                m->activate(Key::space(), platform::Uptime::now());
                            }
                        });
-    const auto& stops = model->railStops();
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        std::move(key).action(stops[i], [weak, i] {
+    for (std::size_t i = 0; i < l.railStops.size(); ++i) {
+        std::move(key).action(l.railStops[i], [weak, i] {
             auto m = weak.lock();
             if (m && m->onRun()) m->onRun()(static_cast<int>(i));
         });

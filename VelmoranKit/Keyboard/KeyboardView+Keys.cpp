@@ -396,71 +396,141 @@ double KeyboardView::trackpadAnimation(bool isTrackpad, bool fromMenu) {
     return fromMenu ? 0.12 : 0.22;
 }
 
+namespace {
+
+// The keys laid out at one size, with the layers over them. At rest (no
+// menu, popup, bubble or trackpad over the keys) all it shows is the key
+// faces, so a key press that changes none of them keeps the whole layer.
+struct KeyCells {
+    std::shared_ptr<KeyboardModel> model;
+    std::shared_ptr<KeyPresses> presses;
+    platform::Size size;
+    ui::LayoutDirection direction = ui::LayoutDirection::leftToRight;
+    double headroom = 0;
+
+    // The frames, the same when they are the same object or equal.
+    struct Frames {
+        std::shared_ptr<const std::vector<KeyFrame>> frames;
+        friend bool operator==(const Frames& a, const Frames& b) {
+            return a.frames == b.frames || (a.frames && b.frames && *a.frames == *b.frames);
+        }
+    };
+    struct Inputs {
+        const KeyboardModel* model = nullptr;
+        const KeyPresses* presses = nullptr;
+        platform::Size size;
+        ui::LayoutDirection direction = ui::LayoutDirection::leftToRight;
+        double headroom = 0;
+        Frames frames;
+        int resets = 0;
+        std::vector<std::string> railStops;
+        std::vector<KeyFace::Look> faces;
+        std::optional<SpaceKey::Look> space;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+
+    std::optional<Inputs> inputs(const ui::Env& env) const;
+    ui::Node body(const ui::Env& env) const;
+};
+
+std::optional<KeyCells::Inputs> KeyCells::inputs(const ui::Env& env) const {
+    const KeyboardModel& m = *model;
+    // The layers over the keys read more than the faces tell: they are kept only while empty.
+    if (m.languageMenu() || m.rail().isOpen() || m.rail().isTrackpad() || m.rail().menuWasUp() || m.hold() ||
+        presses->callout() || env[keyCalloutPreview])
+        return std::nullopt;
+    Inputs in;
+    in.model = model.get();
+    in.presses = presses.get();
+    in.size = size;
+    in.direction = direction;
+    in.headroom = headroom;
+    in.frames.frames = m.sharedFrames(size.width);
+    in.resets = m.resets();
+    in.railStops = m.railStops();
+    const bool wide = m.tablet() && size.width >= 800;
+    in.faces.reserve(in.frames.frames->size());
+    for (const auto& f : *in.frames.frames) {
+        if (f.key.is(Key::Kind::space)) {
+            in.space = SpaceKey{model, presses->press(f.key), {}}.look(env);
+            continue;
+        }
+        auto face = KeyFace{f.key, model, presses->press(f.key), {}, f.second, wide}.inputs(env);
+        if (!face) return std::nullopt;
+        in.faces.push_back(std::move(*face));
+    }
+    return in;
+}
+
+ui::Node KeyCells::body(const ui::Env&) const {
+    const auto& m = model;
+    const auto& p = presses;
+    const double width = size.width;
+    const auto shared = m->sharedFrames(width);
+    const auto& frames = *shared;
+    Rect space;
+    for (const auto& f : frames) {
+        if (f.key.is(Key::Kind::space)) {
+            space = f.rect;
+            break;
+        }
+    }
+    const bool isTrackpad = m->rail().isTrackpad();
+    const KeyFade fade{isTrackpad, isTrackpad && m->rail().menuWasUp()};
+    const bool wide = m->tablet() && width >= 800;
+    std::vector<ui::Node> layers;
+    layers.reserve(frames.size() + 3);
+    for (const auto& f : frames) {
+        ui::Node key = f.key.is(Key::Kind::space) ? ui::view(SpaceKey{m, p->press(f.key), fade})
+                                                  : ui::view(KeyFace{f.key, m, p->press(f.key), fade, f.second, wide});
+        layers.push_back(MenuDims{m, f.key, fade}
+                             .body(std::move(key).framed(f.rect.width(), f.rect.height()))
+                             .position(f.rect.midX(), f.rect.midY())
+                             .id(f.id()));
+    }
+    layers.push_back(ui::view(MenuLayer{m, space, headroom, direction, fade}).zIndexed(4));
+    layers.push_back(ui::view(CalloutLayer{m, p, frames, width, headroom}).zIndexed(3));
+    layers.push_back(ui::view(HoldLayer{m}).zIndexed(5));
+    ui::FrameSpec box;
+    box.width = width;
+    box.height = size.height;
+    box.alignment = ui::Alignment::topLeading();
+    const RailRows rows{m->railStops(), space, headroom};
+    const std::vector<double> measures{width, headroom};
+    // Every finger goes to the bridge; a collection with no finger
+    // still down is the gesture's end.
+    const auto touched = [m, p, width](const std::vector<ui::SpatialTouch>& events) {
+        const bool down = std::any_of(events.begin(), events.end(),
+                                      [](const ui::SpatialTouch& e) { return e.phase == ui::TouchPhase::active; });
+        if (down)
+            p->update(events, width, *m);
+        else
+            p->finish(events, *m);
+    };
+    return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
+        .framed(box)
+        .onSpatialTouches(touched)
+        .identifier("keyboard-keys")
+        .animate("easeInOut", KeyboardView::trackpadAnimation(isTrackpad, fade.fromMenu))
+        .onChange<RailRows>(rows, true,
+                            [m](const RailRows&, const RailRows& now) {
+                                m->rail().setRows(HoldMenuLayout::rows(now.names, now.space, now.bar));
+                            })
+        .onChange<std::vector<double>>(
+            measures, true, [m](const std::vector<double>&, const std::vector<double>& now) { m->measureKeys(now[0], now[1]); })
+        .onChange<int>(m->resets(), false, [p](const int&, const int&) { p->reset(); });
+}
+
+}  // namespace
+
+std::string KeyboardView::keysTag() { return ui::typeTag(typeid(KeyCells)); }
+
 ui::Node KeyboardView::body(const ui::Env& env) const {
     if (!model) return ui::EmptyView();
     const auto direction = env[ui::layoutDirection];
     const double headroom = env[keyboardHeadroom];
-    auto m = model;
-    auto p = presses;
-    return ui::GeometryReader([m, p, direction, headroom](platform::Size size) {
-               const double width = size.width;
-               const auto shared = m->sharedFrames(width);
-               const auto& frames = *shared;
-               Rect space;
-               for (const auto& f : frames) {
-                   if (f.key.is(Key::Kind::space)) {
-                       space = f.rect;
-                       break;
-                   }
-               }
-               const bool isTrackpad = m->rail().isTrackpad();
-               const KeyFade fade{isTrackpad, isTrackpad && m->rail().menuWasUp()};
-               const bool wide = m->tablet() && width >= 800;
-               std::vector<ui::Node> layers;
-               layers.reserve(frames.size() + 3);
-               for (const auto& f : frames) {
-                   ui::Node key = f.key.is(Key::Kind::space)
-                                      ? ui::view(SpaceKey{m, p->press(f.key), fade})
-                                      : ui::view(KeyFace{f.key, m, p->press(f.key), fade, f.second, wide});
-                   layers.push_back(MenuDims{m, f.key, fade}
-                                        .body(std::move(key).framed(f.rect.width(), f.rect.height()))
-                                        .position(f.rect.midX(), f.rect.midY())
-                                        .id(f.id()));
-               }
-               layers.push_back(ui::view(MenuLayer{m, space, headroom, direction, fade}).zIndexed(4));
-               layers.push_back(ui::view(CalloutLayer{m, p, frames, width, headroom}).zIndexed(3));
-               layers.push_back(ui::view(HoldLayer{m}).zIndexed(5));
-               ui::FrameSpec box;
-               box.width = width;
-               box.height = size.height;
-               box.alignment = ui::Alignment::topLeading();
-               const RailRows rows{m->railStops(), space, headroom};
-               const std::vector<double> measures{width, headroom};
-               // Every finger goes to the bridge; a collection with no finger
-               // still down is the gesture's end.
-               const auto touched = [m, p, width](const std::vector<ui::SpatialTouch>& events) {
-                   const bool down = std::any_of(events.begin(), events.end(), [](const ui::SpatialTouch& e) {
-                       return e.phase == ui::TouchPhase::active;
-                   });
-                   if (down)
-                       p->update(events, width, *m);
-                   else
-                       p->finish(events, *m);
-               };
-               return ui::ZStack(std::move(layers), ui::Alignment::topLeading())
-                   .framed(box)
-                   .onSpatialTouches(touched)
-                   .identifier("keyboard-keys")
-                   .animate("easeInOut", trackpadAnimation(isTrackpad, fade.fromMenu))
-                   .onChange<RailRows>(rows, true,
-                             [m](const RailRows&, const RailRows& now) {
-                                 m->rail().setRows(HoldMenuLayout::rows(now.names, now.space, now.bar));
-                             })
-                   .onChange<std::vector<double>>(measures, true,
-                             [m](const std::vector<double>&, const std::vector<double>& now) {
-                                 m->measureKeys(now[0], now[1]);
-                             })
-                   .onChange<int>(m->resets(), false, [p](const int&, const int&) { p->reset(); });
+    return ui::GeometryReader([m = model, p = presses, direction, headroom](platform::Size size) {
+               return ui::view(KeyCells{m, p, size, direction, headroom});
            })
         .environment(ui::layoutDirection, ui::LayoutDirection::leftToRight);
 }

@@ -134,6 +134,18 @@ struct SpaceKey {
     std::shared_ptr<KeyPress> press;
     KeyFade fade;
 
+    // All the bar shows, read from the model, its press and the environment.
+    struct Look {
+        const KeyboardModel* model = nullptr;
+        KeyFade fade;
+        platform::ui::Color fill, label;
+        std::optional<double> mark;  // the product mark's opacity, none without it
+        bool picture = false;
+        std::vector<std::string> railStops;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look look(const platform::ui::Env& env) const;
+    std::optional<Look> inputs(const platform::ui::Env& env) const;
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 
@@ -255,6 +267,9 @@ struct KeyboardView {
 
     // How long the keys take to turn into a trackpad and back.
     static double trackpadAnimation(bool isTrackpad, bool fromMenu);
+    // The tag of the view within that draws the keys at their size: the only
+    // one that reads the presses (`KeyPresses`' "keys" and "callout").
+    static std::string keysTag();
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 

@@ -11,11 +11,13 @@
 #include "VelmoranKit/Design/KeyboardColors.hpp"
 #include "VelmoranKit/Design/LightRenderer.hpp"
 #include "VelmoranKit/Design/ThemeBackdrop.hpp"
+#include "VelmoranKit/Keyboard/DoingPanel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/PanelKit.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
+#include "VelmoranKit/Keyboard/SuggestionBar.hpp"
 #include "VelmoranKit/Voice/VoiceTyping.hpp"
 
 namespace velmoran {
@@ -32,11 +34,22 @@ KeyboardContainer::KeyboardContainer(std::shared_ptr<KeyboardModel> model, std::
       suggestLanguage(suggestLanguage), predict(std::move(predict)), openApp(std::move(openApp)),
       onEvent(std::move(onEvent)), voice(std::move(voice)), snippets(std::move(snippets)) {
     seeds_.showClipboard = startOnClipboard;
+    seeds_.presses = KeyPresses::make();
     seeds_.shelf = startShelf;
     if (startOnClipboard) {
         seeds_.snippetList = readSnippets();
         seeds_.clips = readClipboard();
     }
+}
+
+ui::Host::Readers KeyboardContainer::modelReaders() {
+    const std::string bar = ui::typeTag(typeid(SuggestionBar));
+    // The field's text shows in the bar's words and in a line being typed.
+    return {{"barWord", {bar}}, {"barAfter", {bar}}, {"edits", {bar, ui::typeTag(typeid(LineBar))}}};
+}
+
+ui::Host::Readers KeyboardContainer::pressReaders() {
+    return {{"keys", {KeyboardView::keysTag()}}, {"callout", {KeyboardView::keysTag()}}};
 }
 
 // ---- the host's closures ------------------------------------------------------------------
@@ -114,7 +127,7 @@ KeyboardContainer::Local KeyboardContainer::local(const ui::Env& env) const {
         env.state<KeyboardShelf>("shelf", seeds_.shelf),
         env.state<std::vector<Snippet>>("snippetList", seeds_.snippetList),
         env.state<bool>("barFree", true),
-        env.state<std::shared_ptr<KeyPresses>>("presses", nullptr),
+        env.state<std::shared_ptr<KeyPresses>>("presses", seeds_.presses),
     };
 }
 

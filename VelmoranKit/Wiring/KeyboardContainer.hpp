@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UI/Host.hpp"
 #include "Platform/UI/Node.hpp"
 #include "VelmoranKit/Design/KeyboardLight.hpp"
 #include "VelmoranKit/Keyboard/ClipboardPanel.hpp"
@@ -78,6 +79,13 @@ public:
         platform::ui::StateRef<bool> barFree;
         platform::ui::StateRef<std::shared_ptr<KeyPresses>> presses;
     };
+    // The key presses the key views show: a host follows their changes.
+    const std::shared_ptr<KeyPresses>& presses() const { return seeds_.presses; }
+    // The fields of the model and of the presses that only some views read:
+    // a key press within a word changes only these, and a host makes only
+    // those views again (`Host::observe`).
+    static platform::ui::Host::Readers modelReaders();
+    static platform::ui::Host::Readers pressReaders();
 
 private:
     // What the initialiser seeded; reaches the state only when it is first made.
@@ -86,6 +94,7 @@ private:
         std::vector<ClipItem> clips;
         KeyboardShelf shelf = KeyboardShelf::clipboard;
         std::vector<Snippet> snippetList;
+        std::shared_ptr<KeyPresses> presses;
     };
     Seeds seeds_;
 

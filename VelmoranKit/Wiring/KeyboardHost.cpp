@@ -249,8 +249,10 @@ void KeyboardHost::build(Options options) {
         options.startShelf);
 
     ui::Env env = options.env.with(keyboardPlate, options.plate);
+    const auto presses = container.presses();
     screen_ = ui::Host::of(std::move(container), size(), env);
-    screen_->observe(model_->observers());
+    screen_->observe(model_->observers(), KeyboardContainer::modelReaders());
+    screen_->observe(presses->observers(), KeyboardContainer::pressReaders());
     screen_->observe(model_->rail().observers());
     screen_->observe(run_->observers());
     screen_->observe(run_->versions()->observers());

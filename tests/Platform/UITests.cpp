@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -674,6 +676,64 @@ TEST(UIKept, AViewWhoseOwnStateChangesIsMadeAgainAloneAndShowsWhatAWholeEvaluati
     EXPECT_GT(host.find("beside")->frame.minX(), before);
     EXPECT_EQ(std::count(log->begin(), log->end(), "loose changed 1->2"), 1);
     EXPECT_EQ(std::count(log->begin(), log->end(), "loose task 2"), 1);
+}
+
+// The word of a model, in a view of its own.
+struct WordLine {
+    const std::map<std::string, std::string>* model;
+    Node body(const Env&) const { return Text(model->at("word")).identifier("word").framed(120, 20); }
+};
+
+TEST(UIRouted, AFieldOnlyOneViewReadsMakesOnlyThatViewAgain) {
+    std::map<std::string, std::string> values{{"word", "hi"}, {"other", "one"}};
+    Observers model;
+    int roots = 0;
+    bool rootReadsWord = false;
+    Host host(
+        [&](const Env&) {
+            ++roots;
+            std::vector<Node> lines{view(WordLine{&values}), Text(values["other"]).identifier("other")};
+            if (rootReadsWord) lines.push_back(Text(values["word"]).identifier("also"));
+            return VStack(std::move(lines));
+        },
+        {300, 200});
+    host.observe(model, {{"word", {typeTag(typeid(WordLine))}}});
+    host.update();
+#ifdef NDEBUG
+    const int checks = 0;
+#else
+    // Builds with assertions evaluate the whole tree after such a change too.
+    const int checks = 1;
+#endif
+
+    roots = 0;
+    values["word"] = "hello";
+    model.tell("word");
+    EXPECT_EQ(host.find("word")->text->text, "hello");
+    EXPECT_EQ(roots, checks) << "the root is not evaluated again";
+    const auto shown = described(host.tree());
+    host.setSize({300, 200});
+    EXPECT_EQ(shown, described(host.tree()));
+
+    // Any other field, or one told together with it, evaluates the whole tree.
+    roots = 0;
+    values["other"] = "two";
+    values["word"] = "hey";
+    model.tell("word");
+    model.tell("other");
+    EXPECT_EQ(host.find("other")->text->text, "two");
+    EXPECT_EQ(host.find("word")->text->text, "hey");
+    EXPECT_EQ(roots, 1);
+
+#ifndef NDEBUG
+    // A view that reads the field and is not said to: the check tells.
+    rootReadsWord = true;
+    host.setSize({300, 200});
+    host.update();
+    values["word"] = "again";
+    model.tell("word");
+    EXPECT_THROW(host.update(), std::logic_error);
+#endif
 }
 
 TEST(UITouch, DisabledElementsAndLayersThatTakeNoTouches) {
