@@ -236,8 +236,8 @@ const Node* firstDifference(const Node& a, const Node& b) {
         a.zIndex != b.zIndex || !sameText(a.text, b.text) || !samePaint(a.fillPaint, b.fillPaint) ||
         !sameColor(a.foreground, b.foreground) || p.identifier != q.identifier || p.label != q.label ||
         p.value != q.value || p.hidden != q.hidden || p.isSelected != q.isSelected ||
-        sameRare(a.handlers->tap, b.handlers->tap) == false || a.changes->size() != b.changes->size() ||
-        sameRare(a.taskSpec, b.taskSpec) == false || (a.taskSpec && a.taskSpec->id != b.taskSpec->id) ||
+        !sameRare(a.handlers->tap, b.handlers->tap) || a.changes->size() != b.changes->size() ||
+        !sameRare(a.taskSpec, b.taskSpec) || (a.taskSpec && a.taskSpec->id != b.taskSpec->id) ||
         a.children.size() != b.children.size())
         return &a;
     for (std::size_t i = 0; i < a.children.size(); ++i)
@@ -383,10 +383,11 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
     if (keeping && (stores_ != stores || announcements_.size() != said || node.children.size() != 1 ||
                     !keepable(node.children[0])))
         node.inputs.reset();
-    // Such a view is never kept, but the layout records how its body
-    // answered and where it was put: a body made again that answers the
-    // same is put in the same place and nothing around it moves.
-    if (keepsState) node.inputs = ViewInputs{};
+    // The layout records how such a view's body answered and where it was
+    // put: a body made again that answers the same is put in the same place
+    // and nothing around it moves. One with state is never kept; one that
+    // only reads a routed field still is, where its inputs are the same.
+    if (keepsState && !(node.inputs && node.inputs->of)) node.inputs = ViewInputs{};
 }
 
 LayoutOptions Host::layoutOptions() {
@@ -470,7 +471,7 @@ bool Host::refresh() {
 bool Host::refresh(const std::string& path) {
     auto again = again_.find(path);
     Node* found = nodeAt(path);
-    if (again == again_.end() || !found || found->kind != Kind::view || !found->inputs || found->inputs->of ||
+    if (again == again_.end() || !found || found->kind != Kind::view || !found->inputs ||
         !found->inputs->placed)
         return false;
     ++trees_;
@@ -480,6 +481,12 @@ bool Host::refresh(const std::string& path) {
     std::vector<Node> old = std::move(view.children);
     view.children.clear();
     auto record = std::move(view.inputs);
+    // A view that tells its inputs tells them again, for the next evaluation to keep it.
+    if (record->of) {
+        view.inputs = ViewInputs{};
+        view.inputs->of = record->of;
+        view.inputs->equal = record->equal;
+    }
     view.deferred = made.body;
     seenStates_.clear();
     moved_.clear();
