@@ -1,6 +1,7 @@
 // The scripted phone keyboard's gesture lines it refuses, each naming what
 // is wrong and changing nothing; and a Korean typist's slips, which stay as
-// typed at the word's end (Korean words are not corrected there).
+// typed at the word's end (Korean words are not corrected there); and a key
+// under a finger, drawn pressed until the finger lifts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +52,34 @@ TEST(KeyboardHostGestures, RefusesAGestureLineNamingWhatIsWrong) {
     }
     // Shift held over a key it cannot type is lifted again.
     EXPECT_FALSE(host.model()->shiftHeld());
+}
+
+// A finger resting on a key shows it pressed; lifting it types the letter
+// and shows the key plain again.
+TEST(KeyboardHostGestures, AKeyUnderAFingerShowsPressedUntilItLifts) {
+    testing::TempHome home;
+    KeyboardHost host;
+    host.setField("", "", false, KeyboardModel::Capitals::none);
+    platform::ui::Host& screen = host.screen();
+    const auto face = [&] {
+        const platform::ui::Node* key = screen.find("key-h");
+        EXPECT_NE(key, nullptr);
+        while (key && !key->fillPaint && !key->children.empty()) key = &key->children.front();
+        return key && key->fillPaint ? key->fillPaint->color : std::nullopt;
+    };
+    const auto plain = face();
+    ASSERT_TRUE(plain);
+    // A touch's place is in the keys view's own space.
+    const platform::Rect at = screen.find("key-h")->frame;
+    const platform::Rect keys = screen.find("keyboard-keys")->frame;
+    const platform::Point middle{at.midX() - keys.minX(), at.midY() - keys.minY()};
+    ASSERT_TRUE(screen.touch("keyboard-keys", {{1, platform::ui::TouchPhase::active, middle}}));
+    host.settle();
+    EXPECT_NE(face(), plain);
+    ASSERT_TRUE(screen.touch("keyboard-keys", {{1, platform::ui::TouchPhase::ended, middle}}));
+    host.settle();
+    EXPECT_EQ(face(), plain);
+    EXPECT_EQ(host.field()->field().text(), "h");
 }
 
 TEST(KeyboardHostGestures, KoreanSlipsStayAsTyped) {
