@@ -333,7 +333,12 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
     if (node.deferred && node.inputs) {
         if (auto value = node.inputs->of ? node.inputs->of(here) : std::nullopt) {
             node.inputs->value = std::move(*value);
-            if (takeKept(node, path)) return;
+            if (takeKept(node, path)) {
+                // The views in a kept body can still be made again alone.
+                for (const auto& [at, made] : again_)
+                    if (within(at, path)) madeAgain_.insert_or_assign(at, made);
+                return;
+            }
             keeping = true;
             stores = stores_;
             said = announcements_.size();
@@ -474,6 +479,14 @@ bool Host::refresh(const std::string& path) {
     if (again == again_.end() || !found || found->kind != Kind::view || !found->inputs ||
         !found->inputs->placed)
         return false;
+    if (found->inputs->of && found->inputs->value.has_value()) {
+        // A view that tells its inputs and tells the same ones shows the same.
+        std::optional<Env> changed;
+        if (found->envChange) changed = found->envChange(again->second.env);
+        if (found->disabledFlag) changed = (changed ? *changed : again->second.env).with(isEnabled, false);
+        const auto now = found->inputs->of(changed ? *changed : again->second.env);
+        if (now && found->inputs->equal(found->inputs->value, *now)) return true;
+    }
     ++trees_;
     Node& view = *found;
     const Again made = again->second;

@@ -523,7 +523,7 @@ ui::Node KeyCells::body(const ui::Env&) const {
 
 }  // namespace
 
-std::string KeyboardView::keysTag() { return ui::typeTag(typeid(KeyCells)); }
+std::string KeyboardView::calloutTag() { return ui::typeTag(typeid(CalloutLayer)); }
 
 ui::Node KeyboardView::body(const ui::Env& env) const {
     if (!model) return ui::EmptyView();

@@ -267,9 +267,9 @@ struct KeyboardView {
 
     // How long the keys take to turn into a trackpad and back.
     static double trackpadAnimation(bool isTrackpad, bool fromMenu);
-    // The tag of the view within that draws the keys at their size: the only
-    // one that reads the presses (`KeyPresses`' "keys" and "callout").
-    static std::string keysTag();
+    // The tag of the view within that draws the bubble over a pressed key:
+    // with the keys' faces, the only one that reads the presses.
+    static std::string calloutTag();
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 

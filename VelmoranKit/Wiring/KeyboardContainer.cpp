@@ -49,7 +49,9 @@ ui::Host::Readers KeyboardContainer::modelReaders() {
 }
 
 ui::Host::Readers KeyboardContainer::pressReaders() {
-    return {{"keys", {KeyboardView::keysTag()}}, {"callout", {KeyboardView::keysTag()}}};
+    // A press changes the look of its key alone; the others tell the same inputs and are left as they are.
+    return {{"keys", {ui::typeTag(typeid(KeyFace)), ui::typeTag(typeid(SpaceKey))}},
+            {"callout", {KeyboardView::calloutTag()}}};
 }
 
 // ---- the host's closures ------------------------------------------------------------------
