@@ -289,6 +289,15 @@ bool keepable(const Node& body) {
     return plain;
 }
 
+// The environment a node puts its content in, where it changes the one it
+// is put in (most nodes leave it as it is: none).
+std::optional<Env> ownEnvironment(const Node& node, const Env& env) {
+    std::optional<Env> changed;
+    if (node.envChange) changed = node.envChange(env);
+    if (node.disabledFlag) changed = (changed ? *changed : env).with(isEnabled, false);
+    return changed;
+}
+
 }  // namespace
 
 bool Host::takeKept(Node& node, const std::string& path) {
@@ -319,9 +328,7 @@ void Host::resolve(Node& node, const Env& env, const std::string& path, int dept
         return;
     }
     // Most nodes leave the environment as it is: it is copied only where one changes it.
-    std::optional<Env> changed;
-    if (node.envChange) changed = node.envChange(env);
-    if (node.disabledFlag) changed = (changed ? *changed : env).with(isEnabled, false);
+    const std::optional<Env> changed = ownEnvironment(node, env);
     const Env& here = changed ? *changed : env;
     if (!here[isEnabled]) node.disabledFlag = true;
     node.direction = here[layoutDirection];
@@ -481,9 +488,7 @@ bool Host::refresh(const std::string& path) {
         return false;
     if (found->inputs->of && found->inputs->value.has_value()) {
         // A view that tells its inputs and tells the same ones shows the same.
-        std::optional<Env> changed;
-        if (found->envChange) changed = found->envChange(again->second.env);
-        if (found->disabledFlag) changed = (changed ? *changed : again->second.env).with(isEnabled, false);
+        const std::optional<Env> changed = ownEnvironment(*found, again->second.env);
         const auto now = found->inputs->of(changed ? *changed : again->second.env);
         if (now && found->inputs->equal(found->inputs->value, *now)) return true;
     }
