@@ -178,7 +178,6 @@ ui::Node KeyboardContainer::body(const ui::Env& env) const {
     if (!model || !run) return ui::EmptyView();
     const auto self = std::make_shared<const KeyboardContainer>(*this);
     const Local state = local(env);
-    if (!state.presses.get()) state.presses.set(KeyPresses::make());
 
     const bool drawsPlate = env[keyboardPlate];
     const bool globe = drawsGlobeRow(env);
