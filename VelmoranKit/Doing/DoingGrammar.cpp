@@ -15,7 +15,7 @@ using std::string;
 const Find::Pattern spaces{R"(\s+)"};
 
 const Find::Pattern timeWords{
-    R"((?:[0-9]|한|두|세|네) ?(?:분|시간) ?(?:뒤|후|있다가)|\bin (?:an?|one|two|three|half an|[0-9]{1,3}) (?:hours?|hrs?|min(?:ute)?s?)\b|[0-9] ?시|[0-9]:[0-9]|오전|오후|오늘|내일|낼|모레|글피|요일|욜|아침|저녁|점심|주말|(?:다음|담|이번|다다음) ?주|[0-9]일|[0-9]월|\b(?:today|tonight|tomorrow|tmrw|tmr|next week|noon|(?:mon|tues|wednes|thurs|fri|satur|sun)day|mon|tue|wed|thu|fri|sat|sun|[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)|at [0-9]|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)\b|明日|来週|今日|曜|[0-9]時|明天|下周|今天|[0-9]点)"};
+    R"((?:[0-9]|한|두|세|네) ?(?:분|시간) ?(?:뒤|후|있다가)|\bin (?:an?|one|two|three|half an|[0-9]{1,3}) (?:hours?|hrs?|min(?:ute)?s?)\b|[0-9] ?시|[0-9]:[0-9]|오전|오후|오늘|내일|낼|모레|글피|요일|욜|아침|저녁|점심|주말|(?:다음|담|이번|다다음) ?주|[0-9]일|[0-9]월|\b(?:today|tonight|tomorrow|tmrw|tmr|next week|noon|(?:mon|tues|wednes|thurs|fri|satur|sun)day|mon|tue|wed|thu|fri|sat|sun|[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm|a\.m|p\.m)|at [0-9]|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)\b|明日|来週|今日|曜|[0-9]時|明天|下周|今天|[0-9]点)"};
 
 // Event request ending, calendar word, reminder ending and reminder verb.
 constexpr std::string_view J = "(?:줘|놔|둬|줄래|주라|줘라|줘봐|두자)";

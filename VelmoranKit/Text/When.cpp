@@ -31,7 +31,9 @@ constexpr int longestOffset = 2880;
 constexpr std::size_t lastCharacters = 1200;
 
 constexpr std::string_view dayWords = "(오전|오후|새벽|아침|저녁|밤|낮|점심)";
-constexpr std::string_view ampm = R"((am|pm|a\.m\.|p\.m\.))";
+// The half-day word, its final stop optional: a reader that trims a closing
+// full stop leaves "by 3 p.m" of "by 3 p.m.".
+constexpr std::string_view ampm = R"((am|pm|a\.m\.?|p\.m\.?))";
 
 // A text read by the time patterns: converted once, with its cues.
 struct Scan {

@@ -165,6 +165,24 @@ TEST(ReminderActionPerformer, dueDatesAndZones) {
     EXPECT_EQ(ReminderAction::zone("3pm utc"), "UTC");
 }
 
+// A "remind me" order read by the grammar and proposed: every way of writing
+// the clock time that leaves the title whole also gives the due time, though
+// the grammar trims the order's closing full stop ("3 p.m." ends as "3 p.m").
+TEST(ReminderActionPerformer, everyClockFormGivesTheDueTime) {
+    ReminderAction action(std::make_shared<MemoryReminders>());
+    const Date threeToday = Date::fromUnix(1772604000);  // 15:00 in Seoul on the day of `morning`
+    for (const char* clock : {"3 pm", "3pm", "3 p.m.", "3 P.M.", "3p.m.", "15:00", "오후 3시", "3:00 p.m."}) {
+        const std::string text = std::string("remind me to send the form by ") + clock;
+        const auto ask = action.reads(draft(text));
+        ASSERT_TRUE(ask) << text;
+        const Proposal proposal = action.propose(*ask, context(), {});
+        EXPECT_EQ(proposal.text("title"), "Send the form") << text;
+        ASSERT_TRUE(proposal.due()) << text;
+        EXPECT_EQ(proposal.due()->date, threeToday) << text;
+        EXPECT_TRUE(proposal.due()->hasTime) << text;
+    }
+}
+
 TEST(ReminderActionPerformer, proposesDoesFindsAndTakesBack) {
     auto home = std::make_shared<MemoryReminders>();
     ReminderAction action(home);

@@ -40,6 +40,13 @@ TEST(WhenParse, ClockTimesAndDays) {
         {"새벽 2시", {}, 120},
         {"12am", {}, 0},
         {"12pm", {}, 720},
+        // The half-day word with or without its final stop, as a reader that
+        // trims a closing full stop hands it on.
+        {"call mom 3 p.m.", {}, 900},
+        {"call mom 3 p.m", {}, 900},
+        {"call mom 3p.m", {}, 900},
+        {"call mom 7 a.m", {}, 420},
+        {"call mom 2:30 p.m", {}, 870},
         {"noon", {}, 720},
         {"at 5 tomorrow", {day("2026-01-06")}, 1020},
         {"明日の朝9時半", {day("2026-01-06")}, 570},
@@ -68,6 +75,8 @@ TEST(WhenParse, Stretches) {
         {"2시랑 4시 사이", Range{840, 960}},
         {"3시 이후", Range{900, 1440}},
         {"오후 6시 전까지", Range{0, 1080}},
+        {"send the form by 3 p.m", Range{0, 900}},
+        {"11-2p.m", Range{660, 840}},
         // A stretch never ends before it starts, nor leaves the day.
         {"밤 1시부터 3시", std::nullopt},
         {"9pm-2am", std::nullopt},
