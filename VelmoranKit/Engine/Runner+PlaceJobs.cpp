@@ -9,6 +9,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Caught.hpp"
 #include "VelmoranKit/Engine/EngineError.hpp"
+#include "VelmoranKit/Engine/JobPlan+Planning.hpp"
 #include "VelmoranKit/Engine/NameMatch.hpp"
 #include "VelmoranKit/Engine/Routing.hpp"
 #include "VelmoranKit/Engine/Runner.hpp"
@@ -113,6 +114,12 @@ std::optional<std::string> Runner::placeOf(const ContactAsk& ask, const std::str
     } else if (Names::given().count(first) > 0) {
         return std::nullopt;
     }
+
+    // The planner, blind to the contacts, took a name it could also read as
+    // a place ("address of Blue Bottle") for a person: one the contacts lack
+    // and the place finder finds is that place, as the place job answers it.
+    if (const std::optional<PlaceAsk> place = Planning::placeAsked(text, run.known, request))
+        if (auto answer = whereIs(*place, text, true, run)) return answer;
 
     // A stopped run ends here; only the finder's own failures mean "no business".
     const auto outcome = platform::catching([&] { return finderOf(*this, run.emit).find(first, false, run.token); },

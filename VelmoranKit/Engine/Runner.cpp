@@ -123,7 +123,13 @@ std::optional<std::string> Runner::run(const Emit& emit, std::stop_token token) 
             return std::nullopt;
         case Case::contact: {
             const ContactAsk& ask = *plan.job.payload<ContactAsk>();
-            if (auto address = placeOf(ask, text, run)) return address;
+            // Several places of that name, none sure, are no answer: the
+            // name is left to the contacts.
+            try {
+                if (auto address = placeOf(ask, text, run)) return address;
+            } catch (const Choosing& choosing) {
+                if (hasCertain(choosing)) throw;
+            }
             return contact(ask, korean, run);
         }
         case Case::answer:

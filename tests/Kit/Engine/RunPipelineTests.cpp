@@ -562,6 +562,33 @@ TEST_F(RunPipeline, ABareNameIsPolishedUnlessTheMapIsSure) {
     EXPECT_EQ(failure(), "choosing");
 }
 
+// --- a name that is a place or a person -------------------------------------------
+
+// The planner cannot see the contacts, so "address of X" may reach the run
+// as a contact question; a name the contacts lack that the map search finds
+// is the place, and a name among the contacts keeps its card's answer.
+TEST_F(RunPipeline, AnAddressOfANameNotInTheContactsIsThePlacesAddress) {
+    auto maps = std::make_shared<testing::ScriptedMaps>();
+    Place bottle("Blue Bottle", "7 Achasan-ro, Seongdong-gu, Seoul", 37.5478, 127.0457);
+    bottle.origin = Place::Origin::maps;
+    maps->answer("Blue Bottle", {bottle});
+    runner.tools.maps = maps;
+    ContactCard jane;
+    jane.name = "Jane Park";
+    jane.addresses = {{"home", "12 Hannam-daero, Seoul"}};
+    runner.tools.contacts = std::make_shared<testing::MemoryContacts>(
+        std::vector<testing::MemoryContact>{{"Jane", "Park", "", jane}});
+
+    use(planner::request(planner::builtIn("auto"), "address of Blue Bottle", std::nullopt, {"en"}));
+    EXPECT_EQ(run(), "7 Achasan-ro, Seongdong-gu, Seoul");
+    use(planner::request(planner::builtIn("auto"), "address of Jane", std::nullopt, {"en"}));
+    EXPECT_EQ(run(), "Jane Park 12 Hannam-daero, Seoul");
+    // Neither a contact nor a place the map knows: the contacts' answer.
+    use(planner::request(planner::builtIn("auto"), "address of Mina Cho", std::nullopt, {"en"}));
+    EXPECT_EQ(failure(), "refused: That name isn't in your contacts.");
+    EXPECT_EQ(model->calls(), 0u);
+}
+
 // --- cancellation --------------------------------------------------------------------
 
 TEST_F(RunPipeline, ACancelledRunSendsNothingAfterItStops) {
