@@ -1,5 +1,6 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Foundation/Utf8.hpp"
+#include "VelmoranKit/Apps/MailRoute.hpp"
 #include "VelmoranKit/Text/Names.hpp"
 
 namespace velmoran {
@@ -89,7 +91,8 @@ const std::array<Find::Pattern, 3> lastMailSecond{{
                   "(?:last|latest|most recent|newest|recent) (?:e-?mail|mail)$"),
     Find::Pattern("^(?:find |get |show |read )?(?:the |my )?(?:last|latest|most recent|newest) "
                   "([a-z][a-z.&-]{1,20}(?: [a-z][a-z.&-]{1,20})?) (?:e-?mail|mail)$"),
-    Find::Pattern("^(?:find |get |show |read )?(?:the |my )?(?:e-?mail|mail)s? (?:from|by) "
+    // "message" as the first group's last-mail reader has it: "messages from Jane".
+    Find::Pattern("^(?:find |get |show |read )?(?:the |my )?(?:e-?mail|mail|message)s? (?:from|by) "
                   "([a-z][a-z.'’&-]{1,20}(?: [a-z][a-z.'’&-]{1,20})?)$"),
 }};
 
@@ -299,7 +302,10 @@ std::optional<MailAsk::Kind> mailAskKindFromRaw(std::string_view raw) {
     return std::nullopt;
 }
 
-std::string MailAsk::plain(std::string_view text) {
+namespace {
+
+// The words `plain` keeps, before it keeps only the first few.
+std::vector<std::string> plainPieces(std::string_view text) {
     std::string spacedOut;
     spacedOut.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -311,26 +317,90 @@ std::string MailAsk::plain(std::string_view text) {
             spacedOut += ' ';
         }
     }
-    std::string out;
-    std::size_t kept = 0;
+    std::vector<std::string> pieces;
     for (std::string_view piece : spaced(spacedOut)) {
-        if (kept == plainWords) break;
         const std::size_t lead = piece.find_first_not_of("-.");
         if (lead == std::string_view::npos) continue;
         piece.remove_prefix(lead);
         const std::string lower = platform::lowercased(piece);
         if (lower == "or" || lower == "and" || lower == "around") continue;
+        pieces.emplace_back(piece);
+    }
+    return pieces;
+}
+
+std::string plainOf(const std::vector<std::string>& pieces) {
+    std::string out;
+    for (std::size_t n = 0; n < pieces.size() && n < plainWords; ++n) {
         if (!out.empty()) out += ' ';
-        out += piece;
-        ++kept;
+        out += pieces[n];
     }
     return std::string(platform::prefixCharacters(out, plainMost));
 }
 
+// Words that only say the request is about mail: searched for, they would
+// have to stand in the mail itself.
+bool shapesTheRequest(std::string_view lower) {
+    static constexpr std::array<std::string_view, 18> words{
+        "email", "emails", "e-mail", "e-mails", "mail", "mails", "message", "messages", "about",
+        "from",  "in",     "the",    "a",       "an",   "my",    "메일",    "이메일",    "메시지"};
+    return std::find(words.begin(), words.end(), lower) != words.end();
+}
+
+// How many pieces from `at` spell a mail app's name ("gmail", "google mail"), or 0.
+std::size_t appNameAt(const std::vector<std::string>& pieces, std::size_t at) {
+    for (const MailRoute::App& app : MailRoute::names()) {
+        for (std::string_view name : app.words) {
+            const auto words = spaced(name);
+            if (at + words.size() > pieces.size()) continue;
+            bool same = true;
+            for (std::size_t n = 0; n < words.size() && same; ++n)
+                same = platform::lowercased(pieces[at + n]) == words[n];
+            if (same) return words.size();
+        }
+    }
+    return 0;
+}
+
+// Whether a word after "from" can be part of whom the mail came from.
+bool namesASender(const std::vector<std::string>& pieces, std::size_t at) {
+    static constexpr std::array<std::string_view, 15> notAName{
+        "on",    "re",        "regarding", "for",  "last",  "this", "next",  "today",
+        "yesterday", "week", "month",     "year", "recent", "lately", "recently"};
+    const std::string lower = platform::lowercased(pieces[at]);
+    if (shapesTheRequest(lower) || appNameAt(pieces, at) > 0) return false;
+    if (std::find(notAName.begin(), notAName.end(), lower) != notAName.end()) return false;
+    return !Find::has(nobody, lower) && !Find::has(mailboxWord, lower);
+}
+
+}  // namespace
+
+std::string MailAsk::plain(std::string_view text) { return plainOf(plainPieces(text)); }
+
 MailAsk MailAsk::loose(std::string_view text) {
-    std::string words = plain(text);
-    if (words.empty()) return MailAsk{Kind::recent, "", ""};
-    return MailAsk{Kind::about, "", std::move(words)};
+    const std::vector<std::string> pieces = plainPieces(text);
+    std::vector<std::string> sender, subject;
+    for (std::size_t n = 0; n < pieces.size();) {
+        const std::string lower = platform::lowercased(pieces[n]);
+        if (lower == "from" && sender.empty()) {
+            // One or two words after "from" name whom the mail came from.
+            std::size_t next = n + 1;
+            while (next < pieces.size() && next < n + 3 && namesASender(pieces, next)) sender.push_back(pieces[next++]);
+            if (!sender.empty()) {
+                n = next;
+                continue;
+            }
+        }
+        if (const std::size_t name = appNameAt(pieces, n)) {
+            n += name;
+            continue;
+        }
+        if (!shapesTheRequest(lower)) subject.push_back(pieces[n]);
+        ++n;
+    }
+    MailAsk ask{Kind::about, plainOf(sender), plainOf(subject)};
+    if (ask.about.empty()) ask.kind = ask.from.empty() ? Kind::recent : Kind::last;
+    return ask;
 }
 
 std::optional<MailAsk> MailAsk::parse(std::string_view text) {

@@ -27,8 +27,30 @@ constexpr std::size_t lastMost = 600;
 constexpr std::size_t recentMost = 300;
 
 MailAsk question(const FindAsk& ask) {
-    if (auto read = MailAsk::parse(MailRoute::unnamed(ask.draft))) return std::move(*read);
-    return MailAsk::loose(ask.words);
+    const std::string unnamed = MailRoute::unnamed(ask.draft);
+    if (auto read = MailAsk::parse(unnamed)) return std::move(*read);
+    MailAsk asked = MailAsk::loose(ask.words);
+    // The words of a search hold only what the mail is about; whom the
+    // request said it came from stays the sender, whichever words are kept.
+    const MailAsk whole = MailAsk::loose(unnamed);
+    if (whole.from.empty() || !asked.from.empty()) return asked;
+    const auto words = [](std::string_view text) {
+        std::vector<std::string> out;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find(' ', start), text.size());
+            if (end > start) out.push_back(platform::lowercased(text.substr(start, end - start)));
+            start = end + 1;
+        }
+        return out;
+    };
+    const std::vector<std::string> sender = words(whole.from);
+    std::string about;
+    for (const std::string& word : words(asked.about)) {
+        if (std::find(sender.begin(), sender.end(), word) != sender.end()) continue;
+        if (!about.empty()) about += ' ';
+        about += word;
+    }
+    return MailAsk{about.empty() ? MailAsk::Kind::last : MailAsk::Kind::about, whole.from, about};
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ std::string called() {
 
 const Find::Pattern anyApp{called()};
 const Find::Pattern outlookCalendar{"(?:outlook|아웃룩) ?(?:calendar|캘린더|일정|달력)"};
+// A colon after the app's name stays: in "draft a reply to Jane in Gmail: …"
+// it is what parts the order from the mail's text.
 const Find::Pattern prepositionAndApp{R"((?i)(?:^|\s)(?:in|on|from|through|via|search) (?:my )?(?:)" + called() +
-                                      R"()(?=\s|[?!.]*$))"};
+                                      R"()(?=\s|[:：]|[?!.]*$))"};
 const Find::Pattern appAndParticle{R"((?i)(?:^|(?<=\s))(?:)" + called() +
                                    R"()(?:에서|에|의|으로|로|で|の|から)?(?:\s*[:：])?(?=\s|$))"};
 const Find::Pattern whiteRuns{R"(\s{2,})"};

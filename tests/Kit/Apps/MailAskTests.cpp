@@ -47,6 +47,8 @@ TEST(MailAskParse, KindsSendersAndRefusals) {
         {"last email from Acme", ask(Kind::last, "acme")},
         {"Tom's latest email", ask(Kind::last, "tom")},
         {"mails from sarah", ask(Kind::last, "sarah")},
+        {"messages from Jane", ask(Kind::last, "jane")},
+        {"messages from work", std::nullopt},
         {"last email from someone", std::nullopt},
         {"아무가 보낸 마지막 메일", std::nullopt},
         {"mails from work", std::nullopt},
@@ -88,11 +90,27 @@ TEST(MailAskPlain, WordsKeptAndDropped) {
     EXPECT_EQ(MailAsk::plain(std::string(100, 'x')), std::string(60, 'x'));
     EXPECT_EQ(MailAsk::plain("e\u0301t\u00E9 한국어"), "e\u0301t\u00E9 한국어");
     EXPECT_EQ(MailAsk::loose("?!"), ask(Kind::recent));
-    EXPECT_EQ(MailAsk::loose("the budget!"), ask(Kind::about, "", "the budget"));
+    EXPECT_EQ(MailAsk::loose("the budget!"), ask(Kind::about, "", "budget"));
     EXPECT_EQ(ask(Kind::about, "tom", "").words(), "tom");
     EXPECT_EQ(ask(Kind::about, "tom", "budget").words(), "budget");
     EXPECT_EQ(mailAskKindFromRaw("tracking"), Kind::tracking);
     EXPECT_EQ(mailAskKindFromRaw("x"), std::nullopt);
+}
+
+TEST(MailAskLoose, TheRequestsOwnWordsAreNoSearchTerms) {
+    // Words that only shape the request are not searched for; a person
+    // named after "from" is whom the mail came from.
+    const std::vector<std::pair<const char*, MailAsk>> cases{
+        {"email about the budget in gmail", ask(Kind::about, "", "budget")},
+        {"messages from Jane", ask(Kind::last, "Jane")},
+        {"e-mails from Jane Park about the Q3 plan", ask(Kind::about, "Jane Park", "Q3 plan")},
+        {"mail from jane@acme.com in google mail", ask(Kind::last, "jane@acme.com")},
+        {"the message in my Outlook", ask(Kind::recent)},
+        {"mail from last week", ask(Kind::about, "", "last week")},
+        {"messages from me", ask(Kind::about, "", "me")},
+        {"예산 메일", ask(Kind::about, "", "예산")},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(MailAsk::loose(text), want) << text;
 }
 
 TEST(MailAskQuery, GmailAndGraphSearchTexts) {
@@ -157,6 +175,9 @@ TEST(MailRouteNamed, AppWordsAndTheirRemoval) {
         {"invoice in Outlook Mail?", "outlook-mail", "invoice ?"},
         {"アウトルックのメール", "outlook-mail", "アウトルックのメール"},
         {"no app here", std::nullopt, "no app here"},
+        // The colon after the app's name parts an order from the mail's text.
+        {"draft a reply to Jane in Gmail: I'll be there", "gmail", "draft a reply to Jane : I'll be there"},
+        {"draft a reply to Jane in my outlook：ok", "outlook-mail", "draft a reply to Jane ：ok"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MailRoute::named(c.text), c.app) << c.text;

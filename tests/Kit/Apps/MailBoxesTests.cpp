@@ -743,6 +743,8 @@ TEST_F(MailBoxes, MailFindersReadRequests) {
         {"what is in the outlook calendar", true, nullptr, nullptr},
         {"can you send me the file", true, nullptr, nullptr},
         {"budget meeting", true, "budget meeting", "budget meeting"},
+        {"email about the budget in gmail", true, "budget", nullptr},
+        {"messages from Jane", true, "jane", "jane"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -784,6 +786,33 @@ TEST_F(MailBoxes, MailFinderFallsBackToOutlook) {
     // Outlook failing counts as nothing found.
     fake.graphFails = true;
     EXPECT_TRUE(finder->find(*ask, platform::Date::now(), {}).empty());
+}
+
+TEST_F(MailBoxes, MailFinderSearchesOnlyWhatTheRequestAsks) {
+    // Nothing is found, so each search is the first Gmail query.
+    auto finder = hub->mailFinders().front();
+    fake.graphMessages = json::array();
+    struct Case {
+        const char* text;
+        const char* words;  // a looser search's words; null: the words as read
+        const char* query;
+    };
+    const Case cases[] = {
+        {"messages from Jane", nullptr, R"(newer_than:1y from:("jane")|8)"},
+        {"email about the budget in gmail", nullptr, R"("budget"|8)"},
+        {"messages from Jane about the budget plan", nullptr, R"(from:("Jane") "budget" "plan"|8)"},
+        {"messages from Jane about the budget plan", "plan", R"(from:("Jane") "plan"|8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto ask = finder->reads(asked(c.text, true));
+        ASSERT_TRUE(ask);
+        if (c.words) ask->words = c.words;
+        fake.queries.clear();
+        EXPECT_TRUE(finder->find(*ask, platform::Date::now(), {}).empty());
+        ASSERT_FALSE(fake.queries.empty());
+        EXPECT_EQ(fake.queries.front(), c.query);
+    }
 }
 
 TEST(MailFinder, CertaintyAndItems) {
@@ -1023,6 +1052,32 @@ TEST_F(MailBoxes, DraftActionRepliesAndSavesOnce) {
     // Nobody to answer.
     fake.gmailList = json::object();
     EXPECT_THROW(action.propose(*action.reads(asked("draft a reply to Zed: ok")), context, {}), EngineError);
+}
+
+TEST_F(MailBoxes, DraftActionsTakeTheAppNamed) {
+    // Both apps connected: naming one chooses it, and the draft keeps its text.
+    MailDraftAction gmail(hub, "gmail"), outlook(hub, "outlook-mail");
+    struct Case {
+        const char* text;
+        bool gmail, outlook;
+    };
+    const Case cases[] = {
+        {"draft a reply to Jane in Gmail: I'll be there", true, false},
+        {"draft a reply to Jane in Outlook: I'll be there", false, true},
+        {"draft a reply to Jane in my hotmail: I'll be there", false, true},
+        {"draft a reply to Jane: I'll be there", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto byGmail = gmail.reads(asked(c.text));
+        const auto byOutlook = outlook.reads(asked(c.text));
+        ASSERT_EQ(byGmail.has_value(), c.gmail);
+        ASSERT_EQ(byOutlook.has_value(), c.outlook);
+        const ActionAsk& ask = c.gmail ? *byGmail : *byOutlook;
+        EXPECT_EQ(ask.parts.at("to"), "jane");
+        EXPECT_EQ(ask.about, "I'll be there");
+        EXPECT_EQ(ask.draft, c.text);
+    }
 }
 
 TEST_F(MailBoxes, DraftActionNewMailAndWrongFields) {
