@@ -1,5 +1,6 @@
 // The shipped word data, read through the kit's own decoders.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -132,6 +133,43 @@ TEST(WordData, PredictionListsKeepCaseAndLeaveOutBlockedWords) {
     EXPECT_TRUE(std::any_of(de.begin(), de.end(), [](const auto& w) { return w[0] >= 'A' && w[0] <= 'Z'; }))
         << "German nouns keep their capitals";
     EXPECT_EQ(KeyboardData::predictionList("hr"), KeyboardData::predictionList("sr-Latn"));
+}
+
+TEST(WordData, PhraseListsHaveTheirCountsAndLengths) {
+    struct Size {
+        std::size_t phrases, longest;
+    };
+    const std::map<std::string_view, Size> sizes{
+        {"ar", {27, 4}}, {"de", {41, 4}}, {"el", {23, 4}}, {"en", {56, 7}}, {"es", {47, 5}},
+        {"fr", {44, 5}}, {"he", {24, 5}}, {"hi", {21, 5}}, {"id", {22, 4}}, {"it", {36, 4}},
+        {"nl", {25, 6}}, {"pl", {28, 4}}, {"pt", {40, 5}}, {"ru", {36, 4}}, {"sv", {21, 6}},
+        {"th", {33, 4}}, {"tr", {28, 4}}, {"uk", {27, 4}}, {"vi", {25, 5}},
+    };
+    for (const auto& [name, crossover] : crossoverSizes) {
+        const auto packed = KeyboardData::phraseList(name);
+        const auto size = sizes.find(name);
+        EXPECT_EQ(packed.has_value(), size != sizes.end()) << name;
+        if (!packed || size == sizes.end()) continue;
+        // Unpacked into words, with "|" standing alone between phrases.
+        const auto pieces = decoded(packed, name);
+        std::vector<Words> phrases{{}};
+        for (const auto& piece : pieces) {
+            if (piece == "|") phrases.emplace_back();
+            else phrases.back().push_back(piece);
+        }
+        std::size_t longest = 0;
+        std::set<Words> distinct;
+        for (const auto& phrase : phrases) {
+            EXPECT_FALSE(phrase.empty()) << name << ": an empty phrase";
+            longest = std::max(longest, phrase.size());
+            distinct.insert(phrase);
+        }
+        EXPECT_EQ(phrases.size(), size->second.phrases) << name;
+        EXPECT_EQ(longest, size->second.longest) << name;
+        EXPECT_EQ(distinct.size(), phrases.size()) << name << ": a repeated phrase";
+    }
+    const auto en = decoded(KeyboardData::phraseList("en"), "en");
+    EXPECT_TRUE(startsWith(en, {"Thank", "you", "|"}));
 }
 
 TEST(WordData, KoreanListAndEndings) {
