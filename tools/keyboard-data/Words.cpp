@@ -124,10 +124,16 @@ Source keepScript(std::string name, const std::vector<std::string>& raw) {
     for (const auto& line : raw)
         if (auto word = cleaned(line)) plain.push_back(std::move(*word));
     if (plain.empty()) throw Failure(source.name + ": the source holds no word with a letter");
+    // Words vote, not letters: the Hindi source's own words are short (it
+    // lost every word with a vowel sign) and the English names among them
+    // long, so by letters the Latin script won and Hindi shipped English.
     std::map<int, std::size_t> scripts;
     for (std::size_t i = 0; i < std::min<std::size_t>(plain.size(), 300); ++i)
         for (char32_t c : platform::toUtf32(plain[i]))
-            if (u_isalpha(static_cast<UChar32>(c))) ++scripts[scriptOf(c)];
+            if (u_isalpha(static_cast<UChar32>(c)) && scriptOf(c) != USCRIPT_COMMON && scriptOf(c) != USCRIPT_INHERITED) {
+                ++scripts[scriptOf(c)];
+                break;
+            }
     std::size_t most = 0;
     for (const auto& [script, count] : scripts)
         if (count > most && script != USCRIPT_COMMON && script != USCRIPT_INHERITED) {
@@ -557,7 +563,9 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
        << "lists keep case and leave out tools/keyboard-data/blocklist.txt. Words a source lacks are\n"
        << "put in by hand from tools/keyboard-data/additions.tsv (French: à, être, où, très, ça, là,\n"
        << "déjà, voilà). Thai words that are debris of mis-decoded text (\"เธ\"/\"เน\" pieces) are\n"
-       << "left out.\n\n"
+       << "left out. The Hindi source has lost every word written with a vowel sign, and English\n"
+       << "words and names outnumber its own: the Hindi tables hold only its Devanagari words, so\n"
+       << "they lack the commonest ones (है, के, में) and the prediction list is shorter than asked.\n\n"
        << "Sizes shipped (crossover table, prediction list):\n\n"
        << "| name | source | crossover | prediction |\n|---|---|---|---|\n"
        << tableLines.str() << "\n"

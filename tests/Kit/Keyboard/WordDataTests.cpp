@@ -135,6 +135,23 @@ TEST(WordData, PredictionListsKeepCaseAndLeaveOutBlockedWords) {
     EXPECT_EQ(KeyboardData::predictionList("hr"), KeyboardData::predictionList("sr-Latn"));
 }
 
+TEST(WordData, ListsOfOtherScriptsHoldOnlyTheirScript) {
+    struct Case {
+        const char* name;
+        char32_t from, to;  // the script's block
+    };
+    const std::vector<Case> cases{
+        {"hi", 0x0900, 0x097F}, {"ar", 0x0600, 0x06FF}, {"he", 0x0590, 0x05FF},
+        {"th", 0x0E00, 0x0E7F}, {"ru", 0x0400, 0x04FF}, {"bn", 0x0980, 0x09FF},
+    };
+    for (const auto& c : cases)
+        for (const auto& list : {KeyboardData::predictionList(c.name), CrossoverWordTables::packed(c.name)})
+            for (const auto& word : decoded(list, c.name)) {
+                const char32_t first = platform::toUtf32(word).front();
+                EXPECT_TRUE(first >= c.from && first <= c.to) << c.name << " holds " << word;
+            }
+}
+
 TEST(WordData, PhraseListsHaveTheirCountsAndLengths) {
     struct Size {
         std::size_t phrases, longest;
