@@ -364,6 +364,11 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
                 raw.push_back(entry["word"].get<std::string>());
                 lists.englishCounts.emplace_back(raw.back(), entry["count"].get<long long>());
             }
+        } else if (file.ends_with(".txt")) {
+            // An authored list of tools/keyboard-data, commonest first.
+            for (const auto& line : lines(checkedText(inputs.readAuthored(file), what)))
+                for (const auto& word : split(line, ' '))
+                    if (!word.empty()) raw.push_back(word);
         } else {
             const auto text =
                 checkedText(inputs.readNpm(std::string(listsFolder) + file + ".txt", what), what);
@@ -565,7 +570,10 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
        << "déjà, voilà). Thai words that are debris of mis-decoded text (\"เธ\"/\"เน\" pieces) are\n"
        << "left out. The Hindi source has lost every word written with a vowel sign, and English\n"
        << "words and names outnumber its own: the Hindi tables hold only its Devanagari words, so\n"
-       << "they lack the commonest ones (है, के, में) and the prediction list is shorter than asked.\n\n"
+       << "they lack the commonest ones (है, के, में) and the prediction list is shorter than asked.\n"
+       << "\"hi-Latn\", Hindi in Latin letters as people type it, reads a list authored here\n"
+       << "(tools/keyboard-data/hindi-latin.txt, offered under the same licence): no source with a\n"
+       << "usable licence counts it, so its order is judged, not counted.\n\n"
        << "Sizes shipped (crossover table, prediction list):\n\n"
        << "| name | source | crossover | prediction |\n|---|---|---|---|\n"
        << tableLines.str() << "\n"

@@ -19,7 +19,7 @@ TEST(PredictionWords, ListNames) {
     const std::vector<Case> cases{
         {"pt-PT", "pt"}, {"pt-BR", "pt"}, {"de-CH", "de"}, {"sr-Latn", "sr-Latn"}, {"sr", "sr"}, {"hr", "hr"},
         {"nn", "nb"}, {"en", "en"}, {"zh-Hans", std::nullopt}, {"ko", std::nullopt}, {"sr-Cyrl", std::nullopt},
-        {"de-CH-x", std::nullopt}, {"xx", std::nullopt}, {"ars", "ar"},
+        {"de-CH-x", std::nullopt}, {"xx", std::nullopt}, {"ars", "ar"}, {"hi-Latn", "hi-Latn"},
     };
     for (const auto& c : cases) EXPECT_EQ(PredictionWordTables::name(c.code), c.name) << c.code;
     EXPECT_EQ(PredictionWordTables::packed("hr"), PredictionWordTables::packed("sr-Latn"));
@@ -102,6 +102,10 @@ TEST(PredictionWords, ShippedLists) {
     EXPECT_FALSE(PredictionWords::table("ko"));
     EXPECT_FALSE(PredictionWords::table("am")) << "no source has Amharic";
     const auto english = PredictionWords::table("en");
+    const auto hinglish = PredictionWords::table("hi-Latn");
+    ASSERT_TRUE(hinglish);
+    EXPECT_EQ(hinglish->count(), 300u);
+    EXPECT_EQ(hinglish->completions("nah", 2), (Words{"nahi", "nahin"}));
     EXPECT_EQ(english->commonest(8), (Words{"the", "be", "to", "of", "and", "a", "in", "that"}));
     // The 847 listed words and 8 that only the phrases bring in, "i'm" in
     // lower case because it opens a phrase.

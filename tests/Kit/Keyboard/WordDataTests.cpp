@@ -37,11 +37,11 @@ const std::vector<std::pair<std::string_view, std::size_t>> crossoverSizes{
     {"uk", 593}, {"ur", 141}, {"uz", 124}, {"vi", 444}, {"yi", 113}, {"yo", 95}, {"zu", 109},
 };
 
-// The languages the pinned sources have (SOURCES.md lists the rest as
-// shipping no table).
+// The languages the pinned sources and the authored lists have (SOURCES.md
+// lists the rest as shipping no table).
 const std::set<std::string_view> withSource{
     "af", "ar", "bg", "bn", "ca", "cs", "da", "de", "el", "en", "eo", "es", "et", "fa", "fi",
-    "fr", "he", "hi", "hr", "hu", "id", "it", "kk", "ko", "lt", "lv", "mk", "ms", "nb", "nl",
+    "fr", "he", "hi", "hi-Latn", "hr", "hu", "id", "it", "kk", "ko", "lt", "lv", "mk", "ms", "nb", "nl",
     "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sr-Latn", "sv", "th", "tr", "uk", "vi",
 };
 
