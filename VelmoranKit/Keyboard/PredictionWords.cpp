@@ -41,7 +41,7 @@ namespace PredictionWordTables {
 
 std::optional<std::string_view> packed(std::string_view name) { return KeyboardData::predictionList(name); }
 
-std::optional<std::string_view> phrases(std::string_view) { return std::nullopt; }
+std::optional<std::string_view> phrases(std::string_view name) { return KeyboardData::phraseList(name); }
 
 std::optional<std::string> name(std::string_view code) {
     for (const auto& [from, to] : near)

@@ -19,7 +19,8 @@ namespace PredictionWordTables {
 std::optional<std::string> name(std::string_view code);
 // The packed word list of a list name ("hr" and "sr-Latn" one text).
 std::optional<std::string_view> packed(std::string_view name);
-// The packed phrase list of a list name. No phrase lists ship: always nothing.
+// The packed phrase list of a list name (phrases separated by " | "), or
+// nothing: nineteen lists have phrases.
 std::optional<std::string_view> phrases(std::string_view name);
 }  // namespace PredictionWordTables
 

@@ -1,7 +1,5 @@
 #include "tools/keyboard-data/Common.hpp"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "Platform/Foundation/Json.hpp"
 #include <zlib.h>
 
+#include "Platform/Foundation/Digest.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
 
 namespace kbdata {
@@ -39,15 +38,7 @@ std::string Inputs::packageVersion(std::string_view package) {
     return json["version"].get<std::string>();
 }
 
-std::string sha256(std::string_view bytes) {
-    std::string hex;
-    for (unsigned char byte : velmoran::sha256(bytes)) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", byte);
-        hex += two;
-    }
-    return hex;
-}
+std::string sha256(std::string_view bytes) { return velmoran::platform::sha256Hex(bytes); }
 
 std::string deflated(std::string_view text) {
     z_stream stream{};

@@ -15,6 +15,7 @@
 
 #include "Platform/Foundation/Strings.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
+#include "VelmoranKit/Keyboard/PredictionWords.hpp"
 
 namespace kbdata {
 
@@ -123,10 +124,16 @@ Source keepScript(std::string name, const std::vector<std::string>& raw) {
     for (const auto& line : raw)
         if (auto word = cleaned(line)) plain.push_back(std::move(*word));
     if (plain.empty()) throw Failure(source.name + ": the source holds no word with a letter");
+    // Words vote, not letters: the Hindi source's own words are short (it
+    // lost every word with a vowel sign) and the English names among them
+    // long, so by letters the Latin script won and Hindi shipped English.
     std::map<int, std::size_t> scripts;
     for (std::size_t i = 0; i < std::min<std::size_t>(plain.size(), 300); ++i)
         for (char32_t c : platform::toUtf32(plain[i]))
-            if (u_isalpha(static_cast<UChar32>(c))) ++scripts[scriptOf(c)];
+            if (u_isalpha(static_cast<UChar32>(c)) && scriptOf(c) != USCRIPT_COMMON && scriptOf(c) != USCRIPT_INHERITED) {
+                ++scripts[scriptOf(c)];
+                break;
+            }
     std::size_t most = 0;
     for (const auto& [script, count] : scripts)
         if (count > most && script != USCRIPT_COMMON && script != USCRIPT_INHERITED) {
@@ -222,6 +229,68 @@ void checkCrossover(const std::vector<std::string>& words, const std::string& na
     }
 }
 
+// The authored phrase lists (phrases.tsv), checked and packed as the
+// prediction lists they extend: phrases joined by " | ". Returns the lines of
+// SOURCES.md that tell what shipped.
+std::string phraseLists(Inputs& inputs, const std::map<std::string, std::vector<std::string>>& prediction,
+                        Outputs& outputs) {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::string>> phrases;
+    for (const auto& line : lines(inputs.readAuthored("phrases.tsv"))) {
+        const auto fields = split(line, '\t');
+        if (fields.size() != 2) throw Failure("phrases.tsv: a row does not have two fields: " + line);
+        const auto& [name, phrase] = std::pair{fields[0], fields[1]};
+        const auto what = "phrases.tsv: " + name + " \"" + phrase + "\"";
+        if (!prediction.contains(name)) throw Failure(what + ": the name has no prediction list");
+        if (phrase != nfc(phrase)) throw Failure(what + ": the phrase is not NFC");
+        for (const auto& word : split(phrase, ' ')) {
+            // A word as a list holds it: letters and marks, with apostrophes
+            // and hyphens inside; an empty piece is a doubled or outer space.
+            const auto scalars = platform::toUtf32(word);
+            const bool plain = !scalars.empty() && u_isalpha(static_cast<UChar32>(scalars.front())) &&
+                               std::all_of(scalars.begin(), scalars.end(), [](char32_t c) {
+                                   return (U_MASK(u_charType(static_cast<UChar32>(c))) & (U_GC_L_MASK | U_GC_M_MASK)) ||
+                                          isAllowedMark(c);
+                               });
+            if (!plain) throw Failure(what + ": \"" + word + "\" is not a word between single spaces");
+        }
+        auto& list = phrases[name];
+        if (list.empty()) order.push_back(name);
+        if (std::find(list.begin(), list.end(), phrase) != list.end()) throw Failure(what + ": repeated");
+        list.push_back(phrase);
+    }
+
+    Texts texts;
+    std::ostringstream table;
+    for (const auto& name : order) {
+        const auto& list = phrases[name];
+        const auto joined = platform::joined(list, " | ");
+        const auto pieces = split(joined, ' ');
+        const auto packed = packedList(pieces, lineWidth);
+        checkRoundTrip(packed, pieces, "phrases " + name);
+        texts.add(name, packed);
+        std::size_t longest = 0;
+        for (const auto& phrase : list) longest = std::max(longest, split(phrase, ' ').size());
+        const auto& words = prediction.at(name);
+        const velmoran::PredictionWords index(name, words, list);
+        table << "| " << name << " | " << list.size() << " | " << longest << " | " << words.size() << " + "
+              << index.count() - words.size() << " = " << index.count() << " |\n";
+    }
+    outputs.add("PhraseLists.inc", texts.file("The phrase lists."));
+
+    std::ostringstream md;
+    md << "## Phrase lists\n\n"
+       << "Authored for this keyboard, with no outside source: tools/keyboard-data/phrases.tsv, short\n"
+       << "everyday phrases strongest first, words separated by single spaces (Thai too), phrases\n"
+       << "that open a sentence capitalised where the script has case. They are offered under the\n"
+       << "same licence as the word lists, CC BY-SA 4.0. A phrase's words that its list lacks join\n"
+       << "the language's index (an opening word in lower case), so the index holds more words\n"
+       << "than the list:\n\n"
+       << "| name | phrases | longest (words) | index words (list + phrases) |\n|---|---|---|---|\n"
+       << table.str();
+    return md.str();
+}
+
 }  // namespace
 
 WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
@@ -295,6 +364,11 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
                 raw.push_back(entry["word"].get<std::string>());
                 lists.englishCounts.emplace_back(raw.back(), entry["count"].get<long long>());
             }
+        } else if (file.ends_with(".txt")) {
+            // An authored list of tools/keyboard-data, commonest first.
+            for (const auto& line : lines(checkedText(inputs.readAuthored(file), what)))
+                for (const auto& word : split(line, ' '))
+                    if (!word.empty()) raw.push_back(word);
         } else {
             const auto text =
                 checkedText(inputs.readNpm(std::string(listsFolder) + file + ".txt", what), what);
@@ -491,10 +565,15 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
        << "\"sr-Latn\" the Serbian (Latin) list; \"sr\" that list written in Cyrillic through\n"
        << "tools/keyboard-data/serbian-cyrillic.tsv (words with other letters left out). Crossover\n"
        << "tables are lower case (ICU, the language's rules), at most 19 scalars a word; prediction\n"
-       << "lists keep case and leave out tools/keyboard-data/blocklist.txt. No phrase lists ship: no\n"
-       << "source with a usable licence has them. Words a source lacks are put in by hand from\n"
-       << "tools/keyboard-data/additions.tsv (French: à, être, où, très, ça, là, déjà, voilà). Thai\n"
-       << "words that are debris of mis-decoded text (\"เธ\"/\"เน\" pieces) are left out.\n\n"
+       << "lists keep case and leave out tools/keyboard-data/blocklist.txt. Words a source lacks are\n"
+       << "put in by hand from tools/keyboard-data/additions.tsv (French: à, être, où, très, ça, là,\n"
+       << "déjà, voilà). Thai words that are debris of mis-decoded text (\"เธ\"/\"เน\" pieces) are\n"
+       << "left out. The Hindi source has lost every word written with a vowel sign, and English\n"
+       << "words and names outnumber its own: the Hindi tables hold only its Devanagari words, so\n"
+       << "they lack the commonest ones (है, के, में) and the prediction list is shorter than asked.\n"
+       << "\"hi-Latn\", Hindi in Latin letters as people type it, reads a list authored here\n"
+       << "(tools/keyboard-data/hindi-latin.txt, offered under the same licence): no source with a\n"
+       << "usable licence counts it, so its order is judged, not counted.\n\n"
        << "Sizes shipped (crossover table, prediction list):\n\n"
        << "| name | source | crossover | prediction |\n|---|---|---|---|\n"
        << tableLines.str() << "\n"
@@ -509,6 +588,7 @@ WordLists words(Inputs& inputs, Outputs& outputs, Report& report) {
        << " entries from tools/keyboard-data/korean-endings.txt, the first " << first.size() << " and last "
        << last.size() << " in place.\n";
     report.sections.push_back(md.str());
+    report.sections.push_back(phraseLists(inputs, lists.prediction, outputs));
     return lists;
 }
 

@@ -17,6 +17,8 @@ std::optional<std::string_view> pageText(std::string_view id);
 std::optional<std::string_view> crossoverTable(std::string_view name);
 // The prediction word list of a list name, or nothing.
 std::optional<std::string_view> predictionList(std::string_view name);
+// The phrase list of a list name (phrases joined by " | "), or nothing.
+std::optional<std::string_view> phraseList(std::string_view name);
 // The Korean word list, in lines of 120 characters.
 std::string_view koreanList();
 // The Korean particles and endings, in one line.

@@ -19,12 +19,13 @@ TEST(PredictionWords, ListNames) {
     const std::vector<Case> cases{
         {"pt-PT", "pt"}, {"pt-BR", "pt"}, {"de-CH", "de"}, {"sr-Latn", "sr-Latn"}, {"sr", "sr"}, {"hr", "hr"},
         {"nn", "nb"}, {"en", "en"}, {"zh-Hans", std::nullopt}, {"ko", std::nullopt}, {"sr-Cyrl", std::nullopt},
-        {"de-CH-x", std::nullopt}, {"xx", std::nullopt}, {"ars", "ar"},
+        {"de-CH-x", std::nullopt}, {"xx", std::nullopt}, {"ars", "ar"}, {"hi-Latn", "hi-Latn"},
     };
     for (const auto& c : cases) EXPECT_EQ(PredictionWordTables::name(c.code), c.name) << c.code;
     EXPECT_EQ(PredictionWordTables::packed("hr"), PredictionWordTables::packed("sr-Latn"));
     EXPECT_NE(PredictionWordTables::packed("sr"), PredictionWordTables::packed("sr-Latn"));
-    EXPECT_FALSE(PredictionWordTables::phrases("en"));
+    EXPECT_TRUE(PredictionWordTables::phrases("en"));
+    EXPECT_FALSE(PredictionWordTables::phrases("af")) << "nineteen lists have phrases";
 }
 
 TEST(PredictionWords, FoldingAndTheSwissRule) {
@@ -101,12 +102,49 @@ TEST(PredictionWords, ShippedLists) {
     EXPECT_FALSE(PredictionWords::table("ko"));
     EXPECT_FALSE(PredictionWords::table("am")) << "no source has Amharic";
     const auto english = PredictionWords::table("en");
+    const auto hinglish = PredictionWords::table("hi-Latn");
+    ASSERT_TRUE(hinglish);
+    EXPECT_EQ(hinglish->count(), 300u);
+    EXPECT_EQ(hinglish->completions("nah", 2), (Words{"nahi", "nahin"}));
     EXPECT_EQ(english->commonest(8), (Words{"the", "be", "to", "of", "and", "a", "in", "that"}));
-    EXPECT_EQ(english->count(), 847u);  // no phrase lists ship, so no phrase words join
+    // The 847 listed words and 8 that only the phrases bring in, "i'm" in
+    // lower case because it opens a phrase.
+    EXPECT_EQ(english->count(), 855u);
+    EXPECT_TRUE(english->rank("i'm"));
     EXPECT_EQ(PredictionWords::table("fr")->accented("ca"), "ça");
     const auto swiss = PredictionWords::table("de-CH");
     for (const auto& word : swiss->commonest(swiss->count())) EXPECT_EQ(word.find("ß"), std::string::npos) << word;
     EXPECT_EQ(swiss->code(), "de-CH");
+}
+
+TEST(PredictionWords, ShippedPhrasesGiveNextWordsAndStarters) {
+    struct Case {
+        const char* code;
+        const char* after;
+        const char* next;  // the strongest word after `after`
+        std::vector<std::string> starters;  // the first two at a sentence start
+    };
+    const std::vector<Case> cases{
+        {"en", "thank", "you", {"I", "good"}},
+        {"en-GB", "see", "you", {"I", "good"}},
+        {"de", "vielen", "Dank", {"bis", "ich"}},
+        {"fr", "merci", "beaucoup", {"je", "bonne"}},
+        {"es", "muchas", "gracias", {"te", "hasta"}},
+        {"pt-PT", "muito", "obrigado", {"até", "boa"}},
+        {"ru", "спасибо", "большое", {"я", "до"}},
+        {"tr", "iyi", "geceler", {"iyi", "seni"}},
+        // Scripts without capitals open no sentence with a phrase.
+        {"th", "ขอบคุณ", "ครับ", {}},
+        {"ar", "صباح", "الخير", {}},
+    };
+    for (const auto& c : cases) {
+        const auto index = PredictionWords::table(c.code);
+        ASSERT_TRUE(index) << c.code;
+        const auto next = index->next(std::string_view(c.after), 3);
+        ASSERT_FALSE(next.empty()) << c.code;
+        EXPECT_EQ(next.front(), c.next) << c.code;
+        EXPECT_EQ(index->next(std::nullopt, 2), c.starters) << c.code;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "VelmoranKit/Keyboard/BarFixtures.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel+Staging.hpp"
 #include "VelmoranKit/Keyboard/KeyboardModel.hpp"
+#include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 #include "VelmoranKit/Keyboard/RunController.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
@@ -460,6 +461,24 @@ TEST_F(SuggestionBarTest, NextWordsAppearOnceTheListLoads) {
     look->setPredictiveText(false);
     KeyboardModel::Staging(*model).setBarAfter("see");
     ASSERT_TRUE(until([&] { return find("bar-next-0") == nullptr; }));
+}
+
+TEST_F(SuggestionBarTest, NextWordsFollowTheShippedPhrases) {
+    KeyboardModel::Staging(*model).setWordLists({{"en", PredictionWords::table("en")}});
+    show();
+    // A sentence starts: the words phrases open with, capitalised.
+    put("See you soon. ");
+    ASSERT_TRUE(until([&] { return textOf(find("bar-next-0")) == "I"; }));
+    EXPECT_EQ(textOf(find("bar-next-1")), "Good");
+
+    put("");
+    type("thank");
+    model->keyDown(Key::space(), 0);
+    model->keyUp(Key::space(), 0);
+    ASSERT_EQ(field->field().text(), "Thank ");
+    ASSERT_TRUE(until([&] { return textOf(find("bar-next-0")) == "you"; }));
+    EXPECT_TRUE(host->tap("bar-next-0"));
+    EXPECT_EQ(field->field().text(), "Thank you ");
 }
 
 TEST_F(SuggestionBarTest, ThePasteOfferEndsWithinItsTime) {

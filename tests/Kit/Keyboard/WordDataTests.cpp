@@ -1,5 +1,6 @@
 // The shipped word data, read through the kit's own decoders.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,11 +37,11 @@ const std::vector<std::pair<std::string_view, std::size_t>> crossoverSizes{
     {"uk", 593}, {"ur", 141}, {"uz", 124}, {"vi", 444}, {"yi", 113}, {"yo", 95}, {"zu", 109},
 };
 
-// The languages the pinned sources have (SOURCES.md lists the rest as
-// shipping no table).
+// The languages the pinned sources and the authored lists have (SOURCES.md
+// lists the rest as shipping no table).
 const std::set<std::string_view> withSource{
     "af", "ar", "bg", "bn", "ca", "cs", "da", "de", "el", "en", "eo", "es", "et", "fa", "fi",
-    "fr", "he", "hi", "hr", "hu", "id", "it", "kk", "ko", "lt", "lv", "mk", "ms", "nb", "nl",
+    "fr", "he", "hi", "hi-Latn", "hr", "hu", "id", "it", "kk", "ko", "lt", "lv", "mk", "ms", "nb", "nl",
     "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sr-Latn", "sv", "th", "tr", "uk", "vi",
 };
 
@@ -132,6 +133,60 @@ TEST(WordData, PredictionListsKeepCaseAndLeaveOutBlockedWords) {
     EXPECT_TRUE(std::any_of(de.begin(), de.end(), [](const auto& w) { return w[0] >= 'A' && w[0] <= 'Z'; }))
         << "German nouns keep their capitals";
     EXPECT_EQ(KeyboardData::predictionList("hr"), KeyboardData::predictionList("sr-Latn"));
+}
+
+TEST(WordData, ListsOfOtherScriptsHoldOnlyTheirScript) {
+    struct Case {
+        const char* name;
+        char32_t from, to;  // the script's block
+    };
+    const std::vector<Case> cases{
+        {"hi", 0x0900, 0x097F}, {"ar", 0x0600, 0x06FF}, {"he", 0x0590, 0x05FF},
+        {"th", 0x0E00, 0x0E7F}, {"ru", 0x0400, 0x04FF}, {"bn", 0x0980, 0x09FF},
+    };
+    for (const auto& c : cases)
+        for (const auto& list : {KeyboardData::predictionList(c.name), CrossoverWordTables::packed(c.name)})
+            for (const auto& word : decoded(list, c.name)) {
+                const char32_t first = platform::toUtf32(word).front();
+                EXPECT_TRUE(first >= c.from && first <= c.to) << c.name << " holds " << word;
+            }
+}
+
+TEST(WordData, PhraseListsHaveTheirCountsAndLengths) {
+    struct Size {
+        std::size_t phrases, longest;
+    };
+    const std::map<std::string_view, Size> sizes{
+        {"ar", {27, 4}}, {"de", {41, 4}}, {"el", {23, 4}}, {"en", {56, 7}}, {"es", {47, 5}},
+        {"fr", {44, 5}}, {"he", {24, 5}}, {"hi", {21, 5}}, {"id", {22, 4}}, {"it", {36, 4}},
+        {"nl", {25, 6}}, {"pl", {28, 4}}, {"pt", {40, 5}}, {"ru", {36, 4}}, {"sv", {21, 6}},
+        {"th", {33, 4}}, {"tr", {28, 4}}, {"uk", {27, 4}}, {"vi", {25, 5}},
+    };
+    for (const auto& [name, crossover] : crossoverSizes) {
+        const auto packed = KeyboardData::phraseList(name);
+        const auto size = sizes.find(name);
+        EXPECT_EQ(packed.has_value(), size != sizes.end()) << name;
+        if (!packed || size == sizes.end()) continue;
+        // Unpacked into words, with "|" standing alone between phrases.
+        const auto pieces = decoded(packed, name);
+        std::vector<Words> phrases{{}};
+        for (const auto& piece : pieces) {
+            if (piece == "|") phrases.emplace_back();
+            else phrases.back().push_back(piece);
+        }
+        std::size_t longest = 0;
+        std::set<Words> distinct;
+        for (const auto& phrase : phrases) {
+            EXPECT_FALSE(phrase.empty()) << name << ": an empty phrase";
+            longest = std::max(longest, phrase.size());
+            distinct.insert(phrase);
+        }
+        EXPECT_EQ(phrases.size(), size->second.phrases) << name;
+        EXPECT_EQ(longest, size->second.longest) << name;
+        EXPECT_EQ(distinct.size(), phrases.size()) << name << ": a repeated phrase";
+    }
+    const auto en = decoded(KeyboardData::phraseList("en"), "en");
+    EXPECT_TRUE(startsWith(en, {"Thank", "you", "|"}));
 }
 
 TEST(WordData, KoreanListAndEndings) {
