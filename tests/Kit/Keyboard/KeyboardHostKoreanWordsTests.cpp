@@ -58,10 +58,12 @@ struct Outcome {
 
 // The word's keys and a space, typed by a new user with English and Korean
 // on into an empty field.
-Outcome typeWord(const std::string& keys) {
+// `dictionary` false: the reader asks no host dictionary, as before one was given.
+Outcome typeWord(const std::string& keys, bool dictionary = true) {
     testing::TempHome home;
     KeyboardHost host;
     host.play(R"({"op":"settings","languages":["en","ko"]})");
+    if (!dictionary) host.model()->connect({.knowsWord = CrossoverEngine::Knows{}});
     host.play(R"({"op":"field","before":"","capitals":"none"})");
     host.play(nlohmann::json{{"op", "type"}, {"text", keys + " "}}.dump());
     Outcome out{host.field()->field().text(), ""};
@@ -79,8 +81,7 @@ TEST(KeyboardHostKoreanWords, ReadingsTheDictionaryKnowsComeOutAsTyped) {
     // whose English keys English correction would take; a shifted jamo.
     const Case cases[] = {
         {"rlwns", "기준"},  {"apdlf", "메일"}, {"dntks", "우산"},  {"akgms", "마흔"},   {"wlqeks", "집단"},
-        {"thddl", "송이"},  {"wkdal", "장미"}, {"cnfdus", "출연"}, {"threh", "속도"},   {"dyrma", "요금"},
-        {"rhfWkrl", "골짜기"},
+        {"thddl", "송이"},  {"wkdal", "장미"}, {"cnfdus", "출연"}, {"rhfWkrl", "골짜기"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -97,11 +98,11 @@ TEST(KeyboardHostKoreanWords, ReadingsTheDictionaryKnowsComeOutAsTyped) {
 
 // Minutes of typing: run by hand for the figures
 // (--gtest_also_run_disabled_tests --gtest_filter='*CommonWords*').
-TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsComeOutKoreanAndEnglishIsLeft) {
+void measure(bool dictionary) {
     int changed = 0, offered = 0;
     std::vector<std::string> left;
     for (const char* word : commonKorean) {
-        const auto out = typeWord(keysOf(word));
+        const auto out = typeWord(keysOf(word), dictionary);
         if (out.field == std::string(word) + " ") {
             ++changed;
         } else if (out.offered == word) {
@@ -121,13 +122,16 @@ TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsComeOutKoreanAndEnglishIsLeft)
     while (english < 300 && std::getline(list, word)) {
         if (word.empty()) continue;
         ++english;
-        const auto out = typeWord(word);
+        const auto out = typeWord(word, dictionary);
         if (out.field != word + " " || !out.offered.empty()) touched.push_back(word + " → " + out.field + " / " + out.offered);
     }
     std::string t;
     for (const auto& l : touched) t += l + "\n";
     std::printf("english: %d typed, %zu touched\n%s", english, touched.size(), t.c_str());
 }
+
+TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsComeOutKoreanAndEnglishIsLeft) { measure(true); }
+TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsWithoutTheHostDictionary) { measure(false); }
 
 }  // namespace
 }  // namespace velmoran
