@@ -235,8 +235,17 @@ std::optional<CrossoverEngine::Part> CrossoverEngine::part(const std::string& ke
     }
     bool mixed = false;
     if (!onKo && keptWhole && platform::uppercased(kept) != kept) {
+        // A capital whose key types a letter of its own shifted on the other
+        // keys (W for ㅉ) is that letter's shift, not a brand name's capital.
+        const auto shiftedThere = [&](std::string_view character) {
+            const std::string key = platform::lowercased(character);
+            return std::any_of(other.places.begin(), other.places.end(), [&](const CrossoverTongue::Place& p) {
+                return p.kind == CrossoverTongue::Place::Kind::letter && p.id == key && p.shiftMatters;
+            });
+        };
         const auto characters = platform::characters(kept);
-        for (std::size_t i = 1; i < characters.size() && !mixed; ++i) mixed = upper(characters[i]);
+        for (std::size_t i = 1; i < characters.size() && !mixed; ++i)
+            mixed = upper(characters[i]) && !shiftedThere(characters[i]);
     }
     if (loose) {
         if (!mixed && !word(kept, on, keptWhole)) return std::nullopt;

@@ -84,7 +84,9 @@ std::optional<DefaultsValue> stored(const nlohmann::json& value, int depth = 0) 
 // ---- settings -------------------------------------------------------------------------------
 
 void KeyboardHost::followSettings(std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon) {
+    ownLexicon_ = static_cast<bool>(lexicon);
     lexicon_ = lexicon ? std::move(lexicon) : installedLexicon;
+    askDictionaries();
     model_->connect({.helpers = [lexicon = lexicon_](const KeyboardLanguage& language) {
         auto words = lexicon(language);
         return std::pair{std::make_shared<TypingPredictor>(words),
@@ -123,10 +125,12 @@ void KeyboardHost::applySettings() {
     // it never race their load.
     for (const auto& language : model_->languages()) model_->prepareWordList(language);
     model_->prepareKoreanWords();
+    followDictionaries();
 }
 
 bool KeyboardHost::loading() const {
-    return !model_->wordListLoading().empty() || model_->koreanLoading().has_value() || model_->crossover().building();
+    return !model_->wordListLoading().empty() || model_->koreanLoading().has_value() ||
+           model_->crossover().building() || dictionaryLoading();
 }
 
 std::size_t KeyboardHost::working() const {

@@ -437,11 +437,16 @@ void KeyboardHost::typeOne(const std::string& character) {
     // A letter of the layout the text began on, typed where it stood though
     // the keyboard has turned to another language meanwhile (a word typed on
     // the wrong layout): the finger goes to the same place.
+    // A capital is its key with shift, as it was typed there.
     if (typedOn_ && model_->page() == KeyPage::letters) {
+        const std::string lower = platform::lowercased(character);
         for (const auto& f : KeyboardGeometry::frames(KeyPage::letters, model_->keysWidth(), *typedOn_,
                                                       model_->bottomRow(), model_->compact())) {
-            if (f.key.is(Key::Kind::charKey) && !f.second && f.key.text() == character)
-                return press(platform::Point{f.rect.midX(), f.rect.midY()}, keyDown, keyGap);
+            if (!f.key.is(Key::Kind::charKey) || f.second) continue;
+            if (f.key.text() != character && f.key.text() != lower) continue;
+            if (f.key.text() != character && model_->shift() == KeyboardModel::Shift::off)
+                press(Key::shift(), keyDown, keyGap);
+            return press(platform::Point{f.rect.midX(), f.rect.midY()}, keyDown, keyGap);
         }
     }
     throw Problem("no key types \"" + character + "\"");

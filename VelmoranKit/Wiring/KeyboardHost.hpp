@@ -12,6 +12,7 @@
 // while it lives: one at a time, on the main thread.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -168,6 +169,11 @@ private:
     // one of them changes.
     void followSettings(std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon);
     void applySettings();
+    // The host dictionary behind the wrong-layout reader's `knowsWord`: the
+    // dictionaries of the keyboard's languages, asked once they have loaded.
+    void askDictionaries();
+    void followDictionaries();
+    bool dictionaryLoading() const;
     // The typing ops: false for an op it does not know.
     bool playTyping(const std::string& op, const nlohmann::json& line);
     // The gestures' ops (swipes, shift held, a key tapped, the pasteboard,
@@ -201,6 +207,10 @@ private:
     std::unique_ptr<platform::ui::Host> screen_;
     std::vector<std::unique_ptr<platform::DefaultsObservation>> settingsFollowed_;
     std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon_;
+    // Whether `lexicon_` is one the host was given rather than the installed dictionaries.
+    bool ownLexicon_ = false;
+    std::shared_ptr<std::map<std::string, std::shared_ptr<Lexicon>>> dictionaries_ =
+        std::make_shared<std::map<std::string, std::shared_ptr<Lexicon>>>();
     std::vector<KeyboardEvent> events_;
     std::vector<std::string> opened_;
     int clipboardReads_ = 0;

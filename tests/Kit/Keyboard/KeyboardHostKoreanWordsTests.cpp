@@ -1,0 +1,137 @@
+// Common Korean words typed on the English keys of a keyboard with English
+// and Korean on, as the scripted host types them with the machine's
+// dictionaries: how many come out Korean, and that no common English word is
+// touched on the way.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Json.hpp"
+
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Keyboard/ScriptedField.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
+#include "tests/support/TempHome.hpp"
+
+namespace velmoran {
+namespace {
+
+// Everyday words of our own choosing: nouns of two to four syllables, words
+// with the shifted jamo (ㄲ ㄸ ㅃ ㅆ ㅉ ㅒ ㅖ) and polite phrases.
+constexpr const char* commonKorean[] = {
+    "학교", "친구", "가족", "사람", "시간", "오늘", "내일", "어제", "주말", "아침", "점심", "저녁", "회사",
+    "회의", "문제", "생각", "사랑", "마음", "음식", "음악", "영화", "여행", "날씨", "하늘", "바다", "나무",
+    "도시", "나라", "세계", "역사", "문화", "경제", "정치", "사회", "교육", "건강", "병원", "의사", "약국",
+    "은행", "시장", "가게", "가격", "요금", "속도", "기준", "메일", "우산", "마흔", "집단", "송이", "장미",
+    "출연", "전화", "번호", "주소", "이름", "나이", "생일", "선물", "편지", "사진", "그림", "노래", "운동",
+    "축구", "야구", "공원", "도서관", "책상", "의자", "창문", "자동차", "버스", "지하철", "기차", "비행기",
+    "공항", "호텔", "식당", "커피", "우유", "과일", "사과", "김치", "라면", "고기", "생선", "채소", "물건",
+    "시계", "가방", "신발", "안경", "열쇠", "컴퓨터", "휴대폰", "뉴스", "신문", "잡지", "소설", "시험", "숙제",
+    "공부", "대학", "선생님", "학생", "부모님", "아버지", "어머니", "동생", "언니", "오빠", "아들", "남편",
+    "아내", "아기", "골짜기", "까치", "떡볶이", "빵집", "쌀밥", "짜장면", "예약", "얘기", "아빠", "토끼",
+    "어깨", "뿌리", "씨앗", "찌개", "빨래", "쓰레기", "계획", "감사합니다", "안녕하세요", "고맙습니다",
+    "죄송합니다", "괜찮아요", "좋아요", "알겠습니다", "미안해요", "배고파요", "주세요", "있어요", "없어요",
+    "사랑해요", "여보세요", "맛있어요", "재미있어요"};
+
+// The two-set keys that type a Korean word; a shifted jamo is its key's capital.
+std::string keysOf(const std::string& word) {
+    std::string keys;
+    for (std::string_view character : platform::characters(word)) {
+        const auto strokes = Hangul::keystrokes(character);
+        if (!strokes) throw std::invalid_argument("no keys type " + std::string(character));
+        for (char32_t jamo : *strokes) {
+            const auto key = Hangul::key(jamo);
+            if (!key) throw std::invalid_argument("no key types a jamo of " + word);
+            keys.push_back(key->shifted ? static_cast<char>(key->key - 'a' + 'A') : key->key);
+        }
+    }
+    return keys;
+}
+
+struct Outcome {
+    std::string field;     // the field after the word and its space
+    std::string offered;   // the bar's pending offer, if any
+};
+
+// The word's keys and a space, typed by a new user with English and Korean
+// on into an empty field.
+// `dictionary` false: the reader asks no host dictionary, as before one was given.
+Outcome typeWord(const std::string& keys, bool dictionary = true) {
+    testing::TempHome home;
+    KeyboardHost host;
+    host.play(R"({"op":"settings","languages":["en","ko"]})");
+    if (!dictionary) host.model()->connect({.knowsWord = CrossoverEngine::Knows{}});
+    host.play(R"({"op":"field","before":"","capitals":"none"})");
+    host.play(nlohmann::json{{"op", "type"}, {"text", keys + " "}}.dump());
+    Outcome out{host.field()->field().text(), ""};
+    if (const auto& crossing = host.model()->crossing(); crossing && !crossing->done) out.offered = crossing->meant;
+    return out;
+}
+
+TEST(KeyboardHostKoreanWords, ReadingsTheDictionaryKnowsComeOutAsTyped) {
+    struct Case {
+        const char* keys;
+        const char* meant;
+    };
+    // The exact keys of a word the installed dictionary knows, where a slip
+    // reading of another word is in the keyboard's own table; a Korean word
+    // whose English keys English correction would take; a shifted jamo.
+    const Case cases[] = {
+        {"rlwns", "기준"},  {"apdlf", "메일"}, {"dntks", "우산"},  {"akgms", "마흔"},   {"wlqeks", "집단"},
+        {"thddl", "송이"},  {"wkdal", "장미"}, {"cnfdus", "출연"}, {"rhfWkrl", "골짜기"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto out = typeWord(c.keys);
+        // Changed in the field, or offered whole in the bar; never another word.
+        if (out.offered.empty()) {
+            EXPECT_EQ(out.field, std::string(c.meant) + " ");
+        } else {
+            EXPECT_EQ(out.offered, c.meant);
+            EXPECT_EQ(out.field, std::string(c.keys) + " ");
+        }
+    }
+}
+
+// Minutes of typing: run by hand for the figures
+// (--gtest_also_run_disabled_tests --gtest_filter='*CommonWords*').
+void measure(bool dictionary) {
+    int changed = 0, offered = 0;
+    std::vector<std::string> left;
+    for (const char* word : commonKorean) {
+        const auto out = typeWord(keysOf(word), dictionary);
+        if (out.field == std::string(word) + " ") {
+            ++changed;
+        } else if (out.offered == word) {
+            ++offered;
+        } else {
+            left.push_back(std::string(word) + " → " + out.field + (out.offered.empty() ? "" : " / " + out.offered));
+        }
+    }
+    std::string misses;
+    for (const auto& l : left) misses += l + "\n";
+    std::printf("korean: changed %d offered %d left %zu\n%s", changed, offered, left.size(), misses.c_str());
+
+    std::ifstream list(std::string(VELMORAN_SOURCE_DIR) + "/bench/correction/english-words.txt");
+    std::string word;
+    int english = 0;
+    std::vector<std::string> touched;
+    while (english < 300 && std::getline(list, word)) {
+        if (word.empty()) continue;
+        ++english;
+        const auto out = typeWord(word, dictionary);
+        if (out.field != word + " " || !out.offered.empty()) touched.push_back(word + " → " + out.field + " / " + out.offered);
+    }
+    std::string t;
+    for (const auto& l : touched) t += l + "\n";
+    std::printf("english: %d typed, %zu touched\n%s", english, touched.size(), t.c_str());
+}
+
+TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsComeOutKoreanAndEnglishIsLeft) { measure(true); }
+TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsWithoutTheHostDictionary) { measure(false); }
+
+}  // namespace
+}  // namespace velmoran
