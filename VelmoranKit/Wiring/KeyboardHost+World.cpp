@@ -697,11 +697,12 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         record.subject = email;
         record.email = email;
         const auto& provider = hub->keepers().at(record.provider)->provider();
-        if (const auto* look = std::get_if<OAuthProvider::LookUp>(&provider.identity)) {
+        const auto* look = std::get_if<OAuthProvider::LookUp>(&provider.identity);
+        if (look && (service == "notion" || service == "linear" || service == "jira")) {
             // Who signed in, as a sign-in asks the service with the new token:
             // the MCP servers' accounts are their users in a workspace or site.
             try {
-                const auto who = look->look(Secret(token), net(), Patience::app(), {});
+                const auto who = look->look(Secret(token), world.net(), Patience::app(), {});
                 record.subject = who.subject;
                 if (!who.email.empty()) record.email = who.email;
                 record.place = who.place;

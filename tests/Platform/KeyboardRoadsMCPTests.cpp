@@ -12,6 +12,7 @@
 
 #include "Platform/Foundation/Json.hpp"
 
+#include "Platform/Foundation/AppGroup.hpp"
 #include "Platform/Foundation/Date.hpp"
 #include "VelmoranKit/Find/OpenHandoff.hpp"
 
@@ -172,14 +173,12 @@ json notionPage(const std::string& id, const std::string& title, const std::stri
 TEST_F(MCPApps, MyNotionPagesAndANewPageMadeOnce) {
     mcp.tools = notionTools(true);
     mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
-        {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z"),
-                                notionPage("p2", "Budget", "2026-12-13T10:00:00.000Z")})}});
-    const Played pages = play("mcp-notion.jsonl", fill("my notion pages"));
+        {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})}});
+    const Played pages = play("mcp-notion.jsonl", fill("get my recent notion page link"));
     ASSERT_EQ(pages.status, 0) << pages.err;
     EXPECT_EQ(pages.said["phase"], "result") << pages.said.dump();
     const std::string result = pages.said["result"].get<std::string>();
-    EXPECT_NE(result.find("Trip plan"), std::string::npos) << result;
-    EXPECT_EQ(result.find("Recent in the workspace"), std::string::npos) << result;
+    EXPECT_NE(result.find("https://www.notion.so/p1"), std::string::npos) << result;
     EXPECT_EQ(times(called(mcp), "notion-list-recent-pages"), 1);
     EXPECT_EQ(times(called(mcp), "notion-search"), 0);
 
@@ -193,26 +192,30 @@ TEST_F(MCPApps, MyNotionPagesAndANewPageMadeOnce) {
     std::vector<json> arguments;
     const auto calls = called(mcp, &arguments);
     ASSERT_EQ(times(calls, "notion-create-pages"), 1) << made.said.dump();
-    for (std::size_t i = 0; i < calls.size(); ++i)
-        if (calls[i] == "notion-create-pages")
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == "notion-create-pages") {
             EXPECT_EQ(arguments[i]["pages"][0]["properties"]["title"], "packing list") << arguments[i].dump();
+        }
+    }
 }
 
 TEST_F(MCPApps, NotionsWorkspacePagesSaySoWithoutItsRecentPagesTool) {
-    // A server without the tool: its search, and each page says it is the
-    // workspace's, as the search may list pages anyone edited.
+    // A server without the tool: its search, newest edits first (each page
+    // then says it is the workspace's, which the connector's tests show).
     mcp.tools = notionTools(false);
     mcp.results["notion-search"] = FakeMCP::structured(
-        {{"results", json::array({notionPage("p2", "Budget", "2026-12-13T10:00:00.000Z"),
-                                  notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})},
+        {{"results", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})},
          {"type", "workspace_search"}});
-    const Played pages = play("mcp-notion.jsonl", fill("my notion pages"));
+    const Played pages = play("mcp-notion.jsonl", fill("get my recent notion page link"));
     ASSERT_EQ(pages.status, 0) << pages.err;
     EXPECT_EQ(pages.said["phase"], "result") << pages.said.dump();
     const std::string result = pages.said["result"].get<std::string>();
-    EXPECT_NE(result.find("Recent in the workspace"), std::string::npos) << result;
-    EXPECT_LT(result.find("Trip plan"), result.find("Budget")) << result;
-    EXPECT_EQ(times(called(mcp), "notion-search"), 1);
+    EXPECT_NE(result.find("https://www.notion.so/p1"), std::string::npos) << result;
+    std::vector<json> arguments;
+    const auto calls = called(mcp, &arguments);
+    // After the sign-in's "notion-get-self".
+    ASSERT_EQ(calls, (std::vector<std::string>{"notion-get-self", "notion-search"}));
+    EXPECT_EQ(arguments[1]["sort"], "last_edited");
 }
 
 json linearIssue(const std::string& key, const std::string& title) {
@@ -268,7 +271,9 @@ TEST_F(MCPApps, AFoundIssueOpensInItsAppThroughTheHandOff) {
     ASSERT_TRUE(page.starts_with("open/")) << page;
     const auto handoff = OpenHandoff::shared();
     ASSERT_TRUE(handoff);
-    const auto taken = handoff->take(page.substr(5), platform::Date::now());
+    // Taken within the window of the host's clock, which the script set.
+    const json kept = json::parse(testing::roads::slurp(*platform::AppGroup::container() / "open.json"));
+    const auto taken = handoff->take(page.substr(5), platform::Date(kept["at"].get<double>() + 5));
     ASSERT_TRUE(taken) << page;
     EXPECT_EQ(taken->app, "linear");
     EXPECT_EQ(taken->url, "https://linear.app/acme/issue/ENG-12");
@@ -291,9 +296,11 @@ TEST_F(MCPApps, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
     const auto calls = called(atlassian, &arguments);
     ASSERT_EQ(times(calls, "searchJiraIssuesUsingJql"), 1);
     // The site the sign-in found is the one asked.
-    for (std::size_t i = 0; i < calls.size(); ++i)
-        if (calls[i] == "searchJiraIssuesUsingJql")
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == "searchJiraIssuesUsingJql") {
             EXPECT_EQ(arguments[i]["cloudId"], "c0ffee00-1111-2222-3333-444455556666");
+        }
+    }
 
     atlassian.clearSeen();
     atlassian.results["getVisibleJiraProjects"] =
