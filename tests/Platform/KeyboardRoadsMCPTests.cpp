@@ -123,9 +123,9 @@ json without(json tools, const std::string& name) {
 
 // The three vendors' servers on one local TLS server under their own host
 // names: Notion's and Linear's at "/mcp", Atlassian's at "/v1/mcp".
-class MCPApps : public KeyboardRoads {
+class MCPAppRoads : public KeyboardRoads {
 protected:
-    MCPApps() {
+    MCPAppRoads() {
         server.start();
         // Who signs in, as each server says.
         mcp.results["notion-get-self"] = FakeMCP::structured(
@@ -170,7 +170,7 @@ json notionPage(const std::string& id, const std::string& title, const std::stri
             {"timestamp", edited}};
 }
 
-TEST_F(MCPApps, MyNotionPagesAndANewPageMadeOnce) {
+TEST_F(MCPAppRoads, MyNotionPagesAndANewPageMadeOnce) {
     mcp.tools = notionTools(true);
     mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
         {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})}});
@@ -199,7 +199,7 @@ TEST_F(MCPApps, MyNotionPagesAndANewPageMadeOnce) {
     }
 }
 
-TEST_F(MCPApps, NotionsWorkspacePagesSaySoWithoutItsRecentPagesTool) {
+TEST_F(MCPAppRoads, NotionsWorkspacePagesSaySoWithoutItsRecentPagesTool) {
     // A server without the tool: its search, newest edits first (each page
     // then says it is the workspace's, which the connector's tests show).
     mcp.tools = notionTools(false);
@@ -230,7 +230,7 @@ json linearIssue(const std::string& key, const std::string& title) {
             {"updatedAt", "2026-12-14T10:00:00.000Z"}};
 }
 
-TEST_F(MCPApps, MyLinearIssuesAndANewIssueMadeOnce) {
+TEST_F(MCPAppRoads, MyLinearIssuesAndANewIssueMadeOnce) {
     mcp.tools = linearTools();
     mcp.results["list_issues"] =
         FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
@@ -258,7 +258,7 @@ TEST_F(MCPApps, MyLinearIssuesAndANewIssueMadeOnce) {
         }
 }
 
-TEST_F(MCPApps, AFoundIssueOpensInItsAppThroughTheHandOff) {
+TEST_F(MCPAppRoads, AFoundIssueOpensInItsAppThroughTheHandOff) {
     // The keyboard leaves the request for its app and opens the page that
     // names it; the app takes it back by that id.
     mcp.tools = linearTools();
@@ -279,7 +279,7 @@ TEST_F(MCPApps, AFoundIssueOpensInItsAppThroughTheHandOff) {
     EXPECT_EQ(taken->url, "https://linear.app/acme/issue/ENG-12");
 }
 
-TEST_F(MCPApps, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
+TEST_F(MCPAppRoads, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
     atlassian.tools = atlassianTools();
     atlassian.results["searchJiraIssuesUsingJql"] = FakeMCP::structured(
         {{"issues", json::array({{{"key", "OPS-7"},
@@ -321,7 +321,7 @@ TEST_F(MCPApps, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
         }
 }
 
-TEST_F(MCPApps, ASignInWhoseServerLacksANeededToolNamesIt) {
+TEST_F(MCPAppRoads, ASignInWhoseServerLacksANeededToolNamesIt) {
     struct Case {
         std::string service, tool;
         FakeMCP& fake;
