@@ -18,6 +18,7 @@ public:
     // The CQL of a query; none for a query that needs no call.
     static std::optional<std::string> cql(const AppQuery& query);
     static std::vector<AppItem> items(const JSON& answer, const Account& account);
+    Needs needs() const override { return {{"searchConfluence"}}; }
 };
 
 }  // namespace velmoran

@@ -11,8 +11,9 @@ constexpr std::array<std::string_view, 11> connectionNames{
     "locked",       "noFullAccess", "broken",           "declined",    "changed",
 };
 
-constexpr std::array<std::string_view, 10> signInNames{
-    "otherAccount", "declined", "notOurs", "used", "blocked", "nothingAllowed", "notTicked", "offline", "locked", "failed",
+constexpr std::array<std::string_view, 11> signInNames{
+    "otherAccount", "declined", "notOurs", "used",   "blocked",   "nothingAllowed",
+    "notTicked",    "offline",  "locked",  "failed", "lacksTool",
 };
 
 }  // namespace
@@ -26,6 +27,12 @@ std::string_view rawValue(SignInError::Case value) { return signInNames[static_c
 SignInError SignInError::other(std::string email) {
     SignInError error(otherAccount);
     error.email = std::move(email);
+    return error;
+}
+
+SignInError SignInError::lacking(std::string tool) {
+    SignInError error(lacksTool);
+    error.tool = std::move(tool);
     return error;
 }
 

@@ -34,16 +34,31 @@ struct ConnectionError : std::exception {
 std::string_view rawValue(ConnectionError::Case value);
 
 struct SignInError : std::exception {
-    enum Case { otherAccount, declined, notOurs, used, blocked, nothingAllowed, notTicked, offline, locked, failed };
+    enum Case {
+        otherAccount,
+        declined,
+        notOurs,
+        used,
+        blocked,
+        nothingAllowed,
+        notTicked,
+        offline,
+        locked,
+        failed,
+        lacksTool,
+    };
     SignInError(Case value) : value(value) {}  // NOLINT: thrown as its case
     // Another account signed in than the one being connected again.
     static SignInError other(std::string email);
+    // The service's server lists no tool of that name, which an app of it needs.
+    static SignInError lacking(std::string tool);
     const char* what() const noexcept override;
     friend bool operator==(const SignInError& a, const SignInError& b) {
-        return a.value == b.value && a.email == b.email;
+        return a.value == b.value && a.email == b.email && a.tool == b.tool;
     }
     Case value;
     std::string email;  // otherAccount only
+    std::string tool;   // lacksTool only
 };
 
 std::string_view rawValue(SignInError::Case value);

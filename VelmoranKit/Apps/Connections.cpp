@@ -426,10 +426,12 @@ SignedIn Connections::finish(CodeSignIn& code, std::stop_token stop) {
 
 // An app served over MCP can call no tool for an account before the
 // server's tool list has been fitted to it: a new account gets that now, so
-// that its first use finds it ready. The sign-in stands whatever happens
-// here; an app that could not be readied keeps that as its trouble, and its
-// page offers the way on.
+// that its first use finds it ready. An app that could not be readied keeps
+// that as its trouble, and its page offers the way on; the account stays
+// stored. A server that lists no tool an app needs fails the sign-in,
+// naming the tool: nothing the user does here makes that app work.
 void Connections::prepare(const Account& account, std::stop_token stop) {
+    std::optional<std::string> lacking;
     for (const auto& [app, source] : sources_) {
         const auto keeper = this->keeper(app);
         if (!keeper || keeper->provider().id != account.provider || !isAvailable(app)) continue;
@@ -438,7 +440,14 @@ void Connections::prepare(const Account& account, std::stop_token stop) {
             // clang before 16 captures no structured binding: by name.
             reading(
                 app,
-                [&, &source = source] { source->prepare(account, Patience(std::chrono::seconds(20), clock_), stop); },
+                [&, &source = source] {
+                    try {
+                        source->prepare(account, Patience(std::chrono::seconds(20), clock_), stop);
+                    } catch (const MCPProblem& problem) {
+                        if (!problem.tool.empty() && !lacking) lacking = problem.tool;
+                        throw;
+                    }
+                },
                 stop);
         } catch (const AccessNeeded&) {
             // Kept as the app's trouble by the reading.
@@ -446,6 +455,7 @@ void Connections::prepare(const Account& account, std::stop_token stop) {
             return;
         }
     }
+    if (lacking) throw SignInError::lacking(*lacking);
 }
 
 bool Connections::disconnect(const Account& account, std::stop_token stop) {

@@ -177,6 +177,8 @@ public:
     std::shared_ptr<SignIn> signIn(const std::string& app, Drafts drafts, std::stop_token stop = {});
     // Throws SignInError (failed, offline, locked) or what the registration throws.
     std::shared_ptr<SignIn> signIn(const std::string& app, Another another, std::stop_token stop = {});
+    // Throws SignInError; lacksTool, naming the tool, when the service's
+    // server lists no tool an app of it needs (the account stays stored).
     SignedIn finish(SignIn& sign, const std::string& url, std::stop_token stop = {});
     // Drops the client registered for a sign-in that was abandoned.
     void forgetClient(const SignIn& sign) const;
@@ -273,8 +275,12 @@ private:
                                   bool drafts);
     void forgetTroubles();
     void forgetMemos();
-    // Readies a newly signed-in account for every available app of its provider.
-    void prepare(const Account& account, std::stop_token stop);
+public:
+    // Readies a newly signed-in account for every available app of its
+    // provider. Throws SignInError lacksTool as finish() does.
+    void prepare(const Account& account, std::stop_token stop = {});
+
+private:
 
     // The first four usable accounts; throws signInAgain or notConnected.
     std::vector<Account> usable(const std::string& app) const;

@@ -145,7 +145,7 @@ std::optional<AppItem> LinearIssues::made(const std::string& title, const std::s
 
 void LinearIssues::save(const std::string& id, const std::string& name, const std::string& value,
                         const Account& account, std::stop_token stop) const {
-    linear_.mcp()->call("save_issue", {{"id", JSON::string(id)}, {name, JSON::string(value)}}, account, patience(),
+    linear_.mcp()->call(linear_.listed({"save_issue", "update_issue"}, account), {{"id", JSON::string(id)}, {name, JSON::string(value)}}, account, patience(),
                         stop);
 }
 
@@ -178,7 +178,7 @@ void LinearIssues::mine(const std::string& id, const Account& account, const pla
 
 void LinearIssues::comment(const std::string& text, const std::string& id, const Account& account,
                            std::stop_token stop) const {
-    linear_.mcp()->call("save_comment", {{"issueId", JSON::string(id)}, {"body", JSON::string(text)}}, account,
+    linear_.mcp()->call(linear_.listed({"save_comment", "create_comment"}, account), {{"issueId", JSON::string(id)}, {"body", JSON::string(text)}}, account,
                         patience(), stop);
 }
 

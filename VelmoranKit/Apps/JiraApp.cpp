@@ -320,4 +320,10 @@ void JiraApp::comment(const std::string& text, const std::string& key, const Acc
                 account, patience, stop);
 }
 
+MCPSource::Needs JiraApp::needs() const {
+    return {{"searchJiraIssuesUsingJql"}, {"getJiraIssue"},        {"getVisibleJiraProjects"},
+            {"getTransitionsForJiraIssue"}, {"createJiraIssue"}, {"editJiraIssue"},
+            {"transitionJiraIssue"},      {"addCommentToJiraIssue"}};
+}
+
 }  // namespace velmoran

@@ -48,6 +48,7 @@ public:
     static std::string site(const Account& account);
     static bool isKey(std::string_view key);
     static bool isProject(std::string_view key);
+    Needs needs() const override;
 };
 
 }  // namespace velmoran

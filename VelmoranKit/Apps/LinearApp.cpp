@@ -120,7 +120,10 @@ const MCPServer& LinearApp::server() {
     static const MCPServer value{
         ServiceHosts::url(HostKind::linearMCP, "/mcp"),
         {
+            // Who signed in: "whoami" on the server as it was, "get_user" for
+            // "me" on the one Linear publishes now.
             {"whoami", {}},
+            {"get_user", {{{"query", "string"}}, {}, false, {}}},
             {"list_issues",
              {{},
               {{"query", "string"}, {"assignee", "string"}, {"team", "string"}, {"state", "string"},
@@ -139,6 +142,16 @@ const MCPServer& LinearApp::server() {
               true,
               {}}},
             {"save_comment", {{{"body", "string"}, {"issueId", "string"}}, {}, true, {}}},
+            // The same writes, on a server that keeps creating apart from
+            // changing.
+            {"create_issue",
+             {{{"title", "string"}, {"team", "string"}},
+              {{"description", "string"}, {"assignee", "string"}, {"dueDate", "string"}},
+              true,
+              {}}},
+            {"update_issue",
+             {{{"id", "string"}}, {{"state", "string"}, {"assignee", "string"}, {"dueDate", "string"}}, true, {}}},
+            {"create_comment", {{{"body", "string"}, {"issueId", "string"}}, {}, true, {}}},
         },
         MCPServer::Era::handshake};
     return value;
@@ -208,7 +221,7 @@ std::optional<AppItem> LinearApp::make(const NewIssue& issue, const Account& acc
     if (!issue.description.empty()) arguments["description"] = JSON::string(issue.description);
     if (issue.due) arguments["dueDate"] = JSON::string(*issue.due);
     if (issue.mine) arguments["assignee"] = JSON::string("me");
-    const auto answer = mcp()->call("save_issue", arguments, account, patience, stop);
+    const auto answer = mcp()->call(listed({"save_issue", "create_issue"}, account), arguments, account, patience, stop);
     if (!answer.json) return std::nullopt;
     auto found = items(single(*answer.json), account, calendar);
     if (found.empty()) return std::nullopt;
@@ -232,6 +245,16 @@ std::optional<AppItem> LinearApp::made(const std::string& title, platform::Date 
     for (auto& item : items(*answer.json, account, calendar))
         if (item.title == wanted) return item;
     return std::nullopt;
+}
+
+MCPSource::Needs LinearApp::needs() const {
+    return {{"list_issues"},
+            {"get_issue"},
+            {"list_teams"},
+            {"list_issue_statuses"},
+            {"save_issue", "create_issue"},
+            {"save_issue", "update_issue"},
+            {"save_comment", "create_comment"}};
 }
 
 std::vector<AccountChoice> LinearApp::states(const std::string& team, const Account& account, const Patience& patience,

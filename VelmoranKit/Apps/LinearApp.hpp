@@ -45,6 +45,7 @@ public:
                                       std::stop_token stop = {}) const;
 
     static std::vector<AppItem> items(const JSON& answer, const Account& account, const platform::Calendar& calendar);
+    Needs needs() const override;
 };
 
 }  // namespace velmoran

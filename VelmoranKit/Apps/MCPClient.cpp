@@ -587,7 +587,7 @@ MCPResult MCPClient::call(const std::string& name, const JSON::Object& arguments
 }
 
 MCPResult MCPClient::call(const std::string& name, const Secret& token, const Patience& patience,
-                          std::stop_token stop) {
+                          std::stop_token stop, const JSON::Object& arguments) {
     std::vector<std::string> names{name};
     if (auto use = server_.tools.find(name); use != server_.tools.end()) {
         names.insert(names.end(), use->second.also.begin(), use->second.also.end());
@@ -608,7 +608,7 @@ MCPResult MCPClient::call(const std::string& name, const Secret& token, const Pa
     std::exception_ptr last;
     for (const auto& each : names) {
         try {
-            Params params{{"name", JSON::string(each)}, {"arguments", JSON::object({})}};
+            Params params{{"name", JSON::string(each)}, {"arguments", JSON::object(arguments)}};
             return result(ask("tools/call", std::move(params), {}, bare, patience, callCap, false, stop));
         } catch (const MCPProblem& problem) {
             if (problem.value != MCPProblem::gone && problem.value != MCPProblem::invalid &&

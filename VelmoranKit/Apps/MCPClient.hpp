@@ -71,7 +71,8 @@ public:
     MCPResult call(const std::string& name, const JSON::Object& arguments, const Account& account,
                    const Patience& patience, std::stop_token stop = {});
     // One tool call with a bare access token, before any account exists.
-    MCPResult call(const std::string& name, const Secret& token, const Patience& patience, std::stop_token stop = {});
+    MCPResult call(const std::string& name, const Secret& token, const Patience& patience, std::stop_token stop = {},
+                   const JSON::Object& arguments = {});
 
     // The line of a caller key, if any (for tests and diagnostics).
     std::optional<Line> line(const std::string& key) const;

@@ -34,6 +34,12 @@ constexpr std::array<std::string_view, 5> problemNames{"gone", "refused", "inval
 
 std::string_view rawValue(MCPProblem::Case value) { return problemNames[static_cast<std::size_t>(value)]; }
 
+MCPProblem MCPProblem::lacking(std::string tool) {
+    MCPProblem problem(changed);
+    problem.tool = std::move(tool);
+    return problem;
+}
+
 const char* MCPProblem::what() const noexcept { return problemNames[static_cast<std::size_t>(value)].data(); }
 
 }  // namespace velmoran

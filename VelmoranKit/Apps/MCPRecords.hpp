@@ -45,10 +45,13 @@ void from_json(const nlohmann::json& json, MCPTool& tool);
 struct MCPProblem : std::exception {
     enum Case { gone, refused, invalid, changed, unsure };
     MCPProblem(Case value) : value(value) {}  // NOLINT: thrown as its case
+    // The server no longer lists a tool the program cannot do without.
+    static MCPProblem lacking(std::string tool);
     const char* what() const noexcept override;
     friend bool operator==(const MCPProblem& a, const MCPProblem& b) { return a.value == b.value; }
     friend bool operator==(const MCPProblem& a, Case b) { return a.value == b; }
     Case value;
+    std::string tool;  // changed by lacking() only: the tool missing
 };
 
 std::string_view rawValue(MCPProblem::Case value);

@@ -5,6 +5,7 @@
 // broken rather than answering nothing.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "VelmoranKit/Apps/AppSource.hpp"
 #include "VelmoranKit/Apps/MCPClient.hpp"
@@ -20,8 +21,16 @@ public:
     std::vector<AppItem> find(const AppQuery& query, const Account& account, const platform::Calendar& calendar,
                               const Patience& patience, std::stop_token stop) const override;
     // Lists the server's tools for the account and keeps their fit on its
-    // record: no tool can be called for an account before this.
+    // record: no tool can be called for an account before this. A server
+    // that lists none of a needed tool's names fails as changed, naming it.
     void prepare(const Account& account, const Patience& patience, std::stop_token stop) const override;
+
+    // The tools the connector cannot work without, each as the names that
+    // serve the same end, the one to name when all are missing first.
+    using Needs = std::vector<std::vector<std::string>>;
+    virtual Needs needs() const { return {}; }
+    // The first of the names the account's server lists, else the first.
+    std::string listed(const std::vector<std::string>& names, const Account& account) const;
 
 private:
     std::string app_;

@@ -86,9 +86,8 @@ const MCPServer& NotionApp::server() {
         ServiceHosts::url(HostKind::notionMCP, "/mcp"),
         {
             {"notion-get-self", {}},
-            // Notion's server has no list of recent pages: its search, with an
-            // empty query, the user as the editor and the newest edits first,
-            // gives them.
+            // The search takes an order and filters as well: a server without
+            // a list of recent pages is asked for the newest edits with them.
             {"notion-search",
              {{{"query", "string"}},
               {{"page_size", "number"},
@@ -97,6 +96,7 @@ const MCPServer& NotionApp::server() {
                {"filters", "object"}},
               false,
               {}}},
+            {"notion-list-recent-pages", {{}, {{"limit", "number"}, {"cursor", "string"}}, false, {}}},
             {"notion-fetch", {{{"id", "string"}}, {}, false, {}}},
             {"notion-create-pages", {{{"pages", "array"}}, {{"parent", "object"}, {"creation_mode", "string"}}, true, {}}},
             {"notion-update-page",
@@ -160,32 +160,46 @@ std::vector<AppItem> NotionApp::find(const AppQuery& query, const Account& accou
                               {"max_highlight_length", JSON::number(highlight)}},
                              account, patience, stop);
     } else if (std::holds_alternative<AppQuery::Mine>(query.what)) {
-        if (most == 0) return {};
-        // Without the filter and the order an empty query finds anything, in
-        // no useful order: a server that does not take them has changed.
-        if (!mcp()->has("notion-search", {"sort", "filters"}, account)) throw MCPProblem(MCPProblem::changed);
-        result = mcp()->call(
-            "notion-search",
-            {{"query", JSON::string("")},
-             {"sort", JSON::string("last_edited")},
-             {"filters", JSON::object({{"edited_by_user_ids", JSON::list({JSON::string("me")})}})},
-             {"page_size", JSON::number(std::min(most, mostRecent))}},
-            account, patience, stop);
-        // Notion keeps the order and the filter to its business plans and
-        // drops them elsewhere: newest first all the same.
-        auto found = items(content(result), account);
-        std::stable_sort(found.begin(), found.end(), [](const AppItem& a, const AppItem& b) {
-            if (!a.updated || !b.updated) return a.updated.has_value() && !b.updated.has_value();
-            return *a.updated > *b.updated;
-        });
-        if (found.size() > static_cast<std::size_t>(most)) found.resize(static_cast<std::size_t>(most));
-        return found;
+        if (mcp()->has("notion-list-recent-pages", {}, account)) {
+            result = mcp()->call("notion-list-recent-pages", {{"limit", JSON::number(most)}}, account, patience, stop);
+        } else {
+            if (most == 0) return {};
+            return recentInWorkspace(most, account, patience, stop);
+        }
     } else {
         return {};
     }
     auto found = items(content(result), account);
     if (found.size() > static_cast<std::size_t>(most)) found.resize(static_cast<std::size_t>(most));
     return found;
+}
+
+// A server that lists no recent pages of the user's: its search with empty
+// words, newest edits first and the user as the editor. Notion keeps that
+// order and that filter to its business plans and drops them elsewhere, so
+// these are the workspace's recent pages, whoever edited them, and each says
+// so; they are put newest first here all the same.
+std::vector<AppItem> NotionApp::recentInWorkspace(int most, const Account& account, const Patience& patience,
+                                                  std::stop_token stop) const {
+    const auto result = mcp()->call(
+        "notion-search",
+        {{"query", JSON::string("")},
+         {"sort", JSON::string("last_edited")},
+         {"filters", JSON::object({{"edited_by_user_ids", JSON::list({JSON::string("me")})}})},
+         {"page_size", JSON::number(std::min(most, mostRecent))}},
+        account, patience, stop);
+    auto found = items(content(result), account);
+    std::stable_sort(found.begin(), found.end(), [](const AppItem& a, const AppItem& b) {
+        if (!a.updated || !b.updated) return a.updated.has_value() && !b.updated.has_value();
+        return *a.updated > *b.updated;
+    });
+    if (found.size() > static_cast<std::size_t>(most)) found.resize(static_cast<std::size_t>(most));
+    for (auto& item : found) item.person = Words::shown(std::string(workspaceRecent));
+    return found;
+}
+
+MCPSource::Needs NotionApp::needs() const {
+    return {{"notion-search"}, {"notion-fetch"}, {"notion-create-pages"}, {"notion-update-page"}};
 }
 
 AppSource::Choices NotionApp::choices(const Account& account, const Patience& patience, std::stop_token stop) const {

@@ -46,6 +46,15 @@ public:
     static std::optional<std::string> plain(std::string_view text);
     // Text written as page content, Notion's markup characters escaped.
     static std::string escaped(std::string_view text);
+    Needs needs() const override;
+
+    // What each of the recent pages says when the server could give only
+    // the workspace's, not the user's own.
+    static constexpr std::string_view workspaceRecent = "Recent in the workspace";
+
+private:
+    std::vector<AppItem> recentInWorkspace(int most, const Account& account, const Patience& patience,
+                                           std::stop_token stop) const;
 };
 
 }  // namespace velmoran

@@ -26,11 +26,12 @@ std::set<std::string> only(HostKind kind) { return {std::string(ServiceHosts::ho
 // Calls one identity tool of an MCP server with the fresh token, through a
 // client and keeper of its own that nothing outlives.
 MCPResult identityTool(const OAuthProvider& provider, const MCPServer& server, const std::string& tool,
-                       const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop) {
+                       const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop,
+                       const JSON::Object& arguments = {}) {
     auto keeper = std::make_shared<TokenKeeper>(provider, std::make_shared<MemoryStore>(), net);
     MCPClient client(server, keeper);
     try {
-        return client.call(tool, token, patience, stop);
+        return client.call(tool, token, patience, stop, arguments);
     } catch (const ConnectionError& error) {
         if (error.value == ConnectionError::refused) throw SignInError(SignInError::blocked);
         if (error.value == ConnectionError::unreachable) throw SignInError(SignInError::offline);
@@ -143,7 +144,18 @@ std::optional<OAuthProvider::Who> notionWho(const std::optional<JSON>& json) {
 }
 
 OAuthProvider::Who linear(const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop) {
-    auto result = identityTool(OAuthProvider::linear("", ""), LinearApp::server(), "whoami", token, net, patience, stop);
+    const auto provider = OAuthProvider::linear("", "");
+    MCPResult result;
+    try {
+        result = identityTool(provider, LinearApp::server(), "whoami", token, net, patience, stop);
+    } catch (const MCPProblem& problem) {
+        // Linear's server now lists "get_user", which tells who "me" is.
+        if (problem.value != MCPProblem::gone && problem.value != MCPProblem::invalid &&
+            problem.value != MCPProblem::changed)
+            throw;
+        result = identityTool(provider, LinearApp::server(), "get_user", token, net, patience, stop,
+                              {{"query", JSON::string("me")}});
+    }
     auto who = linearWho(result.json ? result.json : std::nullopt, result.text);
     if (!who) throw SignInError(SignInError::failed);
     return *who;

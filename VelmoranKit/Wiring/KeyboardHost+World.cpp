@@ -42,7 +42,10 @@
 #include "VelmoranKit/Apps/AccountRecord.hpp"
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/ConnectionNet.hpp"
+#include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
+#include "VelmoranKit/Apps/OAuthProvider.hpp"
+#include "VelmoranKit/Apps/Patience.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
@@ -200,6 +203,11 @@ std::set<std::string> hostsOf(const std::string& name) {
     if (name == "github") return of({H::githubAPI, H::githubWeb});
     if (name == "todoist") return of({H::todoistAPI, H::todoistWeb});
     if (name == "calendly") return of({H::calendlyAPI, H::calendlyAuth});
+    // The services reached over their remote MCP servers, which are their
+    // sign-in hosts as well.
+    if (name == "notion") return of({H::notionMCP});
+    if (name == "linear") return of({H::linearMCP});
+    if (name == "jira") return of({H::atlassianMCP});
     return {};
 }
 
@@ -209,6 +217,9 @@ std::vector<std::string> appsOf(const std::string& service) {
     if (service == "gmail") return {std::string(Connections::gmailApp)};
     if (service == "outlook") return {std::string(Connections::outlookMailApp)};
     if (service == "slack" || service == "github" || service == "todoist" || service == "calendly") return {service};
+    if (service == "notion" || service == "linear") return {service};
+    // An Atlassian account reaches Jira and Confluence alike.
+    if (service == "jira") return {"jira", "confluence"};
     return {};
 }
 
@@ -221,14 +232,18 @@ Connections::Config scriptedConfig(const std::set<std::string>& pointed) {
     if (pointed.contains("outlook")) info["VLMicrosoftClientID"] = "00000000-0000-0000-0000-000000000000";
     if (pointed.contains("slack")) info["VLSlackClientID"] = "000000.000000";
     if (pointed.contains("github")) info["VLGitHubClientID"] = "Iv1.velmoranpreview";
-    if (pointed.contains("todoist")) info["VLConnectors"] = "todoist";
+    std::string connectors;
+    for (const char* app : {"todoist", "notion", "linear", "jira"})
+        if (pointed.contains(app)) connectors += (connectors.empty() ? "" : " ") + std::string(app);
+    if (!connectors.empty()) info["VLConnectors"] = connectors;
     if (pointed.contains("calendly")) info["VLCalendlyClientID"] = "velmoran-preview-client";
     return Connections::Config(info);
 }
 
 // Every service a script may point here.
 const std::set<std::string>& everyService() {
-    static const std::set<std::string> all{"outlook", "slack", "github", "todoist", "calendly"};
+    static const std::set<std::string> all{"outlook", "slack", "github", "todoist", "calendly",
+                                           "notion", "linear", "jira"};
     return all;
 }
 
@@ -347,15 +362,17 @@ struct KeyboardHost::World {
         store->setRequestAnswer(type, granted);
     }
 
+    // The network of the services pointed here so far.
+    ConnectionNet net() const {
+        return ConnectionNet([ports = this->ports, authority = this->authority](platform::Http::Configuration& settings) {
+            settings.extraAuthorities = authority;
+            settings.loopbackPorts = ports;
+        });
+    }
+
     // A hub whose accounts reach the services pointed here so far.
     void connect() {
-        auto ports = this->ports;
-        auto authority = this->authority;
-        auto made = std::make_shared<Connections>(scriptedConfig(pointed), keychain,
-                                                  ConnectionNet([ports, authority](platform::Http::Configuration& settings) {
-                                                      settings.extraAuthorities = authority;
-                                                      settings.loopbackPorts = ports;
-                                                  }));
+        auto made = std::make_shared<Connections>(scriptedConfig(pointed), keychain, net());
         std::map<std::string, std::shared_ptr<ActionPerformer>> kinds;
         for (auto& performer : made->performers()) kinds.emplace(performer->kind().id, performer);
         std::lock_guard lock(hubLock);
@@ -651,8 +668,8 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         const std::string service = text(line, "service");
         const auto apps = appsOf(service);
         if (apps.empty())
-            throw BadLine("\"service\" is gmail, outlook, slack, github, todoist or calendly: the connected apps a "
-                          "script can sign in to");
+            throw BadLine("\"service\" is gmail, outlook, slack, github, todoist, calendly, notion, linear or jira: "
+                          "the connected apps a script can sign in to");
         if (service != "gmail" && !world.pointed.contains(service))
             throw BadLine("point the service here first: a \"service\" line naming " + service);
         const std::string email = text(line, "email");
@@ -679,6 +696,22 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         }
         record.subject = email;
         record.email = email;
+        const auto& provider = hub->keepers().at(record.provider)->provider();
+        const auto* look = std::get_if<OAuthProvider::LookUp>(&provider.identity);
+        if (look && (service == "notion" || service == "linear" || service == "jira")) {
+            // Who signed in, as a sign-in asks the service with the new token:
+            // the MCP servers' accounts are their users in a workspace or site.
+            try {
+                const auto who = look->look(Secret(token), world.net(), Patience::app(), {});
+                record.subject = who.subject;
+                if (!who.email.empty()) record.email = who.email;
+                record.place = who.place;
+            } catch (const SignInError& error) {
+                throw BadLine("the service did not say who signed in: " + std::string(rawValue(error.value)));
+            } catch (const std::exception& error) {
+                throw BadLine(std::string("the service did not say who signed in: ") + error.what());
+            }
+        }
         record.refresh = Secret("refresh-" + token);
         record.access = Secret(token);
         record.accessFrom = platform::Date::now();
@@ -688,6 +721,13 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         book.store->remove(key);
         if (!book.store->add(key, record.encoded(), Randomness::version()))
             throw BadLine("the keychain did not take the account");
+        // As after a sign-in: the tools of a service's MCP server fitted to
+        // the account, or the server named lacking one an app needs.
+        try {
+            hub->prepare(record.account());
+        } catch (const SignInError& error) {
+            throw BadLine("the " + service + " server lists no tool \"" + error.tool + "\", which its app needs");
+        }
         return true;
     }
 

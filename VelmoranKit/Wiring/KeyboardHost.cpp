@@ -16,6 +16,7 @@
 #include "VelmoranKit/Doing/ActionLedger.hpp"
 #include "VelmoranKit/Doing/EventAction.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
+#include "VelmoranKit/Find/OpenHandoff.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/KeyboardView.hpp"
 #include "VelmoranKit/Keyboard/RailModel.hpp"
@@ -203,6 +204,12 @@ void KeyboardHost::build(Options options) {
     run_->setSkills(skills);
     run_->setReports({[](const std::string&) {}, [](const std::string&, Analytics::Properties) {}});
     run_->setHistory(world_ ? worldHistory() : [](const RunRecord&) {});
+    // A keyboard opens no link itself: it leaves the request where its app
+    // takes it by id, and opens the app's page that names it.
+    run_->setOpener([this](const OpenRequest& request) {
+        const auto handoff = OpenHandoff::shared();
+        if (handoff && handoff->keep(request, platform::Date::now())) opened_.push_back(OpenHandoff::page(request));
+    });
     run_->serve(*model_);
 
     if (options.voice) {

@@ -8,6 +8,7 @@
 #include "Platform/Runtime/Cancelled.hpp"
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/Loopback.hpp"
 #include "VelmoranKit/Apps/MCPRecords.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
@@ -338,6 +339,9 @@ SignInServices::SignInServices(Routes ownMCP)
         ownMCP(server.routes());
     } else {
         mcp = std::make_unique<FakeMCP>(server);
+        // Linear's server lists the tools its connector needs: a sign-in
+        // fails naming one it lacks.
+        mcp->tools = FakeMCP::toolsOf(LinearApp::server());
         mcp->results["whoami"] = {{"structuredContent",
                                    {{"viewer", {{"id", "lin-user"}, {"email", "pat@linear.example"}}},
                                     {"organization", {{"id", "org-1"}, {"name", "Acme"}}}}},

@@ -35,8 +35,8 @@ json page(const std::string& id, const std::string& title, json more = json::obj
 }
 
 // Notion's server as it lists its tools: those this connector calls, under
-// their published names, and the search with its published parameters. It
-// has no tool listing recent pages.
+// their published names, and the search with its published parameters; an
+// earlier published list, without the tool listing recent pages.
 json published() {
     const std::set<std::string> names{"notion-get-self",     "notion-fetch",         "notion-create-pages",
                                       "notion-update-page",  "notion-create-comment", "notion-get-users",
@@ -227,31 +227,54 @@ TEST_F(NotionTest, findAndRead) {
     EXPECT_EQ(notion().body("d1", account, Patience::app()), std::nullopt);
 }
 
-TEST_F(NotionTest, recentPagesNeedTheSearchsOrderAndFilter) {
+TEST_F(NotionTest, recentPagesFromTheirToolElseTheWorkspacesFromTheSearch) {
     AppQuery mine;
     mine.what = AppQuery::Mine{};
-    AppQuery words;
-    words.what = AppQuery::Words{"roadmap"};
-    fake.results["notion-search"] = FakeMCP::structured({{"results", json::array({page("p1", "Roadmap")})}});
-    // An older search without them still finds by words; the recent pages fail
-    // without a call, as they do with no search at all.
-    for (const bool listed : {true, false}) {
-        json tools = json::array();
-        for (const auto& tool : published())
-            if (tool["name"] != "notion-search") tools.push_back(tool);
-            else if (listed) tools.push_back({{"name", "notion-search"},
-                                              {"inputSchema", {{"type", "object"},
-                                                               {"properties", {{"query", {{"type", "string"}}}}},
-                                                               {"required", {"query"}}}}});
-        fake.tools = tools;
+    mine.most = 5;
+    fake.results["notion-list-recent-pages"] = FakeMCP::structured({{"pages", json::array({page("p2", "Mine")})}});
+    fake.results["notion-search"] = FakeMCP::structured({{"results", json::array({page("p1", "Anyone's")})}});
+    json listing = published();
+    listing.push_back({{"name", "notion-list-recent-pages"},
+                       {"inputSchema",
+                        {{"type", "object"},
+                         {"properties", {{"limit", {{"type", "integer"}}}, {"cursor", {{"type", "string"}}}}}}}});
+    json older = json::array();
+    for (const auto& tool : published())
+        older.push_back(tool["name"] != "notion-search"
+                            ? tool
+                            : json{{"name", "notion-search"},
+                                   {"inputSchema",
+                                    {{"type", "object"},
+                                     {"properties", {{"query", {{"type", "string"}}}, {"page_size", {{"type", "integer"}}}}},
+                                     {"required", {"query"}}}}});
+    const json filters = {{"edited_by_user_ids", {"me"}}};
+    struct Case {
+        std::string name;
+        json tools;
+        std::string tool;
+        json sent;
+        std::string title, person;
+    };
+    // Without the tool the search's order and filter are asked for where it
+    // takes them; Notion applies them on business plans only, so the pages
+    // say they are the workspace's.
+    for (const Case& c : std::vector<Case>{
+             {"listed", listing, "notion-list-recent-pages", {{"limit", 5}}, "Mine", ""},
+             {"not listed", published(), "notion-search",
+              {{"query", ""}, {"sort", "last_edited"}, {"filters", filters}, {"page_size", 5}}, "Anyone's",
+              "Recent in the workspace"},
+             {"older search", older, "notion-search", {{"query", ""}, {"page_size", 5}}, "Anyone's",
+              "Recent in the workspace"},
+         }) {
+        fake.tools = c.tools;
         ConnectionsFind(hub).prepare("notion", account);
         fake.clearSeen();
-        EXPECT_EQ(outcome([&] { notion().find(mine, account, context.calendar, Patience::app(), {}); }),
-                  "MCPProblem.changed")
-            << listed;
-        EXPECT_TRUE(calls().empty()) << listed;
-        EXPECT_EQ(outcome([&] { notion().find(words, account, context.calendar, Patience::app(), {}); }),
-                  listed ? "ok" : "MCPProblem.changed");
+        const auto found = notion().find(mine, account, context.calendar, Patience::app(), {});
+        ASSERT_EQ(found.size(), 1u) << c.name;
+        EXPECT_EQ(found[0].title, c.title) << c.name;
+        EXPECT_EQ(found[0].person, c.person) << c.name;
+        EXPECT_EQ(calls(), std::vector<json>{c.sent}) << c.name;
+        EXPECT_EQ(calls(c.tool).size(), 1u) << c.name;
     }
 }
 

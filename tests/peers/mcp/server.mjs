@@ -38,6 +38,15 @@ function makeServer() {
     { description: "Says whose token this is", inputSchema: {} },
     async () => ({ content: [{ type: "text", text: JSON.stringify(whoami) }], structuredContent: whoami }),
   );
+  // Linear's issue tools, which its sign-in finds listed; nothing calls them here.
+  const none = async () => ({ content: [{ type: "text", text: "[]" }], structuredContent: { issues: [] } });
+  server.registerTool("list_issues", { description: "Lists issues", inputSchema: { query: z.string().optional(), limit: z.number().optional() } }, none);
+  server.registerTool("get_issue", { description: "Gets an issue", inputSchema: { id: z.string() } }, none);
+  server.registerTool("list_teams", { description: "Lists teams", inputSchema: { limit: z.number().optional() } }, none);
+  server.registerTool("list_issue_statuses", { description: "Lists a team's statuses", inputSchema: { team: z.string() } }, none);
+  server.registerTool("create_issue", { description: "Creates an issue", inputSchema: { title: z.string(), team: z.string() } }, none);
+  server.registerTool("update_issue", { description: "Changes an issue", inputSchema: { id: z.string(), state: z.string().optional() } }, none);
+  server.registerTool("create_comment", { description: "Comments on an issue", inputSchema: { issueId: z.string(), body: z.string() } }, none);
   return server;
 }
 
