@@ -69,6 +69,10 @@ std::optional<std::string> leftOut(const std::set<std::string, std::less<>>& ids
 std::pair<std::string, std::string> needs(std::string_view id);
 // The button the app's page offers after the app's last trouble.
 Remedy remedy(std::string_view id);
+// The same, from the troubles and accounts of the hub the caller was handed
+// (a host's own, say) in place of the process's.
+std::pair<std::string, std::string> needs(std::string_view id, const Connections& hub);
+Remedy remedy(std::string_view id, const Connections& hub);
 
 // Whether the system lets an app be used now: "calendar" and "reminders" with
 // full access to events and reminders, "contacts" with full (not limited)
@@ -81,6 +85,9 @@ bool systemUndecided(std::string_view id);
 // Allowed by the system, or still undecided there while a grant recorded
 // after the system said yes stands.
 bool isAllowed(std::string_view id);
+// The same, asking the hub the caller was handed whether a service is connected.
+bool systemAllows(std::string_view id, const Connections& hub);
+bool isAllowed(std::string_view id, const Connections& hub);
 
 }  // namespace AppCatalog
 

@@ -243,16 +243,17 @@ ConnectionNet::Answer ConnectionNet::read(const Http::Request& request, const st
     double backoff = 0.3;
     int attempt = 0;
     // Sleeps `wait` (seconds, with jitter) when that still leaves 0.3 s of
-    // patience; otherwise the retry does not fit.
+    // patience; otherwise the retry does not fit, and nothing is slept.
     const auto pause = [&](double wait) {
         const double delay = wait * jitter();
         const double left = std::chrono::duration<double>(patience.remaining()).count();
         // A wait that is not finite, or too long to be a duration, never fits.
-        if (!std::isfinite(delay) || !(delay + 0.3 < left)) throw NetError(NetError::timedOut);
+        if (!std::isfinite(delay) || !(delay + 0.3 < left)) return false;
         const auto duration = std::chrono::duration_cast<Patience::Duration>(std::chrono::duration<double>(delay));
         if (!patience.clock->sleep(duration, stop)) throw platform::Cancelled{};
         backoff = wait * 2.5;
         ++attempt;
+        return true;
     };
     for (;;) {
         std::optional<Answer> answer;
@@ -260,15 +261,17 @@ ConnectionNet::Answer ConnectionNet::read(const Http::Request& request, const st
             answer = once(request, hosts, patience, cap, enough, stop);
         } catch (const NetError& error) {
             if ((error == NetError::offline || error == NetError::lost) && attempt == 0) {
-                pause(backoff);
+                if (!pause(backoff)) throw NetError(NetError::timedOut);
                 continue;
             }
             throw;
         }
+        // A busy service that asks for longer than is left has still
+        // answered: its answer goes back, and the caller tells the user it
+        // is busy, never that the connection failed.
         if (attempt < 2 && isBusy(*answer)) {
             const auto asked = retryAfter(*answer);
-            pause(asked && !(*asked <= backoff) ? *asked : backoff);
-            continue;
+            if (pause(asked && !(*asked <= backoff) ? *asked : backoff)) continue;
         }
         return std::move(*answer);
     }

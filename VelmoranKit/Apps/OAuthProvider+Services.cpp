@@ -147,9 +147,8 @@ OAuthProvider OAuthProvider::todoist(const std::string& host, const std::string&
     provider.name = "Todoist";
     provider.authorize = url(H::todoistWeb, "/oauth/authorize");
     provider.token = url(H::todoistWeb, "/oauth/access_token");
-    // Todoist revokes on its API host, the client named by Basic credentials.
+    // Todoist's revocation endpoint is on its API host, not the web host.
     provider.revoke = url(H::todoistAPI, "/api/v1/revoke");
-    provider.revokesWithBasic = true;
     provider.registration = url(H::todoistWeb, "/oauth/register");
     provider.redirect = "http://localhost/signed-in";
     provider.caughtURL = caught("todoist");

@@ -49,10 +49,6 @@ struct OAuthProvider {
     std::string authorize;
     std::string token;
     std::optional<std::string> revoke;
-    // Revocation names the client with HTTP Basic credentials and hints the
-    // token's kind (RFC 7009 as Todoist documents it), not with a client_id
-    // in the form.
-    bool revokesWithBasic = false;
     std::string redirect;
     std::vector<std::string> always;
     std::string scopeSeparator = " ";

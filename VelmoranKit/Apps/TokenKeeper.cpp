@@ -288,15 +288,10 @@ bool TokenKeeper::end(const Secret& token, const std::optional<OwnClient>& clien
     auto url = client && client->revoke ? client->revoke : provider_.revoke;
     if (!url) return true;
     const std::string& clientID = client ? client->id : provider_.clientID;
-    auto request = provider_.revokesWithBasic
-                       ? Form::request(*url, {{"token", token.value}, {"token_type_hint", "refresh_token"}})
-                       : Form::request(*url, {{"token", token.value}, {"client_id", clientID}});
-    if (provider_.revokesWithBasic) {
-        // The client registered itself as public and holds no secret: its
-        // id, form-encoded, and an empty secret (RFC 6749 section 2.3.1).
-        request.headers.emplace_back("Authorization",
-                                     "Basic " + Base64URL::standard(platform::percentEncoded(clientID) + ":"));
-    }
+    // The clients the program registers are public (no secret): they name
+    // themselves in the form, as RFC 6749 has a client without a password do;
+    // Basic credentials would claim a secret the client never had.
+    auto request = Form::request(*url, {{"token", token.value}, {"client_id", clientID}});
     try {
         auto answer = net_.once(request, provider_.hosts, Patience(revokePatience, clock_), Refresh::answerCap, {}, stop);
         return answer.status == 200 || answer.status == 400 || answer.status == 401;

@@ -21,14 +21,15 @@ ui::Node AccessPanel::body(const ui::Env&) const {
     const std::shared_ptr<RunController> run = this->run;
     const auto open = openApp;
     const std::string app = this->app;
-    const auto [title, why] = AppCatalog::needs(app);
+    const Connections& connections = hub ? *hub : *Connections::shared();
+    const auto [title, why] = AppCatalog::needs(app, connections);
     ui::Node card = ui::view(PanelCard{"access-card", title, why, ui::view(AppTile{app, 40})});
 
     const bool service = AppService::of(app).has_value();
     ui::Node primary;
-    if (service && AppCatalog::remedy(app) == AppCatalog::Remedy::tryAgain) {
+    if (service && AppCatalog::remedy(app, connections) == AppCatalog::Remedy::tryAgain) {
         primary = pill(Words::shown("Try again"), PillStyle::Kind::primary, "access-retry", [run] { run->again(); });
-    } else if (Connections::shared()->canReach() || (!service && !Assistant::isAssistant(app))) {
+    } else if (connections.canReach() || (!service && !Assistant::isAssistant(app))) {
         const auto& phone = AppCatalog::phoneApps();
         const bool onPhone = std::any_of(phone.begin(), phone.end(), [&](const auto& info) { return info.id == app; });
         const std::string page = AppCatalog::page(app);

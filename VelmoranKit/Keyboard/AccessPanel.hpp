@@ -10,12 +10,16 @@
 
 namespace velmoran {
 
+class Connections;
 class RunController;
 
 struct AccessPanel {
     std::shared_ptr<RunController> run;
     std::string app;
     std::function<void(const std::string&)> openApp;
+    // The hub whose accounts the run read with, which holds the trouble the
+    // panel tells; none: the process's.
+    std::shared_ptr<const Connections> hub;
     platform::ui::Node body(const platform::ui::Env& env) const;
 };
 

@@ -76,7 +76,7 @@ ui::Node resultCopied(const ui::Env&) {
 ui::Node accessCalendar(const ui::Env&) {
     auto run = shownRun();
     run->setPhase(RunController::Phase::needsAccess("calendar"));
-    return onPlate(ui::view(AccessPanel{run, "calendar", [](const std::string&) {}}));
+    return onPlate(ui::view(AccessPanel{run, "calendar", [](const std::string&) {}, nullptr}));
 }
 
 ui::Node failedPanel(const ui::Env&) {

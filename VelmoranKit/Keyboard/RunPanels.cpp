@@ -11,12 +11,13 @@ namespace velmoran {
 namespace ui = platform::ui;
 
 std::optional<ui::Node> runPanel(const std::shared_ptr<RunController>& run,
-                                 const std::function<void(const std::string&)>& openApp) {
+                                 const std::function<void(const std::string&)>& openApp,
+                                 std::shared_ptr<const Connections> hub) {
     if (!run) return std::nullopt;
     using Case = RunController::Phase::Case;
     const RunController::Phase& phase = run->phase();
     switch (phase.kind()) {
-        case Case::needsAccess: return ui::view(AccessPanel{run, *phase.text(), openApp});
+        case Case::needsAccess: return ui::view(AccessPanel{run, *phase.text(), openApp, std::move(hub)});
         case Case::failed: return ui::view(FailedPanel{run, *phase.text()});
         case Case::choosing: return ui::view(ChoosingPanel{run, *phase.choosing()});
         case Case::needsPlace: return ui::view(NeedsPlacePanel{run, *phase.text(), openApp});

@@ -247,26 +247,27 @@ std::optional<std::string> leftOut(const std::set<std::string, std::less<>>& ids
     return lines;
 }
 
-std::pair<std::string, std::string> needs(std::string_view id) {
+namespace {
+
+// The hub handed in, else the process's, made only when a service asks.
+const Connections& over(const Connections* hub) { return hub ? *hub : *Connections::shared(); }
+
+std::pair<std::string, std::string> needsOver(std::string_view id, const Connections* hub) {
     for (const auto& [app, title] : phoneTitles)
         if (app == id)
             return {Words::shown(title), Words::shown("One tap and iOS asks you. Then come back here, and the skill goes on.")};
-    if (AppService::of(std::string(id))) return AppCards::card(*Connections::shared(), std::string(id));
+    if (AppService::of(std::string(id))) return AppCards::card(over(hub), std::string(id));
     if (Assistant::isAssistant(id)) return Assistants::shared()->card(id);
     return {Words::filled("%@ access is off", {info(id).name}),
             Words::shown("Velmoran needs this app for the skill. You can allow it in the app.")};
 }
 
-Remedy remedy(std::string_view id) {
+Remedy remedyOver(std::string_view id, const Connections* hub) {
     if (!AppService::of(std::string(id))) return Remedy::open;
-    return AppCards::remedy(*Connections::shared(), std::string(id));
+    return AppCards::remedy(over(hub), std::string(id));
 }
 
-bool isAllowed(std::string_view id) {
-    return systemAllows(id) || (systemUndecided(id) && Grants::contains(id));
-}
-
-bool systemAllows(std::string_view id) {
+bool systemAllowsOver(std::string_view id, const Connections* hub) {
     using platform::EventKit::AuthorizationStatus;
     using platform::EventKit::EntityType;
     if (id == "calendar")
@@ -277,10 +278,26 @@ bool systemAllows(std::string_view id) {
     if (id == "contacts")
         return platform::ContactStore::open()->authorizationStatus() ==
                platform::Contacts::AuthorizationStatus::authorized;
-    if (AppService::of(std::string(id))) return Connections::shared()->isConnected(std::string(id));
+    if (AppService::of(std::string(id))) return over(hub).isConnected(std::string(id));
     if (Assistant::isAssistant(id)) return Assistants::shared()->isConnected(id);
     return false;
 }
+
+}  // namespace
+
+std::pair<std::string, std::string> needs(std::string_view id) { return needsOver(id, nullptr); }
+std::pair<std::string, std::string> needs(std::string_view id, const Connections& hub) { return needsOver(id, &hub); }
+
+Remedy remedy(std::string_view id) { return remedyOver(id, nullptr); }
+Remedy remedy(std::string_view id, const Connections& hub) { return remedyOver(id, &hub); }
+
+bool isAllowed(std::string_view id) { return systemAllows(id) || (systemUndecided(id) && Grants::contains(id)); }
+bool isAllowed(std::string_view id, const Connections& hub) {
+    return systemAllows(id, hub) || (systemUndecided(id) && Grants::contains(id));
+}
+
+bool systemAllows(std::string_view id) { return systemAllowsOver(id, nullptr); }
+bool systemAllows(std::string_view id, const Connections& hub) { return systemAllowsOver(id, &hub); }
 
 bool systemUndecided(std::string_view id) {
     using platform::EventKit::AuthorizationStatus;

@@ -151,7 +151,7 @@ ui::Node KeyboardContainer::content(const Self& self, const Local& local, const 
             }
             break;
         default:
-            shown = runPanel(run, opens).value_or(ui::EmptyView());
+            shown = runPanel(run, opens, hub ? hub() : nullptr).value_or(ui::EmptyView());
             break;
     }
     return std::move(shown).transition("blurReplace", 0.28).id(name).animate("smooth", 0.28);

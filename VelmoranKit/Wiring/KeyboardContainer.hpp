@@ -24,6 +24,7 @@
 
 namespace velmoran {
 
+class Connections;
 class KeyboardModel;
 class KeyPresses;
 class RunController;
@@ -38,6 +39,7 @@ public:
     using Predict = std::function<std::vector<std::string>(const std::string&, const KeyboardLanguage&)>;
     using OpenApp = std::function<void(const std::string&)>;
     using OnEvent = std::function<void(KeyboardEvent)>;
+    using Hub = std::function<std::shared_ptr<const Connections>()>;
 
     // Reads `snippets()` and then `clipboard()`, once each, only when
     // starting on the shelf; calls nothing else.
@@ -68,6 +70,9 @@ public:
     OnEvent onEvent;
     std::shared_ptr<VoiceTyping> voice;
     Snippets snippets;
+    // The hub the run's accounts are read through as a panel is shown, whose
+    // troubles the access panel tells; none (or none given): the process's.
+    Hub hub;
 
     // The view-local state, kept by the host under the container's identity,
     // and the key presses both key views share.

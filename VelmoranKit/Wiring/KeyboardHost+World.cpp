@@ -45,10 +45,12 @@
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/OAuthProvider.hpp"
+#include "VelmoranKit/Apps/OwnClients.hpp"
 #include "VelmoranKit/Apps/Patience.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
+#include "VelmoranKit/Apps/TokenKeeper.hpp"
 #include "VelmoranKit/Doing/ActionPerformer.hpp"
 #include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
@@ -56,6 +58,7 @@
 #include "VelmoranKit/Engine/DeviceTools.hpp"
 #include "VelmoranKit/Engine/FakeEngine.hpp"
 #include "VelmoranKit/Engine/FoundationModelsEngine.hpp"
+#include "VelmoranKit/Find/EuroRates.hpp"
 #include "VelmoranKit/Find/Forecast.hpp"
 #include "VelmoranKit/Find/PublicNet.hpp"
 #include "VelmoranKit/Keyboard/ResultVersions.hpp"
@@ -195,7 +198,7 @@ std::set<std::string> hostsOf(const std::string& name) {
         return hosts;
     };
     if (name == "weather") return NationalWeather::hosts();
-    if (name == "rates") return {"data-api.ecb.europa.eu"};
+    if (name == "rates") return ECBRates::hosts();
     if (name == "wikipedia") return {"en.wikipedia.org", "ko.wikipedia.org", "ja.wikipedia.org"};
     if (name == "gmail") return {"gmail.googleapis.com", "oauth2.googleapis.com", "www.googleapis.com"};
     if (name == "outlook") return of({H::microsoftGraph, H::microsoftIdentity});
@@ -449,6 +452,15 @@ std::function<void(const RunRecord&)> KeyboardHost::worldHistory() const {
                                                   [] { return true; });
     if (!record) return [](const RunRecord&) {};
     return record;
+}
+
+std::function<std::shared_ptr<const Connections>()> KeyboardHost::worldHub() const {
+    return [weak = std::weak_ptr<World>(world_)]() -> std::shared_ptr<const Connections> {
+        const auto world = weak.lock();
+        if (!world) return nullptr;
+        std::lock_guard lock(world->hubLock);
+        return world->hub;
+    };
 }
 
 std::shared_ptr<FakeEngine> KeyboardHost::canned() {
@@ -716,7 +728,25 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         record.access = Secret(token);
         record.accessFrom = platform::Date::now();
         record.accessUntil = platform::Date::now().adding(minutes * 60);
-        const AccountBook& book = hub->keepers().at(record.provider)->book();
+        const TokenKeeper& keeper = *hub->keepers().at(record.provider);
+        if (const OAuthProvider& provider = keeper.provider(); provider.registration) {
+            // A service the program registers its own client with: a real
+            // sign-in keeps that client and copies it into the account, and
+            // renewals and revocations name it. An earlier host's stays.
+            const OwnClients clients{world.keychain};
+            try {
+                auto client = clients.kept(provider.id);
+                if (!client) {
+                    client = OwnClient{"velmoran-preview-" + provider.id, provider.redirect, provider.authorize,
+                                       provider.token, provider.revoke, std::nullopt};
+                    clients.keep(provider.id, *client);
+                }
+                record.client = client;
+            } catch (const VaultError&) {
+                throw BadLine("the keychain did not take the registered client");
+            }
+        }
+        const AccountBook& book = keeper.book();
         const auto key = book.key(record.subject);
         book.store->remove(key);
         if (!book.store->add(key, record.encoded(), Randomness::version()))
@@ -810,7 +840,9 @@ void KeyboardHost::report(json& said) const {
     // The line the panel ends on: what was done or taken back, what went
     // wrong, or what access the run needs.
     said["panel"] = nullptr;
-    for (const char* id : {"done-sentence", "done-trouble", "proposal-trouble", "run-error", "access-card"}) {
+    // A done panel with neither a sentence nor a trouble holds what was done.
+    for (const char* id :
+         {"done-sentence", "done-trouble", "proposal-trouble", "run-error", "access-card", "done-what"}) {
         if (auto line = shown(screen_->tree(), id)) {
             said["panel"] = *line;
             break;

@@ -11,6 +11,7 @@
 #include "Platform/Runtime/MainQueue.hpp"
 #include "Platform/Runtime/Uptime.hpp"
 #include "Platform/Simulation/TouchFeed.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Design/KeyboardTheme.hpp"
 #include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Doing/ActionLedger.hpp"
@@ -210,6 +211,13 @@ void KeyboardHost::build(Options options) {
         const auto handoff = OpenHandoff::shared();
         if (handoff && handoff->keep(request, platform::Date::now())) opened_.push_back(OpenHandoff::page(request));
     });
+    if (world_) {
+        // A run paused for access goes on once the world's hub has the app connected.
+        run_->setAllowed([hub = worldHub()](const std::string& app) {
+            const auto now = hub();
+            return now ? AppCatalog::isAllowed(app, *now) : AppCatalog::isAllowed(app);
+        });
+    }
     run_->serve(*model_);
 
     if (options.voice) {
@@ -254,6 +262,8 @@ void KeyboardHost::build(Options options) {
             return snippets ? snippets() : std::vector<Snippet>{};
         },
         options.startShelf);
+    // The panels tell the troubles of the world's own hub, which its runs read through.
+    if (world_) container.hub = worldHub();
 
     ui::Env env = options.env.with(keyboardPlate, options.plate);
     const auto presses = container.presses();

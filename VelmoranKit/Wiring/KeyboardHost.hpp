@@ -32,6 +32,7 @@
 namespace velmoran {
 
 class ActionDesk;
+class Connections;
 class Lexicon;
 class FakeEngine;
 class RunController;
@@ -159,6 +160,8 @@ private:
     std::shared_ptr<SkillEngine> makeWorld();
     std::shared_ptr<ActionDesk> worldDesk() const;
     std::function<void(const RunRecord&)> worldHistory() const;
+    // The world's hub of the moment: a script's `service` line makes it again.
+    std::function<std::shared_ptr<const Connections>()> worldHub() const;
     // The ops of the world; false for an op it does not know.
     bool playWorld(const std::string& op, const nlohmann::json& line);
     // The engine the "engine" op scripts: the stand-in that answers with

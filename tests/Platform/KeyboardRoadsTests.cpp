@@ -411,20 +411,23 @@ TEST_F(MailboxTrouble, TroubleWithTheAccountEndsInAPanel) {
     struct Case {
         std::string name, script, ask, token;
         int minutes;
+        std::string panel;
     };
+    const std::string signedOut = "Gmail isn't connected Connect it in the app, and skills can use it.";
+    const std::string again = "Connect Gmail again Google has ended the sign-in. You can connect it again in the app.";
     // Signed out, a question names the app to reach it; with no mail app
     // connected an unnamed one is not taken for mail.
     const Case cases[] = {
-        {"signed out", "mail-signed-out.jsonl", "last mail from Jane in Gmail", "good", 60},
-        {"token refused", "mail.jsonl", "last mail from Jane", "stale", 60},
+        {"signed out", "mail-signed-out.jsonl", "last mail from Jane in Gmail", "good", 60, signedOut},
+        {"token refused", "mail.jsonl", "last mail from Jane", "stale", 60, again},
         // Run out, and its refresh token refused at the token host too.
-        {"token expired", "mail.jsonl", "last mail from Jane", "lapsed", 0},
+        {"token expired", "mail.jsonl", "last mail from Jane", "lapsed", 0, again},
     };
     for (const Case& c : cases) {
         const Played r = play(c.script, fill(c.ask, c.token, c.minutes));
         ASSERT_EQ(r.status, 0) << c.name << r.err;
         EXPECT_EQ(r.said["phase"], "needsAccess") << c.name;
-        EXPECT_EQ(r.said["panel"], "Gmail isn't connected Connect it in the app, and skills can use it.") << c.name;
+        EXPECT_EQ(r.said["panel"], c.panel) << c.name;
     }
 }
 

@@ -360,13 +360,14 @@ TEST_F(ConnectionNetRead, ABusyServiceIsAskedAtMostThreeTimes) {
         bool timedOut;
     } cases[] = {
         {"503 without retry-after", 503, nullptr, 3, false},
-        {"429 with retry-after 10 and 6 s of patience", 429, "10", 1, true},
+        // A wait that does not fit is not slept: the busy answer itself comes back.
+        {"429 with retry-after 10 and 6 s of patience", 429, "10", 1, false},
         {"retry-after as an HTTP date", 429, "Wed, 21 Oct 2026 07:28:00 GMT", 3, false},
         {"retry-after of garbage", 429, "soon", 3, false},
         {"retry-after -5", 503, "-5", 3, false},
-        {"retry-after 1e308", 503, "1e308", 1, true},
-        {"retry-after 1e400", 503, "1e400", 1, true},
-        {"retry-after inf", 503, "inf", 1, true},
+        {"retry-after 1e308", 503, "1e308", 1, false},
+        {"retry-after 1e400", 503, "1e400", 1, false},
+        {"retry-after inf", 503, "inf", 1, false},
         {"501 is not busy", 501, nullptr, 1, false},
     };
     for (const auto& c : cases) {

@@ -394,25 +394,32 @@ TEST_F(KeeperTest, aLockedStoreStopsADisconnection) {
     EXPECT_TRUE(book.record("s"));
 }
 
-// Todoist revokes on its API host, the client named by HTTP Basic
-// credentials; its web host has no revocation endpoint.
-TEST(TodoistRevocation, onTheApiHostWithBasicCredentials) {
+// Todoist's RFC 7009 endpoint on its API host (its web host has none). A
+// client authenticates as RFC 6749 has it: a confidential one with its id and
+// secret, a public one (registered with "none", as ours are) by its id in the
+// form alone; an empty secret is no secret, and the client is refused.
+TEST(TodoistRevocation, aPublicClientNamesItselfInTheForm) {
     testing::LocalServer server(&testing::serviceCertificates());
     std::mutex lock;
-    std::vector<std::pair<std::string, std::string>> seen;  // Authorization header, body
+    std::vector<std::string> revoked;
     server.routes().Post("/api/v1/revoke", [&](const httplib::Request& request, httplib::Response& response) {
         if (request.get_header_value("Host") != "api.todoist.com") {
             response.status = 404;
             return;
         }
-        const std::string authorization = request.get_header_value("Authorization");
-        if (!authorization.starts_with("Basic ")) {
+        const auto refuse = [&] {
             response.status = 401;
             response.set_content(R"({"error":"invalid_client"})", "application/json");
+        };
+        // The one client registered, public: it holds no secret to present.
+        if (request.has_header("Authorization") || request.get_param_value("client_id") != "own id") return refuse();
+        if (!request.has_param("token")) {
+            response.status = 400;
+            response.set_content(R"({"error":"invalid_request"})", "application/json");
             return;
         }
         std::lock_guard held(lock);
-        seen.emplace_back(authorization, request.body);
+        revoked.push_back(request.get_param_value("token"));
     });
     server.start();
 
@@ -427,9 +434,7 @@ TEST(TodoistRevocation, onTheApiHostWithBasicCredentials) {
     EXPECT_TRUE(keeper.disconnect("s"));
     EXPECT_FALSE(keeper.isEnding());
     std::lock_guard held(lock);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].first, "Basic " + Base64URL::standard("own%20id:"));
-    EXPECT_EQ(seen[0].second, "token=to-revoke&token_type_hint=refresh_token");
+    EXPECT_EQ(revoked, std::vector<std::string>{"to-revoke"});
 }
 
 }  // namespace

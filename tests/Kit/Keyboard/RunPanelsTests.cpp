@@ -334,7 +334,7 @@ TEST_F(RunPanelsTest, AccessOffersTheStepThatHelpsAndSkip) {
         }
         makeRun(nullptr);
         pages.clear();
-        show(AccessPanel{run, c.app, openApp});
+        show(AccessPanel{run, c.app, openApp, nullptr});
         EXPECT_EQ(buttons(), (std::vector<std::string>{c.button, "access-skip"})) << c.app;
         EXPECT_EQ(textOf(c.button.c_str()), c.caption) << c.app;
         EXPECT_TRUE(host->find("access-card")) << c.app;
@@ -350,7 +350,7 @@ TEST_F(RunPanelsTest, AccessOffersTheStepThatHelpsAndSkip) {
     hub->setCanReach(true);
     hub->reading("notion", [] {});
     run->setPhase(RunController::Phase::needsAccess("notion"));
-    show(AccessPanel{run, "notion", openApp});
+    show(AccessPanel{run, "notion", openApp, nullptr});
     ASSERT_TRUE(host->tap("access-skip"));
     EXPECT_TRUE(run->skipped().contains("notion"));
 }
