@@ -181,7 +181,7 @@ void BM_PreparePicture(benchmark::State& state) {
     const bool png = state.range(0) != 0;
     const auto bytes = png ? *ClipPictures::encode(benchImage(3000, 1000, true), ClipPictures::png, 1, 1)
                            : *ClipPictures::encode(benchImage(4000, 3000, false), ClipPictures::jpeg, 0.9, 1);
-    for (auto _ : state) benchmark::DoNotOptimize(ClipPictures::make(bytes, png ? ClipPictures::png : ClipPictures::jpeg));
+    for (auto _ : state) benchmark::DoNotOptimize(ClipPictures::prepare(bytes, png ? ClipPictures::png : ClipPictures::jpeg));
     const auto heap = mallinfo2();
     state.counters["heapMiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / 1048576.0;
 }

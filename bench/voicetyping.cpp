@@ -41,7 +41,7 @@ public:
     VoiceTranscriptStream transcribe(VoiceAudioStream audio, const VoiceLanguage&) override {
         auto [out, continuation] = platform::makeStream<VoiceTranscript>();
         auto input = std::make_shared<VoiceAudioStream>(std::move(audio));
-        tasks_.start([this, input, continuation](std::stop_token) {
+        tasks_.start([this, input, continuation = continuation](std::stop_token) {
             while (input->next()) heard.fetch_add(1);
             continuation.finish();
         });

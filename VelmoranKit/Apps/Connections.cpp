@@ -484,9 +484,9 @@ void Connections::disconnectAll(std::stop_token stop) {
         if (!first) first = std::current_exception();
     };
     for (const auto& [id, keeper] : keepers_) {
-        const auto subjects = platform::catching([&] { return keeper->book().subjects(); }, note)
+        const auto subjects = platform::catching([&, &keeper = keeper] { return keeper->book().subjects(); }, note)
                                   .value_or(std::vector<std::string>{});
-        for (const auto& subject : subjects) platform::catching([&] { keeper->disconnect(subject, stop); }, note);
+        for (const auto& subject : subjects) platform::catching([&, &keeper = keeper] { keeper->disconnect(subject, stop); }, note);
         OwnClients{store_}.forget(id);
     }
     forgetTroubles();

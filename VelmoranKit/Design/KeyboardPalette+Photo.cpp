@@ -21,7 +21,7 @@ ThemeColor over(const ThemeColor& c, double t, const ThemeColor& ground) { retur
 KeyboardPalette KeyboardPalette::photo(const ThemePhoto& photo, platform::ui::ColorScheme scheme) {
     const ThemeColor& white = ThemeColor::white();
     const ThemeColor& black = ThemeColor::black();
-    const double d = photo.dimFor(scheme);
+    const double d = photo.dim(scheme);
     const ThemeColor& M = photo.stats.mean;
     const ThemeColor Md = veiled(M, d);
     const ThemeColor Bd = veiled(photo.stats.barMean, d);

@@ -20,7 +20,9 @@ std::string text(const nlohmann::json& json, const char* key) { return json.at(k
 
 }  // namespace
 
-double ThemePhoto::dimFor(bool darkMode) const { return darkMode ? std::min(dim + 0.25, 0.85) : dim; }
+double ThemePhoto::Dim::operator()(platform::ui::ColorScheme scheme) const {
+    return scheme == platform::ui::ColorScheme::dark ? std::min(light + 0.25, 0.85) : light;
+}
 
 void to_json(nlohmann::json& json, const ThemePhoto::Stats& stats) {
     json = nlohmann::json{{"mean", stats.mean},       {"barMean", stats.barMean}, {"dark", stats.dark},
@@ -41,7 +43,7 @@ void from_json(const nlohmann::json& json, ThemePhoto::Stats& stats) {
 
 void to_json(nlohmann::json& json, const ThemePhoto& photo) {
     json = nlohmann::json{{"file", photo.file}, {"source", photo.source}, {"blur", photo.blur},
-                          {"dim", photo.dim},   {"stats", photo.stats}};
+                          {"dim", double(photo.dim)},   {"stats", photo.stats}};
 }
 
 void from_json(const nlohmann::json& json, ThemePhoto& photo) {

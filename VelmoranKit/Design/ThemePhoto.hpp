@@ -26,16 +26,21 @@ struct ThemePhoto {
     std::string file;    // the blurred, cropped backdrop JPEG, a name in the themes folder
     std::string source;  // the unblurred cropped JPEG, so the blur can change later
     double blur = 0;     // 0 to 1
-    double dim = 0;      // the black veil's opacity in light mode, 0 to 1
+    // The black veil's opacity in light mode, 0 to 1, read and stored as a
+    // number; asked with a colour scheme, `dim(scheme)` is the veil actually
+    // used: unchanged in light mode, darker in dark mode (0.25 more, at most
+    // 0.85).
+    struct Dim {
+        double light = 0;
+        constexpr Dim(double value = 0) : light(value) {}
+        constexpr operator double() const { return light; }
+        double operator()(platform::ui::ColorScheme scheme) const;
+    };
+    Dim dim;
     Stats stats;
 
     // The most a settings screen should offer for `dim` (nothing clamps it).
     static constexpr double maxDim = 0.7;
-
-    // The veil actually used: `dim` in light mode; darker in dark mode
-    // (0.25 more, at most 0.85).
-    double dimFor(bool darkMode) const;
-    double dimFor(platform::ui::ColorScheme scheme) const { return dimFor(scheme == platform::ui::ColorScheme::dark); }
 
     friend bool operator==(const ThemePhoto&, const ThemePhoto&) = default;
 };

@@ -76,7 +76,7 @@ optional<JobPlan> shortRequest(const string& text, const RunRequest& request, co
     if (auto refusal = JobPlan::outOfReach(text, !known.actions.empty())) {
         return planned(Job::cannot(std::move(*refusal)), text);
     }
-    if (AskText::spokenToSomeone(text)) return std::nullopt;
+    if (JobPlan::spokenToSomeone(text)) return std::nullopt;
     if (Asking::place(text)) return planned(Job::place(), text);
 
     optional<PlaceAsk> place;

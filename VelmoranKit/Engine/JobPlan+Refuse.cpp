@@ -80,7 +80,7 @@ std::optional<EngineError> JobPlan::outOfReach(std::string_view text, bool makes
     if (holds(exchangeKo, t) || holds(exchangeEn, t)) {
         return EngineError::refused("Exchange rates need the internet, so Velmoran can't work this out on the iPhone.");
     }
-    const bool spoken = AskText::spokenToSomeone(t);
+    const bool spoken = JobPlan::spokenToSomeone(t);
     if (spoken && !holds(asksWhatOrHow, t)) return std::nullopt;
 
     if ((AskText::count(t) > 2 && holds(weatherKo, t)) || (holds(weatherEn, t) && t != "weather") ||

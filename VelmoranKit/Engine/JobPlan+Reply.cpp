@@ -48,6 +48,8 @@ const Find::Pattern lookAtIt(
 
 bool JobPlan::hasReplyCue(std::string_view text) { return Find::first(replyCue, text).has_value(); }
 
+bool JobPlan::spokenToSomeone(std::string_view text) { return AskText::spokenToSomeone(text); }
+
 std::optional<std::string> JobPlan::replyAsked(std::string_view input) {
     const string t = AskText::trimmed(AskText::lines(input));
     if (t.empty()) return std::nullopt;

@@ -71,6 +71,10 @@ struct JobPlan {
     static bool proofreads(std::string_view instructions);
 
     // --- replies ---------------------------------------------------------------
+    // Whether a text reads as words addressed to a person rather than an
+    // order to the keyboard; readers take it as a veto. The rule lives with
+    // the text rules, where the readers below this area reach it too.
+    static bool spokenToSomeone(std::string_view text);
     // Whether a skill's instructions (or any text) ask for a reply.
     static bool hasReplyCue(std::string_view text);
     // The points of a reply ask ("" for a bare one), or none.

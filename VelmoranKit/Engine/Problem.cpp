@@ -81,12 +81,6 @@ bool operator==(const Problem& a, const Problem& b) {
            platform::canonicallyEqual(a.text_, b.text_);
 }
 
-int Problem::total(const std::vector<Problem>& problems) {
-    int sum = 0;
-    for (const Problem& problem : problems) sum += weight(problem.kind());
-    return sum;
-}
-
 int Problem::weight(Kind kind) {
     switch (kind) {
         case Kind::missing:

@@ -77,9 +77,6 @@ public:
 
     // 10 for a grave fault, 1 for a light one.
     static int weight(Kind kind);
-    // The sum of the problems' weights (10 for a grave fault, 1 for a light
-    // one, repeats counted): attempts are compared by it.
-    static int total(const std::vector<Problem>& problems);
 
 private:
     explicit Problem(Kind kind, std::vector<std::string> values = {}, std::string text = {})

@@ -60,7 +60,7 @@ Runner::PieceJob Runner::translationWriter(std::string target, std::optional<std
         return {std::move(writing), [base, piece, plainlyDated](const std::string& c) {
                     std::vector<Problem> againstPiece = base(c, piece);
                     std::vector<Problem> againstDated = base(c, plainlyDated);
-                    return Problem::total(againstDated) < Problem::total(againstPiece) ? againstDated : againstPiece;
+                    return Runner::weight(againstDated) < Runner::weight(againstPiece) ? againstDated : againstPiece;
                 }};
     };
 }

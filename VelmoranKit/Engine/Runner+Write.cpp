@@ -143,14 +143,14 @@ private:
             }
         }
         Candidate c{std::move(u), std::move(problems), 0};
-        c.weight = Problem::total(c.problems);
+        c.weight = Runner::weight(c.problems);
         return c;
     }
     // Only the model's own texts can recite the prompt they were given.
     Candidate judged(Candidate c) const {
         if (Checks::recites(c.text, job_.writing)) {
             c.problems.push_back(Problem::leak());
-            c.weight = Problem::total(c.problems);
+            c.weight = Runner::weight(c.problems);
         }
         return c;
     }
@@ -167,6 +167,12 @@ private:
 };
 
 }  // namespace
+
+int Runner::weight(const std::vector<Problem>& problems) {
+    int sum = 0;
+    for (const Problem& problem : problems) sum += Problem::weight(problem.kind());
+    return sum;
+}
 
 std::string Runner::write(const WriteJob& job, const RunContext& run) const {
     platform::checkCancelled(run.token);

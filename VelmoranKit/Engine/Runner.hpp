@@ -170,6 +170,9 @@ struct Runner {
     // Whether two texts say the same, but for the case of the first letter,
     // surrounding space and a final run of stops.
     static bool unchanged(std::string_view a, std::string_view b);
+    // The sum of the problems' weights (10 for a grave fault, 1 for a light
+    // one, repeats counted): attempts are compared by it.
+    static int weight(const std::vector<Problem>& problems);
 
     // --- The device's data: calendar, contacts, reminders, music and place,
     // read through the tool box between a working and a done step, and the

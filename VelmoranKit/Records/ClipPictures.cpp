@@ -569,8 +569,12 @@ std::optional<PictureImage> decodeNear(std::string_view bytes, int longest) {
     return std::move(decoded->image);
 }
 
-std::optional<PreparedPicture> make(std::string_view bytes, std::string_view hint) {
+std::optional<PreparedPicture> prepare(std::string_view bytes, std::string_view type) {
     if (bytes.empty() || bytes.size() > maxBytes) return std::nullopt;
+    return make(bytes, type);
+}
+
+std::optional<PreparedPicture> make(std::string_view bytes, std::string_view hint) {
     const std::string type = sniff(bytes).value_or(std::string(hint));
     auto decoded = decode(bytes, type);
     if (!decoded) return std::nullopt;

@@ -49,6 +49,12 @@ inline constexpr std::string_view gif = "com.compuserve.gif";
 
 // The given types this build decodes, in their order.
 std::vector<std::string> readable(const std::vector<std::string>& types);
+// What is kept of a copy that came under the pasteboard type `type` (the
+// decoder's hint): nothing for empty bytes or more than `maxBytes`, else what
+// `make` gives.
+std::optional<PreparedPicture> prepare(std::string_view bytes, std::string_view type);
+// The preparation itself: decoded within the budget, kept or re-encoded, with
+// its thumbnail and digests; nothing when any step fails.
 std::optional<PreparedPicture> make(std::string_view bytes, std::string_view type);
 // Upright for the EXIF orientation (1 to 8) and no longer than `longest`
 // on either side; never larger.

@@ -170,7 +170,7 @@ std::vector<ClipItem> ClipboardWatch::keep(const PictureCopy& picture, Pasteboar
         if (!data) continue;
         gotBytes = true;
         if (pasteboard.changeCount() != picture.changeCount) continue;
-        prepared = ClipPictures::make(*data, type);
+        prepared = ClipPictures::prepare(*data, type);
         if (prepared) break;
     }
     if (prepared) {

@@ -231,7 +231,7 @@ TEST(DiscoveryURLs, wellKnownAndOurs) {
              {"https://a.example/t", true}, {"https://A.EXAMPLE:443/t", true}, {"https://a.example:8443/t", false},
              {"http://a.example/t", false}, {"https://u@a.example/t", false}, {"https://a.example/t#f", false},
              {"https://b.example/t", false}}) {
-        EXPECT_EQ(testing::outcome([&] { Discovery::ours(url, hosts); }) == "ok", passes) << url;
+        EXPECT_EQ(testing::outcome([&, &url = url] { Discovery::ours(url, hosts); }) == "ok", passes) << url;
     }
 }
 

@@ -506,7 +506,7 @@ Delivered deliver(const Script& script) {
     auto [outer, out] = platform::makeStream<RunEvent>();
     Tripwire wire;
     Delivered seen;
-    std::thread reader([&, out = out] {
+    std::thread reader([&, &inner = inner, out = out] {
         try {
             seen.delivered = CloudEngine::deliver(inner, wire, out);
         } catch (...) {
@@ -518,7 +518,7 @@ Delivered deliver(const Script& script) {
     });
     // Each event is sent only once the reader has dealt with the one before,
     // so a trip lands exactly between two events.
-    const auto settle = [&](const RunEvent& event) {
+    const auto settle = [&, &in = in, &outer = outer](const RunEvent& event) {
         if (event.as<RunEvent::Result>()) {
             in.awaitRoom(1);
         } else if (auto shown = outer.next()) {

@@ -62,8 +62,8 @@ TEST(ThemePhoto, DarkModeDimsMoreUpToALimit) {
     for (const auto& [dim, dark] : cases) {
         ThemePhoto p = photo();
         p.dim = dim;
-        EXPECT_DOUBLE_EQ(p.dimFor(true), dark) << dim;
-        EXPECT_DOUBLE_EQ(p.dimFor(false), dim) << dim;
+        EXPECT_DOUBLE_EQ(p.dim(platform::ui::ColorScheme::dark), dark) << dim;
+        EXPECT_DOUBLE_EQ(p.dim(platform::ui::ColorScheme::light), dim) << dim;
     }
 }
 

@@ -43,7 +43,7 @@ std::string readAll(const std::string& text) {
     add(JobPlan::shortenAsked(text));
     if (auto s = JobPlan::styleAsked(text)) out += s->instructions + "|" + s->text + "|";
     (void)JobPlan::proofreads(text);
-    (void)AskText::spokenToSomeone(text);
+    (void)JobPlan::spokenToSomeone(text);
     add(JobPlan::replyAsked(text));
     (void)JobPlan::eventAsked(text);
     add(JobPlan::composeAsked(text, true));

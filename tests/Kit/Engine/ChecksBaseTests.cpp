@@ -80,8 +80,8 @@ TEST(ChecksBase, DecomposedHangulIsComposedFirst) {
 }
 
 TEST(ChecksBase, WeightsSplitSevereFromLight) {
-    EXPECT_EQ(Problem::total(Checks::base("", "")), 10);
-    EXPECT_EQ(Problem::total(Checks::base("I cannot help with <text> [your name]", "hi")), 30);
+    EXPECT_EQ(Runner::weight(Checks::base("", "")), 10);
+    EXPECT_EQ(Runner::weight(Checks::base("I cannot help with <text> [your name]", "hi")), 30);
 }
 
 TEST(ChecksBase, HugeAndOddTextsDoNotBreak) {

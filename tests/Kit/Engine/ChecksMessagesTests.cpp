@@ -102,7 +102,7 @@ TEST(ChecksOffer, AbsentTimesAreLostOnceAndExtraTimesInvented) {
                                         false, std::nullopt, {"en"});
     EXPECT_EQ(problems, (std::vector<Problem>{Problem::lost({"4:30 PM"}), Problem::invented({"5"})}));
     // A dropped time is a grave fault, so a writer that keeps dropping it falls back.
-    EXPECT_GE(Problem::total(problems), 20);
+    EXPECT_GE(Runner::weight(problems), 20);
     EXPECT_TRUE(Checks::offer("3:00 PM or 4:30 PM work for me.", {"3:00 PM", "4:30 PM"}, "when", false,
                               std::nullopt, {"en"})
                     .empty());

@@ -65,15 +65,15 @@ TEST(Problem, EqualityComparesCaseAndPayloadInOrder) {
 }
 
 TEST(Problem, RunnerWeighsGraveFaultsTenAndLightOnesOne) {
-    EXPECT_EQ(Problem::total({}), 0);
-    EXPECT_EQ(Problem::total({Problem::tooLong(), Problem::missing({"3"})}), 2);
-    EXPECT_EQ(Problem::total({Problem::language("Korean"), Problem::cut()}), 20);
-    EXPECT_EQ(Problem::total({Problem::lost({"a"})}), 10);
-    EXPECT_EQ(Problem::total({Problem::cut(), Problem::cut()}), 20);  // repeats count
+    EXPECT_EQ(Runner::weight({}), 0);
+    EXPECT_EQ(Runner::weight({Problem::tooLong(), Problem::missing({"3"})}), 2);
+    EXPECT_EQ(Runner::weight({Problem::language("Korean"), Problem::cut()}), 20);
+    EXPECT_EQ(Runner::weight({Problem::lost({"a"})}), 10);
+    EXPECT_EQ(Runner::weight({Problem::cut(), Problem::cut()}), 20);  // repeats count
     int light = 0;
     for (const Problem& p : {Problem::missing({}), Problem::registerOf(Lang::Register::polite), Problem::reworded({}),
                              Problem::shape(""), Problem::tooLong(), Problem::tooShort(), Problem::notAQuestion()}) {
-        light += Problem::total({p});
+        light += Runner::weight({p});
     }
     EXPECT_EQ(light, 7);
     int grave = 0;
@@ -81,7 +81,7 @@ TEST(Problem, RunnerWeighsGraveFaultsTenAndLightOnesOne) {
          {Problem::language(""), Problem::lost({}), Problem::invented({}), Problem::wrong(""), Problem::empty(),
           Problem::echo(), Problem::blank(), Problem::leak(), Problem::added(), Problem::turned(), Problem::cut(),
           Problem::declined()}) {
-        grave += Problem::total({p});
+        grave += Runner::weight({p});
     }
     EXPECT_EQ(grave, 120);
 }

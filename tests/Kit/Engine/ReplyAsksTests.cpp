@@ -55,7 +55,7 @@ TEST(ReplyAsks, WordsSpokenToSomeone) {
         {"my next meeting", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(AskText::spokenToSomeone(c.text), c.spoken) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(JobPlan::spokenToSomeone(c.text), c.spoken) << c.text;
 }
 
 TEST(ReplyAsks, ReplyPlans) {

@@ -347,7 +347,7 @@ TEST(ClipboardPictures, ThumbnailsFromTheStore) {
     }
     const auto png = ClipPictures::encode(image, ClipPictures::png, 1, 1);
     ASSERT_TRUE(png);
-    const auto prepared = ClipPictures::make(*png, ClipPictures::png);
+    const auto prepared = ClipPictures::prepare(*png, ClipPictures::png);
     ASSERT_TRUE(prepared);
     ClipboardStore store = *ClipboardStore::shared();
     const auto items = store.add(*prepared, platform::uuidString(), platform::Date::now(), ClipRetention::month);

@@ -128,7 +128,7 @@ TEST(ClipPicturesPrepare, largeJPEGsDecodeScaledAndKeepTheirOrientation) {
     Measured m;
     for (int turn : {1, 6}) {
         SCOPED_TRACE(turn);
-        auto prepared = CP::make(greyJPEG(4000, 3000, turn), "public.jpeg");
+        auto prepared = CP::prepare(greyJPEG(4000, 3000, turn), "public.jpeg");
         ASSERT_TRUE(prepared);
         EXPECT_EQ(prepared->picture.type, "public.jpeg");
         EXPECT_EQ(m.size(prepared->kept), (std::pair{2000, 1500})) << "decoded at half size, stored as decoded";
@@ -143,12 +143,12 @@ TEST(ClipPicturesPrepare, largeJPEGsDecodeScaledAndKeepTheirOrientation) {
         EXPECT_EQ(prepared->picture.digest.size(), 64u);
         EXPECT_NE(prepared->picture.digest, prepared->picture.keptDigest);
     }
-    auto turned = CP::make(greyJPEG(200, 100, 3), "public.jpeg");
+    auto turned = CP::prepare(greyJPEG(200, 100, 3), "public.jpeg");
     ASSERT_TRUE(turned);
     EXPECT_EQ((std::pair<int, int>(turned->picture.width, turned->picture.height)), (std::pair{200, 100}));
     EXPECT_NE(turned->kept.find("Exif"), std::string::npos);
 
-    auto huge = CP::make(greyJPEG(8000, 8000), "public.jpeg");
+    auto huge = CP::prepare(greyJPEG(8000, 8000), "public.jpeg");
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->picture.width, 1000) << "an eighth";
     std::string tooLarge = greyJPEG(16, 16);
@@ -158,12 +158,12 @@ TEST(ClipPicturesPrepare, largeJPEGsDecodeScaledAndKeepTheirOrientation) {
     tooLarge[sof + 6] = '\x80';
     tooLarge[sof + 7] = '\x3E';
     tooLarge[sof + 8] = '\x80';
-    EXPECT_FALSE(CP::make(tooLarge, "public.jpeg"));
+    EXPECT_FALSE(CP::prepare(tooLarge, "public.jpeg"));
 }
 
 TEST(ClipPicturesPrepare, pngsKeepTransparencyAndTheFourMegabyteRule) {
     Measured m;
-    auto alpha = CP::make(*CP::encode(gradient(3000, 1000, true), "public.png", 1, 1), "public.png");
+    auto alpha = CP::prepare(*CP::encode(gradient(3000, 1000, true), "public.png", 1, 1), "public.png");
     ASSERT_TRUE(alpha);
     EXPECT_EQ(alpha->picture.type, "public.png");
     EXPECT_EQ(m.size(alpha->kept), (std::pair{2048, 683}));
@@ -172,11 +172,11 @@ TEST(ClipPicturesPrepare, pngsKeepTransparencyAndTheFourMegabyteRule) {
 
     auto opaqueNoise = *CP::encode(noise(1200, 1200, false), "public.png", 1, 1);
     ASSERT_GT(opaqueNoise.size(), 4u << 20);
-    EXPECT_EQ(CP::make(opaqueNoise, "public.png")->picture.type, "public.jpeg");
+    EXPECT_EQ(CP::prepare(opaqueNoise, "public.png")->picture.type, "public.jpeg");
     auto alphaNoise = *CP::encode(noise(1200, 1200, true), "public.png", 1, 1);
-    EXPECT_EQ(CP::make(alphaNoise, "public.png")->picture.type, "public.png");
+    EXPECT_EQ(CP::prepare(alphaNoise, "public.png")->picture.type, "public.png");
 
-    auto one = CP::make(*CP::encode(gradient(1, 1, false), "public.png", 1, 1), "public.png");
+    auto one = CP::prepare(*CP::encode(gradient(1, 1, false), "public.png", 1, 1), "public.png");
     ASSERT_TRUE(one);
     EXPECT_EQ(m.size(one->kept), (std::pair{1, 1}));
     EXPECT_EQ(m.size(one->thumbnail), (std::pair{1, 1}));
@@ -186,7 +186,7 @@ TEST(ClipPicturesPrepare, animationsAreKeptAsCopiedUpToSixMegabytes) {
     const auto moving = randomGIF(700, 700, 7, false);
     ASSERT_LE(moving.size(), CP::maxMovingBytes);
     ASSERT_GT(moving.size(), 4u << 20);
-    auto kept = CP::make(moving, "com.compuserve.gif");
+    auto kept = CP::prepare(moving, "com.compuserve.gif");
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->kept == moving) << "byte for byte";
     EXPECT_EQ(kept->picture.digest, kept->picture.keptDigest);
@@ -194,10 +194,10 @@ TEST(ClipPicturesPrepare, animationsAreKeptAsCopiedUpToSixMegabytes) {
 
     const auto bigger = randomGIF(700, 700, 10, false);
     ASSERT_GT(bigger.size(), CP::maxMovingBytes);
-    EXPECT_EQ(CP::make(bigger, "com.compuserve.gif")->picture.type, "public.jpeg");
-    EXPECT_EQ(CP::make(randomGIF(50, 40, 1, true), "com.compuserve.gif")->picture.type, "public.png");
-    EXPECT_EQ(CP::make(randomGIF(50, 40, 1, false), "com.compuserve.gif")->picture.type, "public.jpeg");
-    EXPECT_FALSE(CP::make(randomGIF(2100, 1700, 1, false), "com.compuserve.gif")) << "GIFs are not scaled";
+    EXPECT_EQ(CP::prepare(bigger, "com.compuserve.gif")->picture.type, "public.jpeg");
+    EXPECT_EQ(CP::prepare(randomGIF(50, 40, 1, true), "com.compuserve.gif")->picture.type, "public.png");
+    EXPECT_EQ(CP::prepare(randomGIF(50, 40, 1, false), "com.compuserve.gif")->picture.type, "public.jpeg");
+    EXPECT_FALSE(CP::prepare(randomGIF(2100, 1700, 1, false), "com.compuserve.gif")) << "GIFs are not scaled";
 }
 
 TEST(ClipPicturesPrepare, hostileBytesGiveNothing) {
@@ -208,12 +208,12 @@ TEST(ClipPicturesPrepare, hostileBytesGiveNothing) {
     hugePNG.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));  // 100,000 x 100,000
     const std::string cases[] = {"", png.substr(0, png.size() / 2), jpeg.substr(0, 40), gif.substr(0, gif.size() / 3),
                                  hugePNG, std::string("\xFF\xD8\xFF") + std::string(1000, '\xFF'), "GIF89a", "not a picture"};
-    for (const auto& bytes : cases) EXPECT_FALSE(CP::make(bytes, "public.png")) << bytes.size();
-    EXPECT_FALSE(CP::make(std::string(CP::maxBytes + 1, '\0'), "public.png"));
+    for (const auto& bytes : cases) EXPECT_FALSE(CP::prepare(bytes, "public.png")) << bytes.size();
+    EXPECT_FALSE(CP::prepare(std::string(CP::maxBytes + 1, '\0'), "public.png"));
 
     // Orientation tags that are no orientation, and IFDs that point nowhere.
     for (int turn : {0, 9}) {
-        auto odd = CP::make(greyJPEG(40, 20, turn), "public.jpeg");
+        auto odd = CP::prepare(greyJPEG(40, 20, turn), "public.jpeg");
         ASSERT_TRUE(odd);
         EXPECT_EQ(odd->picture.width, 40);
         EXPECT_EQ(odd->kept.find("Exif"), std::string::npos);
@@ -221,7 +221,7 @@ TEST(ClipPicturesPrepare, hostileBytesGiveNothing) {
     std::string pastTheEnd = greyJPEG(40, 20, 6);
     const auto exif = pastTheEnd.find("Exif");
     pastTheEnd[exif + 13] = '\x7F';  // IFD0 far past the segment
-    EXPECT_EQ(CP::make(pastTheEnd, "public.jpeg")->picture.width, 40);
+    EXPECT_EQ(CP::prepare(pastTheEnd, "public.jpeg")->picture.width, 40);
 
     EXPECT_EQ(CP::readable({"public.utf8-plain-text", "public.png", "com.microsoft.bmp", "public.jpeg"}),
               (std::vector<std::string>{"public.png", "public.jpeg"}));

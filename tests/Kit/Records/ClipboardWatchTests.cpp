@@ -51,7 +51,7 @@ struct WatchFixture {
     }
 };
 
-PreparedPicture onePixel() { return *ClipPictures::make(*ClipPictures::encode(PictureImage{1, 1, false, {9, 9, 9, 255}}, "public.png", 1, 1), "public.png"); }
+PreparedPicture onePixel() { return *ClipPictures::prepare(*ClipPictures::encode(PictureImage{1, 1, false, {9, 9, 9, 255}}, "public.png", 1, 1), "public.png"); }
 
 TEST(ClipboardWatches, privateCopiesAreNeverRead) {
     WatchFixture f;

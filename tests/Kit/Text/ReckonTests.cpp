@@ -36,6 +36,8 @@ TEST(ReckonNumber, ReadsPlainAndKoreanNumbers) {
         // Too large to hold is no number; too small to hold is nothing at all.
         {std::string(400, '9'), std::nullopt}, {"1e400", std::nullopt}, {"1e-400", 0},
         {std::string(400, '9') + "억", std::nullopt},
+        // Which of the two is told by where the first digit stands, not by the exponent's sign.
+        {"1" + std::string(309, '0') + "e-0", std::nullopt}, {"0." + std::string(400, '0') + "1", 0},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(Reckon::number(text), value) << text;
 }
