@@ -15,8 +15,10 @@ namespace {
 
 constexpr int mostItems = 8;
 const Find::Pattern numberOnly(R"(\A#([1-9][0-9]{0,9})\z)", true);
-// "#482", "PR #482": a number of one of the user's own repositories.
-const Find::Pattern gitHubNumber(R"(^(?:(?:github|pr|issue|이슈) ?)?(#[1-9][0-9]{0,9})[\s?!.]*$)");
+// "#482", "PR #482", "#482 on github": a number of one of the user's own
+// repositories.
+const Find::Pattern gitHubNumber(
+    R"(^(?:(?:github|pr|issue|이슈) ?)?(#[1-9][0-9]{0,9})(?: (?:on|in|from) github| ?(?:깃허브|깃헙)(?:에서|의)?)?[\s?!.]*$)");
 
 }  // namespace
 

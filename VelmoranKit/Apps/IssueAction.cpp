@@ -59,7 +59,7 @@ std::optional<ActionAsk> IssueAction::reads(const AskedDraft& draft) const {
     if (!names) return std::nullopt;
     std::optional<std::string> asked;
     if (const auto made = AppOrders::newItem(draft.text, *names)) asked = made->text;
-    else if (draft.isSure) asked = AppOrders::left(draft.text, *names, true);
+    else if (draft.isSure) asked = AppOrders::ordered(draft.text, *names);
     if (!asked) return std::nullopt;
 
     ActionAsk ask;
@@ -79,6 +79,7 @@ std::optional<ActionAsk> IssueAction::reads(const AskedDraft& draft) const {
 Proposal IssueAction::propose(const ActionAsk& ask, const ActionContext& context, std::stop_token token) {
     auto options = orders_.containers(home_->container(), context, token);
     if (options.empty()) throw EngineError::refused(std::string(nowhereLine));
+    auto choice = Orders::choice(std::move(options), ask.draft, mostOffered);
 
     std::string title;
     std::string notes;
@@ -90,6 +91,7 @@ Proposal IssueAction::propose(const ActionAsk& ask, const ActionContext& context
         } else {
             title = FoundItem::line(ask.about, mostTyped);
         }
+        if (const auto* place = choice.option()) title = Orders::unplaced(title, place->title);
         // A long order is a description: a short title stands for it.
         if (wordCount(title) > mostWords) {
             title = context.title(title, ask.language, token);
@@ -98,8 +100,6 @@ Proposal IssueAction::propose(const ActionAsk& ask, const ActionContext& context
     } else {
         std::tie(title, notes) = Orders::copied(*ask.facts);
     }
-
-    auto choice = Orders::choice(std::move(options), ask.draft, mostOffered);
 
     Proposal proposal;
     proposal.id = platform::uuidString();

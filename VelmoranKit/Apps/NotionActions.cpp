@@ -94,7 +94,7 @@ std::optional<ActionAsk> NotionPageAction::reads(const AskedDraft& draft) const 
         title = made->text;
     } else {
         if (!draft.isSure) return std::nullopt;
-        const auto left = AppOrders::left(draft.text, *names, true);
+        const auto left = AppOrders::ordered(draft.text, *names);
         if (!left) return std::nullopt;
         title = *left;
     }

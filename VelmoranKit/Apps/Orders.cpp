@@ -12,6 +12,7 @@
 #include "VelmoranKit/Engine/AccessNeeded.hpp"
 #include "VelmoranKit/Engine/Prompts.hpp"
 #include "VelmoranKit/Text/DateReader.hpp"
+#include "VelmoranKit/Text/AskText.hpp"
 #include "VelmoranKit/Text/DateScan.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Injected.hpp"
@@ -33,6 +34,16 @@ const Find::Pattern clockTimes{
 const Find::Pattern danglingDateWord{R"(\b(?:by|on|for|due|until)\s*$|^\s*(?:by|on|due)\b)"};
 const Find::Pattern spaceRuns{" {2,}"};
 const Find::Pattern whiteRuns{R"([\s\u2028\u2029]+)"};
+
+// A container an order names around the title: "in acme/app: ..." ahead of
+// it, "... in acme/app" behind it. Built with the container's name escaped;
+// registered here with a stand-in name.
+constexpr std::string_view placeAhead = "^(?:(?:in|into|to|on|under|for) )?(?:the |my )?";
+constexpr std::string_view placeAheadTail = "(?: (?:repo|repository|project|team|list))? ?[:：] *";
+constexpr std::string_view placeBehind = " (?:in|into|to|on|under) (?:the |my )?";
+constexpr std::string_view placeBehindTail = "(?: (?:repo|repository|project|team|list))?$";
+const Find::Pattern placeAheadShape{std::string(placeAhead) + "acme/app" + std::string(placeAheadTail)};
+const Find::Pattern placeBehindShape{std::string(placeBehind) + "acme/app" + std::string(placeBehindTail)};
 
 constexpr std::size_t readerKeeps = 1200;
 constexpr std::size_t titleMost = 120;
@@ -209,6 +220,15 @@ std::optional<std::string> Orders::named(std::string_view text, const std::vecto
     }
     if (!best) return std::nullopt;
     return best->id;
+}
+
+std::string Orders::unplaced(std::string_view title, std::string_view container) {
+    if (container.empty()) return std::string(title);
+    const std::string name = Find::escapedPattern(std::string(container));
+    std::string out = Find::replace(std::string(placeAhead) + name + std::string(placeAheadTail), title, "");
+    out = Find::replace(std::string(placeBehind) + name + std::string(placeBehindTail), out, "");
+    out = AskText::trimmedOf(out, U" ,:\uFF1A-");
+    return platform::characterCount(out) < 2 ? std::string(title) : out;
 }
 
 std::string Orders::title(std::string_view request, const ActionContext& context) {

@@ -49,6 +49,9 @@ struct Orders {
     // dangling date words, in the request's own letter case, at most 120
     // characters.
     static std::string title(std::string_view request, const ActionContext& context);
+    // The title without the container an order put it in ("in acme/app: Fix
+    // login" is "Fix login"): where an item goes is no part of its title.
+    static std::string unplaced(std::string_view title, std::string_view container);
     // (title, notes) of a copied message; throws EngineError when nothing in
     // it can be used.
     static std::pair<std::string, std::string> copied(std::string_view message);

@@ -80,7 +80,7 @@ std::optional<ActionAsk> TaskAction::reads(const AskedDraft& draft) const {
         title = made->text;
     } else {
         if (!draft.isSure) return std::nullopt;
-        const auto left = AppOrders::left(draft.text, *names, true);
+        const auto left = AppOrders::ordered(draft.text, *names);
         if (!left) return std::nullopt;
         if (Find::has(tasksQuestion, trimmed(*left))) return std::nullopt;
         title = *left;
@@ -210,7 +210,7 @@ std::optional<ActionAsk> TaskDoneAction::reads(const AskedDraft& draft) const {
     auto words = AppOrders::finish(draft.text, *names);
     if (!words) {
         if (!draft.isSure) return std::nullopt;
-        words = AppOrders::left(draft.text, *names, true);
+        words = AppOrders::ordered(draft.text, *names);
         if (!words) return std::nullopt;
     }
     ActionAsk ask;

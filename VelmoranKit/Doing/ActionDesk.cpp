@@ -44,19 +44,38 @@ void removeAll(std::vector<Entry>& entries, const std::string& id) {
     std::erase_if(entries, [&](const Entry& entry) { return keyed(entry.id) == key; });
 }
 
-// An earlier attempt at the same order under another id: a process that died
-// while doing it and was asked again, or the same request played once more.
-// Its item may already be made, so it is looked for before anything is done.
+// What a field holds as the user confirmed it: for a choice, the option
+// taken, not the ones offered beside it (a later listing may order or cut
+// them differently).
+bool sameValue(const Proposal::Value& a, const Proposal::Value& b) {
+    const auto* one = std::get_if<Proposal::Choice>(&a);
+    const auto* other = std::get_if<Proposal::Choice>(&b);
+    if (one && other) return one->selected == other->selected;
+    return a == b;
+}
+
+// Two proposals ask for the same thing: the same kind with the same values
+// in the same fields. What a receipt shows of the item (an issue's key
+// before its title, a draft's subject) says nothing about the order.
+bool sameOrder(const Proposal& one, const Proposal& other) {
+    if (one.kind != other.kind || one.fields.size() != other.fields.size()) return false;
+    for (std::size_t i = 0; i < one.fields.size(); ++i)
+        if (one.fields[i].id != other.fields[i].id || !sameValue(one.fields[i].value, other.fields[i].value))
+            return false;
+    return true;
+}
+
+// The latest earlier attempt at the same order under another id, at work or
+// done: a process that died while doing it and was asked again, or the same
+// request asked once more. Its item may already be made, so it is looked for
+// before anything is done.
 const Entry* sameOrder(const std::vector<Entry>& entries, const Proposal& proposal) {
     const std::string self = keyed(proposal.id);
-    for (const auto& entry : entries) {
-        if (keyed(entry.id) == self) continue;
-        if (entry.state == State::doing && entry.proposal && entry.proposal->kind == proposal.kind &&
-            entry.proposal->fields == proposal.fields)
-            return &entry;
-        if (entry.state == State::done && entry.receipt && entry.receipt->kind == proposal.kind &&
-            !entry.receipt->title.empty() && entry.receipt->title == proposal.text("title"))
-            return &entry;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (keyed(it->id) == self || !it->proposal) continue;
+        if ((it->state == State::doing || (it->state == State::done && it->receipt)) &&
+            sameOrder(*it->proposal, proposal))
+            return &*it;
     }
     return nullptr;
 }
@@ -213,7 +232,7 @@ ActionReceipt ActionDesk::carryOut(const Proposal& proposal, ActionPerformer& do
                 const auto found = renewing(proposal.id, [&] {
                     return doer.alreadyDone(proposal, previous->at, token);
                 });
-                if (found) return finish(*found);
+                if (found) return finish(*found, proposal);
                 break;
             }
             case State::done:
@@ -229,10 +248,25 @@ ActionReceipt ActionDesk::carryOut(const Proposal& proposal, ActionPerformer& do
             // Still at work elsewhere: its outcome decides this one too.
             if (earlier->state == State::doing && !isLost(*earlier, attemptAt))
                 throw ActionError::unknown(doer.kind().words.unknown);
-            const auto found = renewing(proposal.id, [&] { return doer.alreadyDone(proposal, earlier->at, token); });
-            if (found) return finish(*found);
+            std::optional<ActionReceipt> found;
+            try {
+                // Asked about the earlier proposal itself: a home may know
+                // the item it made by the id that proposal gave it.
+                found = renewing(proposal.id,
+                                 [&] { return doer.alreadyDone(*earlier->proposal, earlier->at, token); });
+            } catch (const ActionError& error) {
+                // Done before, and nothing outside tells whether it still
+                // stands (a comment, a due day): the same order is not done
+                // twice.
+                if (error.kind != ActionError::Case::unknown || earlier->state != State::done) throw;
+                found = earlier->receipt;
+            }
+            if (found) {
+                found->id = proposal.id;
+                return finish(*found, proposal);
+            }
         }
-        return finish(renewing(proposal.id, [&] { return doer.perform(proposal, token); }));
+        return finish(renewing(proposal.id, [&] { return doer.perform(proposal, token); }), proposal);
     } catch (const ActionError& error) {
         if (error.kind != ActionError::Case::unknown) fail(proposal.id);
         throw;
@@ -244,11 +278,11 @@ ActionReceipt ActionDesk::carryOut(const Proposal& proposal, ActionPerformer& do
     }
 }
 
-ActionReceipt ActionDesk::finish(const ActionReceipt& receipt) {
+ActionReceipt ActionDesk::finish(const ActionReceipt& receipt, const Proposal& proposal) {
     if (ledger_)
         ledger_->update(now_(), [&](std::vector<Entry>& entries) {
             removeAll(entries, receipt.id);
-            entries.push_back(Entry{keyed(receipt.id), State::done, receipt.doneAt, std::nullopt, receipt, std::nullopt});
+            entries.push_back(Entry{keyed(receipt.id), State::done, receipt.doneAt, proposal, receipt, std::nullopt});
         });
     return receipt;
 }
@@ -326,7 +360,7 @@ std::vector<ActionDesk::Settled> ActionDesk::settle(std::stop_token token) {
             continue;
         }
         if (found) {
-            finish(*found);
+            finish(*found, *entry.proposal);
         } else {
             fail(entry.id);
         }

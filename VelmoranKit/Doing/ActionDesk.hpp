@@ -72,7 +72,9 @@ private:
 
     std::shared_ptr<ActionPerformer> performer(std::string_view kind) const;
     ActionReceipt carryOut(const Proposal& proposal, ActionPerformer& performer, std::stop_token token);
-    ActionReceipt finish(const ActionReceipt& receipt);
+    // Records the receipt as done, with the proposal it carried out: a later
+    // proposal of the same order is told by it.
+    ActionReceipt finish(const ActionReceipt& receipt, const Proposal& proposal);
     void fail(const std::string& id);
     // Runs `call` while the proposal's note of doing is renewed.
     template <typename Call>

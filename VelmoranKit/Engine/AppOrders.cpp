@@ -50,6 +50,26 @@ const Find::Pattern prepositions("^\\s*(?:called|named|titled|for|about|to|that 
 const Find::Pattern onlyCheck(
     "^(?:(?:좀|한번|한 번|다시|빨리) ?)*(?:확인|체크|봐|봐봐)(?: ?해| ?했어| ?해요| ?부탁(?:해|드려요)?)?$|(?:ました|ます|です|でした|ません|ください|よね|だよ)$");
 
+// Look-ups: a request to search, find, show or look something up, a list of
+// the app's items, or an item named by its number. None of them is an order
+// to make or change an item, however sure the caller is of an order.
+const Find::Pattern lookUpEn(
+    "^(?:(?:please|pls|can you|could you|would you)\\s+)*(?:search|find|look ?up|look for|show|list|pull up|browse|"
+    "fetch|where(?:'s| is| are)|which|what(?:'s| is| are))\\b");
+const Find::Pattern lookUpKo("(?:찾아|검색해|보여|알려|불러와|가져와|조회해) ?(?:줘|줄래|주라|주세요|봐)|(?:찾기|검색|조회)$");
+const Find::Pattern lookUpJa("探して|検索して|見せて|教えて|調べて");
+const Find::Pattern numberMark("(?:^|\\s)#[0-9]{1,10}\\b");
+// The app's items in the plural at the start: "issues about login".
+const PerApp listing([](const Names& n) -> optional<string> {
+    std::vector<string> plural;
+    for (const auto& noun : n.nouns)
+        if (noun.size() > 1 && noun.back() == 's') plural.push_back(noun);
+    if (plural.empty()) return std::nullopt;
+    Names only = n;
+    only.nouns = std::move(plural);
+    return "^(?:(?:my|the|any|all|open|closed|recent|new|latest)\\s+)*(?:" + only.held() + ")\\b";
+});
+
 // Create orders.
 string kApp(const Names& n) { return "(?:(?:" + n.called() + ")(?:에다가?|에|로|의|에서)? ?)"; }
 string kNoun(const Names& n) { return "(?:(?:새 ?)?(?:" + n.held() + ")(?:로|으로|를|을|에)? ?)"; }
@@ -286,6 +306,19 @@ optional<string> left(std::string_view text, const Names& row, bool nouns) {
     t = AskText::trimmedOf(Find::replace(blanks, t, " "), U" ,:\uFF1A.-\"\u201C\u201D'\u2018\u2019");
     if (Find::has(onlyCheck, t) || letters(t) < 2) return std::nullopt;
     return t;
+}
+
+bool looksUp(std::string_view text, const Names& row) {
+    const string t = tidy(text);
+    if (Find::has(numberMark, t) || keyAnywhere.has(row, t)) return true;
+    if (Find::has(lookUpKo, t) || Find::has(lookUpJa, t)) return true;
+    const string unnamed = AskText::trimmedOf(nameKo.replace(row, t, " "), U" ,:\uFF1A");
+    return Find::has(lookUpEn, unnamed) || listing.has(row, unnamed);
+}
+
+optional<string> ordered(std::string_view text, const Names& row) {
+    if (looksUp(text, row)) return std::nullopt;
+    return left(text, row, true);
 }
 
 optional<New> newItem(std::string_view text, const Names& row) {

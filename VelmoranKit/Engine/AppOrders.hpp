@@ -44,6 +44,14 @@ struct Change {
 // The words left of an order once the app's name, the request and (with
 // `nouns`) the item nouns are gone; none when nothing usable is left.
 std::optional<std::string> left(std::string_view text, const AppAsks::Names& row, bool nouns);
+// Whether a request looks something up rather than orders it: it asks to
+// search, find, show or look up, lists the app's items ("github issues
+// about login"), or names an item by its key or number ("#482 on github").
+bool looksUp(std::string_view text, const AppAsks::Names& row);
+// The words of a request the caller is sure is an order to make or change
+// one of the app's items: what `left` leaves with the item nouns out, or none
+// when the request looks something up.
+std::optional<std::string> ordered(std::string_view text, const AppAsks::Names& row);
 // A create order (the "new" reader).
 std::optional<New> newItem(std::string_view text, const AppAsks::Names& row);
 // The key as written and the change.

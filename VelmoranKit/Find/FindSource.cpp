@@ -162,6 +162,16 @@ std::optional<FindAsk> FindGrammar::read(std::string_view text, std::string_view
     }
     const std::string e2 = "^(?:" + names + ") (.{2,40}?) (" + std::string(englishWants) + ")$";
     if (const auto found = Find::first(e2, t)) return ask(group(*found, 1).value_or(""), std::nullopt, wantOf(group(*found, 2)));
+    // "search github for login", "github issues about login".
+    const std::string ofNouns = nouns.empty() ? "" : "(?: (?:" + nouns + "))?";
+    const std::string e3 = "^(?:search|look|look through|find)(?: in| on| through)? (?:my )?(?:" + names + ")" + ofNouns +
+                           " for (.{2,40})$";
+    if (const auto found = Find::first(e3, t)) return ask(group(*found, 1).value_or(""), std::nullopt, FindAsk::Want::item);
+    if (!nouns.empty()) {
+        const std::string e4 = "^(?:my |the |any )?(?:" + names + ") (?:" + nouns +
+                               ") (?:about|on|for|mentioning|matching|regarding|with) (.{2,40})$";
+        if (const auto found = Find::first(e4, t)) return ask(group(*found, 1).value_or(""), std::nullopt, FindAsk::Want::item);
+    }
     return std::nullopt;
 }
 

@@ -686,7 +686,10 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
             throw BadLine("point the service here first: a \"service\" line naming " + service);
         const std::string email = text(line, "email");
         const std::string token = text(line, "token");
-        if (email.find('@') == std::string::npos) throw BadLine("\"email\" is an address");
+        // A GitHub account is known by its login, which the issues it made
+        // are listed by; the others by an address.
+        if (email.empty() || (service != "github" && email.find('@') == std::string::npos))
+            throw BadLine("\"email\" is an address (a login for github)");
         if (token.empty()) throw BadLine("\"token\" must not be empty");
         double minutes = 60;
         if (line.contains("minutes")) {

@@ -659,7 +659,9 @@ TEST_F(MailboxTrouble, AConfirmDuringACancelSavesOnce) {
                            R"({"op":"confirm"})", R"({"op":"wait","seconds":3})"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LE(drafts.size(), 1u) << r.said.dump();
-    EXPECT_TRUE(r.said["panel"].is_string()) << r.said.dump();
+    // Confirmed again while the first is at work, it may have been saved (a
+    // panel); once the first is done, the draft it saved is found.
+    EXPECT_TRUE(r.said["panel"].is_string() || (r.said["phase"] == "done" && drafts.size() == 1u)) << r.said.dump();
 }
 
 TEST_F(KeyboardProposals, ARouteTimeFromTheMapService) {

@@ -473,6 +473,34 @@ TEST_F(AppReaders, driveAndOneDriveQueriesAndItems) {
               "ConnectionError.broken");
 }
 
+TEST_F(AppReaders, gitHubSearchesListsAndNumbersAreFinds) {
+    AppFinder finder("github", hub, std::make_shared<ConnectionsFind>(hub));
+    struct Case {
+        const char* text;
+        std::string words;
+        std::optional<std::string> number;
+    };
+    const Case cases[] = {
+        {"search github for login", "login", std::nullopt},
+        {"search github issues for login", "login", std::nullopt},
+        {"github issues about login", "login", std::nullopt},
+        {"#482 on github", "#482", "#482"},
+        {"github #482", "#482", "#482"},
+        {"find login issues on github", "login issues", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AskedDraft draft;
+        draft.text = c.text;
+        draft.language = "en";
+        draft.now = monday;
+        draft.calendar = seoul;
+        const auto ask = finder.reads(draft);
+        ASSERT_TRUE(ask.has_value()) << c.text;
+        EXPECT_EQ(ask->words, c.words) << c.text;
+        EXPECT_EQ(ask->number, c.number) << c.text;
+    }
+}
+
 TEST_F(AppReaders, appFindersReadFindAndShowItems) {
     const auto reads = std::make_shared<ConnectionsFind>(hub);
     AppFinder finder("github", hub, reads);

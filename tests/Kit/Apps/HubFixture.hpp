@@ -2,6 +2,7 @@
 // A connections hub over an in-memory store, with accounts stored to order,
 // troubles noted as a read would note them, and a scripted app reader.
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "VelmoranKit/Apps/AppService.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/SecretStore.hpp"
+#include "VelmoranKit/Doing/ActionDesk.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
 #include "tests/support/AccountsFixture.hpp"
 
@@ -156,5 +158,14 @@ private:
     mutable std::vector<std::string> asked_;
     mutable std::vector<AppQuery> queries_;
 };
+
+// A confirmation as a later keyboard host makes it: a desk of its own over
+// the ledger in `directory`, which every such desk shares.
+inline ActionReceipt confirmedByANewDesk(ActionPerformer& performer, const Proposal& proposal,
+                                         const std::filesystem::path& directory) {
+    std::shared_ptr<ActionPerformer> held(&performer, [](ActionPerformer*) {});
+    ActionDesk desk({held}, std::make_shared<ActionLedger>(directory));
+    return desk.confirm(proposal);
+}
 
 }  // namespace velmoran::testing

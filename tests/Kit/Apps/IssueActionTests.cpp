@@ -13,6 +13,7 @@
 #include "VelmoranKit/Engine/EngineError.hpp"
 #include "VelmoranKit/Apps/OrderToken.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/support/TempHome.hpp"
 
 namespace velmoran {
 namespace {
@@ -148,6 +149,35 @@ TEST_F(IssueActionTest, readsOrdersAndCopiedMessages) {
     draft.text = "what's the weather";
     draft.copied.reset();
     EXPECT_FALSE(action.reads(draft).has_value());
+}
+
+TEST_F(IssueActionTest, aLookUpIsNeverAnOrderToCreate) {
+    // Read as sure orders, as a routed request is: a search, a list of
+    // issues or an issue's number asks to see, never to make.
+    const IssueAction github(Orders{hub.hub, "github"}, std::make_shared<ScriptedHome>("github", false));
+    struct Case {
+        const char* text;
+        std::optional<std::string> about;
+    };
+    const Case cases[] = {
+        {"search github for login", std::nullopt},
+        {"github issues about login", std::nullopt},
+        {"#482 on github", std::nullopt},
+        {"find login issues on github", std::nullopt},
+        {"github #482", std::nullopt},
+        {"깃허브에서 로그인 이슈 찾아줘", std::nullopt},
+        {"create a github issue: Fix login on Safari", "Fix login on Safari"},
+        {"github fix login on safari", "fix login on safari"},
+        {"깃허브에 로그인 버그 이슈 추가해 줘", "로그인 버그"},
+    };
+    for (const auto& c : cases) {
+        AskedDraft draft;
+        draft.text = c.text;
+        draft.language = "en";
+        draft.isSure = true;
+        const auto ask = github.reads(draft);
+        EXPECT_EQ(ask ? std::optional<std::string>(ask->about) : std::nullopt, c.about) << c.text;
+    }
 }
 
 TEST_F(IssueActionTest, performsOnceAndFindsAnEarlierAttempt) {
@@ -302,6 +332,26 @@ TEST_F(IssueProposeTest, copiedMessagesNamedContainersAndMine) {
 
     // A copied message with nothing usable is refused.
     EXPECT_THROW(action.propose(ask("add this to linear", " \n\u200B "), context, {}), EngineError);
+}
+
+TEST_F(IssueProposeTest, theContainerAnOrderNamesIsNoPartOfTheTitle) {
+    source->setChoices("lin-1", {{"team", {{"T1", "Engine", std::nullopt}, {"T2", "acme/app", std::nullopt}}}});
+    struct Case {
+        const char* order;
+        const char* title;
+        const char* team;
+    };
+    const Case cases[] = {
+        {"create a linear issue in acme/app: Fix login on Safari", "Fix login on Safari", "T2"},
+        {"create a linear issue: Fix login in acme/app", "Fix login", "T2"},
+        {"create a linear issue: Fix login in acme/app on Safari", "Fix login in acme/app on Safari", "T2"},
+        {"create a linear issue: Fix the engine", "Fix the engine", "T1"},
+    };
+    for (const auto& c : cases) {
+        const auto form = action.propose(ask(c.order), context, {});
+        EXPECT_EQ(form.text("title"), c.title) << c.order;
+        EXPECT_EQ(form.choice("container")->selected, account.id() + "\x1F" + c.team) << c.order;
+    }
 }
 
 TEST_F(IssueProposeTest, fortyOfManyContainersAndNoneAtAll) {
@@ -558,6 +608,65 @@ TEST_F(IssueChangeTest, writeProblemsAreWorded) {
     // A cancelled write stays a cancellation.
     home->writeFails = std::make_exception_ptr(platform::Cancelled());
     EXPECT_THROW(state.perform(moved, {}), platform::Cancelled);
+}
+
+// ---- the same order twice, through the action desk
+
+// Each order proposed anew (a new id) and confirmed as a later keyboard host
+// would.
+struct SameOrderTwice : IssueChangeTest {
+    ActionReceipt confirmed(ActionPerformer& performer, const Proposal& form) {
+        return testing::confirmedByANewDesk(performer, form, ledger.path());
+    }
+    testing::TempHome ledger;
+};
+
+TEST_F(SameOrderTwice, anIssueIsCreatedOnce) {
+    home->created = issue("ENG-12", "Login is slow");
+    const auto first = action.propose(ask("add login is slow to linear"), context, {});
+    const auto made = confirmed(action, first);
+    EXPECT_EQ(made.title, "ENG-12 Login is slow");
+    home->earlier = home->created;  // what the tracker now holds
+
+    const auto second = action.propose(ask("add login is slow to linear"), context, {});
+    ASSERT_NE(second.id, first.id);
+    const auto again = confirmed(action, second);
+    EXPECT_EQ(again.id, second.id);
+    EXPECT_EQ(again.title, made.title);
+    int makes = 0;
+    for (const auto& asked : home->asked) makes += asked.starts_with("make ");
+    EXPECT_EQ(makes, 1);
+    EXPECT_EQ(home->asked.back(), "made login is slow|T1");
+}
+
+TEST_F(SameOrderTwice, eachChangeOfAnIssueIsMadeOnce) {
+    using W = IssueChangeAction::What;
+    struct Case {
+        W what;
+        const char* order;
+        const char* write;  // how the home notes the change
+    };
+    const Case cases[] = {
+        {W::state, "move ABC-12 to done", "put "},
+        {W::due, "set ABC-12 to due friday", "due "},
+        {W::mine, "ABC-12 to me", "mine "},
+        {W::comment, "comment on ABC-12: looks fine", "comment "},
+    };
+    for (const auto& c : cases) {
+        home->asked.clear();
+        current.state = "Backlog";
+        auto performer = change(c.what);
+        // Both proposed while the issue is as it was: the same order.
+        const auto first = performer.propose(order(performer, c.order), context, {});
+        const auto second = performer.propose(order(performer, c.order), context, {});
+        confirmed(performer, first);
+        current.state = "Done";  // a state change shows on the issue
+        const auto again = confirmed(performer, second);
+        EXPECT_EQ(again.kind, first.kind) << c.order;
+        int writes = 0;
+        for (const auto& asked : home->asked) writes += asked.starts_with(c.write);
+        EXPECT_EQ(writes, 1) << c.order;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/Kit/Apps/RunFixture.hpp"
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "tests/support/FakeServices.hpp"
+#include "tests/support/TempHome.hpp"
 
 namespace velmoran {
 namespace {
@@ -417,6 +418,30 @@ TEST_F(NotionTest, appendAction) {
     EXPECT_TRUE(check("Call the vendor, about prices!", "# Roadmap\n- Call the vendor — about *prices*").has_value());
     EXPECT_FALSE(check("Call the vendor about prices", "Call the vendor about prices" + std::string(600, 'x')).has_value());
     EXPECT_EQ(refusal([&] { action.undo(ActionReceipt{}, {}); }), ActionError::notTakenBack);
+}
+
+TEST_F(NotionTest, theSameOrderTwiceMakesOnePageAndAddsOnce) {
+    // Each order proposed anew and confirmed as a later keyboard host would.
+    const testing::TempHome ledger;
+    NotionPageAction pages(Orders{hub, "notion"}, notion());
+    fake.results["notion-create-pages"] = FakeMCP::structured({{"pages", json::array({page("n1", "plan the offsite")})}});
+    const auto order = *reads(pages, "add plan the offsite to notion");
+    testing::confirmedByANewDesk(pages, pages.propose(order, context, {}), ledger.path());
+    fake.results["notion-search"] = FakeMCP::structured({{"results", json::array({page(
+        "n1", "plan the offsite", {{"last_edited_time", platform::iso8601::format(platform::Date::now(), false)}})})}});
+    const auto again = testing::confirmedByANewDesk(pages, pages.propose(order, context, {}), ledger.path());
+    EXPECT_EQ(OrderToken::read(again.token)->id, "n1");
+    EXPECT_EQ(calls("notion-create-pages").size(), 1u);
+
+    // What was added cannot be told from the page: added once all the same.
+    NotionAppendAction append(Orders{hub, "notion"}, notion());
+    fake.results["notion-search"] = FakeMCP::structured({{"results", json::array({page("r6", "Roadmap")})}});
+    fake.results["notion-update-page"] = FakeMCP::structured({{"ok", true}});
+    fake.results["notion-fetch"] = FakeMCP::structured({{"text", "# Roadmap\n- ok"}});
+    const auto add = *reads(append, "add 'ok' to my Roadmap page in Notion");
+    testing::confirmedByANewDesk(append, append.propose(add, context, {}), ledger.path());
+    testing::confirmedByANewDesk(append, append.propose(add, context, {}), ledger.path());
+    EXPECT_EQ(calls("notion-update-page").size(), 1u);
 }
 
 TEST_F(NotionTest, aRunChoosesThePageThenProposes) {

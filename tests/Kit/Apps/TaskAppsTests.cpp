@@ -30,6 +30,7 @@
 #include "tests/Kit/Engine/PlannerFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 #include "tests/support/RestFake.hpp"
+#include "tests/support/TempHome.hpp"
 
 namespace velmoran {
 namespace {
@@ -548,6 +549,29 @@ TEST_F(TaskActions, tickingOffOneOfSeveral) {
     broken.fields.clear();
     EXPECT_EQ(refusal([&] { done.perform(broken, {}); }), TaskDoneAction::goneLine);
     EXPECT_EQ(done.alreadyDone(broken, broken.madeAt, {}), std::nullopt);
+}
+
+TEST_F(TaskActions, theSameOrderTwiceAddsOrTicksOffOnce) {
+    // Each order proposed anew and confirmed as a later keyboard host would.
+    const testing::TempHome ledger;
+    home->made = task("t1", "buy milk");
+    testing::confirmedByANewDesk(add, add.propose(*reads(add, "add buy milk to todoist"), context, {}), ledger.path());
+    source->answer("td-1", [](const AppQuery&, const Account&, std::stop_token) {
+        return std::vector<AppItem>{task("t1", "buy milk")};
+    });
+    const auto again =
+        testing::confirmedByANewDesk(add, add.propose(*reads(add, "add buy milk to todoist"), context, {}), ledger.path());
+    EXPECT_EQ(OrderToken::read(again.token)->id, "t1");
+
+    source->answer("td-1", [](const AppQuery&, const Account&, std::stop_token) {
+        return std::vector<AppItem>{task("b", "call mom")};
+    });
+    const auto tick = *reads(done, "mark call mom done in todoist");
+    testing::confirmedByANewDesk(done, done.propose(tick, context, {}), ledger.path());
+    auto later = done.propose(tick, context, {});  // proposed before the tick shows
+    source->answer("td-1", [](const AppQuery&, const Account&, std::stop_token) { return std::vector<AppItem>{}; });
+    testing::confirmedByANewDesk(done, later, ledger.path());
+    EXPECT_EQ(home->asked, (std::vector<std::string>{"make buy milk|p1", "finish b"}));
 }
 
 TEST_F(TaskActions, nothingToTickOff) {

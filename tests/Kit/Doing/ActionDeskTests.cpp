@@ -168,7 +168,10 @@ TEST(ActionDesk, previousEntryDecidesTheAttempt) {
         if (c.after == State::done) {
             EXPECT_EQ(entries[0].receipt, c.receipt) << c.name;
             EXPECT_EQ(entries[0].at, c.receipt->doneAt) << c.name;
-            EXPECT_EQ(entries[0].proposal, std::nullopt) << c.name;
+            // Kept with what it carried out, so the same order asked again
+            // under another id is told by it.
+            const bool notedBefore = !c.seeded.empty() && c.seeded[0].state == State::done && c.seeded[0].receipt;
+            EXPECT_EQ(entries[0].proposal, notedBefore ? std::nullopt : std::optional<Proposal>(proposal())) << c.name;
         }
         // A lost note is asked about from the first attempt's time.
         if (!c.error && !c.seeded.empty() && c.seeded[0].state == State::doing) {
@@ -419,10 +422,25 @@ TEST(ActionDesk, anEarlierAttemptAtTheSameOrderIsLookedForBeforeDoingItAgain) {
     constexpr const char* idB = "6BA7B810-9DAD-41D1-80B4-00C04FD430C8";
     const Date at = start.adding(-60);
     ActionReceipt found = receiptAt(start, idB);
-    ActionReceipt lunch = receiptAt(at);
-    lunch.title = "Lunch";
+    // What a receipt shows is the item as made, not the order: an issue's
+    // key before its title.
+    ActionReceipt made = receiptAt(at);
+    made.title = "acme/app#7 Lunch";
     Proposal other = proposal();
     other.fields[0].value = Proposal::Text{"Dinner"};
+    // The same order offered among other options: only the one taken counts.
+    const auto where = [](std::vector<std::string> offered) {
+        Proposal p = proposal();
+        Proposal::Choice choice;
+        choice.selected = "acme/app";
+        for (auto& id : offered) choice.options.emplace_back(id, id, "");
+        p.fields.push_back({"container", choice, true, false, false, std::nullopt});
+        return p;
+    };
+    const std::exception_ptr cannotTell =
+        std::make_exception_ptr(ActionError::unknown("It may have been added. Look in your calendar before you try again."));
+    ActionReceipt again = made;
+    again.id = idB;
     struct Case {
         const char* name;
         Entry earlier;
@@ -431,13 +449,21 @@ TEST(ActionDesk, anEarlierAttemptAtTheSameOrderIsLookedForBeforeDoingItAgain) {
         int performs;
         bool asked;
         bool unknown;
+        Proposal asks = proposal(idB);
+        std::exception_ptr doneError = nullptr;
+        std::optional<ActionReceipt> gives = std::nullopt;
     };
+    Proposal elsewhere = where({"acme/app", "acme/web"});
+    elsewhere.id = idB;
     const Case cases[] = {
-        {"done, its item found", {idA, State::done, at, std::nullopt, lunch, std::nullopt}, 0, found, 0, true, false},
-        {"done, its item gone", {idA, State::done, at, std::nullopt, lunch, std::nullopt}, 0, std::nullopt, 1, true,
+        {"done, its item found", {idA, State::done, at, proposal(), made, std::nullopt}, 0, found, 0, true, false},
+        {"done, its item gone", {idA, State::done, at, proposal(), made, std::nullopt}, 0, std::nullopt, 1, true,
          false},
-        {"done, another title", {idA, State::done, at, std::nullopt, receiptAt(at), std::nullopt}, 0, found, 1, false,
-         false},
+        {"done, another order", {idA, State::done, at, other, made, std::nullopt}, 0, found, 1, false, false},
+        {"done, the same place among other options", {idA, State::done, at, where({"acme/web", "acme/app"}), made,
+         std::nullopt}, 0, found, 0, true, false, elsewhere},
+        {"done, and nothing tells whether it stands", {idA, State::done, at, proposal(), made, std::nullopt}, 0,
+         std::nullopt, 0, true, false, proposal(idB), cannotTell, again},
         {"doing elsewhere now", {idA, State::doing, start, proposal(), std::nullopt, std::nullopt}, 10, found, 0,
          false, true},
         {"doing, lost, its item found", {idA, State::doing, at, proposal(), std::nullopt, std::nullopt}, 0, found, 0,
@@ -449,15 +475,16 @@ TEST(ActionDesk, anEarlierAttemptAtTheSameOrderIsLookedForBeforeDoingItAgain) {
         fixture.at(c.confirmAfter);
         fixture.seed({c.earlier});
         fixture.performer->done = c.alreadyDone;
+        fixture.performer->doneError = c.doneError;
         auto desk = fixture.make();
         if (c.unknown) {
-            EXPECT_EQ(thrownBy<ActionError>([&] { desk->confirm(proposal(idB)); }).kind, ActionError::Case::unknown)
+            EXPECT_EQ(thrownBy<ActionError>([&] { desk->confirm(c.asks); }).kind, ActionError::Case::unknown)
                 << c.name;
         } else {
-            const ActionReceipt receipt = desk->confirm(proposal(idB));
+            const ActionReceipt receipt = desk->confirm(c.asks);
             EXPECT_EQ(receipt.id, idB) << c.name;
             if (!c.performs) {
-                EXPECT_EQ(receipt, found) << c.name;
+                EXPECT_EQ(receipt, c.gives.value_or(found)) << c.name;
             }
         }
         EXPECT_EQ(fixture.performer->performed(), c.performs) << c.name;

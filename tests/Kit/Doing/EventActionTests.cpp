@@ -224,6 +224,19 @@ TEST(EventAction, theDeskAddsOnceAndTakesBack) {
               "It may have been added. Look in your calendar before you try again.");
 }
 
+TEST(EventAction, theSameOrderTwiceAddsOneEvent) {
+    // Proposed anew and confirmed by a later host's desk over the same home.
+    testing::TempHome home;
+    auto device = std::make_shared<MemoryHome>("calendar", std::vector<Option>{calendar("work", "Work")});
+    auto action = std::make_shared<EventAction>(std::vector<std::shared_ptr<EventHome>>{device});
+    for (const char* id : {idA, "6BA7B810-9DAD-41D1-80B4-00C04FD430C8"}) {
+        Proposal proposal = eventProposal(hour(tomorrow3pm));
+        proposal.id = id;
+        EXPECT_EQ(ActionDesk({action}, ActionLedger::shared()).confirm(proposal).id, id);
+    }
+    EXPECT_EQ(device->events.size(), 1u);
+}
+
 TEST(EventAction, replyLines) {
     EventAction action({});
     const Place cafe("Cafe Onion", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,

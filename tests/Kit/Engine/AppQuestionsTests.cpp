@@ -266,5 +266,28 @@ TEST(AppOrdersLeft, WordsThatNameTheItem) {
     EXPECT_EQ(AppOrders::left("", row("notion"), false), std::nullopt);
 }
 
+TEST(AppOrdersOrdered, ALookUpNamesNoItemToMake) {
+    // What a creating action takes from a sure order: never the words of a
+    // search, a list of the app's items or an item's number.
+    struct Case {
+        const char* app;
+        const char* text;
+        std::optional<std::string> words;
+    };
+    const Case cases[] = {
+        {"todoist", "search todoist for milk", std::nullopt},
+        {"todoist", "todoist tasks for today", std::nullopt},
+        {"todoist", "show my todoist tasks", std::nullopt},
+        {"todoist", "투두이스트에서 우유 찾아줘", std::nullopt},
+        {"notion", "look up the roadmap in notion", std::nullopt},
+        {"notion", "ノーションで議事録を探して", std::nullopt},
+        {"linear", "linear ABC-12", std::nullopt},
+        {"todoist", "todoist buy milk", "buy milk"},
+        {"notion", "notion roadmap draft", "roadmap draft"},
+        {"linear", "리니어에 로그인 버그 이슈 추가해 줘", "로그인 버그"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AppOrders::ordered(c.text, row(c.app)), c.words) << c.text;
+}
+
 }  // namespace
 }  // namespace velmoran
