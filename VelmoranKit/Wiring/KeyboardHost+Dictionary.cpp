@@ -37,9 +37,10 @@ void KeyboardHost::followDictionaries() {
     for (const auto& language : model_->languages()) {
         if (now.contains(language.code)) continue;
         const auto kept = held.find(language.code);
-        now[language.code] = kept != held.end() ? kept->second
-                             : ownLexicon_ ? lexicon_(language)
-                                           : Lexicons::forLanguage(language.code);
+        // The host's word source: the installed dictionaries are waited for
+        // there, so no word is weighed before its dictionary can answer and
+        // no load outlives the settings that asked for it.
+        now[language.code] = kept != held.end() ? kept->second : lexicon_(language);
     }
     held = std::move(now);
 }

@@ -38,8 +38,9 @@ constexpr std::string_view followed[] = {"languages",      "keyboardLayouts", "l
 std::shared_ptr<Lexicon> installedLexicon(const KeyboardLanguage& language) {
     auto words = Lexicons::forLanguage(language.code);
     // A phone's checker is there before the first key; waiting here keeps a
-    // script's corrections from racing the dictionary's load.
-    if (auto system = std::dynamic_pointer_cast<SystemLexicon>(words)) system->wait(std::chrono::seconds(20));
+    // script's corrections and the wrong-layout reader's questions from racing
+    // the dictionary's load. Korean's takes seconds on a busy machine.
+    if (auto system = std::dynamic_pointer_cast<SystemLexicon>(words)) system->wait(std::chrono::seconds(60));
     return words;
 }
 
@@ -84,7 +85,6 @@ std::optional<DefaultsValue> stored(const nlohmann::json& value, int depth = 0) 
 // ---- settings -------------------------------------------------------------------------------
 
 void KeyboardHost::followSettings(std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon) {
-    ownLexicon_ = static_cast<bool>(lexicon);
     lexicon_ = lexicon ? std::move(lexicon) : installedLexicon;
     askDictionaries();
     model_->connect({.helpers = [lexicon = lexicon_](const KeyboardLanguage& language) {

@@ -210,8 +210,6 @@ private:
     std::unique_ptr<platform::ui::Host> screen_;
     std::vector<std::unique_ptr<platform::DefaultsObservation>> settingsFollowed_;
     std::function<std::shared_ptr<Lexicon>(const KeyboardLanguage&)> lexicon_;
-    // Whether `lexicon_` is one the host was given rather than the installed dictionaries.
-    bool ownLexicon_ = false;
     std::shared_ptr<std::map<std::string, std::shared_ptr<Lexicon>>> dictionaries_ =
         std::make_shared<std::map<std::string, std::shared_ptr<Lexicon>>>();
     std::vector<KeyboardEvent> events_;

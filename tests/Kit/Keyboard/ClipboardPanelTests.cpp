@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Random.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
+#include "Platform/Runtime/SerialQueue.hpp"
 #include "Platform/Runtime/TaskGroup.hpp"
 #include "Platform/UI/Host.hpp"
 #include "VelmoranKit/Design/KeyboardColors.hpp"
@@ -66,9 +67,13 @@ bool has(const std::vector<std::string>& all, std::string_view one) {
     return std::find(all.begin(), all.end(), one) != all.end();
 }
 
-// Every read under way has ended and handed its answer to the main queue.
+// Every read under way has ended and handed its answer to the main queue:
+// no task is at work anywhere. A queue's thread waiting for work has nothing
+// in hand (the process's diagnostics journal keeps one once anything noted),
+// and is no read.
 void settleReads() {
-    ASSERT_TRUE(testing::eventually([] { return platform::TaskGroup::runningEverywhere() == 0; }));
+    ASSERT_TRUE(testing::eventually(
+        [] { return platform::TaskGroup::runningEverywhere() == platform::SerialQueue::idleEverywhere(); }));
     platform::MainQueue::shared().drain();
 }
 

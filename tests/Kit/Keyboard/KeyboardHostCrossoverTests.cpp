@@ -55,6 +55,9 @@ TEST(KeyboardHostKoreanOnEnglishKeys, WordsChangedWhileTypedFollowTheKeys) {
         {"a whole word", sentenceStart, "dkssudgktpdy ", "안녕하세요 "},
         // Changed once its first syllables read right; the rest follows as typed.
         {"a dropped key", midSentence, "rkatkgkslek ", "ok 감사하니다 "},
+        // A slipped vowel after the turn stays too: a word changed while typed
+        // is followed to its end, never offered in a mended spelling.
+        {"a slipped key", midSentence, "dkssudgjtpdy ", "ok 안녕허세요 "},
     });
 }
 

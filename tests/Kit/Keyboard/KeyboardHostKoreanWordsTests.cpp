@@ -96,6 +96,21 @@ TEST(KeyboardHostKoreanWords, ReadingsTheDictionaryKnowsComeOutAsTyped) {
     }
 }
 
+// Korean's dictionary takes seconds to load on a busy machine, longer than
+// the host waits for a quiet screen: once the settings apply, every language's
+// dictionary answers, so the first word is weighed with it and no load is
+// left running behind the host.
+TEST(KeyboardHostKoreanWords, TheDictionariesAnswerOnceTheSettingsApply) {
+    testing::TempHome home;
+    KeyboardHost host;
+    host.play(R"({"op":"settings","languages":["en","ko"]})");
+    const auto& knows = host.model()->knowsWord();
+    ASSERT_TRUE(knows);
+    EXPECT_EQ(knows("기준", KeyboardLanguage::korean(), true), std::optional<bool>(true));
+    EXPECT_EQ(knows("뷁쉙", KeyboardLanguage::korean(), true), std::optional<bool>(false));
+    EXPECT_EQ(knows("standard", KeyboardLanguage::english(), true), std::optional<bool>(true));
+}
+
 // Minutes of typing: run by hand for the figures
 // (--gtest_also_run_disabled_tests --gtest_filter='*CommonWords*').
 void measure(bool dictionary) {
