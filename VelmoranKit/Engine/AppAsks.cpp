@@ -38,6 +38,13 @@ const Find::Pattern notionLink(
     pieces::show +
     "|뭐지|뭐더라|어디 ?있지|찾기)?$|^(?:(?:find|get|paste|insert|copy)(?: me)? )?(?:the |my )?(?:last|recent|latest) notion (?:page|doc|document)(?:'s)? link$");
 
+// The user's own pages, named as such ("my notion pages", "내 노션 페이지"):
+// the list of the pages they worked on last. A bare "notion pages" stays no
+// question, as it names no one's pages.
+const Find::Pattern notionMine(
+    "^(?:(?:show|list|get|find)(?: me)? )?my (?:recent |latest |last )?notion (?:pages|docs|documents|notes)$|"
+    "^(?:내|제) ?(?:최근 ?)?(?:노션|notion)(?:의|에)? ?(?:페이지|문서|노트)(?:들)?(?:(?: 목록)?(?: ?(?:뭐 ?있지|뭐야|보여줘|보여 ?줘)))?$");
+
 const PerApp numberKo([](const Names& n) -> optional<string> {
     if (!n.number) return std::nullopt;
     return "^(?:(?:" + n.called() + ") ?)?(" + *n.number +
@@ -171,6 +178,7 @@ optional<Read> read(std::string_view question, std::string_view app, platform::D
     if (app == "notion" && Find::has(notionLink, plain->text) &&
         (!plain->question || Find::has(endsRecalled, plain->text)))
         return made(base(AppQuery::Mine{}), Want::link, words);
+    if (app == "notion" && Find::has(notionMine, plain->text)) return made(base(AppQuery::Mine{}), Want::item, words);
     if (app == "github" && reviewsAsked(*plain)) return made(base(AppQuery::Reviews{}), Want::item, words);
     if (!plain->korean && isIssueApp(app)) {
         if (auto q = own(plain->text, *row, true)) {

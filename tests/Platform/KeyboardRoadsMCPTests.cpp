@@ -174,7 +174,7 @@ TEST_F(MCPAppRoads, MyNotionPagesAndANewPageMadeOnce) {
     mcp.tools = notionTools(true);
     mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
         {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})}});
-    const Played pages = play("mcp-notion.jsonl", fill("get my recent notion page link"));
+    const Played pages = play("mcp-notion.jsonl", fill("my notion pages"));
     ASSERT_EQ(pages.status, 0) << pages.err;
     EXPECT_EQ(pages.said["phase"], "result") << pages.said.dump();
     const std::string result = pages.said["result"].get<std::string>();
@@ -206,7 +206,7 @@ TEST_F(MCPAppRoads, NotionsWorkspacePagesSaySoWithoutItsRecentPagesTool) {
     mcp.results["notion-search"] = FakeMCP::structured(
         {{"results", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})},
          {"type", "workspace_search"}});
-    const Played pages = play("mcp-notion.jsonl", fill("get my recent notion page link"));
+    const Played pages = play("mcp-notion.jsonl", fill("my notion pages"));
     ASSERT_EQ(pages.status, 0) << pages.err;
     EXPECT_EQ(pages.said["phase"], "result") << pages.said.dump();
     const std::string result = pages.said["result"].get<std::string>();

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MineTasksEn", "what's on my todoist", "todoist", Read{query(Q::Mine{}), Want::item, "what's on my todoist"}},
         ReadCase{"MineBareTasks", "todoist tasks", "todoist", Read{query(Q::Mine{}), Want::item, "todoist tasks"}},
         ReadCase{"BareNotion", "노션 페이지", "notion", std::nullopt},
+        ReadCase{"MyNotionPages", "my notion pages", "notion", Read{query(Q::Mine{}), Want::item, "my notion pages"}},
+        ReadCase{"MyNotionPagesKo", "내 노션 페이지 보여줘", "notion", Read{query(Q::Mine{}), Want::item, "내 노션 페이지 보여줘"}},
         ReadCase{"SlackMentions", "슬랙 멘션 뭐 있지", "slack", Read{query(Q::Mine{}), Want::item, "슬랙 멘션 뭐 있지"}},
         ReadCase{"SlackMentionsEn", "my slack mentions", "slack", Read{query(Q::Mine{}), Want::item, "my slack mentions"}},
         ReadCase{"SlackSenderKo", "민수가 슬랙에 올린 링크 뭐였지?", "slack",
