@@ -5,69 +5,19 @@
 // inside the keyboard.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
 
 #include "Platform/Foundation/Json.hpp"
 
-#include "tests/support/TempHome.hpp"
+#include "tests/support/KeyboardScript.hpp"
 
 namespace velmoran {
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::Played;
 
-const fs::path tool = fs::path(VELMORAN_HELPER_PATH).parent_path() / "keyboard-preview";
-const fs::path scripts = fs::path(VELMORAN_SOURCE_DIR) / "tests" / "Platform" / "scripts";
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Played {
-    int status = -1;
-    json said;
-    std::string err;
-};
-
-class KeyboardGestures : public ::testing::Test {
-protected:
-    // Plays the script, with each "@NAME@" replaced, then the further lines.
-    Played play(const std::string& name, const std::map<std::string, std::string>& fill = {},
-                const std::vector<std::string>& more = {}) {
-        std::string script = slurp(scripts / name);
-        EXPECT_FALSE(script.empty()) << name;
-        for (const auto& [key, value] : fill) {
-            const std::string mark = "@" + key + "@";
-            for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at + value.size()))
-                script.replace(at, mark.size(), value);
-        }
-        for (const auto& line : more) script += line + "\n";
-        const fs::path file = home.path() / "script.jsonl";
-        std::ofstream(file) << script;
-        const fs::path out = home.path() / "stdout", err = home.path() / "stderr";
-        const std::string command =
-            tool.string() + " --script " + file.string() + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(command.c_str());
-        Played played;
-        played.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        played.err = slurp(err);
-        if (played.status == 0) played.said = json::parse(slurp(out));
-        return played;
-    }
-
-    testing::TempHome home;
-};
+class KeyboardGestures : public testing::KeyboardRoads {};
 
 TEST_F(KeyboardGestures, ASlideOnTheSpaceBarMovesTheCaretWhenTheSettingAllows) {
     const Played moved = play("trackpad.jsonl", {{"ON", "true"}});
