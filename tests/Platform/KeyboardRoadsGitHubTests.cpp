@@ -212,7 +212,10 @@ protected:
     GitHub github;
 };
 
-TEST_F(GitHubRoads, ASearchSearches) {
+// A test process of its own: the searches play four scripts.
+class GitHubSearchRoads : public GitHubRoads {};
+
+TEST_F(GitHubSearchRoads, ASearchSearches) {
     struct Case {
         std::string ask;
         bool shows;

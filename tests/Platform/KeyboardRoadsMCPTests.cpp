@@ -170,7 +170,13 @@ json notionPage(const std::string& id, const std::string& title, const std::stri
             {"timestamp", edited}};
 }
 
-TEST_F(MCPAppRoads, MyNotionPagesAndANewPageMadeOnce) {
+// Each app's roads are a test process of their own: together they near the
+// time limit on a small machine.
+class NotionRoads : public MCPAppRoads {};
+class LinearRoads : public MCPAppRoads {};
+class JiraRoads : public MCPAppRoads {};
+
+TEST_F(NotionRoads, MyNotionPagesAndANewPageMadeOnce) {
     mcp.tools = notionTools(true);
     mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
         {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})}});
@@ -199,7 +205,7 @@ TEST_F(MCPAppRoads, MyNotionPagesAndANewPageMadeOnce) {
     }
 }
 
-TEST_F(MCPAppRoads, NotionsWorkspacePagesSaySoWithoutItsRecentPagesTool) {
+TEST_F(NotionRoads, NotionsWorkspacePagesSaySoWithoutItsRecentPagesTool) {
     // A server without the tool: its search, newest edits first (each page
     // then says it is the workspace's, which the connector's tests show).
     mcp.tools = notionTools(false);
@@ -230,7 +236,7 @@ json linearIssue(const std::string& key, const std::string& title) {
             {"updatedAt", "2026-12-14T10:00:00.000Z"}};
 }
 
-TEST_F(MCPAppRoads, MyLinearIssuesAndANewIssueMadeOnce) {
+TEST_F(LinearRoads, MyLinearIssuesAndANewIssueMadeOnce) {
     mcp.tools = linearTools();
     mcp.results["list_issues"] =
         FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
@@ -258,7 +264,7 @@ TEST_F(MCPAppRoads, MyLinearIssuesAndANewIssueMadeOnce) {
         }
 }
 
-TEST_F(MCPAppRoads, AFoundIssueOpensInItsAppThroughTheHandOff) {
+TEST_F(LinearRoads, AFoundIssueOpensInItsAppThroughTheHandOff) {
     // The keyboard leaves the request for its app and opens the page that
     // names it; the app takes it back by that id.
     mcp.tools = linearTools();
@@ -279,7 +285,7 @@ TEST_F(MCPAppRoads, AFoundIssueOpensInItsAppThroughTheHandOff) {
     EXPECT_EQ(taken->url, "https://linear.app/acme/issue/ENG-12");
 }
 
-TEST_F(MCPAppRoads, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
+TEST_F(JiraRoads, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
     atlassian.tools = atlassianTools();
     atlassian.results["searchJiraIssuesUsingJql"] = FakeMCP::structured(
         {{"issues", json::array({{{"key", "OPS-7"},
