@@ -138,6 +138,9 @@ protected:
         atlassian.results["getAccessibleAtlassianResources"] = FakeMCP::structured(json::array(
             {{{"id", "c0ffee00-1111-2222-3333-444455556666"}, {"url", "https://acme.atlassian.net"}, {"name", "acme"}}}));
     }
+    // The fakes go before the server they serve on: it stops first.
+    ~MCPAppRoads() override { server.stop(); }
+
     std::map<std::string, std::string> fill(const std::string& ask) const {
         return {{"PORT", std::to_string(server.port())},
                 {"AUTHORITY", testing::serviceCertificates().authorityFile().string()},

@@ -31,6 +31,10 @@ public:
 
     // Serves GET, POST, PATCH and DELETE on the path patterns.
     explicit RestFake(const std::vector<std::string>& paths);
+    // The server stops before what its handlers record goes.
+    ~RestFake() { server.stop(); }
+    RestFake(const RestFake&) = delete;
+    RestFake& operator=(const RestFake&) = delete;
 
     // The answer to "METHOD /path" (the path decoded); unknown routes are
     // answered 404.

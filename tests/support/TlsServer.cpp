@@ -28,9 +28,11 @@ void LocalServer::start() {
     while (!server_->is_running()) std::this_thread::yield();
 }
 
-LocalServer::~LocalServer() {
+void LocalServer::stop() {
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }
+
+LocalServer::~LocalServer() { stop(); }
 
 }  // namespace velmoran::testing

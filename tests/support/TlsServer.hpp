@@ -24,6 +24,9 @@ public:
     // Binds and serves; returns once the server accepts connections.
     void start();
     int port() const { return port_; }
+    // Stops serving and waits for every handler to end, so that what the
+    // handlers wrote may be read and freed. Safe to call again.
+    void stop();
     // Requests served so far (each counted when its handler starts).
     int served() const { return served_.load(); }
 
