@@ -62,9 +62,10 @@ protected:
             return std::string("MCPProblem.") + problem.what();
         }
     }
-    std::string read(const ServiceAPI& with = {}) {
+    std::string read(const ServiceAPI& with = {}, std::chrono::seconds patience = 5s) {
         auto used = with.keeper ? with : api();
-        return outcome([&] { return used.get("https://api.test/api/x", {}, record.account(), {}, Patience(5s)).write().value(); });
+        return outcome(
+            [&] { return used.get("https://api.test/api/x", {}, record.account(), {}, Patience(patience)).write().value(); });
     }
     std::string write() {
         return outcome([&] {
@@ -222,7 +223,9 @@ TEST_F(ServiceAPITest, behindAProxyARefusedTokenStillReadsAsRefused) {
         response.status = fresh ? 200 : 401;
         response.set_content(fresh ? R"({"ok":true})" : "", "application/json");
     });
-    EXPECT_EQ(read(ServiceAPI{through(proxy.address()), {}, {}}), R"({"ok":true})");
+    // Two tunnels and two handshakes under the sanitizers: on a loaded machine
+    // they outlast the other cases' five seconds, which would read as unreachable.
+    EXPECT_EQ(read(ServiceAPI{through(proxy.address()), {}, {}}, 60s), R"({"ok":true})");
     EXPECT_EQ(endpoint.tokenRequests(), 1);
     const auto targets = proxy.targets();
     EXPECT_NE(std::find(targets.begin(), targets.end(), "auth.test:443"), targets.end());
