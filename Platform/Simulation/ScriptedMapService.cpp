@@ -1,14 +1,37 @@
 #include "Platform/Simulation/ScriptedMapService.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
+#include <unicode/uchar.h>
+
+#include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/MainQueue.hpp"
 
 namespace velmoran::platform {
 
 namespace {
 using Flag = std::shared_ptr<std::atomic<bool>>;
+
+// The words of a name or a query as a map compares them: without case or
+// accents, split at white space and punctuation ("Café Onion-Seongsu" is
+// "cafe", "onion", "seongsu").
+std::vector<std::string> wordsOf(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char32_t c : toUtf32(folded(text))) {
+        const auto scalar = static_cast<UChar32>(c);
+        if (u_isUWhiteSpace(scalar) || u_ispunct(scalar)) {
+            if (!word.empty()) words.push_back(std::exchange(word, {}));
+            continue;
+        }
+        appendUtf8(word, c);
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
 }
+}  // namespace
 
 class ScriptedSearch : public LocalSearch {
 public:
@@ -27,7 +50,7 @@ public:
             } else {
                 const auto& key = request_.completion ? request_.completion->title : request_.query;
                 const auto found = service_->answers_.find(key);
-                items = found == service_->answers_.end() ? std::vector<MapKit::MapItem>{} : found->second;
+                items = found == service_->answers_.end() ? service_->named(key) : found->second;
             }
         }
         service_->report([cancelled = cancelled_, handler = std::move(handler), items = std::move(items), error] {
@@ -129,6 +152,33 @@ private:
 void ScriptedMapService::answer(const std::string& query, std::vector<MapKit::MapItem> items) {
     std::lock_guard guard(lock_);
     answers_[query] = std::move(items);
+}
+
+void ScriptedMapService::hold(MapKit::MapItem item) {
+    std::lock_guard guard(lock_);
+    held_.push_back(std::move(item));
+}
+
+// Whole words, not their beginnings: a query here is a finished ask ("address
+// of Blue Bottle"), not letters still being typed into a search box, which is
+// the completer's business; "Cafe" must not find "Cafeteria Luna", nor a
+// short word half the map.
+std::vector<MapKit::MapItem> ScriptedMapService::named(const std::string& query) const {
+    const auto asked = wordsOf(query);
+    if (asked.empty()) return {};
+    std::vector<MapKit::MapItem> exact, holding;
+    for (const auto& item : held_) {
+        const auto words = wordsOf(item.name.value_or(""));
+        if (words == asked) {
+            exact.push_back(item);
+        } else if (std::all_of(asked.begin(), asked.end(), [&](const std::string& word) {
+                       return std::find(words.begin(), words.end(), word) != words.end();
+                   })) {
+            holding.push_back(item);
+        }
+    }
+    exact.insert(exact.end(), holding.begin(), holding.end());
+    return exact;
 }
 
 void ScriptedMapService::fail(std::exception_ptr error, int after) {

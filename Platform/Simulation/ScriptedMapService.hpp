@@ -1,7 +1,8 @@
 #pragma once
 // A map service held in memory, for tests: searches answer per query (a
-// request made from a suggestion answers under the suggestion's title),
-// fail, throttle or stay silent until cancelled; reports come late on the
+// request made from a suggestion answers under the suggestion's title), or
+// find the places the map holds by the words of their names; they fail,
+// throttle or stay silent until cancelled; reports come late on the
 // injected clock when asked. It records every request it was given.
 #include <map>
 #include <memory>
@@ -19,8 +20,13 @@ class ScriptedMapService : public MapService, public std::enable_shared_from_thi
 public:
     explicit ScriptedMapService(std::shared_ptr<Clock> clock = Clock::system()) : clock_(std::move(clock)) {}
 
-    // Searches for `query` find these items (other queries find none).
+    // Searches for `query` find these items, whatever the map holds.
     void answer(const std::string& query, std::vector<MapKit::MapItem> items);
+    // A place on the map (a chain's cafés share a name). A search with no
+    // answer set for its query finds, as a map's search does, the places whose
+    // names hold every word of the query, in any case and with or without
+    // accents: those named exactly so first, then the others as they were put.
+    void hold(MapKit::MapItem item);
     // Searches after the first `after` ones fail with `error`.
     void fail(std::exception_ptr error, int after = 0);
     // Searches report nothing at all.
@@ -62,9 +68,13 @@ private:
     friend class ScriptedDirections;
     enum class Completer { answers, fails, silent };
 
+    // The held places a query finds; called with the lock held.
+    std::vector<MapKit::MapItem> named(const std::string& query) const;
+
     std::shared_ptr<Clock> clock_;
     mutable std::mutex lock_;
     std::map<std::string, std::vector<MapKit::MapItem>> answers_;
+    std::vector<MapKit::MapItem> held_;
     std::exception_ptr error_;
     int failAfter_ = 0;
     bool silent_ = false;

@@ -632,7 +632,8 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
     }
 
     if (op == "places") {
-        // Places the map search finds by name, and how long the drive takes.
+        // Places on the map, which its search finds by the words of their
+        // names, and how long the drive takes.
         for (const auto& one : array(line, "items")) {
             if (!one.is_object()) throw BadLine("\"items\" holds objects");
             platform::MapKit::MapItem item;
@@ -641,8 +642,8 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
             item.longitude = number(one, "longitude");
             item.fullAddress = maybeText(one, "address");
             item.regionCode = maybeText(one, "country");
-            world.maps->answer(*item.name, {item});
             world.maps->geocoded(*item.name, {item});
+            world.maps->hold(std::move(item));
         }
         if (line.contains("drive")) {
             const double minutes = number(line, "drive");
@@ -686,8 +687,8 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
             throw BadLine("point the service here first: a \"service\" line naming " + service);
         const std::string email = text(line, "email");
         const std::string token = text(line, "token");
-        // A GitHub account is known by its login, which the issues it made
-        // are listed by; the others by an address.
+        // A GitHub account's login is GitHub's to say (below); the others
+        // are known by an address.
         if (email.empty() || (service != "github" && email.find('@') == std::string::npos))
             throw BadLine("\"email\" is an address (a login for github)");
         if (token.empty()) throw BadLine("\"token\" must not be empty");
@@ -713,7 +714,9 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         record.email = email;
         const auto& provider = hub->keepers().at(record.provider)->provider();
         const auto* look = std::get_if<OAuthProvider::LookUp>(&provider.identity);
-        if (look && (service == "notion" || service == "linear" || service == "jira")) {
+        // GitHub lists the issues an account made by its login, which never
+        // holds "@": its user is asked for as well, whatever the line says.
+        if (look && (service == "github" || service == "notion" || service == "linear" || service == "jira")) {
             // Who signed in, as a sign-in asks the service with the new token:
             // the MCP servers' accounts are their users in a workspace or site.
             try {

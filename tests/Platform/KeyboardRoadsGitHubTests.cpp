@@ -1,11 +1,12 @@
 // A user's roads to GitHub through the phone keyboard: the real
 // keyboard-preview binary asks a GitHub that this test serves on 127.0.0.1,
-// answering as GitHub's REST reference says (the user's repositories, the
-// issue search, a repository's issues, a new issue), and keeping the issues
-// it was asked to make.
+// answering as GitHub's REST reference says (the signed-in user, the user's
+// repositories, the issue search, a repository's issues, a new issue), and
+// keeping the issues it was asked to make.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -34,6 +35,13 @@ public:
     GitHub() {
         issues_.push_back(issue("acme/app", 482, "Login fails on Safari", "2026-12-14T09:00:00Z"));
         auto& routes = server.routes();
+        routes.Get("/user", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!signedIn(req, res)) return;
+            res.set_content(json{{"login", "pat"}, {"id", 7}, {"type", "User"}, {"name", "Pat Kim"},
+                                 {"html_url", "https://github.com/pat"}}
+                                .dump(),
+                            "application/json");
+        });
         routes.Get("/user/repos", [this](const httplib::Request& req, httplib::Response& res) {
             if (!signedIn(req, res)) return;
             json repositories = json::array();
@@ -65,6 +73,20 @@ public:
         });
         routes.Get(R"(/repos/([^/]+/[^/]+)/issues)", [this](const httplib::Request& req, httplib::Response& res) {
             if (!signedIn(req, res) || !known(req.matches[1], res)) return;
+            const std::string creator = req.get_param_value("creator");
+            {
+                std::lock_guard held(lock_);
+                creators_.push_back(creator);
+            }
+            if (req.has_param("creator") && !isLogin(creator)) {
+                res.status = 422;
+                res.set_content(json{{"message", "Validation Failed"},
+                                     {"errors", json::array({{{"resource", "Issue"}, {"field", "creator"}, {"code", "invalid"}}})},
+                                     {"documentation_url", "https://docs.github.com/rest"}}
+                                    .dump(),
+                                "application/json");
+                return;
+            }
             res.set_content(listed(req.matches[1], req).dump(), "application/json");
         });
         routes.Post(R"(/repos/([^/]+/[^/]+)/issues)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -89,15 +111,22 @@ public:
         server.start();
     }
 
-    std::map<std::string, std::string> fill(const std::string& ask) const {
+    // The account line names the user by `email`, a login or an address.
+    std::map<std::string, std::string> fill(const std::string& ask, const std::string& email = "pat") const {
         return {{"PORT", std::to_string(server.port())},
                 {"AUTHORITY", testing::serviceCertificates().authorityFile().string()},
-                {"ASK", ask}};
+                {"ASK", ask},
+                {"EMAIL", email}};
     }
     // Every request, as "METHOD /path".
     std::vector<std::string> asked() {
         std::lock_guard held(lock_);
         return std::exchange(asked_, {});
+    }
+    // The creators a repository's issues were listed by, in order.
+    std::vector<std::string> creators() {
+        std::lock_guard held(lock_);
+        return std::exchange(creators_, {});
     }
     // The bodies of the issues asked for, in order.
     std::vector<json> posted() {
@@ -144,6 +173,16 @@ private:
         res.set_content(R"({"message":"Bad credentials","documentation_url":"https://docs.github.com/rest"})",
                         "application/json");
         return false;
+    }
+    // A GitHub login: letters, digits and single hyphens, neither first nor
+    // last, at most 39 of them.
+    static bool isLogin(const std::string& name) {
+        if (name.empty() || name.size() > 39 || name.front() == '-' || name.back() == '-') return false;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            if (c == '-' ? name[i + 1] == '-' : !std::isalnum(c)) return false;
+        }
+        return true;
     }
     bool known(const std::string& repository, httplib::Response& res) const {
         if (std::find(repositories_.begin(), repositories_.end(), repository) != repositories_.end()) return true;
@@ -204,6 +243,7 @@ private:
     std::vector<std::string> repositories_{"acme/web", "acme/app"};
     std::vector<json> issues_;
     std::vector<std::string> asked_;
+    std::vector<std::string> creators_;
     std::vector<json> posted_;
 };
 
@@ -241,13 +281,15 @@ TEST_F(GitHubSearchRoads, ASearchSearches) {
     EXPECT_TRUE(github.posted().empty());
 }
 
+// The account is given by the user's address: GitHub says the login, which
+// the replay's look-up of the issue made the first time names.
 TEST_F(GitHubRoads, AnOrderConfirmedTwiceMakesOneIssueTitledWithoutItsRepository) {
-    const auto ask = github.fill("create a github issue in acme/app: Fix login on Safari");
+    const auto ask = github.fill("create a github issue in acme/app: Fix login on Safari", "kim@example.com");
     const Played proposed = play("github-ask.jsonl", ask);
     ASSERT_EQ(proposed.status, 0) << proposed.err;
     EXPECT_EQ(proposed.said["phase"], "proposed") << proposed.said.dump();
     EXPECT_EQ(proposed.said["proposal"]["title"], "Fix login on Safari");
-    EXPECT_EQ(github.asked(), std::vector<std::string>{"GET /user/repos"});
+    EXPECT_EQ(github.asked(), (std::vector<std::string>{"GET /user", "GET /user/repos"}));
     EXPECT_TRUE(github.posted().empty());
 
     const Played done = play("github-ask.jsonl", ask, {R"({"op":"confirm"})"});
@@ -267,6 +309,19 @@ TEST_F(GitHubRoads, AnOrderConfirmedTwiceMakesOneIssueTitledWithoutItsRepository
     const auto second = github.asked();
     EXPECT_NE(std::find(second.begin(), second.end(), "GET /repos/acme/app/issues"), second.end());
     EXPECT_EQ(std::find(second.begin(), second.end(), "POST /repos/acme/app/issues"), second.end());
+    const auto creators = github.creators();
+    EXPECT_FALSE(creators.empty());
+    for (const auto& creator : creators) EXPECT_EQ(creator, "pat");
+}
+
+// A token GitHub refuses fails the account line, saying so.
+TEST_F(GitHubRoads, AnAccountWhoseTokenGitHubRefusesFailsTheLine) {
+    const Played r = play("github-ask.jsonl", github.fill("github: Fix login on Safari", "kim@example.com"),
+                          {R"({"op":"account","service":"github","email":"kim@example.com","token":"bad"})"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("did not say who signed in"), std::string::npos) << r.err;
+    const auto asked = github.asked();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "GET /user"), 2) << ::testing::PrintToString(asked);
 }
 
 TEST_F(GitHubRoads, AnOrderStillProposes) {
@@ -275,7 +330,7 @@ TEST_F(GitHubRoads, AnOrderStillProposes) {
         ASSERT_EQ(r.status, 0) << ask << r.err;
         EXPECT_EQ(r.said["phase"], "proposed") << ask << r.said.dump();
         EXPECT_EQ(r.said["proposal"]["title"], "Fix login on Safari") << ask;
-        EXPECT_EQ(github.asked(), std::vector<std::string>{"GET /user/repos"}) << ask;
+        EXPECT_EQ(github.asked(), (std::vector<std::string>{"GET /user", "GET /user/repos"})) << ask;
     }
     EXPECT_TRUE(github.posted().empty());
 }

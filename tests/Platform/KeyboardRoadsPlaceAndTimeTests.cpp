@@ -26,25 +26,33 @@ TEST_F(ClockTimeRoads, ADottedHalfDayGivesTheDueTime) {
     EXPECT_EQ(r.said["proposal"]["time"], "Tue, Dec 15 3:00\u202fPM, GMT+9");
 }
 
-// A name the contacts lack that the map search finds is a place; a name among
-// the contacts stays with the contacts.
+// A name the contacts lack that the map search finds is a place, named as
+// the map names it ("Blue Bottle Coffee" for "Blue Bottle"); a name two
+// places hold, neither surely, stays with the contacts, and a name among the
+// contacts stays with them.
 TEST_F(PlaceOrContactRoads, APlaceNotAmongTheContactsAnswersWithItsAddress) {
-    const Played place = play("place-or-contact.jsonl", {{"ASK", "address of Blue Bottle"}});
-    ASSERT_EQ(place.status, 0) << place.err;
-    EXPECT_EQ(place.said["phase"], "result");
-    EXPECT_EQ(place.said["result"],
-              "Blue Bottle, 7 Achasan-ro, Seongdong-gu, Seoul\n"
-              "https://maps.apple.com/place?coordinate=37.547800,127.045700&name=Blue%20Bottle");
-
-    // Jane is a contact: her card answers, and the map is not asked for her.
-    // The scripted contacts hold no addresses, so the card says it has none.
-    const Played person = play("place-or-contact.jsonl", {{"ASK", "address of Jane"}});
-    ASSERT_EQ(person.status, 0) << person.err;
-    EXPECT_EQ(person.said["phase"], "failed");
-    EXPECT_EQ(person.said["panel"], "Jane Park has no address in your contacts.");
-    const Played phone = play("place-or-contact.jsonl", {{"ASK", "phone number of Jane"}});
-    ASSERT_EQ(phone.status, 0) << phone.err;
-    EXPECT_EQ(phone.said["result"], "Jane Park +82 10-1234-5678");
+    const std::string link = "https://maps.apple.com/place?coordinate=37.547800,127.045700&name=Blue%20Bottle%20Coffee";
+    struct Case {
+        std::string ask;
+        std::string phase;
+        std::string shown;  // the result, or the panel's line
+    };
+    const Case cases[] = {
+        {"address of Blue Bottle", "result", "Blue Bottle Coffee, 7 Achasan-ro, Seongdong-gu, Seoul\n" + link},
+        {"where is Blue Bottle", "result", "Blue Bottle Coffee, 7 Achasan-ro, Seongdong-gu, Seoul"},
+        {"directions to Blue Bottle", "result", link},
+        {"address of Bottle", "failed", "That name isn't in your contacts."},
+        // Jane is a contact: her card answers. The scripted contacts hold no
+        // addresses, so the card says it has none.
+        {"address of Jane", "failed", "Jane Park has no address in your contacts."},
+        {"phone number of Jane", "result", "Jane Park +82 10-1234-5678"},
+    };
+    for (const Case& c : cases) {
+        const Played r = play("place-or-contact.jsonl", {{"ASK", c.ask}});
+        ASSERT_EQ(r.status, 0) << c.ask << r.err;
+        EXPECT_EQ(r.said["phase"], c.phase) << c.ask << r.said.dump();
+        EXPECT_EQ(r.said[c.phase == "result" ? "result" : "panel"], c.shown) << c.ask << r.said.dump();
+    }
 }
 
 }  // namespace

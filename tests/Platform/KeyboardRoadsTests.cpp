@@ -607,11 +607,16 @@ TEST_F(ConnectedApps, MyOpenPullRequestsOnGitHub) {
                                              {"user", {{"login", "pat"}}},
                                              {"created_at", "2026-12-14T09:00:00Z"},
                                              {"updated_at", "2026-12-14T10:00:00Z"}}})}});
+    // The account line asks GitHub whose the token is, as a sign-in does.
+    services.answer("GET /user", {{"login", "pat"}, {"id", 7}});
     const Played r = play("github-prs.jsonl", fill());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
     EXPECT_NE(r.said["result"].get<std::string>().find("Fix the login form"), std::string::npos) << r.said.dump();
-    for (const auto& call : sent()) EXPECT_EQ(call, "GET /search/issues");
+    const auto calls = sent();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "GET /user");
+    for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(calls[i], "GET /search/issues");
 }
 
 TEST_F(ConnectedApps, ATodoistTaskIsProposedAndAddedOnce) {
