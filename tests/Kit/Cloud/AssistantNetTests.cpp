@@ -230,7 +230,9 @@ TEST_F(AssistantNetTest, SlowProvidersRunOutOfTime) {
     const AssistantNet hurried([port = server.port()](Http::Configuration& settings) {
         settings.extraAuthorities = certificates().authorityFile();
         settings.loopbackPorts["api.test"] = port;
-        settings.resourceTimeout = std::chrono::seconds(1);
+        // Three of the provider's five seconds: a handshake under the sanitizers
+        // on a busy machine may take one, and lines must still come first.
+        settings.resourceTimeout = std::chrono::seconds(3);
     });
     int lines = 0;
     EXPECT_EQ(failureOf([&] {
