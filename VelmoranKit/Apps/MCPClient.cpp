@@ -16,7 +16,7 @@ namespace velmoran {
 namespace {
 
 // The caller key of a bare token's requests.
-constexpr std::string_view bareKey = "new";
+constexpr char bareKey[] = "new";
 
 constexpr std::array<std::string_view, 3> acceptedVersions{"2025-11-25", "2025-06-18", "2025-03-26"};
 

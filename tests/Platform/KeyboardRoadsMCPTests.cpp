@@ -268,8 +268,10 @@ TEST_F(LinearRoads, MyLinearIssuesAndANewIssueMadeOnceOverEitherPublishedList) {
         mcp.clearSeen();
         mcp.results["list_teams"] =
             FakeMCP::structured({{"teams", json::array({{{"id", "team-1"}, {"name", "Engineering"}}})}});
-        mcp.results[creating] = FakeMCP::structured(linearIssue("ENG-13", "export breaks"));
-        const Played made = play("mcp-linear.jsonl", fill("create a linear issue called export breaks"),
+        // Another title each time: the home's ledger knows what it made.
+        const std::string title = saves ? "import breaks" : "export breaks";
+        mcp.results[creating] = FakeMCP::structured(linearIssue("ENG-13", title));
+        const Played made = play("mcp-linear.jsonl", fill("create a linear issue called " + title),
                                  {R"({"op":"confirm"})", R"({"op":"confirm"})"});
         ASSERT_EQ(made.status, 0) << made.err;
         EXPECT_EQ(made.said["phase"], "done") << creating << made.said.dump();
@@ -278,7 +280,7 @@ TEST_F(LinearRoads, MyLinearIssuesAndANewIssueMadeOnceOverEitherPublishedList) {
         ASSERT_EQ(times(calls, creating), 1) << made.said.dump();
         for (std::size_t i = 0; i < calls.size(); ++i)
             if (calls[i] == creating) {
-                EXPECT_EQ(arguments[i]["title"], "export breaks");
+                EXPECT_EQ(arguments[i]["title"], title);
                 EXPECT_EQ(arguments[i]["team"], "team-1");
             }
     }
@@ -424,9 +426,12 @@ TEST_F(MCPAppRoads, ASignInAndALookUpAskEachThingOnce) {
     // Several pages of tools, as the vendors' long lists come.
     mcp.pageSize = 5;
     atlassian.pageSize = 5;
-    mcp.results["notion-list-recent-pages"] = FakeMCP::structured({{"pages", json::array()}});
-    mcp.results["list_issues"] = FakeMCP::structured({{"issues", json::array()}});
-    atlassian.results["searchJiraIssuesUsingJql"] = FakeMCP::structured({{"issues", json::array()}});
+    mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
+        {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})}});
+    mcp.results["list_issues"] =
+        FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
+    atlassian.results["searchJiraIssuesUsingJql"] = FakeMCP::structured(
+        {{"issues", json::array({{{"key", "OPS-7"}, {"fields", {{"summary", "Rotate the keys"}}}}})}});
     const std::vector<std::string> handshake{"initialize", "notifications/initialized"};
     auto pages = [](int n) { return std::vector<std::string>(static_cast<std::size_t>(n), "tools/list"); };
     auto join = [](std::vector<std::vector<std::string>> parts) {
