@@ -21,6 +21,7 @@
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MCPRecords.hpp"
+#include "VelmoranKit/Apps/MCPSource.hpp"
 #include "VelmoranKit/Apps/MicrosoftToDo.hpp"
 #include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/OneDriveApp.hpp"
@@ -382,6 +383,7 @@ std::shared_ptr<SignIn> Connections::signIn(const std::string& app, Another anot
     if (client.redirect.starts_with("https:")) provider.caughtURL.reset();
     std::optional<Account> again;
     if (!another.value) again = offered(current(app), *keeper);
+    provider.identity = identity(provider);
     auto sign = std::make_shared<SignIn>(std::move(provider), asked(app), needed(app), again, true, client);
     keeper->begins(sign);
     return sign;
@@ -432,6 +434,9 @@ SignedIn Connections::finish(CodeSignIn& code, std::stop_token stop) {
 // naming the tool: nothing the user does here makes that app work.
 void Connections::prepare(const Account& account, std::stop_token stop) {
     std::optional<std::string> lacking;
+    // Apps that share one server's client share the fit on the account's
+    // record: the server's tools are listed once.
+    std::set<const MCPClient*> fitted;
     for (const auto& [app, source] : sources_) {
         const auto keeper = this->keeper(app);
         if (!keeper || keeper->provider().id != account.provider || !isAvailable(app)) continue;
@@ -441,8 +446,18 @@ void Connections::prepare(const Account& account, std::stop_token stop) {
             reading(
                 app,
                 [&, &source = source] {
+                    const Patience patience(std::chrono::seconds(20), clock_);
                     try {
-                        source->prepare(account, Patience(std::chrono::seconds(20), clock_), stop);
+                        const auto* mcp = dynamic_cast<const MCPSource*>(source.get());
+                        if (!mcp) {
+                            source->prepare(account, patience, stop);
+                            return;
+                        }
+                        if (!fitted.contains(mcp->mcp().get())) {
+                            mcp->fit(account, patience, stop);
+                            fitted.insert(mcp->mcp().get());
+                        }
+                        mcp->fits(account);
                     } catch (const MCPProblem& problem) {
                         if (!problem.tool.empty() && !lacking) lacking = problem.tool;
                         throw;
@@ -456,6 +471,36 @@ void Connections::prepare(const Account& account, std::stop_token stop) {
         }
     }
     if (lacking) throw SignInError::lacking(*lacking);
+}
+
+std::shared_ptr<MCPClient> Connections::client(const std::string& provider) const {
+    for (const auto& [app, source] : sources_) {
+        const auto* mcp = dynamic_cast<const MCPSource*>(source.get());
+        const auto keeper = this->keeper(app);
+        if (mcp && keeper && keeper->provider().id == provider) return mcp->mcp();
+    }
+    return nullptr;
+}
+
+OAuthProvider::Identity Connections::identity(const OAuthProvider& provider) const {
+    const auto* look = std::get_if<OAuthProvider::LookUp>(&provider.identity);
+    if (!look || !look->at) return provider.identity;
+    const auto client = this->client(provider.id);
+    if (!client) return provider.identity;
+    return OAuthProvider::LookUp{
+        [client, at = look->at](const Secret& token, const ConnectionNet&, const Patience& patience,
+                                std::stop_token stop) { return at(token, *client, patience, stop); },
+        look->at};
+}
+
+OAuthProvider::Who Connections::identify(const std::string& provider, const Secret& token, const Patience& patience,
+                                         std::stop_token stop) const {
+    const auto found = keepers_.find(provider);
+    if (found == keepers_.end()) throw SignInError(SignInError::failed);
+    const auto* look = std::get_if<OAuthProvider::LookUp>(&found->second->provider().identity);
+    if (!look) throw SignInError(SignInError::failed);
+    const auto way = identity(found->second->provider());
+    return std::get<OAuthProvider::LookUp>(way).look(token, found->second->net(), patience, stop);
 }
 
 bool Connections::disconnect(const Account& account, std::stop_token stop) {

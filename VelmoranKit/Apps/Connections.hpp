@@ -44,6 +44,7 @@ namespace velmoran {
 
 class ActionPerformer;
 class FindSource;
+class MCPClient;
 
 class Connections : public std::enable_shared_from_this<Connections> {
 public:
@@ -275,10 +276,20 @@ private:
                                   bool drafts);
     void forgetTroubles();
     void forgetMemos();
+    // The provider's way of telling who a fresh token belongs to, over the
+    // hub's own client where its server is an MCP server's.
+    OAuthProvider::Identity identity(const OAuthProvider& provider) const;
+    std::shared_ptr<MCPClient> client(const std::string& provider) const;
 public:
     // Readies a newly signed-in account for every available app of its
     // provider. Throws SignInError lacksTool as finish() does.
     void prepare(const Account& account, std::stop_token stop = {});
+    // Who a fresh token of the provider belongs to, asked as its sign-in
+    // asks: over the hub's client of an MCP server, so that the session the
+    // question opens and the tools it listed serve the account's
+    // preparation after it.
+    OAuthProvider::Who identify(const std::string& provider, const Secret& token, const Patience& patience,
+                                std::stop_token stop = {}) const;
 
 private:
 

@@ -321,9 +321,7 @@ void JiraApp::comment(const std::string& text, const std::string& key, const Acc
 }
 
 MCPSource::Needs JiraApp::needs() const {
-    return {{"searchJiraIssuesUsingJql"}, {"getJiraIssue"},        {"getVisibleJiraProjects"},
-            {"getTransitionsForJiraIssue"}, {"createJiraIssue"}, {"editJiraIssue"},
-            {"transitionJiraIssue"},      {"addCommentToJiraIssue"}};
+    return {{"searchJiraIssuesUsingJql"}, {"getJiraIssue"}, {"getVisibleJiraProjects"}, {"getTransitionsForJiraIssue"}};
 }
 
 }  // namespace velmoran

@@ -248,13 +248,7 @@ std::optional<AppItem> LinearApp::made(const std::string& title, platform::Date 
 }
 
 MCPSource::Needs LinearApp::needs() const {
-    return {{"list_issues"},
-            {"get_issue"},
-            {"list_teams"},
-            {"list_issue_statuses"},
-            {"save_issue", "create_issue"},
-            {"save_issue", "update_issue"},
-            {"save_comment", "create_comment"}};
+    return {{"list_issues"}, {"get_issue"}, {"list_teams"}, {"list_issue_statuses"}};
 }
 
 std::vector<AccountChoice> LinearApp::states(const std::string& team, const Account& account, const Patience& patience,

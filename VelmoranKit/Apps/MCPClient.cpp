@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
@@ -13,6 +14,9 @@
 namespace velmoran {
 
 namespace {
+
+// The caller key of a bare token's requests.
+constexpr char bareKey[] = "new";
 
 constexpr std::array<std::string_view, 3> acceptedVersions{"2025-11-25", "2025-06-18", "2025-03-26"};
 
@@ -487,11 +491,12 @@ std::optional<MCPTool> MCPClient::tool(const JSON& listed, const MCPServer::Use&
     return fitted;
 }
 
-std::map<std::string, MCPTool> MCPClient::look(const Account& account, const Patience& patience, std::stop_token stop) {
+std::map<std::string, MCPTool> MCPClient::list(const Caller& caller, const Patience& patience,
+                                                std::stop_token stop) {
     std::map<std::string, MCPTool> found;
     Params params;
     for (int page = 1;; ++page) {
-        JSON result = ask("tools/list", params, {}, caller(account, patience, stop), patience, listCap, false, stop);
+        JSON result = ask("tools/list", params, {}, caller, patience, listCap, false, stop);
         auto tools = result["tools"];
         if (!tools || !tools->asList()) throw ConnectionError(ConnectionError::broken);
         for (const auto& item : *tools->asList()) {
@@ -523,6 +528,38 @@ std::map<std::string, MCPTool> MCPClient::look(const Account& account, const Pat
         if (!next || next->empty() || page >= mostPages) return found;
         params = Params{{"cursor", JSON::string(*next)}};
     }
+}
+
+std::map<std::string, MCPTool> MCPClient::look(const Account& account, const Patience& patience, std::stop_token stop) {
+    return list(caller(account, patience, stop), patience, stop);
+}
+
+std::map<std::string, MCPTool> MCPClient::look(const Secret& token, const Patience& patience, std::stop_token stop) {
+    auto found = list(bare(token), patience, stop);
+    std::lock_guard guard(lock_);
+    bareTools_ = found;
+    return found;
+}
+
+bool MCPClient::adopt(const Account& account) {
+    std::optional<std::map<std::string, MCPTool>> fit;
+    {
+        std::lock_guard guard(lock_);
+        if (auto kept = lines_.find(bareKey); kept != lines_.end()) {
+            lines_.insert_or_assign(account.id(), kept->second);
+            lines_.erase(kept);
+        }
+        fit = std::exchange(bareTools_, std::nullopt);
+    }
+    if (!fit) return false;
+    keeper_->book().change(account.subject, [&fit](AccountRecord& record) { record.tools = *fit; });
+    return true;
+}
+
+void MCPClient::forgetBare() {
+    std::lock_guard guard(lock_);
+    lines_.erase(bareKey);
+    bareTools_.reset();
 }
 
 void MCPClient::check(const Account& account, const Patience& patience, std::stop_token stop) {
@@ -586,14 +623,9 @@ MCPResult MCPClient::call(const std::string& name, const JSON::Object& arguments
     return result(answer);
 }
 
-MCPResult MCPClient::call(const std::string& name, const Secret& token, const Patience& patience,
-                          std::stop_token stop, const JSON::Object& arguments) {
-    std::vector<std::string> names{name};
-    if (auto use = server_.tools.find(name); use != server_.tools.end()) {
-        names.insert(names.end(), use->second.also.begin(), use->second.also.end());
-    }
-    Caller bare{
-        "new",
+MCPClient::Caller MCPClient::bare(const Secret& token) {
+    return Caller{
+        std::string(bareKey),
         [token](const std::optional<Secret>& refused) {
             if (refused) throw ConnectionError(ConnectionError::signInAgain);
             return token;
@@ -601,15 +633,27 @@ MCPResult MCPClient::call(const std::string& name, const Secret& token, const Pa
         [](const Secret&) {},
         [] {},
     };
+}
+
+MCPResult MCPClient::call(const std::string& name, const Secret& token, const Patience& patience,
+                          std::stop_token stop, const JSON::Object& arguments, bool keep) {
+    std::vector<std::string> names{name};
+    if (auto use = server_.tools.find(name); use != server_.tools.end()) {
+        names.insert(names.end(), use->second.also.begin(), use->second.also.end());
+    }
     struct Forget {
         MCPClient* client;
-        ~Forget() { client->drop("new"); }
-    } forget{this};
+        bool keep;
+        ~Forget() {
+            if (!keep) client->drop(std::string(bareKey));
+        }
+    } forget{this, keep};
+    const Caller caller = bare(token);
     std::exception_ptr last;
     for (const auto& each : names) {
         try {
             Params params{{"name", JSON::string(each)}, {"arguments", JSON::object(arguments)}};
-            return result(ask("tools/call", std::move(params), {}, bare, patience, callCap, false, stop));
+            return result(ask("tools/call", std::move(params), {}, caller, patience, callCap, false, stop));
         } catch (const MCPProblem& problem) {
             if (problem.value != MCPProblem::gone && problem.value != MCPProblem::invalid &&
                 problem.value != MCPProblem::changed) {

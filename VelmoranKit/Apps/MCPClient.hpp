@@ -71,8 +71,19 @@ public:
     MCPResult call(const std::string& name, const JSON::Object& arguments, const Account& account,
                    const Patience& patience, std::stop_token stop = {});
     // One tool call with a bare access token, before any account exists.
+    // With `keep`, the line it went on stays for the token's next call and
+    // for adopt(); otherwise it goes with the call.
     MCPResult call(const std::string& name, const Secret& token, const Patience& patience, std::stop_token stop = {},
-                   const JSON::Object& arguments = {});
+                   const JSON::Object& arguments = {}, bool keep = false);
+    // The server's tools fitted, listed with a bare access token; the fit and
+    // the line stay for adopt().
+    std::map<std::string, MCPTool> look(const Secret& token, const Patience& patience, std::stop_token stop = {});
+    // The account a bare token turned out to be takes on what its calls kept:
+    // their line, and the fit they listed, stored as check() stores it. True
+    // when a fit was stored, so that no second listing is needed.
+    bool adopt(const Account& account);
+    // Drops what bare-token calls kept.
+    void forgetBare();
 
     // The line of a caller key, if any (for tests and diagnostics).
     std::optional<Line> line(const std::string& key) const;
@@ -124,6 +135,8 @@ private:
     };
 
     Caller caller(const Account& account, const Patience& patience, std::stop_token stop) const;
+    static Caller bare(const Secret& token);
+    std::map<std::string, MCPTool> list(const Caller& caller, const Patience& patience, std::stop_token stop);
     JSON ask(const std::string& method, Params params, const Headers& headers, const Caller& caller,
              const Patience& patience, std::size_t cap, bool writes, std::stop_token stop);
     std::optional<Line> begin(const Secret& token, const Patience& patience, std::stop_token stop);
@@ -136,6 +149,8 @@ private:
     mutable std::mutex lock_;
     std::map<std::string, Line> lines_;
     std::int64_t number_ = 0;
+    // The fit a bare token's listing found, until an account adopts it.
+    std::optional<std::map<std::string, MCPTool>> bareTools_;
 };
 
 }  // namespace velmoran

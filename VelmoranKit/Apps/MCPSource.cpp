@@ -12,7 +12,15 @@ std::vector<AppItem> MCPSource::find(const AppQuery&, const Account&, const plat
 }
 
 void MCPSource::prepare(const Account& account, const Patience& patience, std::stop_token stop) const {
-    mcp_->check(account, patience, stop);
+    fit(account, patience, stop);
+    fits(account);
+}
+
+void MCPSource::fit(const Account& account, const Patience& patience, std::stop_token stop) const {
+    if (!mcp_->adopt(account)) mcp_->check(account, patience, stop);
+}
+
+void MCPSource::fits(const Account& account) const {
     for (const auto& names : needs()) {
         const bool any =
             std::any_of(names.begin(), names.end(), [&](const std::string& name) { return mcp_->has(name, {}, account); });

@@ -24,9 +24,16 @@ public:
     // record: no tool can be called for an account before this. A server
     // that lists none of a needed tool's names fails as changed, naming it.
     void prepare(const Account& account, const Patience& patience, std::stop_token stop) const override;
+    // prepare() in its two steps, for apps that share one server's client:
+    // the fit kept on the record (the one a sign-in's look-up listed, else a
+    // listing now), and the test of the needs against it.
+    void fit(const Account& account, const Patience& patience, std::stop_token stop) const;
+    void fits(const Account& account) const;
 
-    // The tools the connector cannot work without, each as the names that
-    // serve the same end, the one to name when all are missing first.
+    // The tools the connector reads with and cannot work without, each as
+    // the names that serve the same end, the one to name when all are
+    // missing first. A writing tool is never among them: one the server
+    // lacks, or lists with other parameters, leaves only its own action out.
     using Needs = std::vector<std::vector<std::string>>;
     virtual Needs needs() const { return {}; }
     // The first of the names the account's server lists, else the first.

@@ -199,7 +199,7 @@ std::vector<AppItem> NotionApp::recentInWorkspace(int most, const Account& accou
 }
 
 MCPSource::Needs NotionApp::needs() const {
-    return {{"notion-search"}, {"notion-fetch"}, {"notion-create-pages"}, {"notion-update-page"}};
+    return {{"notion-search"}, {"notion-fetch"}};
 }
 
 AppSource::Choices NotionApp::choices(const Account& account, const Patience& patience, std::stop_token stop) const {

@@ -113,7 +113,7 @@ OAuthProvider OAuthProvider::microsoft(const std::string& clientID, const std::s
 OAuthProvider OAuthProvider::linear(const std::string& host, const std::string& brand) {
     auto provider = registering("linear", "Linear", H::linearMCP, "/authorize", "/token", "/register");
     provider.manage = url(H::linearWeb, "/settings/account/security");
-    provider.identity = LookUp{Whoever::linear};
+    provider.identity = LookUp{Whoever::linear, Whoever::linearAt};
     provider.pageHosts = {velmoran::host(H::linearMCP), velmoran::host(H::linearWeb)};
     provider.resource = "https://" + velmoran::host(H::linearMCP) + "/mcp";
     provider.issuer = "https://" + velmoran::host(H::linearMCP);
@@ -124,7 +124,7 @@ OAuthProvider OAuthProvider::linear(const std::string& host, const std::string& 
 OAuthProvider OAuthProvider::notion(const std::string& host, const std::string& brand) {
     auto provider = registering("notion", "Notion", H::notionMCP, "/authorize", "/token", "/register");
     provider.manage = url(H::notionWeb, "/my-integrations");
-    provider.identity = LookUp{Whoever::notion};
+    provider.identity = LookUp{Whoever::notion, Whoever::notionAt};
     provider.pageHosts = {velmoran::host(H::notionMCP), velmoran::host(H::notionWeb), velmoran::host(H::notionApp)};
     provider.resource = "https://" + velmoran::host(H::notionMCP) + "/mcp";
     provider.issuer = "https://" + velmoran::host(H::notionMCP);
@@ -135,7 +135,7 @@ OAuthProvider OAuthProvider::notion(const std::string& host, const std::string& 
 OAuthProvider OAuthProvider::atlassian(const std::string& brand) {
     auto provider = registering("atlassian", "Atlassian", H::atlassianMCP, "/v1/authorize", "/v1/token", "/v1/register");
     provider.manage = url(H::atlassianAccount, "/manage-profile/apps");
-    provider.identity = LookUp{Whoever::atlassian};
+    provider.identity = LookUp{Whoever::atlassian, Whoever::atlassianAt};
     provider.pageHosts = {host(H::atlassianMCP), host(H::atlassianAuth), host(H::atlassianAccount)};
     brandAndBack(provider, "", brand, false);
     return provider;

@@ -19,6 +19,7 @@
 namespace velmoran {
 
 class ConnectionNet;
+class MCPClient;
 struct Patience;
 
 struct OAuthProvider {
@@ -34,6 +35,9 @@ struct OAuthProvider {
     struct LookUp {
         std::function<Who(const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop)>
             look;
+        // A service reached over MCP: the same look-up over a client of its
+        // server, which keeps the session and the listed tools for the account.
+        std::function<Who(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop)> at{};
     };
     using Identity = std::variant<IdToken, LookUp>;
 

@@ -23,15 +23,22 @@ std::optional<std::string> textOf(const std::optional<JSON>& value, std::string_
 
 std::set<std::string> only(HostKind kind) { return {std::string(ServiceHosts::host(kind))}; }
 
-// Calls one identity tool of an MCP server with the fresh token, through a
-// client and keeper of its own that nothing outlives.
-MCPResult identityTool(const OAuthProvider& provider, const MCPServer& server, const std::string& tool,
-                       const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop,
-                       const JSON::Object& arguments = {}) {
-    auto keeper = std::make_shared<TokenKeeper>(provider, std::make_shared<MemoryStore>(), net);
-    MCPClient client(server, keeper);
+// A look-up over an MCP client, its failures as a sign-in's. It starts
+// afresh, and what it kept goes when it fails.
+template <class Body>
+OAuthProvider::Who looking(MCPClient& client, Body&& body) {
+    client.forgetBare();
+    struct Kept {
+        MCPClient& client;
+        bool found = false;
+        ~Kept() {
+            if (!found) client.forgetBare();
+        }
+    } kept{client};
     try {
-        return client.call(tool, token, patience, stop, arguments);
+        auto who = body();
+        kept.found = true;
+        return who;
     } catch (const ConnectionError& error) {
         if (error.value == ConnectionError::refused) throw SignInError(SignInError::blocked);
         if (error.value == ConnectionError::unreachable) throw SignInError(SignInError::offline);
@@ -40,6 +47,20 @@ MCPResult identityTool(const OAuthProvider& provider, const MCPServer& server, c
         if (problem.value == MCPProblem::refused) throw SignInError(SignInError::blocked);
         throw;
     }
+}
+
+// One identity tool, on the look-up's line.
+MCPResult identityTool(MCPClient& client, const std::string& tool, const Secret& token, const Patience& patience,
+                       std::stop_token stop, const JSON::Object& arguments = {}) {
+    return client.call(tool, token, patience, stop, arguments, true);
+}
+
+// A look-up through a client and keeper of its own that nothing outlives.
+OAuthProvider::Who ownClient(const OAuthProvider& provider, const MCPServer& server, const ConnectionNet& net,
+                             const std::function<OAuthProvider::Who(MCPClient&)>& body) {
+    auto keeper = std::make_shared<TokenKeeper>(provider, std::make_shared<MemoryStore>(), net);
+    MCPClient client(server, keeper);
+    return body(client);
 }
 
 }  // namespace
@@ -143,54 +164,73 @@ std::optional<OAuthProvider::Who> notionWho(const std::optional<JSON>& json) {
                               textOf(workspace, "name").value_or("")};
 }
 
+OAuthProvider::Who linearAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop) {
+    return looking(client, [&] {
+        // Which of its identity tools the server has, from its list: "whoami",
+        // or "get_user", which tells who "me" is.
+        const auto tools = client.look(token, patience, stop);
+        MCPResult result;
+        if (tools.contains("whoami")) {
+            result = identityTool(client, "whoami", token, patience, stop);
+        } else if (tools.contains("get_user")) {
+            result = identityTool(client, "get_user", token, patience, stop, {{"query", JSON::string("me")}});
+        } else {
+            throw SignInError::lacking("whoami");
+        }
+        auto who = linearWho(result.json ? result.json : std::nullopt, result.text);
+        if (!who) throw SignInError(SignInError::failed);
+        return *who;
+    });
+}
+
+OAuthProvider::Who notionAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop) {
+    return looking(client, [&] {
+        auto who = notionWho(identityTool(client, "notion-get-self", token, patience, stop).json);
+        if (!who) throw SignInError(SignInError::failed);
+        return *who;
+    });
+}
+
+OAuthProvider::Who atlassianAt(const Secret& token, MCPClient& client, const Patience& patience,
+                               std::stop_token stop) {
+    return looking(client, [&]() -> OAuthProvider::Who {
+        auto info = identityTool(client, "atlassianUserInfo", token, patience, stop);
+        if (!info.json) throw SignInError(SignInError::failed);
+        auto accountId = info.json->first({"account_id", "accountId"});
+        if (!accountId || !accountId->text()) throw SignInError(SignInError::failed);
+        auto shown = info.json->first({"email", "emailAddress", "name", "displayName"});
+        std::string email = shown && shown->text() ? *shown->text() : "";
+
+        auto sites = identityTool(client, "getAccessibleAtlassianResources", token, patience, stop);
+        if (!sites.json) throw SignInError(SignInError::failed);
+        std::optional<JSON> list =
+            sites.json->asList() ? sites.json : sites.json->first({"resources", "values", "results"});
+        if (!list || !list->asList() || list->asList()->empty()) throw SignInError(SignInError::failed);
+        const JSON& site = list->asList()->front();
+        auto siteId = site["id"] ? site["id"]->text() : std::nullopt;
+        if (!siteId) throw SignInError(SignInError::failed);
+        std::string place;
+        if (auto link = site["url"] ? site["url"]->asString() : nullptr) {
+            if (auto parts = URLParts::parse(*link); parts && parts->host) place = *parts->host;
+        }
+        return {*accountId->text() + "@" + *siteId, email, place};
+    });
+}
+
 OAuthProvider::Who linear(const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop) {
-    const auto provider = OAuthProvider::linear("", "");
-    MCPResult result;
-    try {
-        result = identityTool(provider, LinearApp::server(), "whoami", token, net, patience, stop);
-    } catch (const MCPProblem& problem) {
-        // Linear's server now lists "get_user", which tells who "me" is.
-        if (problem.value != MCPProblem::gone && problem.value != MCPProblem::invalid &&
-            problem.value != MCPProblem::changed)
-            throw;
-        result = identityTool(provider, LinearApp::server(), "get_user", token, net, patience, stop,
-                              {{"query", JSON::string("me")}});
-    }
-    auto who = linearWho(result.json ? result.json : std::nullopt, result.text);
-    if (!who) throw SignInError(SignInError::failed);
-    return *who;
+    return ownClient(OAuthProvider::linear("", ""), LinearApp::server(), net,
+                     [&](MCPClient& client) { return linearAt(token, client, patience, stop); });
 }
 
 OAuthProvider::Who notion(const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop) {
-    auto result =
-        identityTool(OAuthProvider::notion("", ""), NotionApp::server(), "notion-get-self", token, net, patience, stop);
-    auto who = notionWho(result.json);
-    if (!who) throw SignInError(SignInError::failed);
-    return *who;
+    return ownClient(OAuthProvider::notion("", ""), NotionApp::server(), net,
+                     [&](MCPClient& client) { return notionAt(token, client, patience, stop); });
 }
 
 OAuthProvider::Who atlassian(const Secret& token, const ConnectionNet& net, const Patience& patience,
                              std::stop_token stop) {
-    auto provider = OAuthProvider::atlassian("");
-    auto info = identityTool(provider, JiraApp::server(), "atlassianUserInfo", token, net, patience, stop);
-    if (!info.json) throw SignInError(SignInError::failed);
-    auto accountId = info.json->first({"account_id", "accountId"});
-    if (!accountId || !accountId->text()) throw SignInError(SignInError::failed);
-    auto shown = info.json->first({"email", "emailAddress", "name", "displayName"});
-    std::string email = shown && shown->text() ? *shown->text() : "";
-
-    auto sites = identityTool(provider, JiraApp::server(), "getAccessibleAtlassianResources", token, net, patience, stop);
-    if (!sites.json) throw SignInError(SignInError::failed);
-    std::optional<JSON> list = sites.json->asList() ? sites.json : sites.json->first({"resources", "values", "results"});
-    if (!list || !list->asList() || list->asList()->empty()) throw SignInError(SignInError::failed);
-    const JSON& site = list->asList()->front();
-    auto siteId = site["id"] ? site["id"]->text() : std::nullopt;
-    if (!siteId) throw SignInError(SignInError::failed);
-    std::string place;
-    if (auto link = site["url"] ? site["url"]->asString() : nullptr) {
-        if (auto parts = URLParts::parse(*link); parts && parts->host) place = *parts->host;
-    }
-    return {*accountId->text() + "@" + *siteId, email, place};
+    return ownClient(OAuthProvider::atlassian(""), JiraApp::server(), net,
+                     [&](MCPClient& client) { return atlassianAt(token, client, patience, stop); });
 }
 
 }  // namespace velmoran::Whoever

@@ -13,6 +13,10 @@
 #include "VelmoranKit/Apps/OAuthProvider.hpp"
 #include "VelmoranKit/Apps/Secret.hpp"
 
+namespace velmoran {
+class MCPClient;
+}
+
 namespace velmoran::Whoever {
 
 // One authenticated GET; the answer as JSON. Throws SignInError (blocked for
@@ -34,6 +38,15 @@ OAuthProvider::Who linear(const Secret& token, const ConnectionNet& net, const P
 OAuthProvider::Who notion(const Secret& token, const ConnectionNet& net, const Patience& patience, std::stop_token stop);
 OAuthProvider::Who atlassian(const Secret& token, const ConnectionNet& net, const Patience& patience,
                              std::stop_token stop);
+
+// The same look-ups over a client of the service's MCP server: one session
+// serves all their calls, and it (with the tools the look-up listed) stays
+// with the client for the account the token turns out to be
+// (MCPClient::adopt); a failed look-up leaves nothing behind.
+OAuthProvider::Who linearAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop);
+OAuthProvider::Who notionAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop);
+OAuthProvider::Who atlassianAt(const Secret& token, MCPClient& client, const Patience& patience,
+                               std::stop_token stop);
 
 // The readings of the MCP identity tools' results, for the look-ups above.
 std::optional<OAuthProvider::Who> linearWho(const std::optional<JSON>& json, const std::string& text);

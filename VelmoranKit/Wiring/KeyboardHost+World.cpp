@@ -712,15 +712,13 @@ bool KeyboardHost::playWorld(const std::string& op, const json& line) {
         }
         record.subject = email;
         record.email = email;
-        const auto& provider = hub->keepers().at(record.provider)->provider();
-        const auto* look = std::get_if<OAuthProvider::LookUp>(&provider.identity);
         // GitHub lists the issues an account made by its login, which never
         // holds "@": its user is asked for as well, whatever the line says.
-        if (look && (service == "github" || service == "notion" || service == "linear" || service == "jira")) {
+        if (service == "github" || service == "notion" || service == "linear" || service == "jira") {
             // Who signed in, as a sign-in asks the service with the new token:
             // the MCP servers' accounts are their users in a workspace or site.
             try {
-                const auto who = look->look(Secret(token), world.net(), Patience::app(), {});
+                const auto who = hub->identify(record.provider, Secret(token), Patience::app(), {});
                 record.subject = who.subject;
                 if (!who.email.empty()) record.email = who.email;
                 record.place = who.place;

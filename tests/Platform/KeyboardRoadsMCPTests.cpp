@@ -61,28 +61,38 @@ json notionTools(bool recent) {
     return tools;
 }
 
-// Linear's hosted server as it lists its tools now: "get_user" for "me"
-// where "whoami" was, creating and changing issues and comments apart.
-json linearTools() {
-    return json::array({
+// Linear's hosted server as it has listed its tools: "get_user" for "me"
+// where the connector's own list has "whoami", and creating and changing
+// issues and comments either in tools of their own (the earlier list) or in
+// one "save_" tool each (the list published now).
+json linearTools(bool saves) {
+    json tools = json::array({
         tool("get_user", {{"query", text}}, {"query"}),
         tool("list_users", {{"query", text}, {"limit", count}}),
         tool("list_issues",
              {{"query", text}, {"assignee", text}, {"team", text}, {"state", text}, {"limit", count},
               {"orderBy", text}, {"createdAt", text}, {"updatedAt", text}}),
         tool("get_issue", {{"id", text}}, {"id"}),
-        tool("create_issue",
-             {{"title", text}, {"team", text}, {"description", text}, {"assignee", text}, {"state", text},
-              {"dueDate", text}, {"priority", count}},
-             {"title", "team"}),
-        tool("update_issue",
-             {{"id", text}, {"title", text}, {"description", text}, {"assignee", text}, {"state", text},
-              {"dueDate", text}},
-             {"id"}),
-        tool("create_comment", {{"issueId", text}, {"body", text}}, {"issueId", "body"}),
         tool("list_teams", {{"query", text}, {"limit", count}}),
         tool("list_issue_statuses", {{"team", text}}, {"team"}),
     });
+    if (saves) {
+        tools.push_back(tool("save_issue",
+                             {{"id", text}, {"title", text}, {"team", text}, {"description", text}, {"assignee", text},
+                              {"state", text}, {"dueDate", text}, {"priority", count}, {"labels", {{"type", "array"}}}}));
+        tools.push_back(tool("save_comment", {{"id", text}, {"issueId", text}, {"body", text}}, {"body"}));
+    } else {
+        tools.push_back(tool("create_issue",
+                             {{"title", text}, {"team", text}, {"description", text}, {"assignee", text},
+                              {"state", text}, {"dueDate", text}, {"priority", count}},
+                             {"title", "team"}));
+        tools.push_back(tool("update_issue",
+                             {{"id", text}, {"title", text}, {"description", text}, {"assignee", text},
+                              {"state", text}, {"dueDate", text}},
+                             {"id"}));
+        tools.push_back(tool("create_comment", {{"issueId", text}, {"body", text}}, {"issueId", "body"}));
+    }
+    return tools;
 }
 
 // Atlassian's server: the identity tools, Jira's and Confluence's search.
@@ -239,38 +249,47 @@ json linearIssue(const std::string& key, const std::string& title) {
             {"updatedAt", "2026-12-14T10:00:00.000Z"}};
 }
 
-TEST_F(LinearRoads, MyLinearIssuesAndANewIssueMadeOnce) {
-    mcp.tools = linearTools();
-    mcp.results["list_issues"] =
-        FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
-    const Played issues = play("mcp-linear.jsonl", fill("my linear issues"));
-    ASSERT_EQ(issues.status, 0) << issues.err;
-    EXPECT_EQ(issues.said["phase"], "result") << issues.said.dump();
-    EXPECT_NE(issues.said["result"].get<std::string>().find("Login fails on Safari"), std::string::npos)
-        << issues.said.dump();
+TEST_F(LinearRoads, MyLinearIssuesAndANewIssueMadeOnceOverEitherPublishedList) {
+    for (const bool saves : {false, true}) {
+        const std::string creating = saves ? "save_issue" : "create_issue";
+        mcp.tools = linearTools(saves);
+        mcp.clearSeen();
+        mcp.results["list_issues"] =
+            FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
+        const Played issues = play("mcp-linear.jsonl", fill("my linear issues"));
+        ASSERT_EQ(issues.status, 0) << issues.err;
+        EXPECT_EQ(issues.said["phase"], "result") << issues.said.dump();
+        EXPECT_NE(issues.said["result"].get<std::string>().find("Login fails on Safari"), std::string::npos)
+            << issues.said.dump();
+        // Asked who signed in with the tool the server lists, never "whoami".
+        EXPECT_EQ(times(called(mcp), "whoami"), 0);
+        EXPECT_EQ(times(called(mcp), "get_user"), 1);
 
-    mcp.clearSeen();
-    mcp.results["list_teams"] = FakeMCP::structured({{"teams", json::array({{{"id", "team-1"}, {"name", "Engineering"}}})}});
-    mcp.results["create_issue"] = FakeMCP::structured(linearIssue("ENG-13", "export breaks"));
-    const Played made = play("mcp-linear.jsonl", fill("create a linear issue called export breaks"),
-                             {R"({"op":"confirm"})", R"({"op":"confirm"})"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(made.said["phase"], "done") << made.said.dump();
-    std::vector<json> arguments;
-    const auto calls = called(mcp, &arguments);
-    // The server keeps creating apart from changing: its "create_issue".
-    ASSERT_EQ(times(calls, "create_issue"), 1) << made.said.dump();
-    for (std::size_t i = 0; i < calls.size(); ++i)
-        if (calls[i] == "create_issue") {
-            EXPECT_EQ(arguments[i]["title"], "export breaks");
-            EXPECT_EQ(arguments[i]["team"], "team-1");
-        }
+        mcp.clearSeen();
+        mcp.results["list_teams"] =
+            FakeMCP::structured({{"teams", json::array({{{"id", "team-1"}, {"name", "Engineering"}}})}});
+        // Another title each time: the home's ledger knows what it made.
+        const std::string title = saves ? "import breaks" : "export breaks";
+        mcp.results[creating] = FakeMCP::structured(linearIssue("ENG-13", title));
+        const Played made = play("mcp-linear.jsonl", fill("create a linear issue called " + title),
+                                 {R"({"op":"confirm"})", R"({"op":"confirm"})"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.said["phase"], "done") << creating << made.said.dump();
+        std::vector<json> arguments;
+        const auto calls = called(mcp, &arguments);
+        ASSERT_EQ(times(calls, creating), 1) << made.said.dump();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i] == creating) {
+                EXPECT_EQ(arguments[i]["title"], title);
+                EXPECT_EQ(arguments[i]["team"], "team-1");
+            }
+    }
 }
 
 TEST_F(LinearRoads, AFoundIssueOpensInItsAppThroughTheHandOff) {
     // The keyboard leaves the request for its app and opens the page that
     // names it; the app takes it back by that id.
-    mcp.tools = linearTools();
+    mcp.tools = linearTools(true);
     mcp.results["list_issues"] =
         FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
     const Played r = play("mcp-linear.jsonl", fill("my linear issues"), {R"({"op":"tap","id":"run-open"})"});
@@ -330,21 +349,123 @@ TEST_F(JiraRoads, JiraIssuesAssignedToMeAndANewIssueMadeOnce) {
         }
 }
 
-TEST_F(MCPAppRoads, ASignInWhoseServerLacksANeededToolNamesIt) {
+TEST_F(MCPAppRoads, ASignInWhoseServerLacksAToolItsAppReadsWithNamesIt) {
     struct Case {
         std::string service, tool;
         FakeMCP& fake;
         json tools;
     };
     for (const Case& c : std::vector<Case>{
-             {"notion", "notion-update-page", mcp, without(notionTools(true), "notion-update-page")},
-             {"linear", "list_issue_statuses", mcp, without(linearTools(), "list_issue_statuses")},
-             {"jira", "createJiraIssue", atlassian, without(atlassianTools(), "createJiraIssue")},
+             {"notion", "notion-fetch", mcp, without(notionTools(true), "notion-fetch")},
+             {"linear", "list_issue_statuses", mcp, without(linearTools(true), "list_issue_statuses")},
+             {"jira", "getJiraIssue", atlassian, without(atlassianTools(), "getJiraIssue")},
          }) {
         c.fake.tools = c.tools;
         const Played r = play("mcp-" + c.service + ".jsonl", fill("hello"));
         EXPECT_EQ(r.status, 2) << c.service << r.said.dump();
         EXPECT_NE(r.err.find("\"" + c.tool + "\""), std::string::npos) << c.service << ": " << r.err;
+    }
+}
+
+// A writing tool the server lacks, or lists with parameters of its own,
+// fails no sign-in: the app is found in as ever, and only the order that
+// writes with that tool says the app has changed.
+TEST_F(MCPAppRoads, AWritingToolTheServerLacksLeavesOnlyItsOwnOrderOut) {
+    json notionOther = without(notionTools(true), "notion-update-page");
+    // Third parties' "notion-update-page": the text goes as "new_str".
+    notionOther.push_back(tool("notion-update-page", {{"page_id", text}, {"command", text}, {"new_str", text}},
+                               {"page_id", "command", "new_str"}));
+    struct Case {
+        std::string name, service;
+        FakeMCP& fake;
+        json tools;
+        std::string find, write;
+    };
+    const std::vector<Case> cases{
+        {"notionUpdateTakesOtherParameters", "notion", mcp, notionOther, "my notion pages",
+         "add 'call the vendor' to my Roadmap page in Notion"},
+        {"notionWithoutCreatePages", "notion", mcp, without(notionTools(true), "notion-create-pages"),
+         "my notion pages", "new notion page: packing list"},
+        {"linearWithoutCreateIssue", "linear", mcp, without(linearTools(false), "create_issue"), "my linear issues",
+         "create a linear issue called export breaks"},
+        {"jiraWithoutCreateJiraIssue", "jira", atlassian, without(atlassianTools(), "createJiraIssue"),
+         "jira issues assigned to me", "create a jira issue called renew the certificate"},
+    };
+    mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
+        {{"pages", json::array({notionPage("r6", "Roadmap", "2026-12-14T10:00:00.000Z")})}});
+    mcp.results["notion-search"] = FakeMCP::structured({{"results", json::array({notionPage("r6", "Roadmap", "")})}});
+    mcp.results["list_issues"] =
+        FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
+    mcp.results["list_teams"] = FakeMCP::structured({{"teams", json::array({{{"id", "team-1"}, {"name", "Engineering"}}})}});
+    atlassian.results["searchJiraIssuesUsingJql"] = FakeMCP::structured(
+        {{"issues", json::array({{{"key", "OPS-7"}, {"fields", {{"summary", "Rotate the keys"}}}}})}});
+    atlassian.results["getVisibleJiraProjects"] =
+        FakeMCP::structured({{"values", json::array({{{"key", "OPS"}, {"name", "Operations"}}})}});
+    for (const Case& c : cases) {
+        c.fake.tools = c.tools;
+        const Played found = play("mcp-" + c.service + ".jsonl", fill(c.find));
+        ASSERT_EQ(found.status, 0) << c.name << ": " << found.err;
+        EXPECT_EQ(found.said["phase"], "result") << c.name << found.said.dump();
+
+        c.fake.clearSeen();
+        const Played wrote = play("mcp-" + c.service + ".jsonl", fill(c.write), {R"({"op":"confirm"})"});
+        ASSERT_EQ(wrote.status, 0) << c.name << ": " << wrote.err;
+        const std::string panel = wrote.said["panel"].is_string() ? wrote.said["panel"].get<std::string>() : "";
+        EXPECT_NE(panel.find("has changed"), std::string::npos) << c.name << wrote.said.dump();
+        // Nothing was sent to a tool that does not fit.
+        for (const auto& call : called(c.fake))
+            EXPECT_TRUE(call != "notion-update-page" && call != "notion-create-pages" && call != "create_issue" &&
+                        call != "save_issue" && call != "createJiraIssue")
+                << c.name << " called " << call;
+    }
+}
+
+// What a sign-in and then a look-up in the same host ask of each server,
+// request by request: the look-up costs its own call alone.
+TEST_F(MCPAppRoads, ASignInAndALookUpAskEachThingOnce) {
+    // Several pages of tools, as the vendors' long lists come.
+    mcp.pageSize = 5;
+    atlassian.pageSize = 5;
+    mcp.results["notion-list-recent-pages"] = FakeMCP::structured(
+        {{"pages", json::array({notionPage("p1", "Trip plan", "2026-12-14T10:00:00.000Z")})}});
+    mcp.results["list_issues"] =
+        FakeMCP::structured({{"issues", json::array({linearIssue("ENG-12", "Login fails on Safari")})}});
+    atlassian.results["searchJiraIssuesUsingJql"] = FakeMCP::structured(
+        {{"issues", json::array({{{"key", "OPS-7"}, {"fields", {{"summary", "Rotate the keys"}}}}})}});
+    const std::vector<std::string> handshake{"initialize", "notifications/initialized"};
+    auto pages = [](int n) { return std::vector<std::string>(static_cast<std::size_t>(n), "tools/list"); };
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        std::string service;
+        FakeMCP& fake;
+        json tools;
+        std::string ask;
+        std::vector<std::string> signIn;
+        std::string lookUp;
+    };
+    // Notion's server takes stateless requests: no handshake.
+    for (const Case& c : std::vector<Case>{
+             {"notion", mcp, notionTools(true), "my notion pages", join({{"notion-get-self"}, pages(2)}),
+              "notion-list-recent-pages"},
+             {"linear", mcp, linearTools(true), "my linear issues", join({handshake, pages(2), {"get_user"}}),
+              "list_issues"},
+             {"jira", atlassian, atlassianTools(), "jira issues assigned to me",
+              join({handshake, {"atlassianUserInfo", "getAccessibleAtlassianResources"}, pages(3)}),
+              "searchJiraIssuesUsingJql"},
+         }) {
+        c.fake.tools = c.tools;
+        c.fake.clearSeen();
+        const Played r = play("mcp-" + c.service + ".jsonl", fill(c.ask));
+        ASSERT_EQ(r.status, 0) << c.service << ": " << r.err;
+        EXPECT_EQ(r.said["phase"], "result") << c.service << r.said.dump();
+        std::vector<std::string> asked;
+        for (const auto& seen : c.fake.seen())
+            asked.push_back(seen.method == "tools/call" ? seen.body["params"]["name"].get<std::string>() : seen.method);
+        EXPECT_EQ(asked, join({c.signIn, {c.lookUp}})) << c.service;
     }
 }
 

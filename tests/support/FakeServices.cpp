@@ -195,8 +195,19 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
         }
     }
     if (seen.method == "tools/list") {
+        // Cursors are this server's own "pN"; any other is refused as the
+        // protocol refuses a cursor it did not give.
         std::size_t from = 0;
-        if (params.contains("cursor")) from = std::stoul(params["cursor"].get<std::string>().substr(1));
+        if (params.contains("cursor")) {
+            const auto cursor = params["cursor"].is_string() ? params["cursor"].get<std::string>() : std::string();
+            if (cursor.size() < 2 || cursor.size() > 12 || cursor[0] != 'p' ||
+                cursor.find_first_not_of("0123456789", 1) != std::string::npos) {
+                answer["error"] = {{"code", -32602}, {"message", "Invalid cursor"}};
+                response.set_content(answer.dump(), "application/json");
+                return;
+            }
+            from = std::stoul(cursor.substr(1));
+        }
         nlohmann::json page = nlohmann::json::array();
         for (std::size_t i = from; i < tools.size() && i < from + pageSize; ++i) page.push_back(tools[i]);
         answer["result"] = {{"tools", page}};
@@ -205,7 +216,7 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
         std::string name = params.value("name", "");
         auto found = results.find(name);
         if (found == results.end()) {
-            answer["error"] = {{"code", -32601}, {"message", "Unknown tool"}};
+            answer["error"] = {{"code", -32602}, {"message", "Unknown tool: " + name}};
         } else if (found->second.contains("error")) {
             answer["error"] = found->second["error"];
         } else {

@@ -294,5 +294,38 @@ TEST_F(MCPClientTest, theBareTokenCallTriesAliasesAndLeavesNoLine) {
     EXPECT_EQ(refreshes.load(), 0);
 }
 
+// A sign-in's look-up lists and calls with the fresh token on one session;
+// the account it turns out to be takes on that session and that fit, so its
+// first call costs one request.
+TEST_F(MCPClientTest, aBareTokensSessionAndFitGoToTheAccountItTurnsOutToBe) {
+    auto c = client(MCPServer::Era::handshake);
+    const auto fit = c.look(Secret("good"), Patience::app());
+    EXPECT_TRUE(fit.contains("search"));
+    EXPECT_EQ(outcome([&] { c.call("search", Secret("good"), Patience::app(), {}, {{"query", JSON::string("me")}}, true); }),
+              "ok");
+    EXPECT_EQ(outcome([&] { c.call("make", Secret("good"), Patience::app(), {}, {}, true); }), "ok");
+    EXPECT_EQ(methods(), (std::vector<std::string>{"initialize", "notifications/initialized", "tools/list", "tools/call",
+                                                   "tools/call"}));
+    const auto kept = c.line("new");
+    ASSERT_TRUE(kept && kept->session);
+    EXPECT_FALSE(c.has("search", {}, account));
+
+    EXPECT_TRUE(c.adopt(account));
+    EXPECT_FALSE(c.line("new"));
+    EXPECT_EQ(c.line(account.id()), kept);
+    EXPECT_TRUE(c.has("search", {"query", "team"}, account));
+    fake.clearSeen();
+    EXPECT_EQ(call(c), "found it");
+    EXPECT_EQ(methods(), (std::vector<std::string>{"tools/call"}));
+    EXPECT_EQ(fake.seen().at(0).headers["mcp-session-id"], *kept->session);
+    EXPECT_FALSE(c.adopt(account));  // given once
+
+    // A look-up that went no further leaves nothing for the next token.
+    c.call("make", Secret("good"), Patience::app(), {}, {}, true);
+    EXPECT_TRUE(c.line("new"));
+    c.forgetBare();
+    EXPECT_FALSE(c.line("new"));
+}
+
 }  // namespace
 }  // namespace velmoran

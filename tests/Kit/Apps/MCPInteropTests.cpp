@@ -7,8 +7,10 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,15 @@ TEST(MCPInterop, aSignedInAccountCallsItsToolsAtOnce) {
     ASSERT_GT(server.port(), 0) << "the SDK's server did not start";
 
     const int port = server.port();
-    testing::SignInServices services([port](httplib::Server& routes) {
-        routes.Post("/mcp", [port](const httplib::Request& request, httplib::Response& response) {
+    // The messages the SDK's server is sent, by method.
+    auto sent = std::make_shared<std::vector<std::string>>();
+    auto sentLock = std::make_shared<std::mutex>();
+    testing::SignInServices services([port, sent, sentLock](httplib::Server& routes) {
+        routes.Post("/mcp", [port, sent, sentLock](const httplib::Request& request, httplib::Response& response) {
+            if (const auto message = JSON::read(request.body); message && (*message)["method"]) {
+                std::lock_guard guard(*sentLock);
+                sent->push_back((*message)["method"]->text().value_or(""));
+            }
             platform::Http::Session session(testing::browserSettings(port));
             platform::Http::Request forward{"https://mcp.test/json/mcp", "POST", {}, request.body, std::nullopt};
             for (const auto& [name, value] : request.headers) {
@@ -131,6 +140,11 @@ TEST(MCPInterop, aSignedInAccountCallsItsToolsAtOnce) {
               "ok");
     EXPECT_EQ(who.json, JSON::read(R"({"viewer":{"id":"lin-user","email":"pat@linear.example"},)"
                                    R"("organization":{"id":"org-1","name":"Acme"}})"));
+    // One session served the sign-in's look-up and the account's call, and
+    // the tools were listed once.
+    std::lock_guard guard(*sentLock);
+    EXPECT_EQ(*sent, (std::vector<std::string>{"initialize", "notifications/initialized", "tools/list", "tools/call",
+                                               "tools/call"}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "VelmoranKit/Apps/ConnectionError.hpp"
 #include "VelmoranKit/Apps/Discovery.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/Loopback.hpp"
 #include "VelmoranKit/Apps/Registration.hpp"
 #include "VelmoranKit/Apps/SignIn.hpp"
@@ -31,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+using testing::FakeMCP;
 using testing::outcome;
 
 std::string base64url(const std::string& bytes) {
@@ -148,6 +150,7 @@ public:
             std::lock_guard guard(lock);
             response.set_content(slackAnswer, "application/json");
         });
+        mcp.tools = FakeMCP::toolsOf(LinearApp::server());
         mcp.results["whoami"] = {{"structuredContent",
                                   {{"viewer", {{"id", "lin-user"}, {"email", "pat@linear.example"}}},
                                    {"organization", {{"id", "org-1"}, {"name", "Acme"}}}}},
@@ -436,6 +439,37 @@ TEST_F(SignInFlow, restLookUps) {
     EXPECT_EQ(outcome([&] { Whoever::slack(Secret("s"), net, patience, {}); }), "SignInError.failed");
     EXPECT_EQ(Whoever::linear(Secret("good"), net, patience, {}), (OAuthProvider::Who{"lin-user@org-1", "pat@linear.example", "Acme"}));
     EXPECT_EQ(outcome([&] { Whoever::linear(Secret("bad"), net, patience, {}); }), "ConnectionError.signInAgain");
+}
+
+// Linear's look-up asks with the identity tool its server lists, on one
+// session: a server without "whoami" is never sent it.
+TEST_F(SignInFlow, linearAsksWithTheIdentityToolItsServerLists) {
+    auto& mcp = services.mcp;
+    const json everything = FakeMCP::toolsOf(LinearApp::server());
+    json withoutWhoami = json::array();
+    for (const auto& tool : everything)
+        if (tool["name"] != "whoami") withoutWhoami.push_back(tool);
+    mcp.results["get_user"] = FakeMCP::structured(
+        {{"id", "lin-me"}, {"email", "me@linear.example"}, {"organization", {{"id", "org-2"}, {"name", "Beta"}}}});
+    struct Case {
+        json tools;
+        std::string called, who;
+    };
+    for (const auto& c : std::vector<Case>{{everything, "whoami", "lin-user@org-1"},
+                                           {withoutWhoami, "get_user", "lin-me@org-2"},
+                                           {json::array(), "", "SignInError.lacksTool"}}) {
+        mcp.tools = c.tools;
+        mcp.clearSeen();
+        std::string who;
+        const auto result = outcome([&] { who = Whoever::linear(Secret("good"), services.net(), Patience::app(), {}).subject; });
+        EXPECT_EQ(result == "ok" ? who : result, c.who) << c.called;
+        std::vector<std::string> sent;
+        for (const auto& seen : mcp.seen())
+            sent.push_back(seen.method == "tools/call" ? seen.body["params"]["name"].get<std::string>() : seen.method);
+        std::vector<std::string> wanted{"initialize", "notifications/initialized", "tools/list"};
+        if (!c.called.empty()) wanted.push_back(c.called);
+        EXPECT_EQ(sent, wanted) << c.called;
+    }
 }
 
 }  // namespace

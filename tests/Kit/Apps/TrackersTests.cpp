@@ -21,6 +21,7 @@
 #include "VelmoranKit/Apps/JiraApp.hpp"
 #include "VelmoranKit/Apps/LinearApp.hpp"
 #include "VelmoranKit/Apps/MailText.hpp"
+#include "VelmoranKit/Apps/NotionApp.hpp"
 #include "VelmoranKit/Apps/ServiceHosts.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
@@ -314,6 +315,25 @@ json linearIssue(const std::string& identifier, const std::string& title, json m
     json issue = {{"id", "uuid-" + identifier}, {"identifier", identifier}, {"title", title}};
     issue.update(more);
     return issue;
+}
+
+// A sign-in fails only for a tool an app reads with: a writing tool the
+// server lacks, or lists with other parameters, leaves its own action out.
+TEST(MCPConnectors, needOnlyToolsTheyReadWith) {
+    const std::vector<std::pair<std::shared_ptr<MCPSource>, const MCPServer*>> connectors{
+        {std::make_shared<NotionApp>("notion", nullptr), &NotionApp::server()},
+        {std::make_shared<LinearApp>("linear", nullptr), &LinearApp::server()},
+        {std::make_shared<JiraApp>("jira", nullptr), &JiraApp::server()},
+    };
+    for (const auto& [connector, server] : connectors) {
+        EXPECT_FALSE(connector->needs().empty()) << connector->app();
+        for (const auto& names : connector->needs())
+            for (const auto& name : names) {
+                const auto use = server->tools.find(name);
+                ASSERT_NE(use, server->tools.end()) << name;
+                EXPECT_FALSE(use->second.writes) << connector->app() << " needs " << name;
+            }
+    }
 }
 
 TEST(LinearText, readsEveryShapeOfAnswer) {
