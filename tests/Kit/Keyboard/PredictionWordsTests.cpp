@@ -165,9 +165,12 @@ TEST(PredictionWords, ShippedPhrasesGiveNextWordsAndStarters) {
     }
 }
 
-// Each phrase's second word follows its first, as the user types the first
-// and as the bar asks for it (lower case, by the language's case rules).
-TEST(PredictionWords, EveryShippedPhraseOffersItsSecondWordAfterItsFirst) {
+// Each word of a phrase is offered after the word before it, as the user
+// types that word and as the bar asks for it (lower case, by the language's
+// case rules). A word keeps six followers: past the second word of a phrase,
+// one may give way where six others already follow.
+TEST(PredictionWords, EveryShippedPhraseOffersItsNextWords) {
+    constexpr std::size_t kept = 6;
     std::size_t phrases = 0;
     for (const char* code : {"ar", "de", "el", "en", "es", "fr", "he", "hi", "id", "it", "nl", "pl", "pt", "ru", "sv",
                              "th", "tr", "uk", "vi"}) {
@@ -181,18 +184,19 @@ TEST(PredictionWords, EveryShippedPhraseOffersItsSecondWordAfterItsFirst) {
             else list.back().push_back(piece);
         }
         for (const auto& phrase : list) {
-            if (phrase.size() < 2) continue;
             ++phrases;
-            const auto asked = locale ? platform::Locale{*locale}.lowercased(phrase[0]) : platform::lowercased(phrase[0]);
-            for (const auto& typed : {phrase[0], asked}) {
-                // Every follower the index keeps for a word.
-                const auto next = index->next(typed, 6);
-                EXPECT_NE(std::find(next.begin(), next.end(), phrase[1]), next.end())
-                    << code << ": " << phrase[1] << " after " << typed;
+            for (std::size_t k = 0; k + 1 < phrase.size(); ++k) {
+                const auto asked = locale ? platform::Locale{*locale}.lowercased(phrase[k]) : platform::lowercased(phrase[k]);
+                for (const auto& typed : {phrase[k], asked}) {
+                    const auto next = index->next(typed, kept);
+                    const bool offered = std::find(next.begin(), next.end(), phrase[k + 1]) != next.end();
+                    EXPECT_TRUE(offered || (k > 0 && next.size() == kept))
+                        << code << ": " << phrase[k + 1] << " after " << typed;
+                }
             }
         }
     }
-    EXPECT_GT(phrases, 500u);
+    EXPECT_EQ(phrases, 604u) << "every phrase of the nineteen lists";
 }
 
 }  // namespace
