@@ -122,9 +122,10 @@ TEST(Autocorrector, LeavesEveryNameOfTheAppCatalogueAsTyped) {
             std::istringstream words(name);
             for (std::string word; words >> word;) {
                 const auto lower = platform::lowercased(word);
-                for (const auto& typed : {lower, KeyboardLanguage{language}.info().capitalised(lower),
-                                          platform::uppercased(word)})
-                    EXPECT_EQ(fixer.correction(typed, false), std::nullopt) << language << ": " << typed << " of " << name;
+                for (const auto& typed :
+                     {lower, KeyboardLanguage{language}.info().capitalised(lower), platform::uppercased(word)})
+                    EXPECT_EQ(fixer.correction(typed, false), std::nullopt)
+                        << language << ": " << typed << " of " << name;
             }
         }
     }

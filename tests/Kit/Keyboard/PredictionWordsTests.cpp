@@ -66,7 +66,8 @@ TEST(PredictionWords, APhraseThatCapitalisesAListedWordKeepsItsNextWords) {
     // Besserung" comes, and "Abend" beside "abend".
     const PredictionWords index("de", {"gute", "abend", "alles"},
                                 {"Gute Nacht", "Alles Gute", "Gute Besserung", "Schönen Abend noch"});
-    for (const char* typed : {"Gute", "gute", "GUTE"}) EXPECT_EQ(index.next(typed, 6), (Words{"Nacht", "Besserung"})) << typed;
+    for (const char* typed : {"Gute", "gute", "GUTE"})
+        EXPECT_EQ(index.next(typed, 6), (Words{"Nacht", "Besserung"})) << typed;
     EXPECT_EQ(index.next("Abend", 6), (Words{"noch"}));
     EXPECT_EQ(index.next("alles", 6), (Words{"Gute"})) << "a next word keeps the phrase's capital";
     // Both phrases opening with Gute weigh for one starter: 0.5 + 1/√6.
@@ -186,7 +187,8 @@ TEST(PredictionWords, EveryShippedPhraseOffersItsNextWords) {
         for (const auto& phrase : list) {
             ++phrases;
             for (std::size_t k = 0; k + 1 < phrase.size(); ++k) {
-                const auto asked = locale ? platform::Locale{*locale}.lowercased(phrase[k]) : platform::lowercased(phrase[k]);
+                const auto asked =
+                    locale ? platform::Locale{*locale}.lowercased(phrase[k]) : platform::lowercased(phrase[k]);
                 for (const auto& typed : {phrase[k], asked}) {
                     const auto next = index->next(typed, kept);
                     const bool offered = std::find(next.begin(), next.end(), phrase[k + 1]) != next.end();
