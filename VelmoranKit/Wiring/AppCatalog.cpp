@@ -99,10 +99,32 @@ std::string capitalized(std::string_view id) {
     return platform::fromUtf32(out);
 }
 
+}  // namespace
+
+std::string_view rawValue(AppColor color) { return colors[static_cast<std::size_t>(color)]; }
+
+namespace AppCatalog {
+
+const std::vector<Info>& phoneApps() {
+    static const std::vector<Info> rows{
+        shown("calendar", "Calendar", "calendar", AppColor::red,
+              {"See what you have on and when", "Find times you're free", "Add an event you said yes to"}),
+        shown("location", "Location", "location.fill", AppColor::blue,
+              {"Say where you are, as a place name", "Look for places near you first"}),
+        shown("contacts", "Contacts", "person.crop.circle", AppColor::gray,
+              {"Find a person's number, email or address"}),
+        shown("reminders", "Reminders", "checklist", AppColor::orange,
+              {"See what's left to do, and when it's due", "Add a reminder you said yes to"}),
+        shown("music", "Music", "music.note", AppColor::pink, {"Say what you're listening to, with its link"}),
+    };
+    return rows;
+}
+
+namespace {
+
 // The account apps' rows with the abilities the configuration switches on;
 // none is available until a hub says so.
-std::vector<AppCatalog::Info> accountRows(const Connections::Config& config) {
-    using AppCatalog::Info;
+std::vector<Info> accountRows(const Connections::Config& config) {
     const auto account = [](std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
                             std::vector<std::string_view> can) {
         Info row;
@@ -147,25 +169,6 @@ std::vector<AppCatalog::Info> accountRows(const Connections::Config& config) {
 }
 
 }  // namespace
-
-std::string_view rawValue(AppColor color) { return colors[static_cast<std::size_t>(color)]; }
-
-namespace AppCatalog {
-
-const std::vector<Info>& phoneApps() {
-    static const std::vector<Info> rows{
-        shown("calendar", "Calendar", "calendar", AppColor::red,
-              {"See what you have on and when", "Find times you're free", "Add an event you said yes to"}),
-        shown("location", "Location", "location.fill", AppColor::blue,
-              {"Say where you are, as a place name", "Look for places near you first"}),
-        shown("contacts", "Contacts", "person.crop.circle", AppColor::gray,
-              {"Find a person's number, email or address"}),
-        shown("reminders", "Reminders", "checklist", AppColor::orange,
-              {"See what's left to do, and when it's due", "Add a reminder you said yes to"}),
-        shown("music", "Music", "music.note", AppColor::pink, {"Say what you're listening to, with its link"}),
-    };
-    return rows;
-}
 
 std::vector<Info> accountsOf(const Connections& hub) {
     auto rows = accountRows(hub.config());
