@@ -48,6 +48,10 @@ std::vector<Info> assistants();
 // The public data needing no account: weather, maps, wikipedia, convert.
 const std::vector<Info>& publicData();
 
+// Every name a row shows, in catalogue order (a name two rows share comes
+// twice), read without asking the hub or the assistants what is connected.
+std::vector<std::string> names();
+
 // What a public-data source sends, and where, in the interface language;
 // nothing for any other id (compared exactly).
 std::optional<std::string> asks(std::string_view id);

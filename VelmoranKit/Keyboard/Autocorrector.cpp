@@ -10,6 +10,7 @@
 #include <unicode/uenum.h>
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 namespace velmoran {
@@ -196,10 +197,19 @@ const std::set<std::string>& commonThree() {
 }
 
 const std::set<std::string>& leftAlone() {
-    static const auto words = wordsOf(
-        "npm pnpm gpt llm ceo cto cfo coo cmo sdk api url css sql aws gcp env repo config admin tmux kubectl ngl ama nvm "
-        "okk hmm hmmm lol lmao lmk tbh idk imo imho brb btw fyi asap eod ooo wfh wyd hbu ily thx pls plz tmr tmrw sry omg "
-        "rofl smh fwiw iirc afaik tldr ootd velmoran figma vercel naver kakao oppa unnie hyung noona sunbae hoobae");
+    static const auto words = [] {
+        auto out = wordsOf(
+            "npm pnpm gpt llm ceo cto cfo coo cmo sdk api url css sql aws gcp env repo config admin tmux kubectl ngl "
+            "ama nvm okk hmm hmmm lol lmao lmk tbh idk imo imho brb btw fyi asap eod ooo wfh wyd hbu ily thx pls plz "
+            "tmr tmrw sry omg rofl smh fwiw iirc afaik tldr ootd velmoran figma vercel naver kakao oppa unnie hyung "
+            "noona sunbae hoobae");
+        // A request names the apps it reaches as the catalogue shows them, and
+        // a dictionary that lacks a name ("jira") would turn it into a word it
+        // has ("jura"): every word of every name stays as typed.
+        for (const auto& name : AppCatalog::names())
+            for (const auto& word : wordsOf(name)) out.insert(platform::lowercased(word));
+        return out;
+    }();
     return words;
 }
 

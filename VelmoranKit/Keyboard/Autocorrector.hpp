@@ -44,7 +44,8 @@ namespace Slip {
 const std::map<char, std::set<char>>& beside();
 // The English words a three-letter English word may be corrected to.
 const std::set<std::string>& commonThree();
-// Lower-cased words never corrected.
+// Lower-cased words never corrected: jargon, chat shorthand, the product's
+// own name and every word of the names the app catalogue shows.
 const std::set<std::string>& leftAlone();
 // The keyboard-aware edit cost of a typed word against a candidate; 99 when
 // they cannot be compared.

@@ -102,12 +102,19 @@ PredictionWords::PredictionWords(std::string code, const std::vector<std::string
 
     std::vector<std::string> list;
     std::unordered_map<std::string, std::uint32_t> rankOf;
+    // The commonest word of each spelling, case aside: the one a typed word
+    // finds (`rank`). A phrase may write a listed word capitalised ("Alles
+    // Gute" beside "gute"), which adds a second word; what follows it in a
+    // phrase must still hang on the word the user's typing finds.
+    std::unordered_map<std::string, std::uint32_t> spelled;
     auto add = [&](std::string word) {
         const auto rank = static_cast<std::uint32_t>(list.size());
         rankOf.emplace(word, rank);
+        spelled.emplace(small(word, locale_), rank);
         list.push_back(std::move(word));
         return rank;
     };
+    auto typedAs = [&](std::uint32_t rank) { return spelled.at(small(list[rank], locale_)); };
     for (const auto& given : words) {
         auto word = composed(given);
         if (word.empty() || rankOf.contains(word)) continue;
@@ -142,13 +149,13 @@ PredictionWords::PredictionWords(std::string code, const std::vector<std::string
                     const auto known = rankOf.find(low);
                     rank = known != rankOf.end() ? known->second : add(low);
                 }
-                if (capital) starterWeights[rank] += weight;
+                if (capital) starterWeights[typedAs(rank)] += weight;
             } else {
-                const auto found = rankOf.find(piece);
-                rank = found != rankOf.end() ? found->second : add(piece);
+                const auto known = rankOf.find(piece);
+                rank = known != rankOf.end() ? known->second : add(piece);
                 links[previous][rank] += weight;
             }
-            previous = rank;
+            previous = typedAs(rank);
         }
     }
     auto best = [](const std::map<std::uint32_t, float>& weights) {

@@ -120,17 +120,19 @@ const std::vector<Info>& phoneApps() {
     return rows;
 }
 
-std::vector<Info> accountsOf(const Connections& hub) {
-    const auto& config = hub.config();
-    const auto account = [&](std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
-                             std::vector<std::string_view> can) {
+namespace {
+
+// The account apps' rows with the abilities the configuration switches on;
+// none is available until a hub says so.
+std::vector<Info> accountRows(const Connections::Config& config) {
+    const auto account = [](std::string_view id, std::string_view name, std::string_view symbol, AppColor color,
+                            std::vector<std::string_view> can) {
         Info row;
         row.id = std::string(id);
         row.name = std::string(name);
         row.symbol = std::string(symbol);
         row.color = color;
         for (const auto line : can) row.can.push_back(Words::shown(line));
-        row.available = hub.isAvailable(row.id);
         return row;
     };
     std::vector<std::string_view> calendar{"See what you have on and when", "Find times you're free"};
@@ -163,6 +165,14 @@ std::vector<Info> accountsOf(const Connections& hub) {
         account("microsoft-todo", "Microsoft To Do", "checkmark.square.fill", AppColor::blue, tasks),
         account("onedrive", "OneDrive", "cloud.fill", AppColor::blue, {"Find a file and its link"}),
     };
+    return rows;
+}
+
+}  // namespace
+
+std::vector<Info> accountsOf(const Connections& hub) {
+    auto rows = accountRows(hub.config());
+    for (auto& row : rows) row.available = hub.isAvailable(row.id);
     for (auto& row : assistants()) rows.push_back(std::move(row));
     return rows;
 }
@@ -187,6 +197,19 @@ const std::vector<Info>& publicData() {
                "Tips, sums and splitting a bill"}),
     };
     return rows;
+}
+
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    const auto take = [&](const std::vector<Info>& rows) {
+        for (const auto& row : rows) out.push_back(row.name);
+    };
+    take(phoneApps());
+    take(accountRows(Connections::Config{}));
+    for (const auto& entry : Assistant::all()) out.push_back(entry.name);
+    take(publicData());
+    take(places());
+    return out;
 }
 
 std::optional<std::string> asks(std::string_view id) {

@@ -1,13 +1,17 @@
 // Autocorrection over a scripted lexicon, the edit cost and the unit check.
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Apps/AppCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 namespace velmoran {
@@ -90,6 +94,41 @@ TEST(Autocorrector, OtherLanguagesAndCaselessScripts) {
     EXPECT_EQ(arabic.correction("كتاب", false), "كتب");
     EXPECT_EQ(Autocorrector::matchCase("paris", "Pqris", false), "Paris");
     EXPECT_EQ(Autocorrector::matchCase("I'm", "im", true), "I'm");
+}
+
+// A dictionary without the apps' names: it knows no word and guesses each
+// with its first vowel changed, one slip in every language.
+class NamelessLexicon final : public Lexicon {
+public:
+    std::vector<std::string> completions(const std::string&) override { return {}; }
+    bool isWord(const std::string&) override { return false; }
+    std::vector<std::string> guesses(const std::string& word) override {
+        std::string guess = word;
+        const auto at = guess.find_first_of("aeiouAEIOU");
+        if (at == std::string::npos) return {};
+        guess[at] = guess[at] == 'a' ? 'e' : guess[at] == 'A' ? 'E' : 'a';
+        return {guess};
+    }
+};
+
+TEST(Autocorrector, LeavesEveryNameOfTheAppCatalogueAsTyped) {
+    const auto names = AppCatalog::names();
+    ASSERT_NE(std::find(names.begin(), names.end(), "Jira"), names.end());
+    const auto lexicon = std::make_shared<NamelessLexicon>();
+    for (const char* language : {"en", "de"}) {
+        Autocorrector fixer(lexicon, language);
+        EXPECT_EQ(fixer.correction("lamp", false), "lemp") << language << ": the dictionary corrects other words";
+        for (const auto& name : names) {
+            std::istringstream words(name);
+            for (std::string word; words >> word;) {
+                const auto lower = platform::lowercased(word);
+                for (const auto& typed :
+                     {lower, KeyboardLanguage{language}.info().capitalised(lower), platform::uppercased(word)})
+                    EXPECT_EQ(fixer.correction(typed, false), std::nullopt)
+                        << language << ": " << typed << " of " << name;
+            }
+        }
+    }
 }
 
 TEST(Autocorrector, SlipCostAndUnits) {

@@ -1,10 +1,16 @@
 // The prediction word index over fixture lists and over the shipped lists.
 #include "VelmoranKit/Keyboard/PredictionWords.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "Platform/Foundation/Locale.hpp"
+#include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
+#include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 
 namespace velmoran {
 namespace {
@@ -53,6 +59,19 @@ TEST(PredictionWords, PhrasesAddWordsStartersAndFollowers) {
     EXPECT_EQ(index.next("Good", 5), (Words{"morning"}));
     EXPECT_TRUE(index.next("nothing", 5).empty());
     EXPECT_TRUE(PredictionWords("th", {"ก"}, {"ไป ไหน"}).next(std::nullopt, 3).empty()) << "no capitals, no starters";
+}
+
+TEST(PredictionWords, APhraseThatCapitalisesAListedWordKeepsItsNextWords) {
+    // "Alles Gute" adds "Gute" beside the listed "gute" before "Gute
+    // Besserung" comes, and "Abend" beside "abend".
+    const PredictionWords index("de", {"gute", "abend", "alles"},
+                                {"Gute Nacht", "Alles Gute", "Gute Besserung", "Schönen Abend noch"});
+    for (const char* typed : {"Gute", "gute", "GUTE"})
+        EXPECT_EQ(index.next(typed, 6), (Words{"Nacht", "Besserung"})) << typed;
+    EXPECT_EQ(index.next("Abend", 6), (Words{"noch"}));
+    EXPECT_EQ(index.next("alles", 6), (Words{"Gute"})) << "a next word keeps the phrase's capital";
+    // Both phrases opening with Gute weigh for one starter: 0.5 + 1/√6.
+    EXPECT_EQ(index.next(std::nullopt, 6), (Words{"gute", "alles", "schönen"}));
 }
 
 TEST(PredictionWords, CompletionsAccentsRanksAndTails) {
@@ -145,6 +164,41 @@ TEST(PredictionWords, ShippedPhrasesGiveNextWordsAndStarters) {
         EXPECT_EQ(next.front(), c.next) << c.code;
         EXPECT_EQ(index->next(std::nullopt, 2), c.starters) << c.code;
     }
+}
+
+// Each word of a phrase is offered after the word before it, as the user
+// types that word and as the bar asks for it (lower case, by the language's
+// case rules). A word keeps six followers: past the second word of a phrase,
+// one may give way where six others already follow.
+TEST(PredictionWords, EveryShippedPhraseOffersItsNextWords) {
+    constexpr std::size_t kept = 6;
+    std::size_t phrases = 0;
+    for (const char* code : {"ar", "de", "el", "en", "es", "fr", "he", "hi", "id", "it", "nl", "pl", "pt", "ru", "sv",
+                             "th", "tr", "uk", "vi"}) {
+        const auto index = PredictionWords::table(code);
+        const auto pieces = CrossoverTongue::unpack(PredictionWordTables::phrases(code).value_or(""));
+        ASSERT_TRUE(index && pieces) << code;
+        const auto locale = KeyboardLanguage{code}.info().capitalLocale();
+        std::vector<Words> list{{}};
+        for (const auto& piece : *pieces) {
+            if (piece == "|") list.emplace_back();
+            else list.back().push_back(piece);
+        }
+        for (const auto& phrase : list) {
+            ++phrases;
+            for (std::size_t k = 0; k + 1 < phrase.size(); ++k) {
+                const auto asked =
+                    locale ? platform::Locale{*locale}.lowercased(phrase[k]) : platform::lowercased(phrase[k]);
+                for (const auto& typed : {phrase[k], asked}) {
+                    const auto next = index->next(typed, kept);
+                    const bool offered = std::find(next.begin(), next.end(), phrase[k + 1]) != next.end();
+                    EXPECT_TRUE(offered || (k > 0 && next.size() == kept))
+                        << code << ": " << phrase[k + 1] << " after " << typed;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(phrases, 604u) << "every phrase of the nineteen lists";
 }
 
 }  // namespace

@@ -479,6 +479,18 @@ TEST_F(SuggestionBarTest, NextWordsFollowTheShippedPhrases) {
     ASSERT_TRUE(until([&] { return textOf(find("bar-next-0")) == "you"; }));
     EXPECT_TRUE(host->tap("bar-next-0"));
     EXPECT_EQ(field->field().text(), "Thank you ");
+
+    // German lists "gute" in lower case, and its phrases write it capitalised
+    // ("Gute Nacht", "Alles Gute", "Gute Besserung").
+    model->pickLanguage(KeyboardLanguage{"de"});
+    KeyboardModel::Staging(*model).setWordLists({{"de", PredictionWords::table("de")}});
+    put("");
+    type("gute");
+    model->keyDown(Key::space(), 0);
+    model->keyUp(Key::space(), 0);
+    ASSERT_EQ(field->field().text(), "gute ");
+    ASSERT_TRUE(until([&] { return textOf(find("bar-next-0")) == "Nacht"; }));
+    EXPECT_EQ(textOf(find("bar-next-1")), "Besserung");
 }
 
 TEST_F(SuggestionBarTest, ThePasteOfferEndsWithinItsTime) {
