@@ -123,6 +123,10 @@ const PerApp titledEn([](const Names& n) -> optional<string> {
            "(?:(?:in|on|to|into|for|under) (?:the |my )?\\S{1,60}(?: (?:repo|repository|project|team|list|board))? ){0,2})"
            "(?:titled|called|named|entitled)[:：]? (.{2,160})$";
 });
+// The app's name and a colon ahead of the request.
+const PerApp colonAhead([](const Names& n) -> optional<string> {
+    return "^(" + n.called() + ")\\s*[:：]\\s*(\\S.*)$";
+});
 // The app's name as a word of its own.
 const PerApp nameWord([](const Names& n) -> optional<string> {
     return "(?<![\\p{L}\\p{N}])(?:" + n.called() + ")(?![\\p{L}\\p{N}])";
@@ -365,6 +369,15 @@ optional<string> ordered(std::string_view text, const Names& row) {
     if (looksUp(text, row)) return std::nullopt;
     if (const auto made = titled(tidy(text), row)) return made->text;
     return left(appPlaced.replace(row, text, " "), row, true);
+}
+
+optional<string> unaddressed(std::string_view text, const Names& row) {
+    const string t = tidy(text);
+    const auto g = colonAhead.first(row, t);
+    if (!g || !looksUp(t, row)) return std::nullopt;
+    const string name = group(*g, 1), rest = group(*g, 2);
+    // Korean names the app first ("깃허브 로그인 이슈 찾아줘"), English after.
+    return Find::has(hangul, rest) ? name + " " + rest : rest + " on " + name;
 }
 
 optional<New> newItem(std::string_view text, const Names& row) {

@@ -52,6 +52,10 @@ bool looksUp(std::string_view text, const AppAsks::Names& row);
 // one of the app's items: what `left` leaves with the item nouns out, or none
 // when the request looks something up.
 std::optional<std::string> ordered(std::string_view text, const AppAsks::Names& row);
+// "github: find the login bug" as the finders read a look-up that names its
+// app ("find the login bug on github"); none unless the request is the app's
+// name, a colon and a look-up.
+std::optional<std::string> unaddressed(std::string_view text, const AppAsks::Names& row);
 // A create order (the "new" reader).
 std::optional<New> newItem(std::string_view text, const AppAsks::Names& row);
 // The key as written and the change.

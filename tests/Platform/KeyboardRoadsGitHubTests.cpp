@@ -286,11 +286,13 @@ class GitHubOrderRoads : public GitHubRoads {};
 TEST_F(GitHubOrderRoads, ATitledOrderPostsTheTitleAloneAndALookUpOnlyLooks) {
     // Everything before "titled" is the order's: the verb, the bug, the
     // repository and the app.
-    const Played done =
-        play("github-ask.jsonl", github.fill("file a bug in acme/app on github titled Crash when saving drafts"),
-             {R"({"op":"confirm"})"});
+    const auto ask = github.fill("file a bug in acme/app on github titled Crash when saving drafts");
+    const Played proposed = play("github-ask.jsonl", ask);
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    EXPECT_EQ(proposed.said["proposal"]["title"], "Crash when saving drafts") << proposed.said.dump();
+    EXPECT_TRUE(github.posted().empty());
+    const Played done = play("github-ask.jsonl", ask, {R"({"op":"confirm"})"});
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_EQ(done.said["proposal"]["title"], "Crash when saving drafts") << done.said.dump();
     EXPECT_EQ(done.said["phase"], "done") << done.said.dump();
     ASSERT_EQ(github.posted().size(), 1u);
     EXPECT_EQ(github.posted()[0]["title"], "Crash when saving drafts");

@@ -97,10 +97,13 @@ protected:
 };
 
 TEST_F(TodoistRoads, ATaskHoldsNeitherTheAppNorTheWordsOfItsDue) {
-    const Played done = play("todoist-ask.jsonl", todoist.fill("put call the dentist on my todoist for tomorrow at 9 a.m."),
-                             {R"({"op":"confirm"})"});
+    const auto ask = todoist.fill("put call the dentist on my todoist for tomorrow at 9 a.m.");
+    const Played proposed = play("todoist-ask.jsonl", ask);
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    EXPECT_EQ(proposed.said["proposal"]["title"], "call the dentist") << proposed.said.dump();
+    EXPECT_TRUE(todoist.added().empty());
+    const Played done = play("todoist-ask.jsonl", ask, {R"({"op":"confirm"})"});
     ASSERT_EQ(done.status, 0) << done.err;
-    EXPECT_EQ(done.said["proposal"]["title"], "call the dentist") << done.said.dump();
     EXPECT_EQ(done.said["phase"], "done") << done.said.dump();
     const auto added = todoist.added();
     ASSERT_EQ(added.size(), 1u) << done.said.dump();

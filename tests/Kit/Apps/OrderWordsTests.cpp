@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/CalendarMath.hpp"
+#include "VelmoranKit/Apps/AppFinder.hpp"
+#include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Apps/IssueAction.hpp"
 #include "VelmoranKit/Apps/TaskAction.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
@@ -220,6 +222,26 @@ TEST_F(OrderWords, TitlesAndContentsHoldOnlyTheUsersWords) {
                 EXPECT_EQ(shown(home->second->dues.back()), c.due) << name << " (posted)";
             }
         }
+    }
+}
+
+// What the issue action leaves as a look-up, GitHub's finder searches: the
+// words after the app's colon, without the colon or the request to find.
+TEST_F(OrderWords, ALookUpAfterTheAppsColonSearches) {
+    const AppFinder finder("github", hub.hub, std::make_shared<ConnectionsFind>(hub.hub));
+    struct Case {
+        std::string text;
+        std::optional<std::string> words;
+    };
+    const Case cases[] = {
+        {"github: find the login bug", "login bug"},
+        {"GitHub: search for the login bug", "login bug"},
+        {"github: 로그인 이슈 찾아줘", "로그인 이슈"},
+        {"github: Login fails on Safari", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto ask = finder.reads(draft(c.text, false));
+        EXPECT_EQ(ask ? std::optional(ask->words) : std::nullopt, c.words) << c.text;
     }
 }
 
