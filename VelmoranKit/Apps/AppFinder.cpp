@@ -39,7 +39,7 @@ std::optional<FindAsk> AppFinder::reads(const AskedDraft& draft) const {
         if (auto plain = AppOrders::unaddressed(draft.text, *row)) {
             AskedDraft named = draft;
             named.text = std::move(*plain);
-            return reads(named);
+            if (auto ask = reads(named)) return ask;
         }
     }
     if (app_ == "github") {
