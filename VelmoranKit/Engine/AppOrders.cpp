@@ -117,7 +117,7 @@ const PerApp newEn6([](const Names& n) -> optional<string> {
 // is the order's own words: the verb, what is made ("a bug", "an issue"),
 // the app and the place it goes.
 const PerApp titledEn([](const Names& n) -> optional<string> {
-    return "^(?:(?:please|pls) )?(?:create|make|add|file|open|log|post|put|new|start|write|save|raise|submit) (?:me )?"
+    return "^(?:please |pls |can you |could you |i (?:want|need|would like) (?:you )?to |let's )*(?:create|make|add|file|open|log|post|put|new|start|write|save|raise|submit) (?:me )?"
            "((?:an? |the |new |my ){0,3}(?:(?:" + n.called() + "|" + n.held() +
            "|bugs?|tickets?|tasks?|to-?dos?|items?|entry|feature request|bug report) ){1,3}"
            "(?:(?:in|on|to|into|for|under) (?:the |my )?\\S{1,60}(?: (?:repo|repository|project|team|list|board))? ){0,2})"

@@ -152,6 +152,7 @@ TEST_F(OrderWords, TitlesAndContentsHoldOnlyTheUsersWords) {
         // GitHub: after "titled", "called" or "named" comes the title.
         {"github", "file a bug in acme/app on github titled Crash when saving drafts", "Crash when saving drafts", "", "r2"},
         {"github", "create a github issue called Login fails on Safari", "Login fails on Safari"},
+        {"github", "can you file a bug on github titled Crash when saving drafts", "Crash when saving drafts"},
         {"github", "file an issue on github named Export button is missing", "Export button is missing"},
         {"github", "open an issue named Push to acme/web fails on github", "Push to acme/web fails", "", "r1"},
         {"github", "create a github issue in acme/app: Fix login on Safari", "Fix login on Safari", "", "r2"},
