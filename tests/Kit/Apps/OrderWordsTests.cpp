@@ -2,6 +2,8 @@
 // the content of a task holds the user's words only. The order's verb, what
 // it makes ("a bug", "a task"), the app, the place the item goes and the
 // words that gave its due never reach the service.
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +37,10 @@ public:
     PostedIssues(std::string app, std::string container, bool due)
         : IssueHome(std::move(container), due, due), app_(std::move(app)) {}
     std::string app() const override { return app_; }
-    std::optional<AppItem> make(const std::string& title, const std::string&, const std::string& in,
+    std::optional<AppItem> make(const std::string& title, const std::string&, const std::string&,
                                 std::optional<platform::Date>, bool, const Account&, const platform::Calendar&,
                                 std::stop_token) const override {
         posted.push_back(title);
-        places.push_back(in);
         return velmoran::made(app_, title);
     }
     std::optional<AppItem> made(const std::string&, const std::string&, platform::Date, const Account&,
@@ -53,7 +54,6 @@ public:
     void comment(const std::string&, const std::string&, const Account&, std::stop_token) const override {}
 
     mutable std::vector<std::string> posted;
-    mutable std::vector<std::string> places;
 
 private:
     std::string app_;
