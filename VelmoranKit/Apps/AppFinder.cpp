@@ -5,6 +5,7 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/ConnectionsFind.hpp"
 #include "VelmoranKit/Engine/AppAsks.hpp"
+#include "VelmoranKit/Engine/AppOrders.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Text/Find.hpp"
 #include "VelmoranKit/Text/Say.hpp"
@@ -32,6 +33,15 @@ FindGrammar AppFinder::grammar() const {
 }
 
 std::optional<FindAsk> AppFinder::reads(const AskedDraft& draft) const {
+    // After the app's colon a look-up is still a look-up, read as one that
+    // names the app.
+    if (const AppAsks::Names* row = AppAsks::names(app_)) {
+        if (auto plain = AppOrders::unaddressed(draft.text, *row)) {
+            AskedDraft named = draft;
+            named.text = std::move(*plain);
+            if (auto ask = reads(named)) return ask;
+        }
+    }
     if (app_ == "github") {
         if (const auto number = Find::first(gitHubNumber, platform::trimWhitespaceAndNewlines(draft.text)))
             return FindAsk{app_, *(*number)[1], *(*number)[1], FindAsk::Want::item, draft.text, draft.language};

@@ -29,8 +29,10 @@ const Find::Pattern copiedOrder(
 
 // A date marker of the reader with a Korean particle that hangs on it.
 const Find::Pattern markerWithParticle{"⟦[0-9]+⟧(?: ?(?:까지|전까지|에|은|는|의))?"};
+// The clock times the due reader takes: "3pm", "9 a.m.", "9:30", a bare
+// "at 9" at the end, "noon".
 const Find::Pattern clockTimes{
-    R"((?:오전|오후|저녁|아침|밤|낮)? ?[0-9]{1,2}시(?: ?반| ?[0-9]{1,2}분)?(?:까지|에)?|\b(?:at |by )?[0-9]{1,2}(?::[0-9]{2})? ?(?:am|pm)\b)"};
+    R"((?:오전|오후|저녁|아침|밤|낮)? ?[0-9]{1,2}시(?: ?반| ?[0-9]{1,2}분)?(?:까지|에)?|\b(?:at |by |around )?(?:[0-9]{1,2}(?::[0-9]{2})? ?(?:[ap]\.m\.?|[ap]m\b)|[0-9]{1,2}:[0-9]{2}\b|noon\b|midnight\b)|\b(?:at|by|around) [0-9]{1,2}(?![0-9:/%])(?=\s*$|\s*[,.]))"};
 const Find::Pattern danglingDateWord{R"(\b(?:by|on|for|due|until)\s*$|^\s*(?:by|on|due)\b)"};
 const Find::Pattern spaceRuns{" {2,}"};
 const Find::Pattern whiteRuns{R"([\s\u2028\u2029]+)"};

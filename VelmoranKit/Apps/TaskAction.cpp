@@ -105,6 +105,8 @@ Proposal TaskAction::propose(const ActionAsk& ask, const ActionContext& context,
     auto options = orders_.containers("list", context, token);
     if (options.empty()) throw EngineError::refused(std::string(noListLine));
 
+    auto choice = Orders::choice(std::move(options), ask.draft, mostOffered);
+
     std::string title;
     std::optional<Proposal::Due> due;
     const bool fromCopied = ask.facts && ask.about.empty();
@@ -118,9 +120,8 @@ Proposal TaskAction::propose(const ActionAsk& ask, const ActionContext& context,
             due->hasTime = false;
         }
         title = Orders::title(ask.about, context);
+        if (const auto* list = choice.option()) title = Orders::unplaced(title, list->title);
     }
-
-    auto choice = Orders::choice(std::move(options), ask.draft, mostOffered);
 
     Proposal proposal;
     proposal.id = platform::uuidString();

@@ -105,6 +105,38 @@ const PerApp newEn4([](const Names& n) -> optional<string> {
 const PerApp newEn5([](const Names& n) -> optional<string> {
     return "^(?:new )(?:" + n.called() + ") (?:" + n.held() + ")[:：]? (.{2,160})$";
 });
+// "put call the dentist on my todoist for tomorrow at 9": the day it is due
+// may follow the app it goes to; it stays with the title, whose reader takes
+// the date words out.
+const PerApp newEn6([](const Names& n) -> optional<string> {
+    return "^(?:add|file|put|log|post|save) (.{2,120}?) (?:to|in|into|on|onto) (?:my |the )?(?:" + n.called() +
+           ")(?: (?:app|list|" + n.held() + "))? ((?:for|by|on|at|due|until|before|this|next|tomorrow|today|tonight|in)\\b.{0,60})$";
+});
+
+// After "titled", "called" or "named" comes the title. What goes before it
+// is the order's own words: the verb, what is made ("a bug", "an issue"),
+// the app and the place it goes.
+const PerApp titledEn([](const Names& n) -> optional<string> {
+    return "^(?:please |pls |can you |could you |i (?:want|need|would like) (?:you )?to |let's )*(?:create|make|add|file|open|log|post|put|new|start|write|save|raise|submit) (?:me )?"
+           "((?:an? |the |new |my ){0,3}(?:(?:" + n.called() + "|" + n.held() +
+           "|bugs?|tickets?|tasks?|to-?dos?|items?|entry|feature request|bug report) ){1,3}"
+           "(?:(?:in|on|to|into|for|under) (?:the |my )?\\S{1,60}(?: (?:repo|repository|project|team|list|board))? ){0,2})"
+           "(?:titled|called|named|entitled)[:：]? (.{2,160})$";
+});
+// The app's name and a colon ahead of the request.
+const PerApp colonAhead([](const Names& n) -> optional<string> {
+    return "^(" + n.called() + ")\\s*[:：]\\s*(\\S.*)$";
+});
+// The app's name as a word of its own.
+const PerApp nameWord([](const Names& n) -> optional<string> {
+    return "(?<![\\p{L}\\p{N}])(?:" + n.called() + ")(?![\\p{L}\\p{N}])";
+});
+// The app an order puts the item in ("on my todoist", "to todoist", "in
+// github"): where the item goes, never part of what it says.
+const PerApp appPlaced([](const Names& n) -> optional<string> {
+    return "(?:^|\\s)(?:in|on|onto|to|into|at|via|using) (?:my |the |our )?(?:" + n.called() + ")(?: (?:app|account|list|inbox|" +
+           n.held() + "))?(?=\\s|$|[,.:：])";
+});
 
 // Change orders (apps with numbered items).
 string kAppOptional(const Names& n) { return "(?:(?:" + n.called() + ") ?)?"; }
@@ -217,6 +249,23 @@ optional<New> englishTitle(const string& raw) {
     return New{t, ""};
 }
 
+// The title after "titled", "called" or "named". An order that does not
+// name the app ahead of the title must name it inside, as where the item
+// goes ("... called call mom to todoist"), and that place leaves the title;
+// one that names the app ahead keeps the title whole ("titled Push to
+// github fails").
+optional<New> titled(const string& u, const Names& row) {
+    const auto g = titledEn.first(row, u);
+    if (!g) return std::nullopt;
+    string title = group(*g, 2);
+    if (!nameWord.has(row, group(*g, 1))) {
+        const string unplaced = appPlaced.replace(row, title, " ");
+        if (unplaced == title) return std::nullopt;
+        title = Find::replace(blanks, unplaced, " ");
+    }
+    return englishTitle(title);
+}
+
 optional<string> keyed(const Names& row, const string& key) {
     return keyExact.has(row, key) ? optional<string>(key) : std::nullopt;
 }
@@ -318,7 +367,17 @@ bool looksUp(std::string_view text, const Names& row) {
 
 optional<string> ordered(std::string_view text, const Names& row) {
     if (looksUp(text, row)) return std::nullopt;
-    return left(text, row, true);
+    if (const auto made = titled(tidy(text), row)) return made->text;
+    return left(appPlaced.replace(row, text, " "), row, true);
+}
+
+optional<string> unaddressed(std::string_view text, const Names& row) {
+    const string t = tidy(text);
+    const auto g = colonAhead.first(row, t);
+    if (!g || !looksUp(t, row)) return std::nullopt;
+    const string name = group(*g, 1), rest = group(*g, 2);
+    // Korean names the app first ("깃허브 로그인 이슈 찾아줘"), English after.
+    return Find::has(hangul, rest) ? name + " " + rest : rest + " on " + name;
 }
 
 optional<New> newItem(std::string_view text, const Names& row) {
@@ -331,14 +390,18 @@ optional<New> newItem(std::string_view text, const Names& row) {
                 if (auto made = koreanTitle(group(*g, 1), row)) return made;
             }
         }
-        if (const auto g = newKo4.first(row, *u)) return koreanTitle(group(*g, 1), row);
+        // After the app's colon a look-up is still a look-up.
+        if (const auto g = newKo4.first(row, *u); g && !looksUp(*u, row)) return koreanTitle(group(*g, 1), row);
         return std::nullopt;
     }
+    if (auto made = titled(*u, row)) return made;
     for (const PerApp* form : {&newEn1, &newEn2, &newEn3, &newEn4, &newEn5}) {
         if (const auto g = form->first(row, *u)) {
+            if (form == &newEn4 && looksUp(*u, row)) continue;
             if (auto made = englishTitle(group(*g, 1))) return made;
         }
     }
+    if (const auto g = newEn6.first(row, *u)) return englishTitle(group(*g, 1) + " " + group(*g, 2));
     return std::nullopt;
 }
 

@@ -49,9 +49,14 @@ std::optional<std::string> left(std::string_view text, const AppAsks::Names& row
 // about login"), or names an item by its key or number ("#482 on github").
 bool looksUp(std::string_view text, const AppAsks::Names& row);
 // The words of a request the caller is sure is an order to make or change
-// one of the app's items: what `left` leaves with the item nouns out, or none
-// when the request looks something up.
+// one of the app's items: the title after "titled", "called" or "named", else
+// what `left` leaves with the item nouns and the app's place ("on my
+// todoist") out; none when the request looks something up.
 std::optional<std::string> ordered(std::string_view text, const AppAsks::Names& row);
+// "github: find the login bug" as the finders read a look-up that names its
+// app ("find the login bug on github"); none unless the request is the app's
+// name, a colon and a look-up.
+std::optional<std::string> unaddressed(std::string_view text, const AppAsks::Names& row);
 // A create order (the "new" reader).
 std::optional<New> newItem(std::string_view text, const AppAsks::Names& row);
 // The key as written and the change.

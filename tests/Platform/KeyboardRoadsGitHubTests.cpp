@@ -335,5 +335,34 @@ TEST_F(GitHubRoads, AnOrderStillProposes) {
     EXPECT_TRUE(github.posted().empty());
 }
 
+// A test process of its own, beside the other orders' roads.
+class GitHubOrderRoads : public GitHubRoads {};
+
+TEST_F(GitHubOrderRoads, ATitledOrderPostsTheTitleAloneAndALookUpOnlyLooks) {
+    // Everything before "titled" is the order's: the verb, the bug, the
+    // repository and the app.
+    const auto ask = github.fill("file a bug in acme/app on github titled Crash when saving drafts");
+    const Played proposed = play("github-ask.jsonl", ask);
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    EXPECT_EQ(proposed.said["proposal"]["title"], "Crash when saving drafts") << proposed.said.dump();
+    EXPECT_TRUE(github.posted().empty());
+    const Played done = play("github-ask.jsonl", ask, {R"({"op":"confirm"})"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.said["phase"], "done") << done.said.dump();
+    ASSERT_EQ(github.posted().size(), 1u);
+    EXPECT_EQ(github.posted()[0]["title"], "Crash when saving drafts");
+    const auto made = github.asked();
+    EXPECT_NE(std::find(made.begin(), made.end(), "POST /repos/acme/app/issues"), made.end());
+
+    // After the app's colon, a look-up searches and proposes nothing.
+    const Played found = play("github-ask.jsonl", github.fill("github: find the login bug"));
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.said["proposal"], nullptr) << found.said.dump();
+    const auto looked = github.asked();
+    EXPECT_NE(std::find(looked.begin(), looked.end(), "GET /search/issues"), looked.end()) << found.said.dump();
+    EXPECT_EQ(std::find(looked.begin(), looked.end(), "GET /user/repos"), looked.end());
+    EXPECT_EQ(github.posted().size(), 1u);
+}
+
 }  // namespace
 }  // namespace velmoran

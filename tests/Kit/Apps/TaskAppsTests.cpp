@@ -455,7 +455,8 @@ TEST_F(TaskActions, proposingATask) {
     std::vector<std::string> ids;
     for (const auto& f : proposal.fields) ids.push_back(f.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"title", "due", "container"}));
-    EXPECT_EQ(proposal.text("title"), "buy milk to my groceries list");
+    // The list it goes to is where the task goes, not what it says.
+    EXPECT_EQ(proposal.text("title"), "buy milk");
     ASSERT_TRUE(proposal.due().has_value());
     EXPECT_TRUE(proposal.due()->hasTime);
     EXPECT_EQ(proposal.choice("container")->selected, account.id() + "\x1F" + "p2");
