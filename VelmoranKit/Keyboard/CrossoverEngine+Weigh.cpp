@@ -122,26 +122,47 @@ std::optional<float> CrossoverEngine::evidence(const std::string& typed, const K
     return m ? m->odds : -INFINITY;
 }
 
+std::optional<bool> CrossoverEngine::dictionaryAnswer(const std::string& word, const KeyboardLanguage& language,
+                                                      bool whole, bool reading) {
+    std::optional<bool> answer;
+    if (trusts(language) && knows_) answer = knows_(word, language, whole);
+    if (!answer && reading && listed && listed(word, language, whole)) answer = true;
+    return answer;
+}
+
 void CrossoverEngine::ask(CrossoverVerdict& verdict, const KeyboardLanguage& on) {
-    for (const auto& question : verdict.questions(verdict.whole ? 8.0f : 4.0f)) {
-        const KeyboardLanguage lang = question.language.value_or(on);
-        std::optional<bool> answer;
-        if (trusts(lang) && knows_) answer = knows_(question.word, lang, verdict.whole);
-        if (answer) {
+    for (const auto& question : verdict.questions(verdict.whole ? 8.0f : 4.0f))
+        if (const auto answer = dictionaryAnswer(question.word, question.language.value_or(on), verdict.whole,
+                                                 question.language.has_value()))
             verdict.answered(*answer, question.word, question.language);
-        } else if (question.language && listed && listed(question.word, lang, verdict.whole)) {
-            verdict.answered(true, question.word, question.language);
-        }
-    }
 }
 
 CrossoverVerdict CrossoverEngine::answered(CrossoverVerdict verdict, const KeyboardLanguage& on,
                                            const CrossoverKnowing& knowledge) {
     ask(verdict, on);
     if (const auto* current = tongue(on)) {
+        // Only a reading no dictionary knows has a nearer spelling. A reading
+        // whose letters the letter table finds unlikely is never near enough
+        // to be asked about above, and the word list behind the correction
+        // may lack it; it is asked here before its neighbour stands in for it.
+        struct Answer {
+            bool is;
+            std::string word;
+            KeyboardLanguage language;
+        };
+        std::vector<Answer> heard;
         CrossoverVerdict::Fix fix;
-        if (fixes) fix = fixes;
-        if (verdict.mend(*current, lookup(), knowledge, fix)) ask(verdict, on);
+        if (fixes)
+            fix = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+                const auto answer = dictionaryAnswer(word, language, verdict.whole, true);
+                if (answer) heard.push_back({*answer, word, language});
+                if (answer == true) return std::nullopt;
+                return fixes(word, language);
+            };
+        const bool mended = verdict.mend(*current, lookup(), knowledge, fix);
+        for (const auto& answer : heard) verdict.answered(answer.is, answer.word, answer.language);
+        // A reading now known may stand near enough for the typed word to be asked about.
+        if (mended || !heard.empty()) ask(verdict, on);
     }
     return verdict;
 }

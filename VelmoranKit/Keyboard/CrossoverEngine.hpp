@@ -307,6 +307,10 @@ private:
     // language it was typed in against `on`; none without that question.
     std::optional<CrossoverVerdict> weighedAgain(const std::string& typed, const KeyboardLanguage& on);
     void ask(CrossoverVerdict& verdict, const KeyboardLanguage& on);
+    // What the host's dictionary says of a word, when it is trusted and can
+    // tell; for another language's reading, else whether its word list has it.
+    std::optional<bool> dictionaryAnswer(const std::string& word, const KeyboardLanguage& language, bool whole,
+                                         bool reading);
     bool tryDictionary(const KeyboardLanguage& language);
     std::uint32_t refusal(const std::string& typed, const KeyboardLanguage& from, const KeyboardLanguage& to) const;
     CrossoverPolicy::Decision gluedWord(const CrossoverVerdict& verdict, const CrossoverTongue& current,

@@ -63,7 +63,13 @@ float CrossoverWeight::adjusted() const {
     if (!dictionary) return novel;
     // The index is a copy: a reference into clamp's bounds would not outlive them.
     const auto index = static_cast<std::size_t>(std::clamp(keys, 0, 8));
-    if (*dictionary) return novel + (whole ? foundWhole : foundInProgress)[index];
+    if (*dictionary) {
+        // A letter table counted from a short list can rate a word the
+        // dictionary knows below random keys; a finished word it knows is
+        // never less likely than that. A beginning it knows tells too little.
+        const float unlikely = whole ? std::max(letters + chance, 0.0f) : 0.0f;
+        return novel + unlikely + (whole ? foundWhole : foundInProgress)[index];
+    }
     if (whole) return novel - (keys >= 3 ? 2.0f : 0.7f);
     return novel - (keys >= 4 ? 1.6f : 0.3f);
 }
@@ -300,6 +306,7 @@ CrossoverWeight weight(const CrossoverReading& reading, const CrossoverTongue& t
 
     CrossoverWeight result;
     result.novel = unlistedMass(tongue) - cost - misplaced;
+    result.letters = cost;
     const auto extra = static_cast<float>(
         std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(reading.steps.size()) - static_cast<std::ptrdiff_t>(strokes.size()), 0));
     result.known = j > 0 ? std::log(j) - perExtraStep * extra : -INFINITY;

@@ -27,6 +27,7 @@ struct CrossoverWeight {
     std::optional<bool> dictionary;
     bool whole = false;
     float own = 0;  // the learnt memory's bonus for another language's reading, 0 to 5
+    float letters = 0;  // the letter cost the novel mass was taken with
 
     // The novel mass adjusted by the dictionary's answer.
     float adjusted() const;

@@ -11,10 +11,11 @@ namespace {
 using KeyboardKoreanRoads = testing::KeyboardRoads;
 
 TEST_F(KeyboardKoreanRoads, KoreanWordsOnTheEnglishKeysComeOutKorean) {
-    // 기준 has a near slip reading, 기분, which only the dictionary tells apart.
+    // 기준 has a near slip reading, 기분, which only the dictionary tells apart;
+    // 교통's neighbour 고통 is in the keyboard's word table and 교통 is not.
     const auto played = play("korean-on-english-keys.jsonl");
     ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(played.said["field"], "기준 안녕 ");
+    EXPECT_EQ(played.said["field"], "교통 기준 안녕 ");
 }
 
 }  // namespace

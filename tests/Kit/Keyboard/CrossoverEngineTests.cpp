@@ -358,6 +358,37 @@ TEST(CrossoverEngineWords, WrongLayoutWordsAreChangedOfferedOrLeft) {
     EXPECT_EQ(back.end("dkssud").kind, Kind::leave);
 }
 
+// ryxhd reads 교통, whose letters the Korean letter table rates below random
+// keys; the fixer's word list lacks it and spells it 고통, one key away.
+TEST(CrossoverEngineWords, AReadingTheDictionaryKnowsIsNotPassedOverForItsNeighbour) {
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known);
+        Typist t;
+        t.dictionary["ko"].insert("고통");
+        if (known) t.dictionary["ko"].insert("교통");
+        std::vector<std::string> fixed;
+        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage&) -> std::optional<std::string> {
+            fixed.push_back(word);
+            if (word == "교통") return "고통";
+            return std::nullopt;
+        };
+        t.type("ryxhd");
+        const auto verdict = t.engine.wholeWord(en);
+        ASSERT_TRUE(verdict && verdict->first());
+        const auto decision = t.engine.decide(*verdict, en);
+        if (known) {
+            EXPECT_TRUE(fixed.empty()) << "a word the dictionary knows has no nearer spelling";
+            ASSERT_EQ(decision.kind, Kind::change);
+            EXPECT_EQ(decision.meant->text, "교통");
+            EXPECT_EQ(decision.meant->weight.dictionary, true);
+        } else {
+            EXPECT_EQ(verdict->first()->text, "고통");
+            EXPECT_GE(verdict->first()->slips, 1);
+            EXPECT_NE(decision.kind, Kind::change) << "a mended reading is never changed to at once";
+        }
+    }
+}
+
 TEST(CrossoverEngineWords, NamesNumbersAndGluedWords) {
     Typist t;
     t.engine.names = {"dkssud"};

@@ -85,6 +85,21 @@ TEST(CrossoverScorer, WeightsOfListedNamedShortAndUnknownWords) {
     w.whole = false;
     w.keys = 4;
     EXPECT_FLOAT_EQ(w.adjusted(), -11.6f);
+    // Letters rated below random keys: a finished word the dictionary knows
+    // is taken at random keys' cost, a beginning and an unknown word are not.
+    w.novel = -30;
+    w.letters = 25;
+    w.chance = -16;
+    w.keys = 5;
+    w.dictionary = true;
+    EXPECT_FLOAT_EQ(w.adjusted(), -30 + 1.6f);
+    w.whole = true;
+    EXPECT_FLOAT_EQ(w.adjusted(), -30 + 9 + 3.4f);
+    w.letters = 12;
+    EXPECT_FLOAT_EQ(w.adjusted(), -30 + 3.4f);
+    w.letters = 25;
+    w.dictionary = false;
+    EXPECT_FLOAT_EQ(w.adjusted(), -32);
 
     // Callbacks that answer nonsense are no answer.
     knowing.share = [](const std::string&, const KeyboardLanguage&, bool) {

@@ -77,11 +77,13 @@ TEST(KeyboardHostKoreanWords, ReadingsTheDictionaryKnowsComeOutAsTyped) {
         const char* meant;
     };
     // The exact keys of a word the installed dictionary knows, where a slip
-    // reading of another word is in the keyboard's own table; a Korean word
+    // reading of another word is in the keyboard's own table (교통 also has
+    // letters the letter table rates below random keys); a Korean word
     // whose English keys English correction would take; a shifted jamo.
     const Case cases[] = {
-        {"rlwns", "기준"},  {"apdlf", "메일"}, {"dntks", "우산"},  {"akgms", "마흔"},   {"wlqeks", "집단"},
-        {"thddl", "송이"},  {"wkdal", "장미"}, {"cnfdus", "출연"}, {"rhfWkrl", "골짜기"},
+        {"rlwns", "기준"},     {"apdlf", "메일"}, {"dntks", "우산"}, {"akgms", "마흔"},
+        {"wlqeks", "집단"},    {"thddl", "송이"}, {"wkdal", "장미"}, {"cnfdus", "출연"},
+        {"rhfWkrl", "골짜기"}, {"ryxhd", "교통"}, {"tjfb", "서류"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
