@@ -26,8 +26,30 @@ const Find::Pattern lookOrder(
 constexpr std::size_t lastMost = 600;
 constexpr std::size_t recentMost = 300;
 
-MailAsk question(const FindAsk& ask) {
-    const std::string unnamed = MailRoute::unnamed(ask.draft);
+// A search of the mail names the mail app, or the mail itself, around what
+// it looks for: "search gmail for the receipt", "look up the receipt in my
+// inbox".
+FindGrammar searchedMail() {
+    FindGrammar mail;
+    for (const auto& row : MailRoute::names())
+        for (const auto word : row.words) mail.names.emplace_back(word);
+    mail.names.insert(mail.names.end(), {"email", "e-mail", "mail", "inbox", "mailbox"});
+    mail.nouns = {"emails", "email", "e-mails", "mails", "mail", "messages", "inbox"};
+    return mail;
+}
+
+// What a request asks of the mail: the words a search of it looks for, else
+// the request without the mail app's name.
+std::string lookedFor(std::string_view text) {
+    static const FindGrammar mail = searchedMail();
+    if (auto words = mail.searched(text)) return std::move(*words);
+    return MailRoute::unnamed(text);
+}
+
+}  // namespace
+
+MailAsk MailFinder::question(const FindAsk& ask) {
+    const std::string unnamed = lookedFor(ask.draft);
     if (auto read = MailAsk::parse(unnamed)) return std::move(*read);
     MailAsk asked = MailAsk::loose(ask.words);
     // The words of a search hold only what the mail is about; whom the
@@ -53,8 +75,6 @@ MailAsk question(const FindAsk& ask) {
     return MailAsk{about.empty() ? MailAsk::Kind::last : MailAsk::Kind::about, whole.from, about};
 }
 
-}  // namespace
-
 FindGrammar MailFinder::grammar() const {
     FindGrammar out;
     for (const auto& row : MailRoute::names()) {
@@ -67,7 +87,7 @@ FindGrammar MailFinder::grammar() const {
 std::optional<FindAsk> MailFinder::reads(const AskedDraft& draft) const {
     const std::string& t = draft.text;
     if (!MailRoute::asks(t, app_, *connections_, draft.isSure)) return std::nullopt;
-    const std::string unnamed = MailRoute::unnamed(t);
+    const std::string unnamed = lookedFor(t);
     std::optional<MailAsk> ask = MailAsk::parse(unnamed);
     if (ask) {
         if (!draft.isSure && !MailRoute::named(t) && !standsAlone(*ask, t)) return std::nullopt;

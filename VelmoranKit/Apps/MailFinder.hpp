@@ -27,6 +27,10 @@ public:
     // Throws what the hub's read of this finder's own app throws.
     std::vector<FoundItem> find(const FindAsk& ask, platform::Date now, std::stop_token token) override;
 
+    // The mail question an ask searches with: the request's own reading
+    // where it is a mail question, else its words, with the sender the whole
+    // request named.
+    static MailAsk question(const FindAsk& ask);
     // Whether the request is plainly a mail look-up by itself.
     static bool standsAlone(const MailAsk& ask, std::string_view text);
     static FoundItem found(const MailFound& found, const std::string& app, const FindAsk& ask,
