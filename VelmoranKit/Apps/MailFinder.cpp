@@ -23,6 +23,12 @@ namespace {
 const Find::Pattern lookOrder(
     R"((?i)^(?:find|show|get|look up|search)\b|\bmy\b|^(?:내|제|나의) |(?:찾아|보여) ?줘|검색해 ?줘)");
 
+// A request that opens by naming mail and what it is about or whom it is
+// from ("email about the flight to Seoul", "the mails from Jane") asks for
+// mail by its shape alone.
+const Find::Pattern mailShaped(
+    R"((?i)^(?:(?:the|my|any|latest|last|recent)\s+)*(?:e-?mails?|mails?)\s+(?:about|on|re|regarding|concerning|from)\s+\S)");
+
 constexpr std::size_t lastMost = 600;
 constexpr std::size_t recentMost = 300;
 
@@ -92,7 +98,8 @@ std::optional<FindAsk> MailFinder::reads(const AskedDraft& draft) const {
     if (ask) {
         if (!draft.isSure && !MailRoute::named(t) && !standsAlone(*ask, t)) return std::nullopt;
     } else {
-        if (!draft.isSure || AskText::spokenToSomeone(t)) return std::nullopt;
+        if (AskText::spokenToSomeone(t)) return std::nullopt;
+        if (!draft.isSure && !Find::has(mailShaped, unnamed)) return std::nullopt;
         ask = MailAsk::loose(unnamed);
     }
     return FindAsk{app_, ask->words(), std::nullopt, FindAsk::Want::text, t, draft.language};

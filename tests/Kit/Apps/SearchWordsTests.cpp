@@ -101,5 +101,20 @@ TEST(SearchWords, ASenderOnlyWhereAPersonIsNamed) {
         EXPECT_EQ(MailAsk::loose(c.text, c.withContacts ? contacts : MailAsk::Known{}), c.want) << c.text;
 }
 
+TEST(SearchWords, MailNamedByItsShapeIsSearchedForWhatItIsAbout) {
+    // No app named and no person after "from": still a look-up of the mail,
+    // for the flight and its places.
+    testing::Hub hub;
+    hub.add("gmail", "g1");
+    const MailFinder finder(hub.hub, "gmail");
+    const auto ask = finder.reads(draftOf("email about the flight from Tokyo to Seoul", false));
+    ASSERT_TRUE(ask.has_value());
+    EXPECT_EQ(MailFinder::question(*ask), (MailAsk{MailAsk::Kind::about, "", "flight Tokyo Seoul"}));
+    const auto jane = finder.reads(draftOf("the emails from Jane about the budget", false));
+    ASSERT_TRUE(jane.has_value());
+    EXPECT_EQ(MailFinder::question(*jane), (MailAsk{MailAsk::Kind::about, "Jane", "budget"}));
+    EXPECT_EQ(finder.reads(draftOf("the flight from Tokyo to Seoul", false)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velmoran
