@@ -9,6 +9,9 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailRoute.hpp"
 #include "VelmoranKit/Apps/MailSearch.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
+#include "VelmoranKit/Engine/ContactCard.hpp"
+#include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/AskText.hpp"
@@ -54,13 +57,13 @@ std::string lookedFor(std::string_view text) {
 
 }  // namespace
 
-MailAsk MailFinder::question(const FindAsk& ask) {
+MailAsk MailFinder::question(const FindAsk& ask, const MailAsk::Known& known) {
     const std::string unnamed = lookedFor(ask.draft);
     if (auto read = MailAsk::parse(unnamed)) return std::move(*read);
-    MailAsk asked = MailAsk::loose(ask.words);
+    MailAsk asked = MailAsk::loose(ask.words, known);
     // The words of a search hold only what the mail is about; whom the
     // request said it came from stays the sender, whichever words are kept.
-    const MailAsk whole = MailAsk::loose(unnamed);
+    const MailAsk whole = MailAsk::loose(unnamed, known);
     if (whole.from.empty() || !asked.from.empty()) return asked;
     const auto words = [](std::string_view text) {
         std::vector<std::string> out;
@@ -147,7 +150,17 @@ FoundItem MailFinder::found(const MailFound& found, const std::string& app, cons
 }
 
 std::vector<FoundItem> MailFinder::find(const FindAsk& ask, platform::Date, std::stop_token token) {
-    const MailAsk asked = question(ask);
+    MailAsk::Known known;
+    if (contacts_) {
+        known = [this, token](std::string_view words) {
+            // Contacts kept from the run, or out of reach, make no one a
+            // sender; the words are then searched for.
+            const auto cards = platform::catching(
+                [&] { return contacts_->find(std::string(words), token); }, [](const AccessNeeded&) {});
+            return cards && std::any_of(cards->begin(), cards->end(), [](const ContactCard& card) { return card.isExact; });
+        };
+    }
+    const MailAsk asked = question(ask, known);
     const platform::Calendar calendar = RunRequest::newCalendar();
     std::string from = app_;
     auto answer = connections_->find(asked, app_, Patience::run(connections_->clock()), token);

@@ -15,11 +15,15 @@
 namespace velmoran {
 
 class Connections;
+class ContactsSource;
 
 class MailFinder final : public FindSource {
 public:
-    MailFinder(std::shared_ptr<Connections> connections, std::string app)
-        : connections_(std::move(connections)), app_(std::move(app)) {}
+    // With `contacts`, a sender named after "from" may be one of the user's
+    // contacts as well as a name the name reader knows.
+    MailFinder(std::shared_ptr<Connections> connections, std::string app,
+               std::shared_ptr<ContactsSource> contacts = nullptr)
+        : connections_(std::move(connections)), app_(std::move(app)), contacts_(std::move(contacts)) {}
 
     std::string app() const override { return app_; }
     FindGrammar grammar() const override;
@@ -30,7 +34,7 @@ public:
     // The mail question an ask searches with: the request's own reading
     // where it is a mail question, else its words, with the sender the whole
     // request named.
-    static MailAsk question(const FindAsk& ask);
+    static MailAsk question(const FindAsk& ask, const MailAsk::Known& known = {});
     // Whether the request is plainly a mail look-up by itself.
     static bool standsAlone(const MailAsk& ask, std::string_view text);
     static FoundItem found(const MailFound& found, const std::string& app, const FindAsk& ask,
@@ -41,6 +45,7 @@ public:
 private:
     std::shared_ptr<Connections> connections_;
     std::string app_;
+    std::shared_ptr<ContactsSource> contacts_;
 };
 
 }  // namespace velmoran
