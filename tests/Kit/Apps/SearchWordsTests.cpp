@@ -39,18 +39,23 @@ TEST(SearchWords, TheRequestsOwnWordsAreNoTerms) {
     testing::Hub hub;
     const auto reads = std::make_shared<ConnectionsFind>(hub.hub);
     struct App {
-        std::string id;  // the finder's app
-        std::string name;  // as a user types it
+        std::string id;      // the finder's app
+        std::string name;    // as a user types it
+        std::string korean;  // in Korean
     };
-    const std::vector<App> apps{{"gmail", "gmail"},   {"outlook-mail", "outlook"}, {"slack", "slack"},
-                                {"github", "github"}, {"notion", "notion"},        {"linear", "linear"},
-                                {"jira", "jira"}};
+    const std::vector<App> apps{{"gmail", "gmail", "지메일"},   {"outlook-mail", "outlook", "아웃룩"},
+                                {"slack", "slack", "슬랙"},     {"github", "github", "깃허브"},
+                                {"notion", "notion", "노션"},   {"linear", "linear", "리니어"},
+                                {"jira", "jira", "지라"}};
     const std::vector<std::string> forms{"search @ for budget sheet", "search @ for the budget sheet",
                                          "look up budget sheet in @",  "look up the budget sheet in my @",
                                          "find budget sheet in @",     "search for budget sheet in @"};
+    const std::vector<std::string> koreanForms{"%에서 budget sheet 찾아줘", "%에서 budget sheet를 검색해 줘"};
     for (const App& app : apps) {
-        for (std::string text : forms) {
-            text.replace(text.find('@'), 1, app.name);
+        std::vector<std::string> texts;
+        for (std::string text : forms) texts.push_back(text.replace(text.find('@'), 1, app.name));
+        for (std::string text : koreanForms) texts.push_back(text.replace(text.find('%'), 1, app.korean));
+        for (const std::string& text : texts) {
             const bool mail = app.id == "gmail" || app.id == "outlook-mail";
             std::optional<FindAsk> ask;
             if (mail) ask = MailFinder(hub.hub, app.id).reads(draftOf(text, true));
