@@ -184,9 +184,9 @@ std::optional<std::string> FindGrammar::searched(std::string_view text) const {
     // in the item too.
     const std::string over = "^(?:search|look|look through|find)(?: in| on| through)? " + app + " for (?:the |my |a |an )?(.{2,40})$";
     const std::string within = "^(?:search(?: for)?|look up|look for|find) (?:the |my |a |an )?(.{2,40}?) (?:in|on|through) " + app + "$";
-    // "슬랙에서 예산 시트 찾아줘".
+    // "슬랙에서 예산 시트 찾아줘"; "찾아봐" may as well be said to a person.
     const std::string korean = "^(?:내 )?(?:" + names + ")" + std::string(koreanAt) +
-                               "(.{1,40}?)(?:를|을)? ?(?:(?:좀 ?)?(?:찾아|검색해|보여|가져와|불러와) ?(?:줘|줄래|주라|봐)|찾기|검색)$";
+                               "(.{1,40}?)(?:를|을)? ?(?:(?:좀 ?)?(?:찾아|검색해|보여|가져와|불러와) ?(?:줘|줄래|주라)|찾기|검색)$";
     for (const std::string* form : {&over, &within, &korean}) {
         if (const auto found = Find::first(*form, t)) {
             std::string words(platform::trimWhitespaceAndNewlines(group(*found, 1).value_or("")));
