@@ -341,9 +341,9 @@ std::string plainOf(const std::vector<std::string>& pieces) {
 // Words that only say the request is about mail: searched for, they would
 // have to stand in the mail itself.
 bool shapesTheRequest(std::string_view lower) {
-    static constexpr std::array<std::string_view, 18> words{
-        "email", "emails", "e-mail", "e-mails", "mail", "mails", "message", "messages", "about",
-        "from",  "in",     "the",    "a",       "an",   "my",    "메일",    "이메일",    "메시지"};
+    static constexpr std::array<std::string_view, 19> words{
+        "email", "emails", "e-mail", "e-mails", "mail", "mails", "message", "messages", "about", "from",
+        "to",    "in",     "the",    "a",       "an",   "my",    "메일",    "이메일",    "메시지"};
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
@@ -373,21 +373,46 @@ bool namesASender(const std::vector<std::string>& pieces, std::size_t at) {
     return !Find::has(nobody, lower) && !Find::has(mailboxWord, lower);
 }
 
+bool startsUpperCase(std::string_view word) {
+    std::size_t i = 0;
+    return !word.empty() && u_isupper(static_cast<UChar32>(platform::Utf8::next(word, i)));
+}
+
+// How many pieces from `at` name whom the mail came from, or 0. Capitals
+// alone do not make a person here, as a place has them too: the name
+// reader is asked of the words in small letters, so only its own tables
+// (given names, kin, titles, a given and a family name) count. A capital
+// after a given name it knows is the family name ("Jane Park").
+std::size_t senderAt(const std::vector<std::string>& pieces, std::size_t at, const MailAsk::Known& known) {
+    if (at >= pieces.size() || !namesASender(pieces, at)) return 0;
+    const std::string& first = pieces[at];
+    if (Find::has(searchableAddress, first)) return 1;
+    const bool two = at + 1 < pieces.size() && namesASender(pieces, at + 1) &&
+                     !Find::has(searchableAddress, pieces[at + 1]);
+    const std::string pair = two ? first + " " + pieces[at + 1] : std::string();
+    if (known) {
+        if (two && known(pair)) return 2;
+        if (known(first)) return 1;
+    }
+    if (two && Names::personEn(platform::lowercased(pair))) return 2;
+    if (!Names::personEn(platform::lowercased(first)) && !Names::personKo(first)) return 0;
+    return two && startsUpperCase(pieces[at + 1]) ? 2 : 1;
+}
+
 }  // namespace
 
 std::string MailAsk::plain(std::string_view text) { return plainOf(plainPieces(text)); }
 
-MailAsk MailAsk::loose(std::string_view text) {
+MailAsk MailAsk::loose(std::string_view text, const Known& known) {
     const std::vector<std::string> pieces = plainPieces(text);
     std::vector<std::string> sender, subject;
     for (std::size_t n = 0; n < pieces.size();) {
         const std::string lower = platform::lowercased(pieces[n]);
         if (lower == "from" && sender.empty()) {
-            // One or two words after "from" name whom the mail came from.
-            std::size_t next = n + 1;
-            while (next < pieces.size() && next < n + 3 && namesASender(pieces, next)) sender.push_back(pieces[next++]);
-            if (!sender.empty()) {
-                n = next;
+            if (const std::size_t who = senderAt(pieces, n + 1, known)) {
+                sender.assign(pieces.begin() + static_cast<std::ptrdiff_t>(n + 1),
+                              pieces.begin() + static_cast<std::ptrdiff_t>(n + 1 + who));
+                n += 1 + who;
                 continue;
             }
         }

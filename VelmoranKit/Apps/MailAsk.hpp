@@ -4,6 +4,7 @@
 // tracking number, the last mail from someone, what a mail said about
 // something, the recent mail), who sent the mail and what it was about.
 // Questions about one-time codes, passwords and sign-in codes are never read.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,15 @@ struct MailAsk {
 
     // The question, or nothing when the text is not a mail question.
     static std::optional<MailAsk> parse(std::string_view text);
-    // Kind `about` with the text's plain words, or `recent` when none are left.
-    static MailAsk loose(std::string_view text);
+    // Whether words name one of the user's contacts.
+    using Known = std::function<bool(std::string_view)>;
+
+    // Kind `about` with the text's plain words, or `recent` when none are
+    // left. The words after "from" are the sender only where they read as a
+    // person: an address, a contact's name (with `known`), or a name the name
+    // reader knows by its own tables; "to" ends them. Anything else ("from
+    // Tokyo to Seoul", "from home") stays words to search for.
+    static MailAsk loose(std::string_view text, const Known& known = {});
     // Up to five plain words, at most 60 characters.
     static std::string plain(std::string_view text);
 

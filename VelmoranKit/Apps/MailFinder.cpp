@@ -9,6 +9,9 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailRoute.hpp"
 #include "VelmoranKit/Apps/MailSearch.hpp"
+#include "VelmoranKit/Engine/AccessNeeded.hpp"
+#include "VelmoranKit/Engine/ContactCard.hpp"
+#include "VelmoranKit/Engine/Sources.hpp"
 #include "VelmoranKit/Engine/RunRequest.hpp"
 #include "VelmoranKit/Skills/Words.hpp"
 #include "VelmoranKit/Text/AskText.hpp"
@@ -23,16 +26,44 @@ namespace {
 const Find::Pattern lookOrder(
     R"((?i)^(?:find|show|get|look up|search)\b|\bmy\b|^(?:내|제|나의) |(?:찾아|보여) ?줘|검색해 ?줘)");
 
+// A request that opens by naming mail and what it is about or whom it is
+// from ("email about the flight to Seoul", "the mails from Jane") asks for
+// mail by its shape alone.
+const Find::Pattern mailShaped(
+    R"((?i)^(?:(?:the|my|any|latest|last|recent)\s+)*(?:e-?mails?|mails?)\s+(?:about|on|re|regarding|concerning|from)\s+\S)");
+
 constexpr std::size_t lastMost = 600;
 constexpr std::size_t recentMost = 300;
 
-MailAsk question(const FindAsk& ask) {
-    const std::string unnamed = MailRoute::unnamed(ask.draft);
+// A search of the mail names the mail app, or the mail itself, around what
+// it looks for: "search gmail for the receipt", "look up the receipt in my
+// inbox".
+FindGrammar searchedMail() {
+    FindGrammar mail;
+    for (const auto& row : MailRoute::names())
+        for (const auto word : row.words) mail.names.emplace_back(word);
+    mail.names.insert(mail.names.end(), {"email", "e-mail", "mail", "inbox", "mailbox"});
+    mail.nouns = {"emails", "email", "e-mails", "mails", "mail", "messages", "inbox"};
+    return mail;
+}
+
+// What a request asks of the mail: the words a search of it looks for, else
+// the request without the mail app's name.
+std::string lookedFor(std::string_view text) {
+    static const FindGrammar mail = searchedMail();
+    if (auto words = mail.searched(text)) return std::move(*words);
+    return MailRoute::unnamed(text);
+}
+
+}  // namespace
+
+MailAsk MailFinder::question(const FindAsk& ask, const MailAsk::Known& known) {
+    const std::string unnamed = lookedFor(ask.draft);
     if (auto read = MailAsk::parse(unnamed)) return std::move(*read);
-    MailAsk asked = MailAsk::loose(ask.words);
+    MailAsk asked = MailAsk::loose(ask.words, known);
     // The words of a search hold only what the mail is about; whom the
     // request said it came from stays the sender, whichever words are kept.
-    const MailAsk whole = MailAsk::loose(unnamed);
+    const MailAsk whole = MailAsk::loose(unnamed, known);
     if (whole.from.empty() || !asked.from.empty()) return asked;
     const auto words = [](std::string_view text) {
         std::vector<std::string> out;
@@ -53,8 +84,6 @@ MailAsk question(const FindAsk& ask) {
     return MailAsk{about.empty() ? MailAsk::Kind::last : MailAsk::Kind::about, whole.from, about};
 }
 
-}  // namespace
-
 FindGrammar MailFinder::grammar() const {
     FindGrammar out;
     for (const auto& row : MailRoute::names()) {
@@ -67,12 +96,13 @@ FindGrammar MailFinder::grammar() const {
 std::optional<FindAsk> MailFinder::reads(const AskedDraft& draft) const {
     const std::string& t = draft.text;
     if (!MailRoute::asks(t, app_, *connections_, draft.isSure)) return std::nullopt;
-    const std::string unnamed = MailRoute::unnamed(t);
+    const std::string unnamed = lookedFor(t);
     std::optional<MailAsk> ask = MailAsk::parse(unnamed);
     if (ask) {
         if (!draft.isSure && !MailRoute::named(t) && !standsAlone(*ask, t)) return std::nullopt;
     } else {
-        if (!draft.isSure || AskText::spokenToSomeone(t)) return std::nullopt;
+        if (AskText::spokenToSomeone(t)) return std::nullopt;
+        if (!draft.isSure && !Find::has(mailShaped, unnamed)) return std::nullopt;
         ask = MailAsk::loose(unnamed);
     }
     return FindAsk{app_, ask->words(), std::nullopt, FindAsk::Want::text, t, draft.language};
@@ -120,7 +150,17 @@ FoundItem MailFinder::found(const MailFound& found, const std::string& app, cons
 }
 
 std::vector<FoundItem> MailFinder::find(const FindAsk& ask, platform::Date, std::stop_token token) {
-    const MailAsk asked = question(ask);
+    MailAsk::Known known;
+    if (contacts_) {
+        known = [this, token](std::string_view words) {
+            // Contacts kept from the run, or out of reach, make no one a
+            // sender; the words are then searched for.
+            const auto cards = platform::catching(
+                [&] { return contacts_->find(std::string(words), token); }, [](const AccessNeeded&) {});
+            return cards && std::any_of(cards->begin(), cards->end(), [](const ContactCard& card) { return card.isExact; });
+        };
+    }
+    const MailAsk asked = question(ask, known);
     const platform::Calendar calendar = RunRequest::newCalendar();
     std::string from = app_;
     auto answer = connections_->find(asked, app_, Patience::run(connections_->clock()), token);

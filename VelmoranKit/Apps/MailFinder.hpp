@@ -15,11 +15,15 @@
 namespace velmoran {
 
 class Connections;
+class ContactsSource;
 
 class MailFinder final : public FindSource {
 public:
-    MailFinder(std::shared_ptr<Connections> connections, std::string app)
-        : connections_(std::move(connections)), app_(std::move(app)) {}
+    // With `contacts`, a sender named after "from" may be one of the user's
+    // contacts as well as a name the name reader knows.
+    MailFinder(std::shared_ptr<Connections> connections, std::string app,
+               std::shared_ptr<ContactsSource> contacts = nullptr)
+        : connections_(std::move(connections)), app_(std::move(app)), contacts_(std::move(contacts)) {}
 
     std::string app() const override { return app_; }
     FindGrammar grammar() const override;
@@ -27,6 +31,10 @@ public:
     // Throws what the hub's read of this finder's own app throws.
     std::vector<FoundItem> find(const FindAsk& ask, platform::Date now, std::stop_token token) override;
 
+    // The mail question an ask searches with: the request's own reading
+    // where it is a mail question, else its words, with the sender the whole
+    // request named.
+    static MailAsk question(const FindAsk& ask, const MailAsk::Known& known = {});
     // Whether the request is plainly a mail look-up by itself.
     static bool standsAlone(const MailAsk& ask, std::string_view text);
     static FoundItem found(const MailFound& found, const std::string& app, const FindAsk& ask,
@@ -37,6 +45,7 @@ public:
 private:
     std::shared_ptr<Connections> connections_;
     std::string app_;
+    std::shared_ptr<ContactsSource> contacts_;
 };
 
 }  // namespace velmoran

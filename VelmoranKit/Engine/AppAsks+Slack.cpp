@@ -123,8 +123,15 @@ optional<std::pair<AppQuery, Want>> detail::message(const Asking::Plain& plain, 
 optional<Read> detail::looseMessage(const Asking::Plain& plain, const Names& row, const std::vector<platform::Date>& days) {
     if (plain.question) return std::nullopt;
     string s = " " + plain.text + " ";
-    if (!appName.has(row, s)) return std::nullopt;
-    s = Find::replace(markers, appName.replace(row, s, " "), " ");
+    // Slack finds only messages holding every word it is given: a search of
+    // the app keeps what it looks for and none of the search's own words.
+    if (const auto searched = FindGrammar{row.names, row.nouns, false, std::nullopt}.searched(plain.text)) {
+        s = " " + *searched + " ";
+    } else {
+        if (!appName.has(row, s)) return std::nullopt;
+        s = appName.replace(row, s, " ");
+    }
+    s = Find::replace(markers, s, " ");
 
     optional<string> sender;
     if (const auto g = Find::first(senderKo, s)) {

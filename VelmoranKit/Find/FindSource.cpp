@@ -162,15 +162,36 @@ std::optional<FindAsk> FindGrammar::read(std::string_view text, std::string_view
     }
     const std::string e2 = "^(?:" + names + ") (.{2,40}?) (" + std::string(englishWants) + ")$";
     if (const auto found = Find::first(e2, t)) return ask(group(*found, 1).value_or(""), std::nullopt, wantOf(group(*found, 2)));
-    // "search github for login", "github issues about login".
-    const std::string ofNouns = nouns.empty() ? "" : "(?: (?:" + nouns + "))?";
-    const std::string e3 = "^(?:search|look|look through|find)(?: in| on| through)? (?:my )?(?:" + names + ")" + ofNouns +
-                           " for (.{2,40})$";
-    if (const auto found = Find::first(e3, t)) return ask(group(*found, 1).value_or(""), std::nullopt, FindAsk::Want::item);
+    if (auto words = searched(t)) return ask(std::move(*words), std::nullopt, FindAsk::Want::item);
+    // "github issues about login".
     if (!nouns.empty()) {
         const std::string e4 = "^(?:my |the |any )?(?:" + names + ") (?:" + nouns +
                                ") (?:about|on|for|mentioning|matching|regarding|with) (.{2,40})$";
         if (const auto found = Find::first(e4, t)) return ask(group(*found, 1).value_or(""), std::nullopt, FindAsk::Want::item);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindGrammar::searched(std::string_view text) const {
+    const std::string names = alternation(this->names);
+    if (names.empty()) return std::nullopt;
+    const std::string_view t = trimmedRequest(text);
+    if (platform::characterCount(t) >= 81 || t.find('\n') != std::string_view::npos) return std::nullopt;
+    const std::string nouns = alternation(this->nouns);
+    const std::string app = "(?:my )?(?:" + names + ")" + (nouns.empty() ? "" : "(?: (?:" + nouns + "))?");
+    // The service searches for every word it is given, so the words of the
+    // search itself ("search ... for", "look up ... in") would have to stand
+    // in the item too.
+    const std::string over = "^(?:search|look|look through|find)(?: in| on| through)? " + app + " for (?:the |my |a |an )?(.{2,40})$";
+    const std::string within = "^(?:search(?: for)?|look up|look for|find) (?:the |my |a |an )?(.{2,40}?) (?:in|on|through) " + app + "$";
+    // "슬랙에서 예산 시트 찾아줘"; "찾아봐" may as well be said to a person.
+    const std::string korean = "^(?:내 )?(?:" + names + ")" + std::string(koreanAt) +
+                               "(.{1,40}?)(?:를|을)? ?(?:(?:좀 ?)?(?:찾아|검색해|보여|가져와|불러와) ?(?:줘|줄래|주라)|찾기|검색)$";
+    for (const std::string* form : {&over, &within, &korean}) {
+        if (const auto found = Find::first(*form, t)) {
+            std::string words(platform::trimWhitespaceAndNewlines(group(*found, 1).value_or("")));
+            if (lettersAndDigits(words) >= 2) return words;
+        }
     }
     return std::nullopt;
 }

@@ -46,6 +46,11 @@ struct FindGrammar {
     // The shared reader of English and Korean find requests: an ask for
     // `app`, or nothing when the text is not a find request in this grammar.
     std::optional<FindAsk> read(std::string_view text, std::string_view app) const;
+    // The words a search around the source's names asks for ("search slack
+    // for the budget sheet", "look up the budget sheet in slack", "find login
+    // on github"): never the search's own words, nor a leading article.
+    // Nothing when the text is not such a search.
+    std::optional<std::string> searched(std::string_view text) const;
 };
 
 class FindSource {

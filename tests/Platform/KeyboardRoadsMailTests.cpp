@@ -272,6 +272,11 @@ protected:
         {"m2", "t2", "Ben Ross", "ben@example.com", "Next year",
          "Hi Pat,\nThe budget for next year is 40,000 euros, up a little on this one.\nBen", "2026-12-13T08:00:00Z",
          1797148800000},
+        {"m3", "t3", "Sky Air", "bookings@skyair.example", "Your flight SK512",
+         "Dear Pat,\nYour flight from Tokyo to Seoul leaves at 09:40 on 20 December.\nSky Air", "2026-12-12T08:00:00Z",
+         1797062400000},
+        {"m4", "t4", "Chidi Okafor", "chidi@example.com", "January",
+         "Hi Pat,\nThe rent for January is due on the 3rd.\nChidi", "2026-12-11T08:00:00Z", 1796976000000},
     };
     std::mutex lock;
     std::vector<std::string> gmailSearches, graphSearches;
@@ -297,6 +302,28 @@ TEST_F(MailAppsRoads, TheRequestsOwnWordsAreNotSearched) {
     EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
     ASSERT_FALSE(gmailSearches.empty());
     EXPECT_EQ(gmailSearches.front(), R"(newer_than:1y from:("jane"))");
+}
+
+TEST_F(MailAppsRoads, APlaceAfterFromIsNoSender) {
+    // Nobody is named after "from": the places are what the mail is about,
+    // and the airline's mail about that flight is found.
+    const Played r = play("mail-apps.jsonl", fill("email about the flight from Tokyo to Seoul"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_NE(r.said["result"].dump().find("leaves at 09:40"), std::string::npos) << r.said.dump();
+    ASSERT_FALSE(gmailSearches.empty());
+    EXPECT_EQ(gmailSearches.front(), R"("flight" "Tokyo" "Seoul")");
+}
+
+TEST_F(MailAppsRoads, AContactAfterFromIsTheSender) {
+    // A name the name reader does not know is whom the mail came from when
+    // it is one of the phone's contacts.
+    const Played r = play("mail-apps-contacts.jsonl", fill("email about rent from Chidi"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_NE(r.said["result"].dump().find("due on the 3rd"), std::string::npos) << r.said.dump();
+    ASSERT_FALSE(gmailSearches.empty());
+    EXPECT_EQ(gmailSearches.front(), R"(from:("Chidi") "rent")");
 }
 
 TEST_F(MailAppsRoads, ADraftGoesToTheMailAppItNames) {
