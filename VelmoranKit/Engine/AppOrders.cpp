@@ -30,6 +30,7 @@ const Find::Pattern addressed(
     "(?:다고|라고|냐고|자고|달라고|라구) ?(?:해|말해|전해|물어봐|얘기해|부탁해|써|적어)|(?:한테|에게|께|님께)(?: |$)|\\b(?:tell|ask|let|remind) (?!me\\b)\\w+\\b|^(?:can|could|would|will|do|did|have|should) (?:you|we|i|u)\\b|\\byour?\\b|\\bplease\\b.*\\?|^(?:we|you|i|they|he|she)\\b|\\b(?:let's|lets|i'll|we'll|i've|i'm)\\b");
 const Find::Pattern remark("^(?:우리|저희|너|네|니|너네|혹시|아까|방금|어제|벌써|이미)(?:가|는|도|의)? ");
 const Find::Pattern hangul("[가-힣]");
+const Find::Pattern kana("[\\p{Hiragana}\\p{Katakana}]");
 
 // The reader of what is left.
 const PerApp nameKo([](const Names& n) -> optional<string> {
@@ -376,8 +377,11 @@ optional<string> unaddressed(std::string_view text, const Names& row) {
     const auto g = colonAhead.first(row, t);
     if (!g || !looksUp(t, row)) return std::nullopt;
     const string name = group(*g, 1), rest = group(*g, 2);
-    // Korean names the app first ("깃허브 로그인 이슈 찾아줘"), English after.
-    return Find::has(hangul, rest) ? name + " " + rest : rest + " on " + name;
+    // Korean and Japanese name the app first ("깃허브 로그인 이슈 찾아줘",
+    // "githubでログインを探して"), English after.
+    if (Find::has(hangul, rest)) return name + " " + rest;
+    if (Find::has(kana, rest)) return name + "で" + rest;
+    return rest + " on " + name;
 }
 
 optional<New> newItem(std::string_view text, const Names& row) {

@@ -187,7 +187,9 @@ std::optional<std::string> FindGrammar::searched(std::string_view text) const {
     // "슬랙에서 예산 시트 찾아줘"; "찾아봐" may as well be said to a person.
     const std::string korean = "^(?:내 )?(?:" + names + ")" + std::string(koreanAt) +
                                "(.{1,40}?)(?:를|을)? ?(?:(?:좀 ?)?(?:찾아|검색해|보여|가져와|불러와) ?(?:줘|줄래|주라)|찾기|검색)$";
-    for (const std::string* form : {&over, &within, &korean}) {
+    // "githubでログインを探して".
+    const std::string japanese = "^(?:" + names + ")(?:で|の中で|から)? ?(.{1,40}?)(?:を)?(?:探して|検索して|見つけて|見せて)(?:ください|下さい|くれ)?$";
+    for (const std::string* form : {&over, &within, &korean, &japanese}) {
         if (const auto found = Find::first(*form, t)) {
             std::string words(platform::trimWhitespaceAndNewlines(group(*found, 1).value_or("")));
             if (lettersAndDigits(words) >= 2) return words;

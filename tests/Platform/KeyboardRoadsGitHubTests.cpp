@@ -362,6 +362,19 @@ TEST_F(GitHubOrderRoads, ATitledOrderPostsTheTitleAloneAndALookUpOnlyLooks) {
     EXPECT_NE(std::find(looked.begin(), looked.end(), "GET /search/issues"), looked.end()) << found.said.dump();
     EXPECT_EQ(std::find(looked.begin(), looked.end(), "GET /user/repos"), looked.end());
     EXPECT_EQ(github.posted().size(), 1u);
+
+    // The same in Korean and Japanese, written in the field as their keyboards
+    // leave it. Korean searches; a Japanese look-up is no app ask the planner
+    // reads, but it never becomes an order to create either.
+    const Played korean = play("github-field.jsonl", github.fill("github: 로그인 이슈 찾아줘"));
+    ASSERT_EQ(korean.status, 0) << korean.err;
+    EXPECT_EQ(korean.said["proposal"], nullptr) << korean.said.dump();
+    // The server's issues are all in English: the search finds none of them.
+    EXPECT_EQ(korean.said["panel"], "Nothing like that is in GitHub.") << korean.said.dump();
+    const Played japanese = play("github-field.jsonl", github.fill("github: ログインを探して"));
+    ASSERT_EQ(japanese.status, 0) << japanese.err;
+    EXPECT_EQ(japanese.said["proposal"], nullptr) << japanese.said.dump();
+    EXPECT_EQ(github.posted().size(), 1u);
 }
 
 }  // namespace

@@ -238,6 +238,7 @@ TEST_F(OrderWords, ALookUpAfterTheAppsColonSearches) {
         {"github: find the login bug", "login bug"},
         {"GitHub: search for the login bug", "login bug"},
         {"github: 로그인 이슈 찾아줘", "로그인 이슈"},
+        {"github: ログインを探して", "ログイン"},
         {"github: Login fails on Safari", std::nullopt},
     };
     for (const auto& c : cases) {
