@@ -188,6 +188,9 @@ json notionPage(const std::string& id, const std::string& title, const std::stri
 class NotionRoads : public MCPAppRoads {};
 class LinearRoads : public MCPAppRoads {};
 class JiraRoads : public MCPAppRoads {};
+// Four sign-ins and their orders: a test process of its own keeps it well
+// inside the time limit on a small machine.
+class MCPWritingRoads : public MCPAppRoads {};
 
 TEST_F(NotionRoads, MyNotionPagesAndANewPageMadeOnce) {
     mcp.tools = notionTools(true);
@@ -370,7 +373,7 @@ TEST_F(MCPAppRoads, ASignInWhoseServerLacksAToolItsAppReadsWithNamesIt) {
 // A writing tool the server lacks, or lists with parameters of its own,
 // fails no sign-in: the app is found in as ever, and only the order that
 // writes with that tool says the app has changed.
-TEST_F(MCPAppRoads, AWritingToolTheServerLacksLeavesOnlyItsOwnOrderOut) {
+TEST_F(MCPWritingRoads, AWritingToolTheServerLacksLeavesOnlyItsOwnOrderOut) {
     json notionOther = without(notionTools(true), "notion-update-page");
     // Third parties' "notion-update-page": the text goes as "new_str".
     notionOther.push_back(tool("notion-update-page", {{"page_id", text}, {"command", text}, {"new_str", text}},
