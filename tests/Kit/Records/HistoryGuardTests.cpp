@@ -72,7 +72,7 @@ TEST(HistoryGuards, aSecretAcrossTheCutIsMaskedFromWhereItStarts) {
     // Nothing across the cut: the first 4,000 characters, masked as they stand.
     const std::string plain = words + "0123456789abcdef and more";
     EXPECT_EQ(HistoryGuard::kept(plain), words + "0123456789");
-    EXPECT_EQ(HistoryGuard::kept(words + key.substr(0, 10)), words + key.substr(0, 10)) << "not cut: the Part's result";
+    EXPECT_EQ(HistoryGuard::kept(words + key.substr(0, 10)), words + key.substr(0, 10)) << "within the limit, ten characters of a key are no key: kept as they stand";
 
     for (const std::string piece : {"\U0001F600", "e\u0301", "\uD55C"}) {
         const auto kept = HistoryGuard::kept(repeat(piece, 5000));
