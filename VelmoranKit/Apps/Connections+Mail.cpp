@@ -36,9 +36,10 @@ std::shared_ptr<MailBox> boxOf(const std::map<std::string, std::shared_ptr<MailB
 
 }  // namespace
 
-std::vector<std::shared_ptr<FindSource>> Connections::mailFinders() {
+std::vector<std::shared_ptr<FindSource>> Connections::mailFinders(const std::shared_ptr<ContactsSource>& contacts) {
     std::vector<std::shared_ptr<FindSource>> out;
-    for (auto& app : mailApps()) out.push_back(std::make_shared<MailFinder>(shared_from_this(), std::move(app)));
+    for (auto& app : mailApps())
+        out.push_back(std::make_shared<MailFinder>(shared_from_this(), std::move(app), contacts));
     return out;
 }
 

@@ -77,7 +77,7 @@ Performers Connections::performers() {
     return out;
 }
 
-std::vector<std::shared_ptr<FindSource>> Connections::finders() {
+std::vector<std::shared_ptr<FindSource>> Connections::finders(const std::shared_ptr<ContactsSource>& contacts) {
     const auto self = shared_from_this();
     // The app finders share one set of reads, whose task group owns the
     // per-account reads; the hub holds neither.
@@ -88,7 +88,7 @@ std::vector<std::shared_ptr<FindSource>> Connections::finders() {
         if (!reads) reads = std::make_shared<ConnectionsFind>(self);
         out.push_back(std::make_shared<AppFinder>(row.app, self, reads));
     }
-    for (auto& finder : mailFinders()) out.push_back(std::move(finder));
+    for (auto& finder : mailFinders(contacts)) out.push_back(std::move(finder));
     return out;
 }
 

@@ -43,6 +43,7 @@
 namespace velmoran {
 
 class ActionPerformer;
+class ContactsSource;
 class FindSource;
 class MCPClient;
 
@@ -201,8 +202,9 @@ public:
     std::vector<std::shared_ptr<ActionPerformer>> performers();
     // One finder per app of the service table that has a reader, words to
     // be asked by and is available, in the table's order, sharing one set
-    // of reads; then the mail finders. Built anew at each call.
-    std::vector<std::shared_ptr<FindSource>> finders();
+    // of reads; then the mail finders, which read a sender among `contacts`
+    // where given. Built anew at each call.
+    std::vector<std::shared_ptr<FindSource>> finders(const std::shared_ptr<ContactsSource>& contacts = nullptr);
     // The meeting finders of the available apps: Google Meet's, then
     // Calendly's. Built anew at each call.
     std::vector<std::shared_ptr<FindSource>> meetingFinders();
@@ -210,7 +212,7 @@ public:
     // ---- mail
 
     // One finder for each mail app that can be offered, in the order of mailApps().
-    std::vector<std::shared_ptr<FindSource>> mailFinders();
+    std::vector<std::shared_ptr<FindSource>> mailFinders(const std::shared_ptr<ContactsSource>& contacts = nullptr);
     // The mail question source of a run: Gmail's, whatever is available.
     std::shared_ptr<MailSource> mail();
     // Asks every usable account of the app in turn; the first answer wins.

@@ -3,7 +3,6 @@
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleCalendars.hpp"
 #include "VelmoranKit/Apps/GoogleEventHome.hpp"
-#include "VelmoranKit/Apps/MailFinder.hpp"
 #include "VelmoranKit/Apps/MergedCalendar.hpp"
 #include "VelmoranKit/Apps/PhoneEventKeys.hpp"
 #include "VelmoranKit/Doing/ActionPerformer.hpp"
@@ -17,12 +16,8 @@ ToolBox ToolBox::withAccounts(const std::shared_ptr<Connections>& hub) const {
     ToolBox box = *this;
     if (!hub) return box;
     for (auto& performer : hub->performers()) box.actions.push_back(std::move(performer));
-    for (auto& finder : hub->finders()) {
-        // The mail finders read a sender among the phone's contacts too.
-        if (std::dynamic_pointer_cast<MailFinder>(finder) && contacts)
-            finder = std::make_shared<MailFinder>(hub, finder->app(), contacts);
-        box.finders.push_back(std::move(finder));
-    }
+    // The mail finders read a sender among the phone's contacts too.
+    for (auto& finder : hub->finders(contacts)) box.finders.push_back(std::move(finder));
     for (auto& finder : hub->meetingFinders()) box.finders.push_back(std::move(finder));
     const std::string google(Connections::calendarApp);
     const bool googleCalendar = hub->isAvailable(google);
