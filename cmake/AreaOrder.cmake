@@ -107,11 +107,11 @@ set(VELMORAN_VOCABULARY
   Voice/VoiceRoute.hpp
 )
 
-# Includes that go up against the order because the design puts them there.
+# Includes that go up against the order on purpose, each with its reason.
 # One per line: "<file> -> <included>  <reason>", paths under VelmoranKit/,
 # no semicolon in the reason.
 set(VELMORAN_AREA_EXCEPTIONS
-  "Doing/EventAction.cpp -> Engine/Prompts.hpp  an event's notes are cleaned of orders to the model by Prompts::withoutOrders, which the design keeps with the engine's prompts"
+  "Doing/EventAction.cpp -> Engine/Prompts.hpp  an event's notes are cleaned of orders to the model by Prompts::withoutOrders, which stays with the engine's prompts"
   "Doing/ReminderAction.cpp -> Engine/Prompts.hpp  a reminder's notes are cleaned the same way"
   "Engine/Runner+Gather.cpp -> Apps/ServiceFailure.hpp  the runner tells a connected service's failure from its own by every connector's error types"
   "Find/PublicNet.hpp -> Apps/ConnectionNet.hpp  the public data reach the web through the connections' one HTTP layer, with its host lists, caps and deadlines"
@@ -220,7 +220,7 @@ function(velmoran_check_area_order root)
   if(breaches GREATER 0)
     message(SEND_ERROR "${breaches} includes break the order of the areas:${report}\n"
       "Move the shared type down to the vocabulary or the code to the area it belongs to; "
-      "an include the design forces is listed with its reason in cmake/AreaOrder.cmake.")
+      "an include that must go up is listed with its reason in cmake/AreaOrder.cmake.")
   endif()
 endfunction()
 

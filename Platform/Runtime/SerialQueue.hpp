@@ -1,5 +1,5 @@
 #pragma once
-// A serial queue with a thread of its own: the design's private dispatch
+// A serial queue with a thread of its own: the private dispatch
 // queues (a journal's, an analytics client's). Work runs one piece at a time,
 // in the order queued, on the queue's thread; delayed work waits on the
 // queue's clock, so a test advances a ManualClock instead of sleeping. The

@@ -61,8 +61,8 @@ struct OAuthProvider {
     std::set<std::string> hosts;
     bool tellsScopes = false;
     std::optional<std::string> manage;
-    std::optional<std::string> caughtURL;  // the design's `caught` field
-    std::optional<std::string> registration;  // the design's `register` field
+    std::optional<std::string> caughtURL;  // the provider's `caught` field
+    std::optional<std::string> registration;  // the provider's `register` field (a C++ keyword)
     std::string loopbackHost = "127.0.0.1";
     std::optional<std::string> resource;
     std::optional<std::string> issuer;

@@ -135,10 +135,12 @@ std::vector<Info> accountRows(const Connections::Config& config) {
         for (const auto line : can) row.can.push_back(Words::shown(line));
         return row;
     };
+    // With writes on, only a new event is ever written to Google Calendar (the
+    // event home adds; nothing moves or answers an event, or makes a Meet
+    // link), so the rows offer no more than that.
     std::vector<std::string_view> calendar{"See what you have on and when", "Find times you're free"};
-    if (config.googleWrites) calendar.push_back("Add, move or answer an event after you say yes");
+    if (config.googleWrites) calendar.push_back("Add an event after you say yes");
     std::vector<std::string_view> meet{"Find a meeting and its Meet link", "List a day's meetings with their links"};
-    if (config.googleWrites) meet.push_back("Make a Meet link after you say yes");
     if (config.googleMeetRecords) meet.push_back("Find a meeting's transcript and recording");
     const std::vector<std::string_view> tasks{"See what's left to do, and when it's due",
                                               "Add or tick off a task after you say yes"};

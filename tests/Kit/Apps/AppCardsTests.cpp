@@ -195,10 +195,13 @@ TEST(AppCatalogRows, AbilitiesAndAvailabilityFollowTheHub) {
     info["VLGoogleMeetRecords"] = "YES";
     testing::Hub writes(info);
     const auto more = AppCatalog::accountsOf(*writes.hub);
-    EXPECT_EQ(rowOf(more, "google-calendar").can.back(), "Add, move or answer an event after you say yes");
+    // Writes add an event and nothing more: no row offers to move or answer
+    // one, or to make a Meet link.
+    EXPECT_EQ(rowOf(more, "google-calendar").can,
+              (std::vector<std::string>{"See what you have on and when", "Find times you're free",
+                                        "Add an event after you say yes"}));
     EXPECT_EQ(rowOf(more, "google-meet").can,
               (std::vector<std::string>{"Find a meeting and its Meet link", "List a day's meetings with their links",
-                                        "Make a Meet link after you say yes",
                                         "Find a meeting's transcript and recording"}));
 
     // The process's catalogue: nothing configured, nothing offered.

@@ -135,7 +135,7 @@ TEST_F(DeviceSources, requestAccessNotesTheGrantOnlyOnYes) {
     for (const char* app : {"calendar", "reminders", "contacts"}) EXPECT_TRUE(Grants::contains(app)) << app;
 }
 
-TEST_F(DeviceSources, failedRequestsAnswerAsThePartsSay) {
+TEST_F(DeviceSources, aFailedCalendarRequestThrowsWhileRemindersAndContactsReadAsNo) {
     events->setRequestFailure(std::make_exception_ptr(std::runtime_error("store broke")));
     contacts->setRequestFailure(std::make_exception_ptr(Contacts::StoreError("store broke")));
     EventKitCalendar calendar;
