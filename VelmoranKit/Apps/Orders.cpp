@@ -38,14 +38,41 @@ const Find::Pattern spaceRuns{" {2,}"};
 const Find::Pattern whiteRuns{R"([\s\u2028\u2029]+)"};
 
 // A container an order names around the title: "in acme/app: ..." ahead of
-// it, "... in acme/app" behind it. Built with the container's name escaped;
+// it, "... in acme/app" behind it. Behind the title the words must name it
+// as a place ("to my Groceries", "in the Work project"): a list called Work
+// leaves "bike to work" whole. Built with the container's name escaped;
 // registered here with a stand-in name.
-constexpr std::string_view placeAhead = "^(?:(?:in|into|to|on|under|for) )?(?:the |my )?";
-constexpr std::string_view placeAheadTail = "(?: (?:repo|repository|project|team|list))? ?[:：] *";
-constexpr std::string_view placeBehind = " (?:in|into|to|on|under) (?:the |my )?";
-constexpr std::string_view placeBehindTail = "(?: (?:repo|repository|project|team|list))?$";
-const Find::Pattern placeAheadShape{std::string(placeAhead) + "acme/app" + std::string(placeAheadTail)};
-const Find::Pattern placeBehindShape{std::string(placeBehind) + "acme/app" + std::string(placeBehindTail)};
+constexpr std::string_view placeKinds = "(?:repo|repository|project|team|list)";
+constexpr std::string_view placeBehind = " (?:in|into|to|on|under) ";
+
+std::string ahead(std::string_view name) {
+    return "^(?:(?:in|into|to|on|under|for) )?(?:the |my )?" + std::string(name) + "(?: " + std::string(placeKinds) +
+           ")? ?[:：] *";
+}
+std::string behindNamed(std::string_view name) {
+    // "my" before the name, or the kind of place after it.
+    const std::string n(name), kinds(placeKinds);
+    return std::string(placeBehind) + "(?:my " + n + "(?: " + kinds + ")?|(?:the )?" + n + " " + kinds + ")$";
+}
+std::string behindBare(std::string_view name) {
+    return std::string(placeBehind) + "(?:the |my )?" + std::string(name) + "(?: " + std::string(placeKinds) + ")?$";
+}
+const Find::Pattern placeAheadShape{ahead("acme/app")};
+const Find::Pattern placeBehindNamedShape{behindNamed("Groceries")};
+const Find::Pattern placeBehindBareShape{behindBare("acme/app")};
+// A name that speaks of itself as a place: "My Tasks", "Groceries list".
+const Find::Pattern placeSaysItself{"^my\\b|\\b(?:repo|repository|project|team|list)$"};
+
+// Whether a container's name could be the user's own words in a sentence:
+// letters, digits, spaces, apostrophes and hyphens only. "acme/app" could
+// not, so "Fix login in acme/app" names the repository.
+bool isPlainWords(std::string_view name) {
+    for (const char32_t c : platform::toUtf32(name)) {
+        if (c == U' ' || c == U'\'' || c == U'\u2019' || c == U'-') continue;
+        if (!(U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK))) return false;
+    }
+    return true;
+}
 
 constexpr std::size_t readerKeeps = 1200;
 constexpr std::size_t titleMost = 120;
@@ -227,8 +254,11 @@ std::optional<std::string> Orders::named(std::string_view text, const std::vecto
 std::string Orders::unplaced(std::string_view title, std::string_view container) {
     if (container.empty()) return std::string(title);
     const std::string name = Find::escapedPattern(std::string(container));
-    std::string out = Find::replace(std::string(placeAhead) + name + std::string(placeAheadTail), title, "");
-    out = Find::replace(std::string(placeBehind) + name + std::string(placeBehindTail), out, "");
+    std::string out = Find::replace(ahead(name), title, "");
+    // Words that may be the user's own stay unless the order marks them as
+    // the place: a project Work takes nothing from "bike to work".
+    const bool bare = !isPlainWords(container) || Find::has(placeSaysItself, container);
+    out = Find::replace(bare ? behindBare(name) : behindNamed(name), out, "");
     out = AskText::trimmedOf(out, U" ,:\uFF1A-");
     return platform::characterCount(out) < 2 ? std::string(title) : out;
 }

@@ -51,6 +51,9 @@ struct Orders {
     static std::string title(std::string_view request, const ActionContext& context);
     // The title without the container an order put it in ("in acme/app: Fix
     // login" is "Fix login"): where an item goes is no part of its title.
+    // Behind the title only words that name it as a place leave ("to my
+    // Groceries", "in the Work project", "in acme/app"); "bike to work"
+    // stays whole when a list is called Work.
     static std::string unplaced(std::string_view title, std::string_view container);
     // (title, notes) of a copied message; throws EngineError when nothing in
     // it can be used.

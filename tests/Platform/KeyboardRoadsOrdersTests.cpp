@@ -24,16 +24,16 @@ using nlohmann::json;
 using testing::KeyboardRoads;
 using testing::Played;
 
-// Todoist's API for one signed-in user with the project Inbox. A new task
-// needs its content; its due is at most one of a day ("YYYY-MM-DD") and an
-// instant in UTC (RFC 3339); anything else is refused with 400 and nothing
-// is added.
+// Todoist's API for one signed-in user with the project Inbox and the
+// others given (id, name). A new task needs its content; its due is at most
+// one of a day ("YYYY-MM-DD") and an instant in UTC (RFC 3339); anything
+// else is refused with 400 and nothing is added.
 class Todoist {
 public:
-    Todoist() {
-        api.answer("GET /api/v1/projects",
-                   {{"results", json::array({{{"id", "6Jf8VQXxpwv56VQ7"}, {"name", "Inbox"}, {"inbox_project", true}}})},
-                    {"next_cursor", nullptr}});
+    explicit Todoist(const std::vector<std::pair<std::string, std::string>>& more = {}) {
+        json projects = json::array({{{"id", "6Jf8VQXxpwv56VQ7"}, {"name", "Inbox"}, {"inbox_project", true}}});
+        for (const auto& [id, name] : more) projects.push_back({{"id", id}, {"name", name}, {"inbox_project", false}});
+        api.answer("GET /api/v1/projects", {{"results", projects}, {"next_cursor", nullptr}});
         api.hook([](const testing::RestFake::Seen& seen) -> std::optional<std::pair<int, json>> {
             if (seen.method != "POST" || seen.path != "/api/v1/tasks") return std::nullopt;
             if (seen.token != "Bearer good") return std::pair{401, json("Unauthorized")};
@@ -93,7 +93,7 @@ public:
 
 class TodoistRoads : public KeyboardRoads {
 protected:
-    Todoist todoist;
+    Todoist todoist{{{"6Jf8VQXxpwv56VQ8", "Work"}}};
 };
 
 TEST_F(TodoistRoads, ATaskHoldsNeitherTheAppNorTheWordsOfItsDue) {
@@ -110,6 +110,22 @@ TEST_F(TodoistRoads, ATaskHoldsNeitherTheAppNorTheWordsOfItsDue) {
     EXPECT_EQ(added[0]["content"], "call the dentist");
     // 09:00 in Seoul the next day.
     EXPECT_EQ(added[0]["due_datetime"], "2026-12-16T00:00:00Z") << added[0].dump();
+}
+
+// A project called Work takes nothing from the words of a task that goes
+// to work: the content keeps them, wherever the task goes.
+TEST_F(TodoistRoads, ATaskKeepsItsWordsThatAProjectIsNamedBy) {
+    const auto ask = todoist.fill("add bike to work tomorrow to my todoist");
+    const Played proposed = play("todoist-ask.jsonl", ask);
+    ASSERT_EQ(proposed.status, 0) << proposed.err;
+    EXPECT_EQ(proposed.said["proposal"]["title"], "bike to work") << proposed.said.dump();
+    const Played done = play("todoist-ask.jsonl", ask, {R"({"op":"confirm"})"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.said["phase"], "done") << done.said.dump();
+    const auto added = todoist.added();
+    ASSERT_EQ(added.size(), 1u) << done.said.dump();
+    EXPECT_EQ(added[0]["content"], "bike to work") << added[0].dump();
+    EXPECT_EQ(added[0]["due_date"], "2026-12-16") << added[0].dump();
 }
 
 }  // namespace

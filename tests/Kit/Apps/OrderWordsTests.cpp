@@ -92,6 +92,14 @@ std::string shown(const std::optional<Proposal::Due>& due) {
     return text;
 }
 
+struct OrderCase {
+    std::string app;
+    std::string order;
+    std::optional<std::string> posted;  // none: not an order to make one
+    std::string due = "";               // in Seoul, as the form holds it
+    std::string place = "";             // the container it goes into, when it matters
+};
+
 // One account of each issue tracker and task app, each with its places.
 struct OrderWords : ::testing::Test {
     OrderWords() {
@@ -105,14 +113,17 @@ struct OrderWords : ::testing::Test {
         context.calendar = seoul;
         context.title = [](const std::string& text, const std::string&, std::stop_token) { return "(titled) " + text; };
     }
+    // The places of an app's one account, in place of those it had.
     void place(const std::string& app, const std::string& kind, std::vector<std::pair<std::string, std::string>> places) {
-        hub.add(app, app + "-1");
-        auto source = std::make_shared<testing::ScriptedSource>(app);
+        auto& source = sources[app];
+        if (!source) {
+            hub.add(app, app + "-1");
+            source = std::make_shared<testing::ScriptedSource>(app);
+            hub.hub->setSource(app, source);
+        }
         std::vector<AccountChoice> listed;
         for (auto& [id, name] : places) listed.push_back({id, name, std::nullopt});
         source->setChoices(app + "-1", {{kind, listed}});
-        hub.hub->setSource(app, source);
-        sources.push_back(source);
     }
     AskedDraft draft(const std::string& text, bool sure) const {
         AskedDraft out;
@@ -125,7 +136,7 @@ struct OrderWords : ::testing::Test {
     }
 
     testing::Hub hub;
-    std::vector<std::shared_ptr<testing::ScriptedSource>> sources;
+    std::map<std::string, std::shared_ptr<testing::ScriptedSource>> sources;
     ActionContext context;
     std::map<std::string, std::shared_ptr<PostedIssues>> issues{
         {"github", std::make_shared<PostedIssues>("github", "repository", false)},
@@ -135,20 +146,54 @@ struct OrderWords : ::testing::Test {
         {"todoist", std::make_shared<PostedTasks>("todoist", true)},
         {"google-tasks", std::make_shared<PostedTasks>("google-tasks", false)},
         {"microsoft-todo", std::make_shared<PostedTasks>("microsoft-todo", false)}};
+
+    // Each order is read as a typed order (the planner not sure it is one)
+    // and as a routed one (sure): a sure reading must take it, and whichever
+    // reading takes it posts the same words. A look-up is no order on either
+    // reading.
+    void plays(const std::vector<OrderCase>& cases) {
+        for (const auto& c : cases) {
+            for (const bool sure : {false, true}) {
+                const std::string name = c.order + (sure ? " (sure)" : " (typed)");
+                std::shared_ptr<ActionPerformer> performer;
+                std::vector<std::string>* posted = nullptr;
+                if (const auto home = issues.find(c.app); home != issues.end()) {
+                    performer = std::make_shared<IssueAction>(Orders{hub.hub, c.app}, home->second);
+                    posted = &home->second->posted;
+                } else {
+                    performer = std::make_shared<TaskAction>(Orders{hub.hub, c.app}, tasks.at(c.app));
+                    posted = &tasks.at(c.app)->posted;
+                }
+                const auto ask = performer->reads(draft(c.order, sure));
+                if (!c.posted) {
+                    EXPECT_FALSE(ask.has_value()) << name << " read as " << (ask ? ask->about : "");
+                    continue;
+                }
+                if (!ask) {
+                    EXPECT_FALSE(sure) << name << " is not read";
+                    continue;
+                }
+                const Proposal form = performer->propose(*ask, context, {});
+                EXPECT_EQ(shown(form.due()), c.due) << name;
+                if (!c.place.empty()) {
+                    const auto choice = form.choice(Proposal::Field::container);
+                    ASSERT_TRUE(choice.has_value()) << name;
+                    EXPECT_EQ(Orders::parts(choice->selected).value_or(std::pair<std::string, std::string>()).second, c.place)
+                        << name;
+                }
+                performer->perform(form, {});
+                ASSERT_FALSE(posted->empty()) << name;
+                EXPECT_EQ(posted->back(), *c.posted) << name;
+                if (const auto home = tasks.find(c.app); home != tasks.end()) {
+                    EXPECT_EQ(shown(home->second->dues.back()), c.due) << name << " (posted)";
+                }
+            }
+        }
+    }
 };
 
-// Each order is read as a typed order (the planner not sure it is one) and
-// as a routed one (sure): a sure reading must take it, and whichever reading
-// takes it posts the same words. A look-up is no order on either reading.
 TEST_F(OrderWords, TitlesAndContentsHoldOnlyTheUsersWords) {
-    struct Case {
-        std::string app;
-        std::string order;
-        std::optional<std::string> posted;  // none: not an order to make one
-        std::string due = "";               // in Seoul, as the form holds it
-        std::string place = "";             // the container it goes into, when it matters
-    };
-    const Case cases[] = {
+    plays({
         // GitHub: after "titled", "called" or "named" comes the title.
         {"github", "file a bug in acme/app on github titled Crash when saving drafts", "Crash when saving drafts", "", "r2"},
         {"github", "create a github issue called Login fails on Safari", "Login fails on Safari"},
@@ -186,44 +231,41 @@ TEST_F(OrderWords, TitlesAndContentsHoldOnlyTheUsersWords) {
         // Apps that keep the day alone.
         {"google-tasks", "put call the dentist on my google tasks for tomorrow at 9 a.m.", "call the dentist", "2026-12-16"},
         {"microsoft-todo", "add renew the passport to microsoft to do on friday", "renew the passport", "2026-12-18"},
-    };
-    for (const auto& c : cases) {
-        for (const bool sure : {false, true}) {
-            const std::string name = c.order + (sure ? " (sure)" : " (typed)");
-            std::shared_ptr<ActionPerformer> performer;
-            std::vector<std::string>* posted = nullptr;
-            if (const auto home = issues.find(c.app); home != issues.end()) {
-                performer = std::make_shared<IssueAction>(Orders{hub.hub, c.app}, home->second);
-                posted = &home->second->posted;
-            } else {
-                performer = std::make_shared<TaskAction>(Orders{hub.hub, c.app}, tasks.at(c.app));
-                posted = &tasks.at(c.app)->posted;
-            }
-            const auto ask = performer->reads(draft(c.order, sure));
-            if (!c.posted) {
-                EXPECT_FALSE(ask.has_value()) << name << " read as " << (ask ? ask->about : "");
-                continue;
-            }
-            if (!ask) {
-                EXPECT_FALSE(sure) << name << " is not read";
-                continue;
-            }
-            const Proposal form = performer->propose(*ask, context, {});
-            EXPECT_EQ(shown(form.due()), c.due) << name;
-            if (!c.place.empty()) {
-                const auto choice = form.choice(Proposal::Field::container);
-                ASSERT_TRUE(choice.has_value()) << name;
-                EXPECT_EQ(Orders::parts(choice->selected).value_or(std::pair<std::string, std::string>()).second, c.place)
-                    << name;
-            }
-            performer->perform(form, {});
-            ASSERT_FALSE(posted->empty()) << name;
-            EXPECT_EQ(posted->back(), *c.posted) << name;
-            if (const auto home = tasks.find(c.app); home != tasks.end()) {
-                EXPECT_EQ(shown(home->second->dues.back()), c.due) << name << " (posted)";
-            }
-        }
-    }
+    });
+}
+
+// Places named with plain words: only words that name the place as a place
+// leave the title or content ("my" before the name, "list", "project", "team"
+// or "repo" after it, or the name and a colon ahead); "to work" and "to
+// school" are the user's words whichever list or project is chosen.
+TEST_F(OrderWords, PlainWordsThatNameAPlaceStayUnlessTheyNameItAsAPlace) {
+    place("github", "repository", {{"r1", "acme/web"}, {"r2", "acme/app"}});
+    place("linear", "team", {{"t1", "Engine"}, {"t2", "Mobile"}});
+    place("jira", "project", {{"p1", "Checkout"}, {"p2", "Work"}});
+    place("todoist", "list", {{"l1", "Inbox"}, {"l2", "Groceries"}, {"l3", "Work"}, {"l4", "School"}});
+    place("google-tasks", "list", {{"g1", "My Tasks"}, {"g2", "Work"}});
+    place("microsoft-todo", "list", {{"m1", "Tasks"}, {"m2", "School"}});
+    plays({
+        {"todoist", "add bike to work tomorrow to my todoist", "bike to work", "2026-12-16", "l3"},
+        {"todoist", "add drive the kids to school to todoist", "drive the kids to school", "", "l4"},
+        {"todoist", "add drive the kids to the school to todoist", "drive the kids to the school", "", "l4"},
+        {"todoist", "add buy milk to my groceries list in todoist", "buy milk", "", "l2"},
+        {"todoist", "add buy eggs to my Groceries in todoist", "buy eggs", "", "l2"},
+        {"todoist", "add finish the report in the Work project to todoist", "finish the report", "", "l3"},
+        {"todoist", "todoist: Groceries: buy bread", "buy bread", "", "l2"},
+        {"google-tasks", "add bike to work to google tasks", "bike to work", "", "g2"},
+        {"google-tasks", "add call mom to my tasks in google tasks", "call mom", "", "g1"},
+        {"microsoft-todo", "add drive the kids to school to microsoft to do", "drive the kids to school", "", "m2"},
+        {"microsoft-todo", "add return the books to my School list in microsoft to do", "return the books", "", "m2"},
+        // A repository's name is no sentence's words: it leaves however it is named.
+        {"github", "create a github issue: Fix login in acme/app", "Fix login", "", "r2"},
+        {"github", "create a github issue: Fix login in the acme/app repo", "Fix login", "", "r2"},
+        {"linear", "create a linear issue: Fix the crash on mobile", "Fix the crash on mobile", "", "t2"},
+        {"linear", "create a linear issue: Fix the crash in the Mobile team", "Fix the crash", "", "t2"},
+        {"jira", "jira: Page is blank on checkout", "Page is blank on checkout", "", "p1"},
+        {"jira", "jira: Page is blank in the Checkout project", "Page is blank", "", "p1"},
+        {"jira", "jira: Work: Page is blank", "Page is blank", "", "p2"},
+    });
 }
 
 // What the issue action leaves as a look-up, GitHub's finder searches: the
