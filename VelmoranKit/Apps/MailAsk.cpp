@@ -347,6 +347,18 @@ bool shapesTheRequest(std::string_view lower) {
     return std::find(words.begin(), words.end(), lower) != words.end();
 }
 
+// Korean says "about" after what the mail is about ("예산안 관련 메일",
+// "예산안에 대한 메일"), as English says it before: the request's word, never
+// one the mail must hold. A word that only has it inside ("관련자") is the user's.
+bool koreanAbout(std::string_view word) {
+    static constexpr std::array<std::string_view, 11> words{"관련", "관련된", "관련한", "관련해", "관련해서", "관한",
+                                                            "관해", "관해서", "대한", "대해", "대해서"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The particle "에" that "대한" and "관한" take after what they are about.
+constexpr std::string_view aboutParticle = "에";
+
 // How many pieces from `at` spell a mail app's name ("gmail", "google mail"), or 0.
 std::size_t appNameAt(const std::vector<std::string>& pieces, std::size_t at) {
     for (const MailRoute::App& app : MailRoute::names()) {
@@ -406,6 +418,7 @@ std::string MailAsk::plain(std::string_view text) { return plainOf(plainPieces(t
 MailAsk MailAsk::loose(std::string_view text, const Known& known) {
     const std::vector<std::string> pieces = plainPieces(text);
     std::vector<std::string> sender, subject;
+    bool keptLast = false;  // the piece before this one went into the subject
     for (std::size_t n = 0; n < pieces.size();) {
         const std::string lower = platform::lowercased(pieces[n]);
         if (lower == "from" && sender.empty()) {
@@ -413,14 +426,29 @@ MailAsk MailAsk::loose(std::string_view text, const Known& known) {
                 sender.assign(pieces.begin() + static_cast<std::ptrdiff_t>(n + 1),
                               pieces.begin() + static_cast<std::ptrdiff_t>(n + 1 + who));
                 n += 1 + who;
+                keptLast = false;
                 continue;
             }
         }
         if (const std::size_t name = appNameAt(pieces, n)) {
             n += name;
+            keptLast = false;
             continue;
         }
-        if (!shapesTheRequest(lower)) subject.push_back(pieces[n]);
+        if (koreanAbout(lower)) {
+            // "에" is the about word's particle, standing alone or on the word just before it.
+            if (keptLast && subject.back() == aboutParticle) {
+                subject.pop_back();
+            } else if (keptLast && subject.back().ends_with(aboutParticle) &&
+                       subject.back().size() > aboutParticle.size()) {
+                subject.back().resize(subject.back().size() - aboutParticle.size());
+            }
+            keptLast = false;
+            ++n;
+            continue;
+        }
+        keptLast = !shapesTheRequest(lower);
+        if (keptLast) subject.push_back(pieces[n]);
         ++n;
     }
     MailAsk ask{Kind::about, plainOf(sender), plainOf(subject)};

@@ -47,11 +47,16 @@ FindGrammar searchedMail() {
     return mail;
 }
 
+// The words a search of the mail looks for, when the request is one.
+std::optional<std::string> searchedWords(std::string_view text) {
+    static const FindGrammar mail = searchedMail();
+    return mail.searched(text);
+}
+
 // What a request asks of the mail: the words a search of it looks for, else
 // the request without the mail app's name.
 std::string lookedFor(std::string_view text) {
-    static const FindGrammar mail = searchedMail();
-    if (auto words = mail.searched(text)) return std::move(*words);
+    if (auto words = searchedWords(text)) return std::move(*words);
     return MailRoute::unnamed(text);
 }
 
@@ -96,13 +101,18 @@ FindGrammar MailFinder::grammar() const {
 std::optional<FindAsk> MailFinder::reads(const AskedDraft& draft) const {
     const std::string& t = draft.text;
     if (!MailRoute::asks(t, app_, *connections_, draft.isSure)) return std::nullopt;
-    const std::string unnamed = lookedFor(t);
+    const std::optional<std::string> searched = searchedWords(t);
+    const std::string unnamed = searched ? *searched : MailRoute::unnamed(t);
     std::optional<MailAsk> ask = MailAsk::parse(unnamed);
     if (ask) {
         if (!draft.isSure && !MailRoute::named(t) && !standsAlone(*ask, t)) return std::nullopt;
     } else {
         if (AskText::spokenToSomeone(t)) return std::nullopt;
-        if (!draft.isSure && !Find::has(mailShaped, unnamed)) return std::nullopt;
+        // A search that names the mail app ("look up the budget in gmail",
+        // "지메일에서 예산안 찾아줘") is a look-up of it by its form alone,
+        // as a search naming any other app that searches is.
+        const bool searchOfTheApp = searched && MailRoute::named(t);
+        if (!draft.isSure && !searchOfTheApp && !Find::has(mailShaped, unnamed)) return std::nullopt;
         ask = MailAsk::loose(unnamed);
     }
     return FindAsk{app_, ask->words(), std::nullopt, FindAsk::Want::text, t, draft.language};

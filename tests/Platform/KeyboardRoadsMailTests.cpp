@@ -277,6 +277,8 @@ protected:
          1797062400000},
         {"m4", "t4", "Chidi Okafor", "chidi@example.com", "January",
          "Hi Pat,\nThe rent for January is due on the 3rd.\nChidi", "2026-12-11T08:00:00Z", 1796976000000},
+        {"m5", "t5", "김민지", "minji@example.com", "내년 예산안",
+         "팻 님,\n내년 예산안을 보내드립니다. 총액은 5천만 원입니다.\n김민지", "2026-12-10T08:00:00Z", 1796889600000},
     };
     std::mutex lock;
     std::vector<std::string> gmailSearches, graphSearches;
@@ -302,6 +304,41 @@ TEST_F(MailAppsRoads, TheRequestsOwnWordsAreNotSearched) {
     EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
     ASSERT_FALSE(gmailSearches.empty());
     EXPECT_EQ(gmailSearches.front(), R"(newer_than:1y from:("jane"))");
+}
+
+TEST_F(MailAppsRoads, EverySearchOfGmailReachesGmail) {
+    // However the search names Gmail, Gmail is asked for what it looks for
+    // and its mail is shown; Outlook, named by none of them, is not asked.
+    const std::vector<std::pair<std::string, std::string>> searches{
+        {"look up budget in gmail", "40,000 euros"},
+        {"search for budget in gmail", "40,000 euros"},
+        {"look up budget in my gmail", "40,000 euros"},
+        {"search gmail for budget", "40,000 euros"},
+        {"지메일에서 예산안 찾아줘", "예산안을 보내드립니다"},
+        {"지메일에서 예산안 검색해 줘", "예산안을 보내드립니다"},
+    };
+    for (const auto& [ask, found] : searches) {
+        gmailSearches.clear();
+        const Played r = play("mail-apps-field.jsonl", fill(ask));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.said["phase"], "result") << ask << r.said.dump();
+        EXPECT_NE(r.said["result"].dump().find(found), std::string::npos) << ask << r.said.dump();
+        std::lock_guard held(lock);
+        EXPECT_EQ(gmailSearches, std::vector<std::string>{ask.starts_with("지") ? R"("예산안")" : R"("budget")"}) << ask;
+    }
+    std::lock_guard held(lock);
+    EXPECT_TRUE(graphSearches.empty());
+}
+
+TEST_F(MailAppsRoads, AKoreanSearchAsksForWhatTheMailIsAbout) {
+    // 관련 ("about") is the request's word: Gmail is asked once, for the
+    // budget plan alone, and finds it.
+    const Played r = play("mail-apps-field.jsonl", fill("지메일에서 예산안 관련 메일 보여줘"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
+    EXPECT_NE(r.said["result"].dump().find("예산안을 보내드립니다"), std::string::npos) << r.said.dump();
+    std::lock_guard held(lock);
+    EXPECT_EQ(gmailSearches, std::vector<std::string>{R"("예산안")"});
 }
 
 TEST_F(MailAppsRoads, APlaceAfterFromIsNoSender) {

@@ -109,6 +109,17 @@ TEST(MailAskLoose, TheRequestsOwnWordsAreNoSearchTerms) {
         {"mail from last week", ask(Kind::about, "", "last week")},
         {"messages from me", ask(Kind::about, "", "me")},
         {"예산 메일", ask(Kind::about, "", "예산")},
+        // Korean says "about" after the subject, and 대한 and 관한 take the particle 에
+        {"예산안 관련 메일", ask(Kind::about, "", "예산안")},
+        {"예산안 관련된 이메일", ask(Kind::about, "", "예산안")},
+        {"예산안에 대한 메일", ask(Kind::about, "", "예산안")},
+        {"예산안 에 관한 메일", ask(Kind::about, "", "예산안")},
+        {"비자 관련 서류", ask(Kind::about, "", "비자 서류")},
+        // words that only hold those letters are the user's own
+        {"관련자 명단 메일", ask(Kind::about, "", "관련자 명단")},
+        {"예산관련 메일", ask(Kind::about, "", "예산관련")},
+        {"대한항공 예약 메일", ask(Kind::about, "", "대한항공 예약")},
+        {"회사에 메일", ask(Kind::about, "", "회사에")},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(MailAsk::loose(text), want) << text;
 }

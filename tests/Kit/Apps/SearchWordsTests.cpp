@@ -16,8 +16,13 @@
 #include "VelmoranKit/Apps/MailAsk.hpp"
 #include "VelmoranKit/Apps/MailFinder.hpp"
 #include "VelmoranKit/Apps/SlackApp.hpp"
+#include "VelmoranKit/Cloud/CloudEngine.hpp"
 #include "VelmoranKit/Doing/AskedDraft.hpp"
+#include "VelmoranKit/Engine/RunRequest.hpp"
+#include "VelmoranKit/Engine/Tools.hpp"
+#include "VelmoranKit/Skills/BuiltInSkills.hpp"
 #include "tests/Kit/Apps/HubFixture.hpp"
+#include "tests/support/JobText.hpp"
 
 namespace velmoran {
 namespace {
@@ -76,6 +81,70 @@ TEST(SearchWords, TheRequestsOwnWordsAreNoTerms) {
             if (app.id == "slack") {
                 EXPECT_EQ(SlackApp::search(query, {}, seoul), "budget sheet") << text;
             }
+        }
+    }
+}
+
+TEST(SearchWords, EverySearchFormReachesItsAppsFinderInARun) {
+    // Planned as the keyboard's run plans a typed request, over the finders
+    // of a tool box with every app connected: a search that names its app
+    // is that app's look-up, whichever form it takes, never a look-up left
+    // to the cloud nor one refused.
+    auto services = testing::everyService();
+    services["VLSlackClientID"] = "123456.654321";  // a client id of Slack's form
+    testing::Hub hub(services);
+    struct App {
+        std::string id, name, korean;
+    };
+    const std::vector<App> apps{{"gmail", "gmail", "지메일"},   {"outlook-mail", "outlook", "아웃룩"},
+                                {"slack", "slack", "슬랙"},     {"github", "github", "깃허브"},
+                                {"notion", "notion", "노션"},   {"linear", "linear", "리니어"},
+                                {"jira", "jira", "지라"}};
+    for (const App& app : apps) hub.add(app.id, "u-" + app.id);
+    const ToolBox box = ToolBox{}.withAccounts(hub.hub);
+    const Known known{{}, box.actions, box.finders, false};
+    struct Form {
+        std::string text;  // @: the app as typed in English, %: in Korean
+        std::string words;
+    };
+    const std::vector<Form> forms{
+        {"search @ for budget", "budget"},
+        {"search @ for the budget sheet", "budget sheet"},
+        {"search in @ for budget", "budget"},
+        {"look through @ for the budget sheet", "budget sheet"},
+        {"look up budget in @", "budget"},
+        {"look up the budget sheet in @", "budget sheet"},
+        {"look up budget in my @", "budget"},
+        {"look for the budget sheet in @", "budget sheet"},
+        {"find budget sheet on @", "budget sheet"},
+        {"search for budget in @", "budget"},
+        {"%에서 예산안 찾아줘", "예산안"},
+        {"%에서 예산안 검색해 줘", "예산안"},
+        {"%에서 budget sheet를 찾아 줘", "budget sheet"},
+    };
+    for (const App& app : apps) {
+        for (const Form& form : forms) {
+            std::string text = form.text;
+            if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, app.name);
+            if (const auto at = text.find('%'); at != std::string::npos) text.replace(at, 1, app.korean);
+            RunRequest request;
+            request.skill = *BuiltInSkills::seed("auto");
+            request.text = text;
+            request.languages = {"en", "ko"};
+            request.now = monday;
+            request.calendar = seoul;
+            const std::optional<JobPlan> plan = CloudEngine::plan(request, known);
+            ASSERT_TRUE(plan.has_value()) << text;
+            const FindAsk* ask = plan->job.payload<FindAsk>();
+            if (!ask) {
+                ADD_FAILURE() << text << ": planned as " << testing::jobText(plan->job);
+                continue;
+            }
+            EXPECT_EQ(ask->app, app.id) << text;
+            const bool mail = app.id == "gmail" || app.id == "outlook-mail";
+            // The mail finder's words are its question's; what the mail box
+            // searches for is the question's subject.
+            EXPECT_EQ(mail ? MailFinder::question(*ask).about : ask->words, form.words) << text;
         }
     }
 }
