@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "Platform/Foundation/Digest.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
 #include "Platform/Runtime/Caught.hpp"
@@ -14,9 +15,6 @@
 namespace velmoran {
 
 namespace {
-
-// The caller key of a bare token's requests.
-constexpr char bareKey[] = "new";
 
 constexpr std::array<std::string_view, 3> acceptedVersions{"2025-11-25", "2025-06-18", "2025-03-26"};
 
@@ -91,6 +89,8 @@ std::optional<MCPClient::Line> MCPClient::line(const std::string& key) const {
     if (found == lines_.end()) return std::nullopt;
     return found->second;
 }
+
+std::optional<MCPClient::Line> MCPClient::line(const Secret& token) const { return line(bareKey(token)); }
 
 std::int64_t MCPClient::lastId() const {
     std::lock_guard guard(lock_);
@@ -535,31 +535,62 @@ std::map<std::string, MCPTool> MCPClient::look(const Account& account, const Pat
 }
 
 std::map<std::string, MCPTool> MCPClient::look(const Secret& token, const Patience& patience, std::stop_token stop) {
-    auto found = list(bare(token), patience, stop);
+    const Caller caller = bare(token);
+    {
+        std::lock_guard guard(lock_);
+        kept(caller.key);
+    }
+    auto found = list(caller, patience, stop);
     std::lock_guard guard(lock_);
-    bareTools_ = found;
+    kept(caller.key).tools = found;
     return found;
 }
 
+MCPClient::Kept& MCPClient::kept(const std::string& key) {
+    auto [entry, made] = kept_.try_emplace(key);
+    if (!made) return entry->second;
+    entry->second.since = ++keptCount_;
+    while (kept_.size() > mostKept) {
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+        lines_.erase(oldest->first);
+        kept_.erase(oldest);
+    }
+    return entry->second;
+}
+
 bool MCPClient::adopt(const Account& account) {
+    {
+        std::lock_guard guard(lock_);
+        if (kept_.empty()) return false;
+    }
+    // What was kept belongs to the token that made it: the account takes
+    // only what its own access token, the one its sign-in stored, kept.
+    const auto record = keeper_->book().record(account.subject);
+    if (!record || !record->first.access) return false;
+    const std::string key = bareKey(*record->first.access);
     std::optional<std::map<std::string, MCPTool>> fit;
     {
         std::lock_guard guard(lock_);
-        if (auto kept = lines_.find(bareKey); kept != lines_.end()) {
-            lines_.insert_or_assign(account.id(), kept->second);
-            lines_.erase(kept);
+        const auto found = kept_.find(key);
+        if (found == kept_.end()) return false;
+        fit = std::move(found->second.tools);
+        kept_.erase(found);
+        if (const auto line = lines_.find(key); line != lines_.end()) {
+            lines_.insert_or_assign(account.id(), line->second);
+            lines_.erase(line);
         }
-        fit = std::exchange(bareTools_, std::nullopt);
     }
     if (!fit) return false;
     keeper_->book().change(account.subject, [&fit](AccountRecord& record) { record.tools = *fit; });
     return true;
 }
 
-void MCPClient::forgetBare() {
+void MCPClient::forgetBare(const Secret& token) {
+    const std::string key = bareKey(token);
     std::lock_guard guard(lock_);
-    lines_.erase(bareKey);
-    bareTools_.reset();
+    lines_.erase(key);
+    kept_.erase(key);
 }
 
 void MCPClient::check(const Account& account, const Patience& patience, std::stop_token stop) {
@@ -623,9 +654,14 @@ MCPResult MCPClient::call(const std::string& name, const JSON::Object& arguments
     return result(answer);
 }
 
+std::string MCPClient::bareKey(const Secret& token) {
+    // No account's key (provider, colon, subject) starts so.
+    return "bare:" + platform::sha256Hex(token.value);
+}
+
 MCPClient::Caller MCPClient::bare(const Secret& token) {
     return Caller{
-        std::string(bareKey),
+        bareKey(token),
         [token](const std::optional<Secret>& refused) {
             if (refused) throw ConnectionError(ConnectionError::signInAgain);
             return token;
@@ -641,14 +677,19 @@ MCPResult MCPClient::call(const std::string& name, const Secret& token, const Pa
     if (auto use = server_.tools.find(name); use != server_.tools.end()) {
         names.insert(names.end(), use->second.also.begin(), use->second.also.end());
     }
+    const Caller caller = bare(token);
+    if (keep) {
+        std::lock_guard guard(lock_);
+        kept(caller.key);
+    }
     struct Forget {
         MCPClient* client;
+        const std::string& key;
         bool keep;
         ~Forget() {
-            if (!keep) client->drop(std::string(bareKey));
+            if (!keep) client->drop(key);
         }
-    } forget{this, keep};
-    const Caller caller = bare(token);
+    } forget{this, caller.key, keep};
     std::exception_ptr last;
     for (const auto& each : names) {
         try {

@@ -5,9 +5,10 @@
 // with its token handling, era fallback, session restart and retries, and
 // every failure classified as a ConnectionError or an MCPProblem.
 //
-// State (the lines and the id counter) sits under one mutex that is never
-// held across a request, so two requests of one client run side by side and
-// message ids never repeat within the client's life.
+// State (the lines, what sign-in look-ups kept and the id counter) sits under
+// one mutex that is never held across a request, so two requests of one
+// client run side by side and message ids never repeat within the client's
+// life.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -78,15 +79,20 @@ public:
     // The server's tools fitted, listed with a bare access token; the fit and
     // the line stay for adopt().
     std::map<std::string, MCPTool> look(const Secret& token, const Patience& patience, std::stop_token stop = {});
-    // The account a bare token turned out to be takes on what its calls kept:
-    // their line, and the fit they listed, stored as check() stores it. True
-    // when a fit was stored, so that no second listing is needed.
+    // The account a bare token turned out to be takes on what that token's
+    // calls kept: their line, and the fit they listed, stored as check()
+    // stores it. Only what the account's own access token kept is taken, so
+    // sign-ins running at once on one client never hand one account another's
+    // session or tools. True when a fit was stored, so that no second listing
+    // is needed.
     bool adopt(const Account& account);
-    // Drops what bare-token calls kept.
-    void forgetBare();
+    // Drops what a bare token's calls kept.
+    void forgetBare(const Secret& token);
 
-    // The line of a caller key, if any (for tests and diagnostics).
+    // The line of a caller key, or the one a bare token's calls kept, if any
+    // (for tests and diagnostics).
     std::optional<Line> line(const std::string& key) const;
+    std::optional<Line> line(const Secret& token) const;
     std::int64_t lastId() const;
 
     // --- pure pieces of the wire protocol ----------------------------------
@@ -134,8 +140,21 @@ private:
         std::function<void()> confirm;
     };
 
+    // What a bare token's calls keep for its account, until it adopts them.
+    struct Kept {
+        std::uint64_t since = 0;
+        std::optional<std::map<std::string, MCPTool>> tools;
+    };
+    // Look-ups whose sign-in went no further are let go beyond this many.
+    static constexpr std::size_t mostKept = 8;
+
     Caller caller(const Account& account, const Patience& patience, std::stop_token stop) const;
     static Caller bare(const Secret& token);
+    // The caller key of a bare token's requests: a digest of the token, so
+    // that the token itself is held nowhere but in its own requests.
+    static std::string bareKey(const Secret& token);
+    // The entry of a bare key, made if need be; lock_ must be held.
+    Kept& kept(const std::string& key);
     std::map<std::string, MCPTool> list(const Caller& caller, const Patience& patience, std::stop_token stop);
     JSON ask(const std::string& method, Params params, const Headers& headers, const Caller& caller,
              const Patience& patience, std::size_t cap, bool writes, std::stop_token stop);
@@ -149,8 +168,9 @@ private:
     mutable std::mutex lock_;
     std::map<std::string, Line> lines_;
     std::int64_t number_ = 0;
-    // The fit a bare token's listing found, until an account adopts it.
-    std::optional<std::map<std::string, MCPTool>> bareTools_;
+    // By bare key; their lines are in lines_ under the same key.
+    std::map<std::string, Kept> kept_;
+    std::uint64_t keptCount_ = 0;
 };
 
 }  // namespace velmoran

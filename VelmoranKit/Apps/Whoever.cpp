@@ -24,17 +24,19 @@ std::optional<std::string> textOf(const std::optional<JSON>& value, std::string_
 std::set<std::string> only(HostKind kind) { return {std::string(ServiceHosts::host(kind))}; }
 
 // A look-up over an MCP client, its failures as a sign-in's. It starts
-// afresh, and what it kept goes when it fails.
+// afresh, and what it kept goes when it fails; what other tokens' look-ups
+// on the same client keep is theirs.
 template <class Body>
-OAuthProvider::Who looking(MCPClient& client, Body&& body) {
-    client.forgetBare();
+OAuthProvider::Who looking(MCPClient& client, const Secret& token, Body&& body) {
+    client.forgetBare(token);
     struct Kept {
         MCPClient& client;
+        const Secret& token;
         bool found = false;
         ~Kept() {
-            if (!found) client.forgetBare();
+            if (!found) client.forgetBare(token);
         }
-    } kept{client};
+    } kept{client, token};
     try {
         auto who = body();
         kept.found = true;
@@ -165,7 +167,7 @@ std::optional<OAuthProvider::Who> notionWho(const std::optional<JSON>& json) {
 }
 
 OAuthProvider::Who linearAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop) {
-    return looking(client, [&] {
+    return looking(client, token, [&] {
         // Which of its identity tools the server has, from its list: "whoami",
         // or "get_user", which tells who "me" is.
         const auto tools = client.look(token, patience, stop);
@@ -184,7 +186,7 @@ OAuthProvider::Who linearAt(const Secret& token, MCPClient& client, const Patien
 }
 
 OAuthProvider::Who notionAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop) {
-    return looking(client, [&] {
+    return looking(client, token, [&] {
         auto who = notionWho(identityTool(client, "notion-get-self", token, patience, stop).json);
         if (!who) throw SignInError(SignInError::failed);
         return *who;
@@ -193,7 +195,7 @@ OAuthProvider::Who notionAt(const Secret& token, MCPClient& client, const Patien
 
 OAuthProvider::Who atlassianAt(const Secret& token, MCPClient& client, const Patience& patience,
                                std::stop_token stop) {
-    return looking(client, [&]() -> OAuthProvider::Who {
+    return looking(client, token, [&]() -> OAuthProvider::Who {
         auto info = identityTool(client, "atlassianUserInfo", token, patience, stop);
         if (!info.json) throw SignInError(SignInError::failed);
         auto accountId = info.json->first({"account_id", "accountId"});

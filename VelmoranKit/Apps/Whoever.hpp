@@ -41,8 +41,8 @@ OAuthProvider::Who atlassian(const Secret& token, const ConnectionNet& net, cons
 
 // The same look-ups over a client of the service's MCP server: one session
 // serves all their calls, and it (with the tools the look-up listed) stays
-// with the client for the account the token turns out to be
-// (MCPClient::adopt); a failed look-up leaves nothing behind.
+// with the client, kept by the token, for the account the token turns out to
+// be (MCPClient::adopt); a failed look-up leaves nothing behind.
 OAuthProvider::Who linearAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop);
 OAuthProvider::Who notionAt(const Secret& token, MCPClient& client, const Patience& patience, std::stop_token stop);
 OAuthProvider::Who atlassianAt(const Secret& token, MCPClient& client, const Patience& patience,

@@ -134,6 +134,11 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
     seen.body = nlohmann::json::parse(request.body, nullptr, false);
     seen.method = seen.body.is_object() ? seen.body.value("method", "") : "";
     std::unique_lock guard(lock_);
+    if (const auto arrived = arriving) {
+        guard.unlock();
+        arrived(seen);
+        guard.lock();
+    }
     seen_.push_back(seen);
     auto forcedOne = std::find_if(forced_.begin(), forced_.end(), [&](const Forced& forced) {
         return forced.method.empty() || forced.method == seen.method;
@@ -154,6 +159,10 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
         response.status = 401;
         return;
     }
+    const std::string token = auth.substr(7);
+    const std::string user = users.contains(token) ? users.at(token) : token;
+    const nlohmann::json& listed = toolsFor.contains(user) ? toolsFor.at(user) : tools;
+    const auto& answers = resultsFor.contains(user) ? resultsFor.at(user) : results;
     const auto& body = seen.body;
     if (!body.is_object()) {
         response.status = 400;
@@ -169,7 +178,7 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
         }
         std::string session = sessionId.empty() ? "s-" + std::to_string(++sessionCount_) : sessionId;
         if (session != "-") {
-            sessions_.insert(session);
+            sessions_.insert_or_assign(session, user);
             response.set_header("Mcp-Session-Id", session);
         }
         answer["result"] = {{"protocolVersion", version}, {"capabilities", {{"tools", nlohmann::json::object()}}},
@@ -183,7 +192,8 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
     }
     std::string session = header("mcp-session-id");
     if (!session.empty()) {
-        if (!sessions_.contains(session)) {
+        const auto opened = sessions_.find(session);
+        if (opened == sessions_.end() || (!users.empty() && opened->second != user)) {
             response.status = 404;
             return;
         }
@@ -209,13 +219,13 @@ void FakeMCP::handle(const httplib::Request& request, httplib::Response& respons
             from = std::stoul(cursor.substr(1));
         }
         nlohmann::json page = nlohmann::json::array();
-        for (std::size_t i = from; i < tools.size() && i < from + pageSize; ++i) page.push_back(tools[i]);
+        for (std::size_t i = from; i < listed.size() && i < from + pageSize; ++i) page.push_back(listed[i]);
         answer["result"] = {{"tools", page}};
-        if (from + pageSize < tools.size()) answer["result"]["nextCursor"] = "p" + std::to_string(from + pageSize);
+        if (from + pageSize < listed.size()) answer["result"]["nextCursor"] = "p" + std::to_string(from + pageSize);
     } else if (seen.method == "tools/call") {
         std::string name = params.value("name", "");
-        auto found = results.find(name);
-        if (found == results.end()) {
+        auto found = answers.find(name);
+        if (found == answers.end()) {
             answer["error"] = {{"code", -32602}, {"message", "Unknown tool: " + name}};
         } else if (found->second.contains("error")) {
             answer["error"] = found->second["error"];

@@ -78,6 +78,17 @@ public:
     nlohmann::json tools = nlohmann::json::array();
     // tools/call by name: a "result" or an "error" object.
     std::map<std::string, nlohmann::json> results;
+    // Whose each token is. When set, the server keys its sessions by user, as
+    // a server that guards against session hijacking does: a session opened
+    // with one user's token is not found (404) when another user's token
+    // comes with it. A token not named is a user of its own.
+    std::map<std::string, std::string> users;
+    // One user's own tool list and tool results, in place of the ones above.
+    std::map<std::string, nlohmann::json> toolsFor;
+    std::map<std::string, std::map<std::string, nlohmann::json>> resultsFor;
+    // Told of each request as it comes, before it is answered (and with the
+    // server's lock free): a test may hold a request here.
+    std::function<void(const Seen&)> arriving;
 
     // The next request (of `method`, when given) is answered so.
     void force(int status, std::string body = "", std::string method = "", std::string type = "application/json");
@@ -91,7 +102,8 @@ private:
 
     mutable std::mutex lock_;
     std::deque<Forced> forced_;
-    std::set<std::string> sessions_;
+    // Each session and the user who opened it.
+    std::map<std::string, std::string> sessions_;
     std::vector<Seen> seen_;
     int sessionCount_ = 0;
     std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);

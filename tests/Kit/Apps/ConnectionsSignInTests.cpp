@@ -1,17 +1,25 @@
 // Sign-in and disconnection through the hub, against fake services on local
 // TLS reached under their own host names: Google's authorization, token and
 // revocation endpoints, and Linear's registering MCP server.
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Platform/Network/Http.hpp"
 #include "VelmoranKit/Apps/Connections.hpp"
 #include "VelmoranKit/Apps/GoogleScope.hpp"
+#include "VelmoranKit/Apps/LinearApp.hpp"
+#include "VelmoranKit/Apps/MCPSource.hpp"
 #include "VelmoranKit/Apps/OwnClients.hpp"
 #include "VelmoranKit/Engine/Tools.hpp"
+#include "tests/Kit/Apps/HubFixture.hpp"
 #include "tests/support/AccountsFixture.hpp"
 #include "tests/support/FakeServices.hpp"
 
@@ -181,6 +189,92 @@ TEST_F(HubSignIn, disconnectingEverything) {
     EXPECT_EQ(hub->state("google-calendar").value, Connections::State::off);
     EXPECT_FALSE(OwnClients{store}.kept("linear").has_value());
     EXPECT_EQ(services.revokes.load(), 2);
+}
+
+// Two sign-ins at once on one server's client, each look-up on a session its
+// own token opened: each account the tokens turn out to be takes on its own
+// session and tool list, never the other's. The server keys its sessions by
+// user, as one guarding against hijacked sessions does, and holds the first
+// look-up's last request until the second look-up is over.
+TEST_F(HubSignIn, twoLookUpsAtOnceHandEachAccountItsOwnSessionAndTools) {
+    using nlohmann::json;
+    using testing::FakeMCP;
+    auto& mcp = *services.mcp;
+    const json every = FakeMCP::toolsOf(LinearApp::server());
+    json fewer = json::array();
+    for (const auto& tool : every)
+        if (tool["name"] != "save_comment") fewer.push_back(tool);
+    auto answers = [](const std::string& user) {
+        return std::map<std::string, json>{
+            {"whoami", FakeMCP::structured({{"viewer", {{"id", user}, {"email", user + "@linear.example"}}},
+                                            {"organization", {{"id", "org-1"}}}})},
+            {"list_issues", FakeMCP::structured({{"issues", json::array()}})}};
+    };
+    struct Hold {
+        std::promise<void> held, released;
+        std::shared_future<void> release = released.get_future().share();
+        std::atomic<bool> once{false};
+    };
+    const auto hold = std::make_shared<Hold>();
+    {
+        std::lock_guard guard(mcp.lock());
+        mcp.tokens = {"token-ann", "token-bo"};
+        mcp.users = {{"token-ann", "ann"}, {"token-bo", "bo"}};
+        mcp.toolsFor = {{"ann", every}, {"bo", fewer}};
+        mcp.resultsFor = {{"ann", answers("ann")}, {"bo", answers("bo")}};
+        mcp.arriving = [hold](const FakeMCP::Seen& seen) {
+            const auto auth = seen.headers.find("authorization");
+            if (seen.method != "tools/call" || auth == seen.headers.end() || auth->second != "Bearer token-ann") return;
+            if (hold->once.exchange(true)) return;
+            hold->held.set_value();
+            hold->release.wait_for(std::chrono::seconds(20));
+        };
+    }
+
+    const Patience patience(std::chrono::seconds(20));
+    OAuthProvider::Who ann, bo;
+    std::string annLooked, boLooked = "not started";
+    std::thread first([&] {
+        annLooked = outcome([&] { ann = hub->identify("linear", Secret("token-ann"), patience, {}); });
+    });
+    // The first look-up has its session and its tools, and waits on its call.
+    const bool held = hold->held.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (held) boLooked = outcome([&] { bo = hub->identify("linear", Secret("token-bo"), patience, {}); });
+    hold->released.set_value();
+    first.join();
+    ASSERT_TRUE(held);
+    ASSERT_EQ(annLooked, "ok");
+    ASSERT_EQ(boLooked, "ok");
+    EXPECT_EQ(ann.subject, "ann@org-1");
+    EXPECT_EQ(bo.subject, "bo@org-1");
+
+    // Each account stored as its sign-in stores it, with the token it came with.
+    auto keep = [&](const OAuthProvider::Who& who, const std::string& token) {
+        auto record = testing::fullRecord("linear", who.subject, who.email);
+        record.access = Secret(token);
+        record.accessFrom = platform::Date::now();
+        record.accessUntil = platform::Date::now().adding(3600);
+        testing::store(hub->keepers().at("linear")->book(), record);
+        return record.account();
+    };
+    const std::vector<Account> accounts{keep(ann, "token-ann"), keep(bo, "token-bo")};
+    mcp.clearSeen();
+    for (const auto& account : accounts)
+        EXPECT_EQ(outcome([&] { hub->prepare(account); }), "ok") << account.subject;
+    EXPECT_TRUE(mcp.seen().empty());  // what each look-up listed served its own account
+    const auto linear = std::dynamic_pointer_cast<MCPSource>(hub->source("linear"));
+    ASSERT_TRUE(linear);
+    EXPECT_TRUE(linear->mcp()->has("save_comment", {}, accounts[0]));
+    EXPECT_FALSE(linear->mcp()->has("save_comment", {}, accounts[1]));
+
+    // Each account's first call goes at once on the session its own token
+    // opened: the other user's would not be found, and a new one be opened.
+    for (const auto& account : accounts)
+        EXPECT_EQ(outcome([&] { linear->mcp()->call("list_issues", {}, account, patience); }), "ok") << account.subject;
+    std::vector<std::string> methods;
+    for (const auto& seen : mcp.seen()) methods.push_back(seen.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"tools/call", "tools/call"}));
+    EXPECT_FALSE(hub->trouble("linear").has_value());
 }
 
 }  // namespace

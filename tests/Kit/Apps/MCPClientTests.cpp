@@ -289,16 +289,21 @@ TEST_F(MCPClientTest, theBareTokenCallTriesAliasesAndLeavesNoLine) {
     EXPECT_EQ(outcome([&] { result = c.call("search", Secret("good"), Patience::app()); }), "ok");
     EXPECT_EQ(result.json, JSON::read(R"({"id":"me"})"));
     EXPECT_EQ(methods(), (std::vector<std::string>{"tools/call", "tools/call"}));
-    EXPECT_FALSE(c.line("new"));
+    EXPECT_FALSE(c.line(Secret("good")));
     EXPECT_EQ(outcome([&] { c.call("search", Secret("bad"), Patience::app()); }), "ConnectionError.signInAgain");
     EXPECT_EQ(refreshes.load(), 0);
 }
 
 // A sign-in's look-up lists and calls with the fresh token on one session;
 // the account it turns out to be takes on that session and that fit, so its
-// first call costs one request.
+// first call costs one request. What another token's look-up kept stays its.
 TEST_F(MCPClientTest, aBareTokensSessionAndFitGoToTheAccountItTurnsOutToBe) {
     auto c = client(MCPServer::Era::handshake);
+    fake.tokens.insert("another");
+    ASSERT_EQ(outcome([&] { c.look(Secret("another"), Patience::app()); }), "ok");
+    const auto another = c.line(Secret("another"));
+    ASSERT_TRUE(another && another->session);
+    fake.clearSeen();
     const auto fit = c.look(Secret("good"), Patience::app());
     EXPECT_TRUE(fit.contains("search"));
     EXPECT_EQ(outcome([&] { c.call("search", Secret("good"), Patience::app(), {}, {{"query", JSON::string("me")}}, true); }),
@@ -306,13 +311,15 @@ TEST_F(MCPClientTest, aBareTokensSessionAndFitGoToTheAccountItTurnsOutToBe) {
     EXPECT_EQ(outcome([&] { c.call("make", Secret("good"), Patience::app(), {}, {}, true); }), "ok");
     EXPECT_EQ(methods(), (std::vector<std::string>{"initialize", "notifications/initialized", "tools/list", "tools/call",
                                                    "tools/call"}));
-    const auto kept = c.line("new");
+    const auto kept = c.line(Secret("good"));
     ASSERT_TRUE(kept && kept->session);
+    EXPECT_NE(kept->session, another->session);
     EXPECT_FALSE(c.has("search", {}, account));
 
     EXPECT_TRUE(c.adopt(account));
-    EXPECT_FALSE(c.line("new"));
+    EXPECT_FALSE(c.line(Secret("good")));
     EXPECT_EQ(c.line(account.id()), kept);
+    EXPECT_EQ(c.line(Secret("another")), another);
     EXPECT_TRUE(c.has("search", {"query", "team"}, account));
     fake.clearSeen();
     EXPECT_EQ(call(c), "found it");
@@ -320,11 +327,24 @@ TEST_F(MCPClientTest, aBareTokensSessionAndFitGoToTheAccountItTurnsOutToBe) {
     EXPECT_EQ(fake.seen().at(0).headers["mcp-session-id"], *kept->session);
     EXPECT_FALSE(c.adopt(account));  // given once
 
-    // A look-up that went no further leaves nothing for the next token.
+    // A look-up that went no further leaves nothing behind once forgotten,
+    // and forgetting it leaves another token's.
     c.call("make", Secret("good"), Patience::app(), {}, {}, true);
-    EXPECT_TRUE(c.line("new"));
-    c.forgetBare();
-    EXPECT_FALSE(c.line("new"));
+    EXPECT_TRUE(c.line(Secret("good")));
+    c.forgetBare(Secret("good"));
+    EXPECT_FALSE(c.line(Secret("good")));
+    EXPECT_EQ(c.line(Secret("another")), another);
+
+    // Look-ups whose sign-ins went no further are let go, oldest first,
+    // beyond the few that may run at once.
+    for (int i = 0; i < 8; ++i) {
+        const Secret token("t" + std::to_string(i));
+        fake.tokens.insert(token.value);
+        EXPECT_EQ(outcome([&] { c.call("make", token, Patience::app(), {}, {}, true); }), "ok");
+    }
+    EXPECT_FALSE(c.line(Secret("another")));
+    EXPECT_TRUE(c.line(Secret("t0")));
+    EXPECT_TRUE(c.line(Secret("t7")));
 }
 
 }  // namespace
