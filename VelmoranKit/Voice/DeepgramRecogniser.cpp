@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Locale.hpp"
 #include "Platform/Runtime/Cancelled.hpp"
+#include "Platform/Runtime/Stream.hpp"
 #include "VelmoranKit/Voice/VoiceConverter.hpp"
 
 namespace velmoran {
@@ -187,11 +188,12 @@ VoiceTranscriptStream DeepgramRecogniser::transcribe(VoiceAudioStream audio, con
     tasks_.start([this, input, language, continuation = continuation](std::stop_token stop) {
         // The recogniser going ends the transcription as the reader going would.
         std::stop_callback going(stop, [&continuation] { continuation.abandon(); });
-        try {
-            stream(*input, language, continuation, continuation.stopToken());
-        } catch (...) {
-            continuation.fail(std::current_exception());
-        }
+        // A failure reaches the reader only once this thread's catch has
+        // ended, so the reader frees the error it reads rather than this
+        // thread freeing it under the reader.
+        platform::feed(continuation, [&](const platform::Continuation<VoiceTranscript>& out) {
+            stream(*input, language, out, out.stopToken());
+        });
     });
     return std::move(out);
 }

@@ -359,6 +359,7 @@ TEST_F(MailAppsRoads, AContactAfterFromIsTheSender) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
     EXPECT_NE(r.said["result"].dump().find("due on the 3rd"), std::string::npos) << r.said.dump();
+    std::lock_guard held(lock);
     ASSERT_FALSE(gmailSearches.empty());
     EXPECT_EQ(gmailSearches.front(), R"(from:("Chidi") "rent")");
 }

@@ -1,6 +1,7 @@
 // Cloud dictation: the relay's result messages read into transcripts, the
 // recogniser's language rules and requests, streamed dictation through the
 // relay stand-in over the real socket, and the batch upload to a local server.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -262,6 +263,31 @@ TEST_F(CloudDictation, refusalsReachTheDoorAndNoAccessSendsNothing) {
     door->given.reset();
     EXPECT_EQ(dictate(1).second, "noAccess");
     EXPECT_EQ(relayLines(), std::vector<std::string>{"upgrade /v1/voice/stream?language=en"});  // the first only
+}
+
+TEST_F(CloudDictation, aRefusalIsTheReadersOnceReadWhileTheDictationStillEnds) {
+    // The dictation's thread is held in its ending (the audio's end waits)
+    // until the reader has read the refusal and let it go; whatever that
+    // thread then does with the error must already be ordered after the
+    // reader's reads, as the thread sanitizer checks. The hold orders nothing
+    // itself: its flag is relaxed and shared through no reference count.
+    static std::atomic<bool> read;
+    read.store(false, std::memory_order_relaxed);
+    start({{"refuse", 401}});
+    auto [audio, feed] = platform::makeStream<VoiceAudio>();
+    feed.onTermination([] {
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             !read.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until;)
+            std::this_thread::sleep_for(1ms);
+    });
+    auto transcripts = recogniser->transcribe(std::move(audio), VoiceLanguage("en-US"));
+    try {
+        transcripts.next();
+        ADD_FAILURE() << "a refused dictation must fail";
+    } catch (const DeepgramError& e) {
+        EXPECT_EQ(e, DeepgramError::refused(401));
+    }
+    read.store(true, std::memory_order_relaxed);
 }
 
 TEST_F(CloudDictation, aRelayClosingAbnormallyEndsTheStreamWithItsReason) {
