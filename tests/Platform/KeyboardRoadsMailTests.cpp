@@ -280,6 +280,18 @@ protected:
         {"m5", "t5", "김민지", "minji@example.com", "내년 예산안",
          "팻 님,\n내년 예산안을 보내드립니다. 총액은 5천만 원입니다.\n김민지", "2026-12-10T08:00:00Z", 1796889600000},
     };
+    // What the server's threads recorded, read and cleared under their lock.
+    template <class Record>
+    Record seen(const Record& record) {
+        std::lock_guard held(lock);
+        return record;
+    }
+    void forgetSearches() {
+        std::lock_guard held(lock);
+        gmailSearches.clear();
+        graphSearches.clear();
+    }
+
     std::mutex lock;
     std::vector<std::string> gmailSearches, graphSearches;
     std::vector<json> gmailDrafts, graphReplies;
@@ -294,16 +306,16 @@ TEST_F(MailAppsRoads, TheRequestsOwnWordsAreNotSearched) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
     EXPECT_NE(r.said["result"].dump().find("40,000 euros"), std::string::npos) << r.said.dump();
-    ASSERT_FALSE(gmailSearches.empty());
-    EXPECT_EQ(gmailSearches.front(), R"("budget")");
+    ASSERT_FALSE(seen(gmailSearches).empty());
+    EXPECT_EQ(seen(gmailSearches).front(), R"("budget")");
 
-    gmailSearches.clear();
+    forgetSearches();
     r = play("mail-apps.jsonl", fill("messages from Jane"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
     EXPECT_EQ(r.said["result"], "Hi Pat,\nCould you send the signed form by Friday?\nJane");
-    ASSERT_FALSE(gmailSearches.empty());
-    EXPECT_EQ(gmailSearches.front(), R"(newer_than:1y from:("jane"))");
+    ASSERT_FALSE(seen(gmailSearches).empty());
+    EXPECT_EQ(seen(gmailSearches).front(), R"(newer_than:1y from:("jane"))");
 }
 
 TEST_F(MailAppsRoads, EverySearchOfGmailReachesGmail) {
@@ -318,7 +330,7 @@ TEST_F(MailAppsRoads, EverySearchOfGmailReachesGmail) {
         {"지메일에서 예산안 검색해 줘", "예산안을 보내드립니다"},
     };
     for (const auto& [ask, found] : searches) {
-        gmailSearches.clear();
+        forgetSearches();
         const Played r = play("mail-apps-field.jsonl", fill(ask));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.said["phase"], "result") << ask << r.said.dump();
@@ -348,8 +360,8 @@ TEST_F(MailAppsRoads, APlaceAfterFromIsNoSender) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "result") << r.said.dump();
     EXPECT_NE(r.said["result"].dump().find("leaves at 09:40"), std::string::npos) << r.said.dump();
-    ASSERT_FALSE(gmailSearches.empty());
-    EXPECT_EQ(gmailSearches.front(), R"("flight" "Tokyo" "Seoul")");
+    ASSERT_FALSE(seen(gmailSearches).empty());
+    EXPECT_EQ(seen(gmailSearches).front(), R"("flight" "Tokyo" "Seoul")");
 }
 
 TEST_F(MailAppsRoads, AContactAfterFromIsTheSender) {
@@ -370,19 +382,21 @@ TEST_F(MailAppsRoads, ADraftGoesToTheMailAppItNames) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "done") << r.said.dump();
     EXPECT_EQ(r.said["store"]["drafts"], json::array({{{"app", "gmail"}, {"title", "Re: The form"}}}));
-    ASSERT_EQ(gmailDrafts.size(), 1u);
-    EXPECT_EQ(gmailDrafts[0]["message"]["threadId"], "t1");
-    EXPECT_TRUE(graphReplies.empty());
+    const auto toGmail = seen(gmailDrafts);
+    ASSERT_EQ(toGmail.size(), 1u);
+    EXPECT_EQ(toGmail[0]["message"]["threadId"], "t1");
+    EXPECT_TRUE(seen(graphReplies).empty());
 
     r = play("mail-apps.jsonl", fill("draft a reply to Jane in Outlook: I'll be there"), {R"({"op":"confirm"})"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.said["phase"], "done") << r.said.dump();
     EXPECT_EQ(r.said["store"]["drafts"], json::array({{{"app", "gmail"}, {"title", "Re: The form"}},
                                                       {{"app", "outlook-mail"}, {"title", "Re: The form"}}}));
-    ASSERT_EQ(graphReplies.size(), 1u);
-    EXPECT_EQ(graphReplies[0]["to"], "m1");
-    EXPECT_EQ(graphReplies[0]["sent"]["message"]["body"]["content"], "I'll be there");
-    EXPECT_EQ(gmailDrafts.size(), 1u);
+    const auto toOutlook = seen(graphReplies);
+    ASSERT_EQ(toOutlook.size(), 1u);
+    EXPECT_EQ(toOutlook[0]["to"], "m1");
+    EXPECT_EQ(toOutlook[0]["sent"]["message"]["body"]["content"], "I'll be there");
+    EXPECT_EQ(seen(gmailDrafts).size(), 1u);
 }
 
 }  // namespace

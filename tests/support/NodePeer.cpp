@@ -1,6 +1,7 @@
 #include "tests/support/NodePeer.hpp"
 
 #include <openssl/pem.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,11 +34,21 @@ std::optional<std::string> NodePeer::missing(const std::string& peer, const std:
 
 NodePeer::NodePeer(const std::string& peer, const std::string& script, std::vector<std::string> arguments) {
     int pipe[2];
-    if (::pipe(pipe) != 0) return;
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+    // The peer's standard input is a pipe only this process holds open: when
+    // the test process ends without its destructors (a sanitizer halting it),
+    // the peer reads its end and leaves, instead of holding the test's output
+    // open until CTest's time runs out.
+    int life[2];
+    if (::pipe2(life, O_CLOEXEC) != 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    posix_spawn_file_actions_adddup2(&actions, life[0], STDIN_FILENO);
     std::string node = "node", path = (directory(peer) / script).string();
     std::vector<char*> argv{node.data(), path.data()};
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -45,7 +56,9 @@ NodePeer::NodePeer(const std::string& peer, const std::string& script, std::vect
     if (posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
+    ::close(life[0]);
     out_ = pipe[0];
+    life_ = life[1];
     if (pid_ <= 0) return;
     // A cold node start on a loaded machine can take seconds.
     auto first = line(std::chrono::seconds(20));
@@ -58,6 +71,7 @@ NodePeer::~NodePeer() {
         ::waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) ::close(out_);
+    if (life_ >= 0) ::close(life_);
 }
 
 std::optional<std::string> NodePeer::line(std::chrono::milliseconds wait) {

@@ -35,6 +35,7 @@ public:
 private:
     pid_t pid_ = -1;
     int out_ = -1;
+    int life_ = -1;  // the write end of the peer's standard input
     int port_ = 0;
     std::string pending_;
 };

@@ -103,3 +103,8 @@ const listener = https.createServer(
 listener.listen(0, "127.0.0.1", () => {
   process.stdout.write(`port ${listener.address().port}\n`);
 });
+
+// The test that started this peer holds its standard input open; when that
+// process is gone, so is the reason to serve.
+process.stdin.on("end", () => process.exit(0));
+process.stdin.resume();

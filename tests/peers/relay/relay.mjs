@@ -90,3 +90,8 @@ function serve(ws, raw) {
 }
 
 server.listen(0, "127.0.0.1", () => say(`port ${server.address().port}`));
+
+// The test that started this peer holds its standard input open; when that
+// process is gone, so is the reason to serve.
+process.stdin.on("end", () => process.exit(0));
+process.stdin.resume();
