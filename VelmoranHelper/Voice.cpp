@@ -261,6 +261,7 @@ void Voice::play(const std::string& path) {
         // The reader of the audio stopping, or the recorder going, stops the reading.
         std::stop_callback going(stop, [&feed] { feed.abandon(); });
         auto token = feed.stopToken();
+        std::exception_ptr broke;
         try {
             while (window->acquire(fileReadAhead, token)) {
                 std::shared_ptr<AudioBuffer> raw = file->read(bufferFrames);
@@ -277,10 +278,14 @@ void Voice::play(const std::string& path) {
             }
             feed.finish();
         } catch (...) {
+            broke = std::current_exception();
+        }
+        if (broke) {
             // Rule: a file that breaks off part of the way fails the
-            // transcription, whose reader hears of it.
+            // transcription, whose reader hears of it (outside the catch, so
+            // the reader frees the error it reads).
             window->release();
-            feed.fail(std::current_exception());
+            feed.fail(std::move(broke));
         }
     });
 

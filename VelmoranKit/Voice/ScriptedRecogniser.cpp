@@ -79,6 +79,7 @@ VoiceTranscriptStream ScriptedRecogniser::transcribe(VoiceAudioStream audio, con
         // The recogniser going ends the transcription as the reader going would.
         std::stop_callback going(token, [&continuation] { continuation.abandon(); });
         std::size_t spoken = 0;
+        std::exception_ptr broke;
         try {
             while (auto piece = input->next()) {
                 if (auto c = counters.lock()) {
@@ -91,8 +92,12 @@ VoiceTranscriptStream ScriptedRecogniser::transcribe(VoiceAudioStream audio, con
                 }
             }
         } catch (...) {
-            // The transcription's reader hears of it.
-            continuation.fail(std::current_exception());
+            broke = std::current_exception();
+        }
+        if (broke) {
+            // The transcription's reader hears of it, once this thread's
+            // catch has ended: the reader then frees the error it reads.
+            continuation.fail(std::move(broke));
             return;
         }
         if (continuation.isCancelled()) return;

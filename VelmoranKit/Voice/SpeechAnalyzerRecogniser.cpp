@@ -211,6 +211,8 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
         // recogniser going ends the transcription the same way.
         std::stop_callback stopReading(continuation.stopToken(), [input] { input->cancel(); });
         std::stop_callback going(token, [&continuation] { continuation.abandon(); });
+        // Failures are handed over outside the catch that caught them, so
+        // the reader, not this thread, frees the error it reads.
         auto fail = [&](std::exception_ptr error) { continuation.fail(std::move(error)); };
 
         auto list = self->ears(*platform, language);
@@ -230,11 +232,13 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
             platform::handle(std::current_exception(), [](const std::exception&) {});
         }
         auto [analyzerInput, feed] = platform::makeStream<platform::AnalyzerInput>();
+        std::exception_ptr broke;
         try {
             analyzer->start(std::move(analyzerInput));
         } catch (...) {
-            return fail(std::current_exception());
+            broke = std::current_exception();
         }
+        if (broke) return fail(std::move(broke));
 
         auto reading = std::make_shared<Reading>();
         auto results = std::make_shared<platform::Stream<platform::SpeechResult>>(analyzer->results());
@@ -270,12 +274,14 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
                 if (auto converted = converter.convert(piece->buffer())) feed.yield(std::move(converted));
             }
         } catch (...) {
-            feed.finish();
-            fail(std::current_exception());
+            broke = std::current_exception();
+        }
+        feed.finish();
+        if (broke) {
+            fail(std::move(broke));
             stopAnalysis();
             return;
         }
-        feed.finish();
 
         if (continuation.isCancelled()) {
             stopAnalysis();
@@ -285,7 +291,10 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
         try {
             analyzer->finalizeAndFinishThroughEndOfInput();
         } catch (...) {
-            fail(std::current_exception());
+            broke = std::current_exception();
+        }
+        if (broke) {
+            fail(std::move(broke));
             stopAnalysis();
             return;
         }
@@ -294,8 +303,9 @@ VoiceTranscriptStream SpeechAnalyzerRecogniser::transcribe(VoiceAudioStream audi
             continuation.yield(VoiceTranscript(text, true, text));
             continuation.finish();
         } catch (...) {
-            fail(std::current_exception());
+            broke = std::current_exception();
         }
+        if (broke) fail(std::move(broke));
     });
     return std::move(out);
 }

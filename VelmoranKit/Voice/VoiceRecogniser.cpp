@@ -33,11 +33,16 @@ VoiceTranscriptStream VoiceRecogniser::transcribe(std::vector<VoiceAudio> record
     collecting_.start([inner, continuation = continuation](std::stop_token token) {
         std::stop_callback going(token, [&continuation] { continuation.abandon(); });
         std::string latest;
+        std::exception_ptr broke;
         try {
             while (auto transcript = inner->next()) latest = std::move(transcript->text);
         } catch (...) {
-            // The transcription's reader hears of it.
-            continuation.fail(std::current_exception());
+            broke = std::current_exception();
+        }
+        if (broke) {
+            // The transcription's reader hears of it, once this thread's
+            // catch has ended: the reader then frees the error it reads.
+            continuation.fail(std::move(broke));
             return;
         }
         if (continuation.isCancelled()) return;
