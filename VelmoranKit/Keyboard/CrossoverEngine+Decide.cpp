@@ -167,6 +167,11 @@ std::optional<CrossoverChange> CrossoverEngine::gluedEnd(const KeyboardLanguage&
         const bool unit = run.afterNumber && CrossoverAround::units().contains(headLower);
         const bool accepted = headCharacters.size() >= 3 ? (known || unit || nameLike) : unit;
         if (!accepted) continue;
+        // A slip of a word of this language reads just as well as a known
+        // head with a particle after it (thansk: than + 나): the word its
+        // correction spells is the likelier meaning, and half of it in
+        // another script is never what was meant.
+        if (fixes && fixes(run.text, on)) return std::nullopt;
         CrossoverChange change;
         change.typed = run.text;
         change.meant = head + reading->text;

@@ -452,6 +452,44 @@ TEST(CrossoverEngineWords, AKoreanEndingGluedToAForeignWord) {
     EXPECT_FALSE(name.engine.gluedEnd(ko)) << "never on the Korean keyboard";
 }
 
+// Slips of English words whose last keys read as a Korean particle after a
+// known head: what the keyboard's correction spells is meant, never a word
+// half in Korean.
+TEST(CrossoverEngineWords, ASlipOfAWordGetsNoKoreanEnd) {
+    const struct {
+        std::string typed, fixed, glued;
+    } cases[] = {{"thansk", "thanks", "than나"},
+                 {"probems", "problems", "prob든"},
+                 {"levems", "levels", "lev든"},
+                 {"eatrh", "earth", "eat고"},
+                 {"allso", "also", "all내"},
+                 {"hellofmf", "", "hello를"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Typist t;
+        t.dictionary["en"].insert({"than", "prob", "lev", "eat", "all"});
+        t.type(c.typed);
+        const auto unfixed = t.engine.gluedEnd(en);
+        ASSERT_TRUE(unfixed) << "read alone, the tail is a particle";
+        EXPECT_EQ(unfixed->meant, c.glued);
+
+        std::vector<std::string> asked;
+        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+            asked.push_back(word);
+            if (language != en || c.fixed.empty()) return std::nullopt;
+            return c.fixed;
+        };
+        const auto glued = t.engine.gluedEnd(en);
+        EXPECT_EQ(asked, std::vector<std::string>{c.typed}) << "the whole word is asked about, once";
+        if (c.fixed.empty()) {
+            ASSERT_TRUE(glued) << "a word no correction spells keeps its Korean end";
+            EXPECT_EQ(glued->meant, c.glued);
+        } else {
+            EXPECT_FALSE(glued);
+        }
+    }
+}
+
 TEST(CrossoverEngineSplits, AKoreanParticleTypedOnAnEnglishWordIsSplitOff) {
     Typist t;
     t.type("hellofmf");  // hello + 를
