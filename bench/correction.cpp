@@ -326,7 +326,7 @@ bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::
         std::size_t typos = 0, right = 0, mixed = 0, korean = 0;
     };
     std::map<Slip, Count> counts;
-    std::vector<std::string> mixed, wrong;
+    std::vector<std::string> mixed, korean, wrong;
     const auto start = std::chrono::steady_clock::now();
     for (const auto* t : typed) {
         testing::TempHome home;
@@ -346,6 +346,7 @@ bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::
             if (mixed.size() < show) mixed.push_back(line);
         } else if (isHangul) {
             ++count.korean;
+            if (korean.size() < show) korean.push_back(line);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -368,6 +369,8 @@ bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::
                 n ? seconds * 1000 / static_cast<double>(n) : 0);
     if (!mixed.empty()) std::printf("\nsome that came out in two scripts:\n");
     for (const auto& line : mixed) std::printf("  %s\n", line.c_str());
+    if (!korean.empty()) std::printf("\nsome that came out Korean:\n");
+    for (const auto& line : korean) std::printf("  %s\n", line.c_str());
     if (!wrong.empty()) std::printf("\nsome that came out as another English text:\n");
     for (const auto& line : wrong) std::printf("  %s\n", line.c_str());
     std::printf("\n");
