@@ -20,9 +20,10 @@ TEST_F(KeyboardKoreanRoads, KoreanWordsOnTheEnglishKeysComeOutKorean) {
 }
 
 TEST_F(KeyboardKoreanRoads, EnglishSlipsComeOutAsWithEnglishAloneAndAParticleStillComesOutKorean) {
-    // Each slip's last keys read as a Korean particle after an English word
-    // (thansk: than + 나), and English correction spells each.
-    const std::string slips = "thanks problems levels earth also ";
+    // The first five slips end in keys that read as a Korean particle after
+    // an English word (thansk: than + 나), the others read as Korean words
+    // (tjen: 서두); English correction spells each.
+    const std::string slips = "thanks problems levels earth also then worked rock tank lacks ";
     const auto alone = play("english-slips.jsonl", {{"LANGUAGES", R"(["en"])"}});
     ASSERT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(alone.said["field"], slips);
