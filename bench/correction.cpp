@@ -14,6 +14,13 @@
 // --show N prints N of the typos missed and of the words changed; --quick
 // leaves out Hunspell's own suggestions (the slow part); --languages lists
 // the dictionary of every keyboard language and how it opens, and stops.
+//
+//   bench_correction --keyboard en,ko [--sample N] [--list FILE] [--show N]
+// types the same typos, each followed by a space, into a new field of the
+// whole keyboard in its scripted host with those keyboard languages on (a
+// new user's settings otherwise), and counts the words that come out as
+// meant, and those that come out in two scripts; then stops. --sample N
+// types N of them, spread evenly over the set (a few per second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,13 +37,20 @@
 #include <string>
 #include <vector>
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include "Platform/Foundation/Json.hpp"
 #include "Platform/Foundation/Strings.hpp"
 #include "Platform/Intelligence/HunspellChecker.hpp"
 #include "VelmoranKit/Keyboard/Autocorrector.hpp"
 #include "VelmoranKit/Keyboard/KeyboardGeometry.hpp"
 #include "VelmoranKit/Keyboard/LanguageCatalog.hpp"
 #include "VelmoranKit/Keyboard/LanguageKeys.hpp"
+#include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Keyboard/SystemLexicon.hpp"
+#include "VelmoranKit/Wiring/KeyboardHost.hpp"
+#include "tests/support/TempHome.hpp"
 
 namespace {
 
@@ -150,6 +164,42 @@ std::shared_ptr<Lexicon> englishLexicon() {
     return lexicon;
 }
 
+struct TouchTypo {
+    std::string word;
+    Slip slip;
+    std::string typed;
+};
+
+struct TouchTypos {
+    std::vector<TouchTypo> typos;
+    std::size_t intended = 0;   // listed words of 3+ letters the dictionary knows
+    std::size_t realWords = 0;  // slips left out because they made another word
+};
+
+// The typo set: every slip of every listed word of 3+ plain letters the
+// dictionary knows, in the list's order, from the fixed seed.
+TouchTypos touchTypos(const std::vector<std::string>& list, platform::HunspellDictionary& hunspell) {
+    TouchTypos out;
+    std::vector<std::string> intended;
+    for (const auto& word : list)
+        if (word.size() >= 3 && plainLetters(word) && hunspell.isWord(word)) intended.push_back(word);
+    out.intended = intended.size();
+    const auto beside = neighbours();
+    std::mt19937 random(seed);
+    for (const auto& word : intended)
+        for (const auto slip : slips) {
+            const auto typed = typo(word, slip, random, beside);
+            // A slip that makes another word is no misspelling: no checker
+            // could see it.
+            if (!typed || *typed == word || hunspell.isWord(*typed)) {
+                if (typed && *typed != word) ++out.realWords;
+                continue;
+            }
+            out.typos.push_back({word, slip, *typed});
+        }
+    return out;
+}
+
 bool figures(const std::filesystem::path& listPath, std::size_t show, bool quick) {
     platform::HunspellChecker checker;
     const auto installed = checker.dictionaries();
@@ -176,40 +226,28 @@ bool figures(const std::filesystem::path& listPath, std::size_t show, bool quick
     };
 
     const auto list = readList(listPath);
-    std::vector<std::string> intended;
-    for (const auto& word : list)
-        if (word.size() >= 3 && plainLetters(word) && hunspell->isWord(word)) intended.push_back(word);
-    const auto beside = neighbours();
+    const auto set = touchTypos(list, *hunspell);
 
-    std::mt19937 random(seed);
     std::map<Slip, Tally> tallies;
-    std::size_t realWords = 0;
     std::vector<std::string> misses;
     double oursSeconds = 0, theirsSeconds = 0;
-    for (const auto& word : intended)
-        for (const auto slip : slips) {
-            const auto typed = typo(word, slip, random, beside);
-            // A slip that makes another word is no misspelling: no checker
-            // could see it.
-            if (!typed || *typed == word || hunspell->isWord(*typed)) {
-                if (typed && *typed != word) ++realWords;
-                continue;
-            }
-            auto& tally = tallies[slip];
-            ++tally.typos;
-            auto start = std::chrono::steady_clock::now();
-            const auto ours = correct(*typed);
-            oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            start = std::chrono::steady_clock::now();
-            const auto suggestions = quick ? std::vector<std::string>{} : hunspell->suggestions(*typed);
-            theirsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (ours == word) ++tally.ours;
-            else if (ours) ++tally.oursWrong;
-            if (!suggestions.empty() && suggestions.front() == word) ++tally.theirs;
-            if (ours != word && misses.size() < show)
-                misses.push_back(std::string(nameOf(slip)) + ": " + *typed + " -> " + (ours ? *ours : std::string("(left)")) + " (meant " + word +
-                                 ", Hunspell " + (suggestions.empty() ? std::string("-") : suggestions.front()) + ")");
-        }
+    for (const auto& [word, slip, typed] : set.typos) {
+        auto& tally = tallies[slip];
+        ++tally.typos;
+        auto start = std::chrono::steady_clock::now();
+        const auto ours = correct(typed);
+        oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        const auto suggestions = quick ? std::vector<std::string>{} : hunspell->suggestions(typed);
+        theirsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (ours == word) ++tally.ours;
+        else if (ours) ++tally.oursWrong;
+        if (!suggestions.empty() && suggestions.front() == word) ++tally.theirs;
+        if (ours != word && misses.size() < show)
+            misses.push_back(std::string(nameOf(slip)) + ": " + typed + " -> " + (ours ? *ours : std::string("(left)")) +
+                             " (meant " + word + ", Hunspell " +
+                             (suggestions.empty() ? std::string("-") : suggestions.front()) + ")");
+    }
 
     std::printf("en_US: %zu words indexed%s, opened in %.0f ms, %.1f MB resident with Hunspell's own tables\n\n",
                 hunspell->wordCount(), hunspell->expanded() ? " (stems and their forms)" : " (stems only)",
@@ -217,7 +255,7 @@ bool figures(const std::filesystem::path& listPath, std::size_t show, bool quick
     std::printf("English touch typos corrected (en_US Hunspell, %s)\n", listPath.filename().c_str());
     std::printf("%zu intended words of 3+ letters the dictionary knows, seed %u; %zu slips that made another word "
                 "left out\n\n",
-                intended.size(), seed, realWords);
+                set.intended, seed, set.realWords);
     std::printf("%-18s %7s %14s %14s %14s\n", "slip", "typos", "autocorrector", "Hunspell top-1", "wrong word");
     Tally all;
     for (const auto slip : slips) {
@@ -257,6 +295,84 @@ bool figures(const std::filesystem::path& listPath, std::size_t show, bool quick
     for (const auto& line : changed) std::printf("  %s\n", line.c_str());
     if (!misses.empty()) std::printf("\nsome typos not corrected to the word meant:\n");
     for (const auto& line : misses) std::printf("  %s\n", line.c_str());
+    std::printf("\n");
+    return true;
+}
+
+bool anyCharacter(std::string_view text, bool (*kind)(UChar32)) {
+    const auto scalars = platform::toUtf32(text);
+    return std::any_of(scalars.begin(), scalars.end(), [&](char32_t c) { return kind(static_cast<UChar32>(c)); });
+}
+bool hangul(UChar32 c) { return u_getIntPropertyValue(c, UCHAR_SCRIPT) == USCRIPT_HANGUL; }
+bool latin(UChar32 c) { return u_getIntPropertyValue(c, UCHAR_SCRIPT) == USCRIPT_LATIN; }
+
+// The typo set typed through the whole keyboard with the given languages on.
+bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::string>& codes, std::size_t sample,
+                  std::size_t show) {
+    platform::HunspellChecker checker;
+    const auto installed = checker.dictionaries();
+    if (std::find(installed.begin(), installed.end(), "en_US") == installed.end()) {
+        std::printf("No en_US dictionary in %s: install hunspell-en-us (scripts/setup).\n", checker.folder().c_str());
+        return false;
+    }
+    const auto set = touchTypos(readList(listPath), *checker.openHunspell("en_US", {}, {}));
+    std::vector<const TouchTypo*> typed;
+    const std::size_t all = set.typos.size();
+    const std::size_t n = sample && sample < all ? sample : all;
+    for (std::size_t i = 0; i < n; ++i) typed.push_back(&set.typos[i * all / n]);
+
+    const std::string settings = nlohmann::json{{"op", "settings"}, {"languages", codes}}.dump();
+    struct Count {
+        std::size_t typos = 0, right = 0, mixed = 0, korean = 0;
+    };
+    std::map<Slip, Count> counts;
+    std::vector<std::string> mixed, korean, wrong;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto* t : typed) {
+        testing::TempHome home;
+        KeyboardHost host;
+        host.play(settings);
+        host.play(R"({"op":"field","before":"","capitals":"none"})");
+        host.play(nlohmann::json{{"op", "type"}, {"text", t->typed + " "}}.dump());
+        const std::string out = host.field()->field().text();
+        auto& count = counts[t->slip];
+        ++count.typos;
+        const bool isHangul = anyCharacter(out, hangul), isLatin = anyCharacter(out, latin);
+        const std::string line = std::string(nameOf(t->slip)) + ": " + t->typed + " -> \"" + out + "\" (meant " + t->word + ")";
+        if (out == t->word + " ") ++count.right;
+        else if (!isHangul && wrong.size() < show) wrong.push_back(line);
+        if (isHangul && isLatin) {
+            ++count.mixed;
+            if (mixed.size() < show) mixed.push_back(line);
+        } else if (isHangul) {
+            ++count.korean;
+            if (korean.size() < show) korean.push_back(line);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string joined;
+    for (const auto& code : codes) joined += (joined.empty() ? "" : "+") + code;
+    std::printf("English touch typos typed on the keyboard with %s on (%s, seed %u): %zu of %zu typos%s\n\n",
+                joined.c_str(), listPath.filename().c_str(), seed, n, all, n < all ? ", spread evenly" : "");
+    std::printf("%-18s %7s %14s %14s %14s\n", "slip", "typos", "as meant", "two scripts", "Korean");
+    Count total;
+    for (const auto slip : slips) {
+        const auto& c = counts[slip];
+        std::printf("%-18s %7zu %14zu %14zu %14zu\n", nameOf(slip), c.typos, c.right, c.mixed, c.korean);
+        total.typos += c.typos;
+        total.right += c.right;
+        total.mixed += c.mixed;
+        total.korean += c.korean;
+    }
+    std::printf("%-18s %7zu %14zu %14zu %14zu\n", "all", total.typos, total.right, total.mixed, total.korean);
+    std::printf("(%.1f%% as meant; %.0f ms a word)\n", share(total.right, total.typos),
+                n ? seconds * 1000 / static_cast<double>(n) : 0);
+    if (!mixed.empty()) std::printf("\nsome that came out in two scripts:\n");
+    for (const auto& line : mixed) std::printf("  %s\n", line.c_str());
+    if (!korean.empty()) std::printf("\nsome that came out Korean:\n");
+    for (const auto& line : korean) std::printf("  %s\n", line.c_str());
+    if (!wrong.empty()) std::printf("\nsome that came out as another English text:\n");
+    for (const auto& line : wrong) std::printf("  %s\n", line.c_str());
     std::printf("\n");
     return true;
 }
@@ -358,19 +474,29 @@ int main(int argc, char** argv) {
 #else
     std::filesystem::path list = "bench/correction/english-words.txt";
 #endif
-    std::size_t show = 12;
+    std::size_t show = 12, sample = 0;
     bool quick = false;
+    std::vector<std::string> keyboard;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) list = argv[++i];
         else if (std::strcmp(argv[i], "--show") == 0 && i + 1 < argc) show = std::stoul(argv[++i]);
         else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        else if (std::strcmp(argv[i], "--sample") == 0 && i + 1 < argc) sample = std::stoul(argv[++i]);
+        else if (std::strcmp(argv[i], "--keyboard") == 0 && i + 1 < argc) {
+            for (std::string_view codes = argv[++i]; !codes.empty();) {
+                const auto comma = codes.find(',');
+                keyboard.emplace_back(codes.substr(0, comma));
+                codes = comma == std::string_view::npos ? std::string_view{} : codes.substr(comma + 1);
+            }
+        }
         else if (std::strcmp(argv[i], "--languages") == 0) {
             languages();
             return 0;
         }
         else rest.push_back(argv[i]);
     }
+    if (!keyboard.empty()) return typedFigures(list, keyboard, sample, show) ? 0 : 1;
     if (!figures(list, show, quick)) return 1;
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

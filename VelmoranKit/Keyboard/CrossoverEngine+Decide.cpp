@@ -84,7 +84,31 @@ Decision CrossoverEngine::decide(const CrossoverVerdict& verdict, const Keyboard
         }
         if (keepsAsTyped || run.asTyped || belief.chosen > 0 || mendedNear) use = LanguageSwitching::offer;
     }
-    return CrossoverPolicy::decide(verdict, verdict.whole, use, surer, *current, run.presses, run.text, lookup());
+    const auto decision =
+        CrossoverPolicy::decide(verdict, verdict.whole, use, surer, *current, run.presses, run.text, lookup());
+    // A slip of a word of the typed language (tjen for then) is likelier
+    // than a rare reading on the other keys (서두) or one that is a slip
+    // itself: that reading is at most offered. A common word read exactly
+    // (skan: 나무) is still made.
+    if (decision.kind == Decision::Kind::change) {
+        const auto& meant = *decision.meant;
+        const CrossoverTongue* there = tongue(meant.language);
+        const bool common = meant.slips == 0 && there && inList(meant.text, *there);
+        if (!common && slipOf(run.text, on))
+            return CrossoverPolicy::decide(verdict, verdict.whole, LanguageSwitching::offer, surer, *current,
+                                           run.presses, run.text, lookup());
+    }
+    return decision;
+}
+
+bool CrossoverEngine::slipOf(const std::string& typed, const KeyboardLanguage& on) const {
+    if (!fixes) return false;
+    const auto spelt = fixes(typed, on);
+    if (!spelt) return false;
+    // A name the correction reaches (cnfdus: Cnidus) is a far rarer word than
+    // a reading that stands on the other keys.
+    const auto capital = [](std::string_view text) { return isUpperCharacter(platform::prefixCharacters(text, 1)); };
+    return !capital(*spelt) || capital(typed);
 }
 
 Decision CrossoverEngine::gluedWord(const CrossoverVerdict& verdict, const CrossoverTongue& current,
@@ -167,6 +191,11 @@ std::optional<CrossoverChange> CrossoverEngine::gluedEnd(const KeyboardLanguage&
         const bool unit = run.afterNumber && CrossoverAround::units().contains(headLower);
         const bool accepted = headCharacters.size() >= 3 ? (known || unit || nameLike) : unit;
         if (!accepted) continue;
+        // A slip of a word of this language reads just as well as a known
+        // head with a particle after it (thansk: than + 나): the word its
+        // correction spells is the likelier meaning, and half of it in
+        // another script is never what was meant.
+        if (slipOf(run.text, on)) return std::nullopt;
         CrossoverChange change;
         change.typed = run.text;
         change.meant = head + reading->text;

@@ -323,6 +323,9 @@ void CrossoverEngine::forgetBack() {
 void CrossoverEngine::corrected(const std::string& word, const KeyboardLanguage& language) {
     earlier.clear();
     maybe_.reset();
+    // The word stands as a word of the language it was corrected in: its
+    // readings on other keys (tjen: 서두) say nothing of the next word.
+    std::erase_if(belief.wrong, [&](const auto& entry) { return entry.first != language.code; });
     if (kept_ && learns) {
         const auto* t = tongue(language);
         kept_ = Learnt{CrossoverTongue::canonical(word, language, t ? t->hasSigns : false), language};

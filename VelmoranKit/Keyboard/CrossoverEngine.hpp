@@ -238,6 +238,9 @@ public:
     CrossoverPolicy::Decision decide(const CrossoverVerdict& verdict, const KeyboardLanguage& on) const;
     std::optional<CrossoverChange> gluedEnd(const KeyboardLanguage& on);
     bool isPutBack(std::uint32_t number) const;
+    // Whether the correction of the language a word was typed in spells it
+    // as another word of that language, other than a name: a slip of that word.
+    bool slipOf(const std::string& typed, const KeyboardLanguage& on) const;
 
     // ---- changes and reactions ---------------------------------------------------
     CrossoverChange change(const CrossoverVerdict::Meant& meant, const KeyboardLanguage& on, bool whole, bool back);

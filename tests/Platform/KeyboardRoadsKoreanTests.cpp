@@ -1,6 +1,7 @@
 // A user with English and Korean on types Korean words on the English keys,
 // through the real keyboard-preview binary: the words come out Korean in the
-// field, read with the installed Korean dictionary.
+// field, read with the installed Korean dictionary; English words typed with
+// slips come out English.
 #include <gtest/gtest.h>
 
 #include "tests/support/KeyboardScript.hpp"
@@ -16,6 +17,21 @@ TEST_F(KeyboardKoreanRoads, KoreanWordsOnTheEnglishKeysComeOutKorean) {
     const auto played = play("korean-on-english-keys.jsonl");
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.said["field"], "교통 기준 안녕 ");
+}
+
+TEST_F(KeyboardKoreanRoads, EnglishSlipsComeOutAsWithEnglishAloneAndAParticleStillComesOutKorean) {
+    // The first five slips end in keys that read as a Korean particle after
+    // an English word (thansk: than + 나), the others read as Korean words
+    // (tjen: 서두); English correction spells each.
+    const std::string slips = "thanks problems levels earth also then worked rock tank lacks ";
+    const auto alone = play("english-slips.jsonl", {{"LANGUAGES", R"(["en"])"}});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.said["field"], slips);
+
+    const auto both = play("english-slips.jsonl", {{"LANGUAGES", R"(["en","ko"])"}},
+                           {R"({"op":"type","text":"hellofmf "})"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.said["field"], slips + "hello를 ");
 }
 
 }  // namespace

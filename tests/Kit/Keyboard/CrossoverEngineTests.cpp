@@ -367,8 +367,8 @@ TEST(CrossoverEngineWords, AReadingTheDictionaryKnowsIsNotPassedOverForItsNeighb
         t.dictionary["ko"].insert("고통");
         if (known) t.dictionary["ko"].insert("교통");
         std::vector<std::string> fixed;
-        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage&) -> std::optional<std::string> {
-            fixed.push_back(word);
+        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+            if (language == ko) fixed.push_back(word);
             if (word == "교통") return "고통";
             return std::nullopt;
         };
@@ -450,6 +450,91 @@ TEST(CrossoverEngineWords, AKoreanEndingGluedToAForeignWord) {
     for (const auto& p : presses) name.press(p);
     EXPECT_TRUE(name.engine.gluedEnd(en)) << "a capital inside the head is a name";
     EXPECT_FALSE(name.engine.gluedEnd(ko)) << "never on the Korean keyboard";
+}
+
+// Slips of English words whose last keys read as a Korean particle after a
+// known head: what the keyboard's correction spells is meant, never a word
+// half in Korean.
+TEST(CrossoverEngineWords, ASlipOfAWordGetsNoKoreanEnd) {
+    const struct {
+        std::string typed, fixed, glued;
+    } cases[] = {{"thansk", "thanks", "than나"},
+                 {"probems", "problems", "prob든"},
+                 {"levems", "levels", "lev든"},
+                 {"eatrh", "earth", "eat고"},
+                 {"allso", "also", "all내"},
+                 {"hellofmf", "", "hello를"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Typist t;
+        t.dictionary["en"].insert({"than", "prob", "lev", "eat", "all"});
+        t.type(c.typed);
+        const auto unfixed = t.engine.gluedEnd(en);
+        ASSERT_TRUE(unfixed) << "read alone, the tail is a particle";
+        EXPECT_EQ(unfixed->meant, c.glued);
+
+        std::vector<std::string> asked;
+        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+            asked.push_back(word);
+            if (language != en || c.fixed.empty()) return std::nullopt;
+            return c.fixed;
+        };
+        const auto glued = t.engine.gluedEnd(en);
+        EXPECT_EQ(asked, std::vector<std::string>{c.typed}) << "the whole word is asked about, once";
+        if (c.fixed.empty()) {
+            ASSERT_TRUE(glued) << "a word no correction spells keeps its Korean end";
+            EXPECT_EQ(glued->meant, c.glued);
+        } else {
+            EXPECT_FALSE(glued);
+        }
+    }
+}
+
+// Slips of English words that read as rare Korean words on the Korean keys,
+// or as Korean words only through a slip of their own: the Korean word is
+// offered, not made in place of the word English correction spells. A
+// common Korean word read exactly, or a correction to a name, does not hold
+// the Korean word back.
+TEST(CrossoverEngineWords, ASlipOfAWordIsNotChangedToAnotherLanguage) {
+    const struct {
+        std::string typed, fixed, korean;
+        bool whole, made;
+    } cases[] = {{"tjen", "then", "서두", false, false}, {"rkck", "rock", "가차", true, false},
+                 {"tnak", "tank", "수마", true, false},  {"alcks", "lacks", "미안", true, false},
+                 {"wlrk", "work", "지가", false, false}, {"skan", "skin", "나무", true, true},
+                 {"cnfdus", "Cnidus", "출연", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Typist t;
+        t.dictionary["ko"].insert(c.korean);
+        bool english = false;
+        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+            if (language == ko && word == "미찬") return "미안";  // alcks: 미안 is aldks
+            if (english && language == en && word == c.typed) return c.fixed;
+            return std::nullopt;
+        };
+        t.type(c.typed);
+        const auto decided = [&] {
+            if (c.whole) return t.engine.decide(*t.engine.wholeWord(en), en);
+            CrossoverPolicy::Decision d;
+            t.engine.weigh(en, [&](const CrossoverVerdict& v) { d = t.engine.decide(v, en); });
+            return d;
+        };
+        const auto unfixed = decided();
+        ASSERT_EQ(unfixed.kind, Kind::change) << "read alone, the Korean word is made";
+        EXPECT_EQ(unfixed.meant->text, c.korean);
+
+        english = true;
+        const auto fixed = decided();
+        if (c.made) {
+            EXPECT_EQ(fixed.kind, Kind::change);
+        } else {
+            EXPECT_NE(fixed.kind, Kind::change);
+            if (fixed.meant) {
+                EXPECT_EQ(fixed.meant->text, c.korean);
+            }
+        }
+    }
 }
 
 TEST(CrossoverEngineSplits, AKoreanParticleTypedOnAnEnglishWordIsSplitOff) {
@@ -574,6 +659,28 @@ TEST(CrossoverEngineReactions, AChangeReachesBackOverEarlierWrongWords) {
 }
 
 // ---- learning ----------------------------------------------------------------------------
+
+// tjen reads 서두 on the Korean keys; once the keyboard corrects it to
+// "then", the next English slip is weighed as after any English word.
+TEST(CrossoverEngineLearning, AWordCorrectedInItsLanguageLeavesNoLeaningForTheNext) {
+    for (const bool corrected : {false, true}) {
+        SCOPED_TRACE(corrected);
+        Typist t;
+        t.dictionary["ko"].insert({"서두", "직"});
+        t.end("tjen");
+        ASSERT_GT(t.engine.belief.wrong["ko"], 0.2f) << "서두 is a fair reading";
+        if (corrected) t.engine.corrected("then", en);
+        t.type("wlr");  // on the way to "worked"; 직 on the Korean keys
+        CrossoverPolicy::Decision d;
+        t.engine.weigh(en, [&](const CrossoverVerdict& v) { d = t.engine.decide(v, en); });
+        if (corrected) {
+            EXPECT_FALSE(t.engine.belief.wrong.contains("ko"));
+            EXPECT_NE(d.kind, Kind::change);
+        } else {
+            EXPECT_EQ(d.kind, Kind::change) << "the last word leaned Korean";
+        }
+    }
+}
 
 TEST(CrossoverEngineLearning, WhatMayBeLearnt) {
     const struct {
