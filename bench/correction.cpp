@@ -15,12 +15,15 @@
 // leaves out Hunspell's own suggestions (the slow part); --languages lists
 // the dictionary of every keyboard language and how it opens, and stops.
 //
-//   bench_correction --keyboard en,ko [--sample N] [--list FILE] [--show N]
+//   bench_correction --keyboard en,ko [--sample N | --slice K/N] [--list FILE] [--show N]
 // types the same typos, each followed by a space, into a new field of the
 // whole keyboard in its scripted host with those keyboard languages on (a
 // new user's settings otherwise), and counts the words that come out as
-// meant, and those that come out in two scripts; then stops. --sample N
-// types N of them, spread evenly over the set (a few per second).
+// meant, and those that come out in two scripts; it also reads the bar's
+// offer of another language at each typo's last letter (before the space)
+// and after the space. Then it stops. --sample N types N of them, spread
+// evenly over the set (a few per second); --slice K/N types the typos whose
+// place in the set is K modulo N, so that N runs share the set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -308,7 +311,7 @@ bool latin(UChar32 c) { return u_getIntPropertyValue(c, UCHAR_SCRIPT) == USCRIPT
 
 // The typo set typed through the whole keyboard with the given languages on.
 bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::string>& codes, std::size_t sample,
-                  std::size_t show) {
+                  std::pair<std::size_t, std::size_t> slice, std::size_t show) {
     platform::HunspellChecker checker;
     const auto installed = checker.dictionaries();
     if (std::find(installed.begin(), installed.end(), "en_US") == installed.end()) {
@@ -319,26 +322,42 @@ bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::
     std::vector<const TouchTypo*> typed;
     const std::size_t all = set.typos.size();
     const std::size_t n = sample && sample < all ? sample : all;
-    for (std::size_t i = 0; i < n; ++i) typed.push_back(&set.typos[i * all / n]);
+    for (std::size_t i = 0; i < n; ++i)
+        if (i % slice.second == slice.first) typed.push_back(&set.typos[i * all / n]);
 
     const std::string settings = nlohmann::json{{"op", "settings"}, {"languages", codes}}.dump();
+    const auto mixedScripts = [](std::string_view text) {
+        return anyCharacter(text, hangul) && anyCharacter(text, latin);
+    };
     struct Count {
-        std::size_t typos = 0, right = 0, mixed = 0, korean = 0;
+        std::size_t typos = 0, right = 0, mixed = 0, korean = 0, barMixed = 0, barAfter = 0;
     };
     std::map<Slip, Count> counts;
-    std::vector<std::string> mixed, korean, wrong;
+    std::vector<std::string> mixed, korean, wrong, barMixed, barAfter;
     const auto start = std::chrono::steady_clock::now();
     for (const auto* t : typed) {
         testing::TempHome home;
         KeyboardHost host;
         host.play(settings);
         host.play(R"({"op":"field","before":"","capitals":"none"})");
-        host.play(nlohmann::json{{"op", "type"}, {"text", t->typed + " "}}.dump());
-        const std::string out = host.field()->field().text();
         auto& count = counts[t->slip];
         ++count.typos;
+        const std::string head = std::string(nameOf(t->slip)) + ": " + t->typed;
+        // The bar at the last letter, before the space.
+        host.play(nlohmann::json{{"op", "type"}, {"text", t->typed}}.dump());
+        if (const auto& offer = host.model()->crossing(); offer && !offer->done && mixedScripts(offer->meant)) {
+            ++count.barMixed;
+            if (barMixed.size() < show) barMixed.push_back(head + " offers \"" + offer->meant + "\" (meant " + t->word + ")");
+        }
+        host.play(R"({"op":"type","text":" "})");
+        const std::string out = host.field()->field().text();
+        if (const auto& offer = host.model()->crossing(); offer && !offer->done) {
+            ++count.barAfter;
+            if (barAfter.size() < show)
+                barAfter.push_back(head + " -> \"" + out + "\" offers \"" + offer->meant + "\" (meant " + t->word + ")");
+        }
         const bool isHangul = anyCharacter(out, hangul), isLatin = anyCharacter(out, latin);
-        const std::string line = std::string(nameOf(t->slip)) + ": " + t->typed + " -> \"" + out + "\" (meant " + t->word + ")";
+        const std::string line = head + " -> \"" + out + "\" (meant " + t->word + ")";
         if (out == t->word + " ") ++count.right;
         else if (!isHangul && wrong.size() < show) wrong.push_back(line);
         if (isHangul && isLatin) {
@@ -352,27 +371,36 @@ bool typedFigures(const std::filesystem::path& listPath, const std::vector<std::
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string joined;
     for (const auto& code : codes) joined += (joined.empty() ? "" : "+") + code;
-    std::printf("English touch typos typed on the keyboard with %s on (%s, seed %u): %zu of %zu typos%s\n\n",
-                joined.c_str(), listPath.filename().c_str(), seed, n, all, n < all ? ", spread evenly" : "");
-    std::printf("%-18s %7s %14s %14s %14s\n", "slip", "typos", "as meant", "two scripts", "Korean");
+    std::printf("English touch typos typed on the keyboard with %s on (%s, seed %u): %zu of %zu typos%s", joined.c_str(),
+                listPath.filename().c_str(), seed, typed.size(), all, n < all ? ", spread evenly" : "");
+    if (slice.second > 1) std::printf(", slice %zu/%zu", slice.first, slice.second);
+    std::printf("\n\n%-18s %7s %10s %12s %8s %16s %16s\n", "slip", "typos", "as meant", "two scripts", "Korean",
+                "bar: two scripts", "bar: after space");
     Count total;
     for (const auto slip : slips) {
         const auto& c = counts[slip];
-        std::printf("%-18s %7zu %14zu %14zu %14zu\n", nameOf(slip), c.typos, c.right, c.mixed, c.korean);
+        std::printf("%-18s %7zu %10zu %12zu %8zu %16zu %16zu\n", nameOf(slip), c.typos, c.right, c.mixed, c.korean,
+                    c.barMixed, c.barAfter);
         total.typos += c.typos;
         total.right += c.right;
         total.mixed += c.mixed;
         total.korean += c.korean;
+        total.barMixed += c.barMixed;
+        total.barAfter += c.barAfter;
     }
-    std::printf("%-18s %7zu %14zu %14zu %14zu\n", "all", total.typos, total.right, total.mixed, total.korean);
+    std::printf("%-18s %7zu %10zu %12zu %8zu %16zu %16zu\n", "all", total.typos, total.right, total.mixed,
+                total.korean, total.barMixed, total.barAfter);
     std::printf("(%.1f%% as meant; %.0f ms a word)\n", share(total.right, total.typos),
-                n ? seconds * 1000 / static_cast<double>(n) : 0);
-    if (!mixed.empty()) std::printf("\nsome that came out in two scripts:\n");
-    for (const auto& line : mixed) std::printf("  %s\n", line.c_str());
-    if (!korean.empty()) std::printf("\nsome that came out Korean:\n");
-    for (const auto& line : korean) std::printf("  %s\n", line.c_str());
-    if (!wrong.empty()) std::printf("\nsome that came out as another English text:\n");
-    for (const auto& line : wrong) std::printf("  %s\n", line.c_str());
+                typed.empty() ? 0 : seconds * 1000 / static_cast<double>(typed.size()));
+    const auto list = [](const char* title, const std::vector<std::string>& lines) {
+        if (!lines.empty()) std::printf("\n%s:\n", title);
+        for (const auto& line : lines) std::printf("  %s\n", line.c_str());
+    };
+    list("some that came out in two scripts", mixed);
+    list("some that came out Korean", korean);
+    list("some that came out as another English text", wrong);
+    list("some offered in two scripts at the last letter", barMixed);
+    list("some with an offer on the bar after the space", barAfter);
     std::printf("\n");
     return true;
 }
@@ -475,6 +503,7 @@ int main(int argc, char** argv) {
     std::filesystem::path list = "bench/correction/english-words.txt";
 #endif
     std::size_t show = 12, sample = 0;
+    std::pair<std::size_t, std::size_t> slice{0, 1};
     bool quick = false;
     std::vector<std::string> keyboard;
     std::vector<char*> rest{argv[0]};
@@ -483,6 +512,19 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--show") == 0 && i + 1 < argc) show = std::stoul(argv[++i]);
         else if (std::strcmp(argv[i], "--quick") == 0) quick = true;
         else if (std::strcmp(argv[i], "--sample") == 0 && i + 1 < argc) sample = std::stoul(argv[++i]);
+        else if (std::strcmp(argv[i], "--slice") == 0 && i + 1 < argc) {
+            const std::string_view k = argv[++i];
+            const auto slash = k.find('/');
+            if (slash == std::string_view::npos) {
+                std::fprintf(stderr, "--slice takes K/N\n");
+                return 2;
+            }
+            slice = {std::stoul(std::string(k.substr(0, slash))), std::stoul(std::string(k.substr(slash + 1)))};
+            if (slice.second == 0 || slice.first >= slice.second) {
+                std::fprintf(stderr, "--slice takes K/N with K below N\n");
+                return 2;
+            }
+        }
         else if (std::strcmp(argv[i], "--keyboard") == 0 && i + 1 < argc) {
             for (std::string_view codes = argv[++i]; !codes.empty();) {
                 const auto comma = codes.find(',');
@@ -496,7 +538,7 @@ int main(int argc, char** argv) {
         }
         else rest.push_back(argv[i]);
     }
-    if (!keyboard.empty()) return typedFigures(list, keyboard, sample, show) ? 0 : 1;
+    if (!keyboard.empty()) return typedFigures(list, keyboard, sample, slice, show) ? 0 : 1;
     if (!figures(list, show, quick)) return 1;
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

@@ -59,7 +59,12 @@ bool CrossoverEngine::inList(const std::string& text, const CrossoverTongue& ton
 }
 
 std::optional<CrossoverSplit> CrossoverEngine::split(const KeyboardLanguage& on, bool whole) {
-    return splitOf(run, on, whole);
+    auto found = splitOf(run, on, whole);
+    // A slip of a word of the typed language whose last keys happen to read
+    // as a Korean ending (thansk: th + 무나) is that word mistyped, not a
+    // switch of language: never offered half in another script.
+    if (found && slipOf(run.text, on)) return std::nullopt;
+    return found;
 }
 
 std::optional<CrossoverSplit> CrossoverEngine::splitOf(const CrossoverRun& typedRun, const KeyboardLanguage& on,

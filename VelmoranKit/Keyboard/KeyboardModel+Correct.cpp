@@ -96,7 +96,7 @@ bool KeyboardModel::autocorrectWord() {
     setLastCorrection(Correction{word, *r});
     wordEnded();
     cross_.crossover->corrected(*r, wordLanguage());
-    if (cross_.crossing && !cross_.crossing->done) setCrossing(std::nullopt);
+    crossoverCorrected(word, *r);
     setEdits(typing_.edits + 1);
     return true;
 }

@@ -499,6 +499,23 @@ void KeyboardModel::settleCrossing(bool letGo) {
     setCrossing(std::nullopt);
 }
 
+void KeyboardModel::crossoverCorrected(const std::string& typed, const std::string& correction) {
+    if (!cross_.crossing || cross_.crossing->done) return;
+    const Crossing& offer = *cross_.crossing;
+    // The other language's reading of the whole word, offered at this word
+    // end (it carries the reading's steps; a split or a glued ending does
+    // not), stays on the bar against the correction: the correction is only
+    // the likelier word, and a tap puts the reading in its place. What was
+    // typed stays the offer's `lastTyped`, so a tap is learnt for that word.
+    if (offer.split || offer.steps.empty() || offer.after.empty() || offer.typed != typed) {
+        setCrossing(std::nullopt);
+        return;
+    }
+    auto kept = offer;
+    kept.typed = correction;
+    setCrossing(std::move(kept));
+}
+
 void KeyboardModel::crossoverKept() {
     if (!followsLanguages()) return;
     if (cross_.crossing && !cross_.crossing->done) cross_.crossover->refused(*cross_.crossing);
@@ -743,7 +760,7 @@ void KeyboardModel::takeCrossing() {
         CrossoverChange change;
         change.typed = offered.typed;
         change.meant = offered.meant;
-        change.lastTyped = offered.typed;
+        change.lastTyped = offered.lastTyped;
         change.lastMeant = offered.meant;
         change.from = offered.from;
         change.to = offered.to;
@@ -761,7 +778,6 @@ void KeyboardModel::takeCrossing() {
         Crossing c = offered;
         c.done = true;
         c.fresh = true;
-        c.lastTyped = offered.typed;
         c.lastMeant = offered.meant;
         c.crossedAt = whole ? std::string() : offered.typed;
         c.most.clear();

@@ -284,6 +284,8 @@ public:
     void crossoverWordEnded(const std::string& text);
     void crossoverLeaves(const std::string& text);
     void crossoverKept();
+    // Autocorrection wrote `correction` in place of `typed` at a word end.
+    void crossoverCorrected(const std::string& typed, const std::string& correction);
     void settleCrossing(bool letGo);
     bool takeBackCrossing();
     void stopSwap();

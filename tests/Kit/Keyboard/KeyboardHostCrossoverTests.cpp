@@ -1,12 +1,16 @@
 // Korean words typed on the English keys by a new user who added Korean, as
 // the scripted host's finger types them: the shift state at the word's start,
-// and words the keyboard turns to Korean while they are typed.
+// words the keyboard turns to Korean while they are typed, Korean words that
+// English correction also spells, and English slips that end in keys a
+// Korean ending reads from.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Platform/Foundation/Json.hpp"
+
+#include "Platform/Foundation/Strings.hpp"
 
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Wiring/KeyboardHost.hpp"
@@ -59,6 +63,95 @@ TEST(KeyboardHostKoreanOnEnglishKeys, WordsChangedWhileTypedFollowTheKeys) {
         // is followed to its end, never offered in a mended spelling.
         {"a slipped key", midSentence, "dkssudgjtpdy ", "ok 안녕허세요 "},
     });
+}
+
+// A keyboard with the languages given (English and Korean unless told), a
+// new field mid-sentence.
+struct Keyboard {
+    testing::TempHome home;
+    KeyboardHost host;
+
+    explicit Keyboard(const char* languages = R"(["en","ko"])") {
+        host.play(std::string(R"({"op":"settings","languages":)") + languages + "}");
+        host.play(R"({"op":"field","before":"","capitals":"none"})");
+    }
+    void type(const std::string& text) { host.play(nlohmann::json{{"op", "type"}, {"text", text}}.dump()); }
+    std::string field() const { return host.field()->field().text(); }
+    // The bar's pending offer of another reading, or "".
+    std::string offered() {
+        const auto& crossing = host.model()->crossing();
+        return crossing && !crossing->done ? crossing->meant : std::string();
+    }
+};
+
+// The keys of each are a Korean word exactly, and a slip of a rare English
+// word that English correction writes at the space. Either the Korean word
+// is made, or it stays one tap away on the bar, in place of the correction.
+TEST(KeyboardHostCrossoverSlips, AKoreanWordEnglishCorrectionAlsoSpellsStaysOneTapAway) {
+    const struct {
+        const char *keys, *korean;
+    } cases[] = {{"dyrma", "요금"}, {"aldur", "미역"}, {"thsrlf", "손길"}, {"dodls", "애인"}, {"durns", "여군"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Keyboard k;
+        k.type(std::string(c.keys) + " ");
+        const std::string korean = std::string(c.korean) + " ";
+        if (k.field() == korean) continue;
+        EXPECT_EQ(k.offered(), c.korean) << "the field holds \"" << k.field() << "\"";
+        ASSERT_TRUE(k.host.tap("bar-suggestion"));
+        EXPECT_EQ(k.field(), korean);
+        // Taken, the offer is a change like any other: a delete puts back
+        // what the field held before the tap.
+        const auto& crossing = k.host.model()->crossing();
+        ASSERT_TRUE(crossing && crossing->done);
+        EXPECT_EQ(crossing->meant, c.korean);
+    }
+}
+
+// A slip of an English word whose last keys read as Korean is never offered
+// half in Korean, while it is typed or after it; a real switch without a
+// space is still split or glued.
+TEST(KeyboardHostCrossoverSlips, OnlyARealSwitchComesOutInTwoScripts) {
+    const struct {
+        const char* keys;
+        bool slip;            // a slip of an English word: as with English alone, never two scripts
+        const char* offered;  // a real switch: the bar at the last letter, when asked
+        const char* field;    // a real switch: after a space, when asked
+    } cases[] = {
+        {"thansk", true, nullptr, nullptr},      {"eatrh", true, nullptr, nullptr},
+        {"norrh", true, nullptr, nullptr},       {"fitfh", true, nullptr, nullptr},
+        {"railwy", true, nullptr, nullptr},      {"hellodkssud", false, "hello안녕", nullptr},
+        {"teamdptj", false, nullptr, "team에서 "}, {"hellofmf", false, nullptr, "hello를 "},
+    };
+    const auto twoScripts = [](const std::string& text) {
+        bool latin = false, hangul = false;
+        for (const char32_t c : platform::toUtf32(text)) {
+            latin = latin || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+            hangul = hangul || (c >= 0x3131 && c <= 0x318E) || (c >= 0xAC00 && c <= 0xD7A3);
+        }
+        return latin && hangul;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Keyboard k;
+        k.type(c.keys);
+        if (c.slip) {
+            EXPECT_FALSE(twoScripts(k.offered())) << "offered at the last letter: " << k.offered();
+            k.type(" ");
+            EXPECT_FALSE(twoScripts(k.offered())) << "offered after the space: " << k.offered();
+            Keyboard english(R"(["en"])");
+            english.type(std::string(c.keys) + " ");
+            EXPECT_EQ(k.field(), english.field());
+            continue;
+        }
+        if (c.offered) {
+            EXPECT_EQ(k.offered(), c.offered);
+        }
+        if (c.field) {
+            k.type(" ");
+            EXPECT_EQ(k.field(), c.field);
+        }
+    }
 }
 
 }  // namespace

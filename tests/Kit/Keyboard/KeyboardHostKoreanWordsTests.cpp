@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/Foundation/Json.hpp"
 
 #include "Platform/Foundation/Strings.hpp"
+#include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
+#include "VelmoranKit/Keyboard/Data/KeyboardData.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Keyboard/KoreanWords.hpp"
 #include "VelmoranKit/Keyboard/ScriptedField.hpp"
 #include "VelmoranKit/Wiring/KeyboardHost.hpp"
 #include "tests/support/TempHome.hpp"
@@ -149,6 +153,51 @@ void measure(bool dictionary) {
 
 TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsComeOutKoreanAndEnglishIsLeft) { measure(true); }
 TEST(KeyboardHostKoreanWords, DISABLED_CommonWordsWithoutTheHostDictionary) { measure(false); }
+
+// The commonest words of the keyboard's Korean table whose keys are one key
+// (a neighbour on the two-set keys) from the keys of another word of the
+// table, typed exactly: each should come out as itself, changed or offered,
+// never as its neighbour. Minutes of typing, run by hand like the above.
+TEST(KeyboardHostKoreanWords, DISABLED_WordsOneKeyFromAnotherComeOutAsThemselves) {
+    constexpr std::size_t wanted = 300, among = 20000;
+    const auto words = CrossoverTongue::unpack(KeyboardData::koreanList()).value_or(std::vector<std::string>{});
+    std::map<std::string, std::string> byKeys;
+    for (std::size_t i = 0; i < words.size() && i < among; ++i)
+        if (const auto codes = KoreanWords::keys(words[i])) byKeys.emplace(*codes, words[i]);
+    int right = 0, stolen = 0, left = 0, typed = 0;
+    std::string lines;
+    for (std::size_t i = 0; i < words.size() && i < among && typed < static_cast<int>(wanted); ++i) {
+        const auto codes = KoreanWords::keys(words[i]);
+        if (!codes || platform::characterCount(words[i]) < 2) continue;
+        std::vector<std::string> neighbours;
+        for (std::size_t at = 0; at < codes->size(); ++at)
+            for (const auto code : KoreanWords::beside(static_cast<std::uint8_t>((*codes)[at]))) {
+                auto slipped = *codes;
+                slipped[at] = static_cast<char>(code);
+                if (const auto found = byKeys.find(slipped); found != byKeys.end() && found->second != words[i])
+                    neighbours.push_back(found->second);
+            }
+        if (neighbours.empty()) continue;
+        ++typed;
+        const auto out = typeWord(keysOf(words[i]));
+        const bool itself = out.field == words[i] + " " || out.offered == words[i];
+        bool neighbour = false;
+        for (const auto& n : neighbours) neighbour = neighbour || out.field == n + " " || out.offered == n;
+        const std::string line = words[i] + " (" + keysOf(words[i]) + ") → " + out.field +
+                                 (out.offered.empty() ? "" : " / " + out.offered) + "\n";
+        if (itself) {
+            ++right;
+        } else if (neighbour) {
+            ++stolen;
+            lines += "stolen: " + line;
+        } else {
+            ++left;
+            lines += "left: " + line;
+        }
+    }
+    std::printf("one key from another: %d typed, %d themselves, %d stolen by a neighbour, %d otherwise\n%s", typed,
+                right, stolen, left, lines.c_str());
+}
 
 }  // namespace
 }  // namespace velmoran
