@@ -561,6 +561,28 @@ TEST(CrossoverEngineSplits, AKoreanParticleTypedOnAnEnglishWordIsSplitOff) {
     EXPECT_FALSE(off.engine.split(en, true));
 }
 
+// A word its language's correction spells as another word is a slip of
+// that word, never split into two scripts; a word no correction spells is.
+TEST(CrossoverEngineSplits, ASlipOfAWordIsNeverSplit) {
+    const struct {
+        std::string typed, fixed;
+    } cases[] = {{"thansk", "thanks"}, {"spport", "sport"}, {"hellofmf", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Typist t;
+        t.dictionary["en"].insert({"port", "th"});
+        t.dictionary["ko"].insert({"무나", "네"});
+        t.type(c.typed);
+        ASSERT_TRUE(t.engine.split(en, false)) << "read alone, one side is Korean";
+        t.engine.fixes = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
+            if (language != en || word != c.typed || c.fixed.empty()) return std::nullopt;
+            return c.fixed;
+        };
+        EXPECT_EQ(t.engine.split(en, false).has_value(), c.fixed.empty());
+        EXPECT_EQ(t.engine.split(en, true).has_value(), c.fixed.empty());
+    }
+}
+
 // ---- reactions ---------------------------------------------------------------------------
 
 Crossing crossingOf(const std::string& typed, const std::string& meant, bool done) {
