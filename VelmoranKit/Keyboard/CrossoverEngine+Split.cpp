@@ -12,6 +12,7 @@
 #include "VelmoranKit/Keyboard/CrossoverRuns.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
+#include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 
 namespace velmoran {
 
@@ -60,11 +61,36 @@ bool CrossoverEngine::inList(const std::string& text, const CrossoverTongue& ton
 
 std::optional<CrossoverSplit> CrossoverEngine::split(const KeyboardLanguage& on, bool whole) {
     auto found = splitOf(run, on, whole);
-    // A slip of a word of the typed language whose last keys happen to read
-    // as a Korean ending (thansk: th + 무나) is that word mistyped, not a
-    // switch of language: never offered half in another script.
-    if (found && slipOf(run.text, on)) return std::nullopt;
+    if (!found) return found;
+    // A slip of a word of the typed language whose keys happen to read as
+    // Korean on one side (thansk: th + 무나) is that word mistyped, not a
+    // switch of language: never offered half in another script. So is a word
+    // with a letter left out (ausing: 면 + ing), which correction leaves as
+    // typed because it cannot tell which word was meant.
+    if (slipOf(run.text, on) || lacksALetter(run.text, *tongue(on))) return std::nullopt;
     return found;
+}
+
+bool CrossoverEngine::lacksALetter(const std::string& typed, const CrossoverTongue& t) {
+    // Korean keys compose syllables: a key left out is no character left
+    // out, and the Korean word table's correction already weighs it.
+    if (t.language.code == "ko" || !t.layout || !knows_ || !trusts(t.language)) return false;
+    const auto characters = platform::characters(platform::lowercased(typed));
+    for (const auto& place : t.places) {
+        if (place.kind != CrossoverTongue::Place::Kind::letter || place.isMark) continue;
+        const KeyCap* cap = t.layout->letters().cap(place.id);
+        if (!cap || platform::characterCount(cap->plain) != 1) continue;
+        for (std::size_t at = 0; at <= characters.size(); ++at) {
+            std::string candidate;
+            for (std::size_t i = 0; i < characters.size(); ++i) {
+                if (i == at) candidate += cap->plain;
+                candidate += characters[i];
+            }
+            if (at == characters.size()) candidate += cap->plain;
+            if (knows_(candidate, t.language, true) == true) return true;
+        }
+    }
+    return false;
 }
 
 std::optional<CrossoverSplit> CrossoverEngine::splitOf(const CrossoverRun& typedRun, const KeyboardLanguage& on,

@@ -259,6 +259,9 @@ public:
     std::optional<CrossoverSplit> split(const KeyboardLanguage& on, bool whole);
     std::optional<CrossoverSplit> splitBack(const std::string& typed, const KeyboardLanguage& from,
                                             const KeyboardLanguage& to);
+    // Whether the word is a word the host's dictionary knows with one letter
+    // of the tongue's keys left out (ausing: causing).
+    bool lacksALetter(const std::string& typed, const CrossoverTongue& tongue);
     // Whether a Korean text begins with the keystrokes of a glued particle.
     static bool startsParticle(const std::string& text);
     // Whether the tongue's common words hold the text.

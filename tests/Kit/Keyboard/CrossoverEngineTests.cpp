@@ -561,25 +561,32 @@ TEST(CrossoverEngineSplits, AKoreanParticleTypedOnAnEnglishWordIsSplitOff) {
     EXPECT_FALSE(off.engine.split(en, true));
 }
 
-// A word its language's correction spells as another word is a slip of
-// that word, never split into two scripts; a word no correction spells is.
+// A word its language's correction spells as another word, or a word its
+// dictionary knows with a letter left out, is a slip of that word, never
+// split into two scripts; a word that is neither still is.
 TEST(CrossoverEngineSplits, ASlipOfAWordIsNeverSplit) {
     const struct {
-        std::string typed, fixed;
-    } cases[] = {{"thansk", "thanks"}, {"spport", "sport"}, {"hellofmf", ""}};
+        std::string typed, fixed, known;
+    } cases[] = {{"thansk", "thanks", ""},
+                 {"spport", "sport", ""},
+                 {"ausing", "", "causing"},
+                 {"djacent", "", "adjacent"},
+                 {"hellofmf", "", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         Typist t;
-        t.dictionary["en"].insert({"port", "th"});
-        t.dictionary["ko"].insert({"무나", "네"});
+        t.dictionary["en"].insert({"port", "th", "cent", "sing"});
+        t.dictionary["ko"].insert({"무나", "네", "면", "엄"});
         t.type(c.typed);
         ASSERT_TRUE(t.engine.split(en, false)) << "read alone, one side is Korean";
         t.engine.fixes = [&](const std::string& word, const KeyboardLanguage& language) -> std::optional<std::string> {
             if (language != en || word != c.typed || c.fixed.empty()) return std::nullopt;
             return c.fixed;
         };
-        EXPECT_EQ(t.engine.split(en, false).has_value(), c.fixed.empty());
-        EXPECT_EQ(t.engine.split(en, true).has_value(), c.fixed.empty());
+        if (!c.known.empty()) t.dictionary["en"].insert(c.known);
+        const bool slip = !c.fixed.empty() || !c.known.empty();
+        EXPECT_EQ(t.engine.split(en, false).has_value(), !slip);
+        EXPECT_EQ(t.engine.split(en, true).has_value(), !slip);
     }
 }
 

@@ -108,9 +108,10 @@ TEST(KeyboardHostCrossoverSlips, AKoreanWordEnglishCorrectionAlsoSpellsStaysOneT
     }
 }
 
-// A slip of an English word whose last keys read as Korean is never offered
-// half in Korean, while it is typed or after it; a real switch without a
-// space is still split or glued.
+// A slip of an English word whose keys read as Korean on one side (a
+// correction spells it, or a letter is left out of it) is never offered half
+// in Korean, while it is typed or after it; a real switch without a space is
+// still split or glued.
 TEST(KeyboardHostCrossoverSlips, OnlyARealSwitchComesOutInTwoScripts) {
     const struct {
         const char* keys;
@@ -120,7 +121,8 @@ TEST(KeyboardHostCrossoverSlips, OnlyARealSwitchComesOutInTwoScripts) {
     } cases[] = {
         {"thansk", true, nullptr, nullptr},      {"eatrh", true, nullptr, nullptr},
         {"norrh", true, nullptr, nullptr},       {"fitfh", true, nullptr, nullptr},
-        {"railwy", true, nullptr, nullptr},      {"hellodkssud", false, "hello안녕", nullptr},
+        {"railwy", true, nullptr, nullptr},      {"ausing", true, nullptr, nullptr},
+        {"djacent", true, nullptr, nullptr},     {"hellodkssud", false, "hello안녕", nullptr},
         {"teamdptj", false, nullptr, "team에서 "}, {"hellofmf", false, nullptr, "hello를 "},
     };
     const auto twoScripts = [](const std::string& text) {
