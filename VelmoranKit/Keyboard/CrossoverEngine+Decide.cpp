@@ -94,9 +94,12 @@ Decision CrossoverEngine::decide(const CrossoverVerdict& verdict, const Keyboard
         const auto& meant = *decision.meant;
         const CrossoverTongue* there = tongue(meant.language);
         const bool common = meant.slips == 0 && there && inList(meant.text, *there);
-        if (!common && slipOf(run.text, on))
-            return CrossoverPolicy::decide(verdict, verdict.whole, LanguageSwitching::offer, surer, *current,
-                                           run.presses, run.text, lookup());
+        if (!common && slipOf(run.text, on)) {
+            auto offered = CrossoverPolicy::decide(verdict, verdict.whole, LanguageSwitching::offer, surer, *current,
+                                                   run.presses, run.text, lookup());
+            offered.slip = offered.kind == Decision::Kind::offer;
+            return offered;
+        }
     }
     return decision;
 }

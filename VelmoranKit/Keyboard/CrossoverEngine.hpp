@@ -51,6 +51,9 @@ struct Crossing {
     bool sure = false;
     std::vector<CrossoverReading::Step> steps;
     bool split = false;  // covers only part of a word
+    // An offer of a reading the engine would have made, held back because the
+    // typed word is also a slip of a word of its own language.
+    bool slip = false;
 
     friend bool operator==(const Crossing&, const Crossing&) = default;
 };

@@ -22,6 +22,9 @@ struct Decision {
     enum class Kind { offer, change, leave };
     Kind kind = Kind::leave;
     std::optional<CrossoverVerdict::Meant> meant;  // for offer and change
+    // Set by the engine: an offer made in place of a change because the typed
+    // word is also a slip of a word of its own language.
+    bool slip = false;
 
     static Decision offer(CrossoverVerdict::Meant m) { return {Kind::offer, std::move(m)}; }
     static Decision change(CrossoverVerdict::Meant m) { return {Kind::change, std::move(m)}; }

@@ -301,7 +301,7 @@ void KeyboardModel::assist(const CrossoverVerdict& verdict) {
     }
 }
 
-void KeyboardModel::offer(const CrossoverVerdict::Meant& meant, const std::string& after) {
+void KeyboardModel::offer(const CrossoverVerdict::Meant& meant, const std::string& after, bool slip) {
     if (cross_.crossing && cross_.crossing->done && cross_.crossing->fresh) return;
     Crossing c;
     c.typed = cross_.crossover->run.text;
@@ -312,6 +312,7 @@ void KeyboardModel::offer(const CrossoverVerdict::Meant& meant, const std::strin
     c.lastTyped = cross_.crossover->run.text;
     c.lastMeant = meant.text;
     c.steps = meant.reading.steps;
+    c.slip = slip;
     setCrossing(std::move(c));
 }
 
@@ -411,7 +412,7 @@ bool KeyboardModel::crossoverWordEnds(const std::string& with) {
     switch (decision.kind) {
         case Kind::offer:
             if (!engine.isWord(*decision.meant, true)) split(with);
-            if (!(cross_.crossing && cross_.crossing->split)) offer(*decision.meant, with);
+            if (!(cross_.crossing && cross_.crossing->split)) offer(*decision.meant, with, decision.slip);
             break;
         case Kind::change: {
             const auto seam = engine.isWord(*decision.meant, true) ? std::nullopt : engine.split(lang_.language, true);
@@ -502,12 +503,12 @@ void KeyboardModel::settleCrossing(bool letGo) {
 void KeyboardModel::crossoverCorrected(const std::string& typed, const std::string& correction) {
     if (!cross_.crossing || cross_.crossing->done) return;
     const Crossing& offer = *cross_.crossing;
-    // The other language's reading of the whole word, offered at this word
-    // end (it carries the reading's steps; a split or a glued ending does
-    // not), stays on the bar against the correction: the correction is only
-    // the likelier word, and a tap puts the reading in its place. What was
-    // typed stays the offer's `lastTyped`, so a tap is learnt for that word.
-    if (offer.split || offer.steps.empty() || offer.after.empty() || offer.typed != typed) {
+    // A reading the engine would have made but offered because the word is
+    // also a slip of a word of its own language (dyrma: 요금, or derma) stays
+    // on the bar against the correction: the correction is only the likelier
+    // word, and a tap puts the reading in its place. What was typed stays the
+    // offer's `lastTyped`, so a tap is learnt for that word.
+    if (!offer.slip || offer.after.empty() || offer.typed != typed) {
         setCrossing(std::nullopt);
         return;
     }
@@ -784,6 +785,7 @@ void KeyboardModel::takeCrossing() {
         c.sure = true;
         c.steps.clear();
         c.split = false;
+        c.slip = false;
         self->setCrossing(std::move(c));
         self->setLastCorrection(std::nullopt);
         self->setSoftSpace(false);

@@ -942,7 +942,7 @@ private:
     platform::MainTask warmer();
     void weighed(const CrossoverVerdict& verdict);
     void assist(const CrossoverVerdict& verdict);
-    void offer(const CrossoverVerdict::Meant& meant, const std::string& after);
+    void offer(const CrossoverVerdict::Meant& meant, const std::string& after, bool slip = false);
     bool put(const CrossoverVerdict::Meant& meant, bool whole, const std::string& after);
     bool offerSplit(const std::string& after);
     bool split(const std::string& after);
