@@ -75,7 +75,8 @@ bool CrossoverEngine::lacksALetter(const std::string& typed, const CrossoverTong
     // Korean keys compose syllables: a key left out is no character left
     // out, and the Korean word table's correction already weighs it.
     if (t.language.code == "ko" || !t.layout || !knows_ || !trusts(t.language)) return false;
-    const auto characters = platform::characters(platform::lowercased(typed));
+    const std::string lower = platform::lowercased(typed);
+    const auto characters = platform::characters(lower);
     for (const auto& place : t.places) {
         if (place.kind != CrossoverTongue::Place::Kind::letter || place.isMark) continue;
         const KeyCap* cap = t.layout->letters().cap(place.id);
