@@ -110,8 +110,9 @@ TEST(KeyboardHostCrossoverSlips, AKoreanWordEnglishCorrectionAlsoSpellsStaysOneT
 
 // A slip of an English word whose keys read as Korean on one side (a
 // correction spells it, or a letter is left out of it) is never offered half
-// in Korean, while it is typed or after it; a real switch without a space is
-// still split or glued.
+// in Korean, while it is typed or after it, nor left as the Korean it turned
+// into while typed (rmeote: 그댓ㄷ); a real switch without a space is still
+// split or glued.
 TEST(KeyboardHostCrossoverSlips, OnlyARealSwitchComesOutInTwoScripts) {
     const struct {
         const char* keys;
@@ -122,7 +123,9 @@ TEST(KeyboardHostCrossoverSlips, OnlyARealSwitchComesOutInTwoScripts) {
         {"thansk", true, nullptr, nullptr},      {"eatrh", true, nullptr, nullptr},
         {"norrh", true, nullptr, nullptr},       {"fitfh", true, nullptr, nullptr},
         {"railwy", true, nullptr, nullptr},      {"ausing", true, nullptr, nullptr},
-        {"djacent", true, nullptr, nullptr},     {"hellodkssud", false, "hello안녕", nullptr},
+        {"djacent", true, nullptr, nullptr},     {"rmeote", true, nullptr, nullptr},
+        {"soehow", true, nullptr, nullptr},      {"skave", true, nullptr, nullptr},
+        {"hellodkssud", false, "hello안녕", nullptr},
         {"teamdptj", false, nullptr, "team에서 "}, {"hellofmf", false, nullptr, "hello를 "},
     };
     const auto twoScripts = [](const std::string& text) {
