@@ -12,7 +12,6 @@
 #include "VelmoranKit/Keyboard/CrossoverRuns.hpp"
 #include "VelmoranKit/Keyboard/CrossoverTongue.hpp"
 #include "VelmoranKit/Keyboard/Hangul.hpp"
-#include "VelmoranKit/Keyboard/LanguageKeys.hpp"
 
 namespace velmoran {
 
@@ -74,23 +73,19 @@ std::optional<CrossoverSplit> CrossoverEngine::split(const KeyboardLanguage& on,
 bool CrossoverEngine::lacksALetter(const std::string& typed, const CrossoverTongue& t) {
     // Korean keys compose syllables: a key left out is no character left
     // out, and the Korean word table's correction already weighs it.
-    if (t.language.code == "ko" || !t.layout || !knows_ || !trusts(t.language)) return false;
+    if (t.language.code == "ko" || !knows_ || !trusts(t.language)) return false;
     const std::string lower = platform::lowercased(typed);
     const auto characters = platform::characters(lower);
-    for (const auto& place : t.places) {
-        if (place.kind != CrossoverTongue::Place::Kind::letter || place.isMark) continue;
-        const KeyCap* cap = t.layout->letters().cap(place.id);
-        if (!cap || platform::characterCount(cap->plain) != 1) continue;
+    for (const auto& letter : keyLetters(t))
         for (std::size_t at = 0; at <= characters.size(); ++at) {
             std::string candidate;
             for (std::size_t i = 0; i < characters.size(); ++i) {
-                if (i == at) candidate += cap->plain;
+                if (i == at) candidate += letter;
                 candidate += characters[i];
             }
-            if (at == characters.size()) candidate += cap->plain;
+            if (at == characters.size()) candidate += letter;
             if (knows_(candidate, t.language, true) == true) return true;
         }
-    }
     return false;
 }
 

@@ -174,15 +174,21 @@ bool CrossoverEngine::trusts(const KeyboardLanguage& language) {
     return tryDictionary(language);
 }
 
+std::vector<std::string> CrossoverEngine::keyLetters(const CrossoverTongue& t) {
+    std::vector<std::string> letters;
+    if (!t.layout) return letters;
+    for (const auto& place : t.places) {
+        if (place.kind != CrossoverTongue::Place::Kind::letter || place.isMark) continue;
+        const KeyCap* cap = t.layout->letters().cap(place.id);
+        if (cap && platform::characterCount(cap->plain) == 1) letters.push_back(cap->plain);
+    }
+    return letters;
+}
+
 bool CrossoverEngine::tryDictionary(const KeyboardLanguage& language) {
     const CrossoverTongue* t = tongue(language);
     if (!t) return false;
-    std::vector<std::string> letters;
-    for (const auto& place : t->places) {
-        if (place.kind != CrossoverTongue::Place::Kind::letter || place.isMark || !t->layout) continue;
-        const KeyCap* cap = t->layout->letters().cap(place.id);
-        if (cap && platform::characterCount(cap->plain) == 1) letters.push_back(cap->plain);
-    }
+    const std::vector<std::string> letters = keyLetters(*t);
     if (letters.size() < 5) return true;
     if (!knows_) return false;
     const std::size_t n = letters.size();

@@ -321,6 +321,8 @@ private:
     std::optional<bool> dictionaryAnswer(const std::string& word, const KeyboardLanguage& language, bool whole,
                                          bool reading);
     bool tryDictionary(const KeyboardLanguage& language);
+    // The single letters the tongue's letter keys type unshifted.
+    static std::vector<std::string> keyLetters(const CrossoverTongue& tongue);
     std::uint32_t refusal(const std::string& typed, const KeyboardLanguage& from, const KeyboardLanguage& to) const;
     CrossoverPolicy::Decision gluedWord(const CrossoverVerdict& verdict, const CrossoverTongue& current,
                                         const KeyboardLanguage& on) const;

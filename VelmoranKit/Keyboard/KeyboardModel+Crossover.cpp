@@ -374,16 +374,17 @@ bool KeyboardModel::crossoverWordEnds(const std::string& with) {
     }
     if (engine.run.crossed) {
         if (cross_.crossing && cross_.crossing->done) {
-            const Crossing& c = *cross_.crossing;
-            const auto evidence = engine.evidence(c.lastTyped, lang_.language);
+            const Crossing& changed = *cross_.crossing;
+            const auto evidence = engine.evidence(changed.lastTyped, lang_.language);
             // A word changed while it was typed that ends as no word of the
             // other language (그댓ㄷ) while what was typed is a slip of a word
             // of its own (rmeote: remote) goes back, to be corrected as that.
             const auto slipped = [&] {
-                const CrossoverTongue* there = engine.tongue(c.to);
-                return there && !engine.word(engine.run.text, *there, true) && engine.slipOf(c.lastTyped, c.from);
+                const CrossoverTongue* there = engine.tongue(changed.to);
+                return there && !engine.word(engine.run.text, *there, true) &&
+                       engine.slipOf(changed.lastTyped, changed.from);
             };
-            if (((evidence && *evidence <= -1.0f) || slipped()) && putBack(c, PutBack::doubted)) {
+            if (((evidence && *evidence <= -1.0f) || slipped()) && putBack(changed, PutBack::doubted)) {
                 split(with);
                 engine.stood(std::nullopt, with, lang_.language, false);
                 return false;
