@@ -116,6 +116,7 @@ bool KeyboardModel::revertCorrection() {
     field_.pen->takeBack(last.replacement + std::string(ending));
     field_.pen->insertText(last.original);
     setTypedWord(last.original);
+    crossoverReverted(last.original);
     if (lang_.autocorrector) lang_.autocorrector->keep.insert(platform::lowercased(last.original));
     setEdits(typing_.edits + 1);
     return true;

@@ -526,6 +526,21 @@ void KeyboardModel::crossoverCorrected(const std::string& typed, const std::stri
     setCrossing(std::move(kept));
 }
 
+void KeyboardModel::crossoverReverted(const std::string& typed) {
+    if (!cross_.crossing || cross_.crossing->done) return;
+    // The offer kept against the correction named the correction and its
+    // ending, which are gone: it now stands for the typed word as it did at
+    // its last letter, so a tap writes the reading in place of what was typed.
+    if (!cross_.crossing->slip || cross_.crossing->lastTyped != typed) {
+        setCrossing(std::nullopt);
+        return;
+    }
+    auto back = *cross_.crossing;
+    back.typed = typed;
+    back.after.clear();
+    setCrossing(std::move(back));
+}
+
 void KeyboardModel::crossoverKept() {
     if (!followsLanguages()) return;
     if (cross_.crossing && !cross_.crossing->done) cross_.crossover->refused(*cross_.crossing);
@@ -758,7 +773,9 @@ void KeyboardModel::takeCrossing() {
         return;
     }
     setComposer(HangulComposer());
-    const bool whole = offered.split || !offered.after.empty();
+    // With no presses behind it (a word brought back by a delete) the offer
+    // covers a finished word, which a delete right after the tap puts back.
+    const bool whole = offered.split || !offered.after.empty() || cross_.crossover->run.presses.empty();
     std::weak_ptr<KeyboardModel> weak = weak_from_this();
     const auto finish = [weak, offered, whole] {
         auto self = weak.lock();

@@ -286,6 +286,8 @@ public:
     void crossoverKept();
     // Autocorrection wrote `correction` in place of `typed` at a word end.
     void crossoverCorrected(const std::string& typed, const std::string& correction);
+    // A delete took that correction back and wrote `typed` again.
+    void crossoverReverted(const std::string& typed);
     void settleCrossing(bool letGo);
     bool takeBackCrossing();
     void stopSwap();

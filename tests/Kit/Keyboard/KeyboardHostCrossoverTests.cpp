@@ -108,6 +108,45 @@ TEST(KeyboardHostCrossoverSlips, AKoreanWordEnglishCorrectionAlsoSpellsStaysOneT
     }
 }
 
+// A delete right after the correction brings back what was typed, and the bar
+// with it: the Korean reading stays offered for the typed word, a tap on it
+// writing the Korean word in place of the typed one (a delete then puts the
+// typed word back), and a tap on the typed word keeps it with its space.
+TEST(KeyboardHostCrossoverSlips, ADeleteThatUndoesTheCorrectionLeavesTheBarTrue) {
+    const struct {
+        const char *keys, *ending, *korean;
+    } cases[] = {{"dyrma", " ", "요금"}, {"aldur", " ", "미역"}, {"thsrlf", " ", "손길"},
+                 {"dodls", " ", "애인"}, {"durns", " ", "여군"}, {"dyrma", ",", "요금"}};
+    const char* deleteKey = R"({"op":"hold","key":"delete","seconds":0.05})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + c.ending);
+        const std::string keys = std::string(c.keys) + c.ending;
+        Keyboard taking;
+        taking.type(keys);
+        if (taking.field() == std::string(c.korean) + c.ending) continue;
+        taking.host.play(deleteKey);
+        ASSERT_EQ(taking.field(), c.keys);
+        ASSERT_EQ(taking.offered(), c.korean);
+        ASSERT_TRUE(taking.host.tap("bar-suggestion"));
+        EXPECT_EQ(taking.field(), c.korean);
+        taking.host.play(deleteKey);
+        EXPECT_EQ(taking.field(), c.keys) << "a delete right after the tap";
+
+        Keyboard keeping;
+        keeping.type(keys);
+        keeping.host.play(deleteKey);
+        ASSERT_TRUE(keeping.host.tap("bar-typed"));
+        EXPECT_EQ(keeping.field(), std::string(c.keys) + " ");
+        EXPECT_EQ(keeping.offered(), "");
+    }
+    // An English correction undone the same way keeps the typed word too.
+    Keyboard english;
+    english.type("teh ");
+    english.host.play(deleteKey);
+    ASSERT_TRUE(english.host.tap("bar-typed"));
+    EXPECT_EQ(english.field(), "teh ");
+}
+
 // A slip of an English word whose keys read as Korean on one side (a
 // correction spells it, or a letter is left out of it) is never offered half
 // in Korean, while it is typed or after it, nor left as the Korean it turned
