@@ -210,18 +210,7 @@ void KeyboardModel::crossoverPressed(std::optional<PressFeed> feed) {
         setCrossing(c);
     }
     CrossoverEngine& engine = *cross_.crossover;
-    if (press.kind == PressKind::deleteKey && engine.run.presses.empty() && cross_.crossing) {
-        const auto& c = *cross_.crossing;
-        if (c.done && !c.after.empty() &&
-            field_.pen->known().before.ends_with(c.meant + withoutLast(c.after, 1))) {
-            auto shorter = c;
-            shorter.after = withoutLast(c.after, 1);
-            setCrossing(shorter);
-        } else {
-            if (c.done) engine.goneAgain(c);
-            setCrossing(std::nullopt);
-        }
-    }
+    if (press.kind == PressKind::deleteKey) deletedAfterCrossing();
     const bool wasCrossed = engine.run.crossed.has_value();
     engine.pressed(press, was, field_.pen->known().before, field_.pen->known().after,
                    capital && typing_.autoCapitalize);
@@ -256,6 +245,20 @@ void KeyboardModel::crossoverPressed(std::optional<PressFeed> feed) {
     if (press.kind == PressKind::shift) return;
     engine.weigh(lang_.language, [this](const CrossoverVerdict& verdict) { weighed(verdict); });
     if (engine.run.doubted && !cross_.crossing) offerSplit("");
+}
+
+void KeyboardModel::deletedAfterCrossing() {
+    CrossoverEngine& engine = *cross_.crossover;
+    if (!cross_.crossing || !engine.run.presses.empty() || !field_.pen) return;
+    const auto& c = *cross_.crossing;
+    if (c.done && !c.after.empty() && field_.pen->known().before.ends_with(c.meant + withoutLast(c.after, 1))) {
+        auto shorter = c;
+        shorter.after = withoutLast(c.after, 1);
+        setCrossing(shorter);
+    } else {
+        if (c.done) engine.goneAgain(c);
+        setCrossing(std::nullopt);
+    }
 }
 
 void KeyboardModel::weighed(const CrossoverVerdict& verdict) {

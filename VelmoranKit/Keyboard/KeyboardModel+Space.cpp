@@ -165,6 +165,7 @@ void KeyboardModel::deleteOne(bool repeated) {
         const std::string word = currentWord();
         if (!word.empty()) setDeletedInWord(true);
         auto press = crossoverPress(CrossoverPress::Kind::deleteKey, Key::deleteKey());
+        const bool heard = press.has_value();
         if (press) press->press.repeated = repeated;
         endStaleSyllable(3);
         if (auto edit = typing_.composer.backspace()) {
@@ -176,6 +177,7 @@ void KeyboardModel::deleteOne(bool repeated) {
             field_.pen->deleteBackward();
         }
         crossoverPressed(std::move(press));
+        if (!heard && followsLanguages()) deletedAfterCrossing();
         if (!typing_.typedWord.empty()) {
             const std::string now = currentWord();
             setTypedWord(!now.empty() && typing_.typedWord.starts_with(now) ? now : std::string());

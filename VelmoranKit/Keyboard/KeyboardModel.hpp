@@ -942,6 +942,10 @@ private:
     CrossoverPress::Shift pressedShift() const;
     void warmSoon();
     platform::MainTask warmer();
+    // A delete right after a word end, heard by the engine or not (off the
+    // letters page it is not): it eats into a done change's ending or ends
+    // the crossing, so the bar never offers what no longer stands before the caret.
+    void deletedAfterCrossing();
     void weighed(const CrossoverVerdict& verdict);
     void assist(const CrossoverVerdict& verdict);
     void offer(const CrossoverVerdict::Meant& meant, const std::string& after, bool slip = false);

@@ -147,6 +147,29 @@ TEST(KeyboardHostCrossoverSlips, ADeleteThatUndoesTheCorrectionLeavesTheBarTrue)
     EXPECT_EQ(english.field(), "teh ");
 }
 
+// A Korean reading offered after a word and its mark goes with the mark: the
+// delete that takes the mark away comes off the letters page, where the
+// engine hears no key, yet the bar offers nothing stale, and keeping the
+// typed word writes it with its space, as after a space taken away.
+TEST(KeyboardHostCrossoverSlips, ADeleteThatTakesTheMarkAwayTakesItsOfferToo) {
+    const struct {
+        const char *keys, *mark, *korean;
+    } cases[] = {{"didhd", ",", "야옹"}, {"didhd", ".", "야옹"}, {"tjaud", "?", "서명"}, {"clst", ",", "친"}};
+    const char* deleteKey = R"({"op":"hold","key":"delete","seconds":0.05})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + c.mark);
+        Keyboard k;
+        k.type(std::string(c.keys) + c.mark);
+        ASSERT_EQ(k.offered(), c.korean);
+        k.host.play(deleteKey);
+        ASSERT_EQ(k.field(), c.keys);
+        EXPECT_EQ(k.offered(), "");
+        EXPECT_FALSE(k.host.tap("bar-suggestion"));
+        ASSERT_TRUE(k.host.tap("bar-typed"));
+        EXPECT_EQ(k.field(), std::string(c.keys) + " ");
+    }
+}
+
 // A slip of an English word whose keys read as Korean on one side (a
 // correction spells it, or a letter is left out of it) is never offered half
 // in Korean, while it is typed or after it, nor left as the Korean it turned
